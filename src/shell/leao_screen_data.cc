@@ -1,0 +1,216 @@
+#include "shell/leao_screen_data.h"
+
+#include "shell/calculation_screen_rows.h"
+#include "shell/station.h"
+#include "store/opener.h"
+#include "store/rec_lock.h"
+#include "store/selic_register.h"
+#include "tax/calendar.h"
+#include "tax/carne_rows.h"
+
+namespace dodu::shell {
+namespace {
+
+using core::Decimal;
+
+constexpr int kLockSeconds = 5;
+constexpr int kFirstNonDependantCode = 98;
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+Result<tax::CarneRow> CarneRowOfRecord(const store::Record& r) {
+  tax::CarneRow row;
+  DODU_ASSIGN_OR_RETURN(std::string cpfdepen, r.GetTrimmed("CPFDEPEN"));
+  row.cpfdepen = Trim(cpfdepen);
+  for (int k = 1; k <= tax::kCarneKinds; ++k) {
+    for (int m = 1; m <= tax::kYearRow; ++m) {
+      DODU_ASSIGN_OR_RETURN(row.at(k, m), r.GetNumber(tax::CarneFieldName(k, m)));
+    }
+  }
+  return row;
+}
+
+Status PutCarneRow(store::Record& r, const tax::CarneRow& row) {
+  DODU_RETURN_IF_ERROR(r.PutText("CPFDEPEN", row.cpfdepen));
+  for (int k = 1; k <= tax::kCarneKinds; ++k) {
+    for (int m = 1; m <= tax::kYearRow; ++m) {
+      DODU_RETURN_IF_ERROR(r.PutNumber(tax::CarneFieldName(k, m), row.at(k, m)));
+    }
+  }
+  return Status::Ok();
+}
+
+bool HoldsSomething(const tax::CarneRow& row) {
+  for (const auto& kind : row.v) {
+    for (const Decimal& d : kind) {
+      if (!d.IsZero()) return true;
+    }
+  }
+  return false;
+}
+
+std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+std::optional<size_t> CarneTable::Find(const std::string& cpfdepen) const {
+  const std::string want = Trim(cpfdepen);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].cpfdepen == want) return i;
+  }
+  return std::nullopt;
+}
+
+Result<CarneTable> ReadCarneTable(store::WorkArea& area) {
+  CarneTable out;
+  store::Table& t = area.table();
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
+    DODU_ASSIGN_OR_RETURN(tax::CarneRow row, CarneRowOfRecord(r));
+    out.rows.push_back(std::move(row));
+    out.recnos.push_back(store::RecNo{n});
+  }
+  return out;
+}
+
+Status WriteCarneRow(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n,
+                     const tax::CarneRow& row) {
+  DODU_RETURN_IF_ERROR(area.GoTo(n));
+  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, kLockSeconds));
+  Status st = [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
+    DODU_RETURN_IF_ERROR(PutCarneRow(r, row));
+    return area.WriteCurrent(r);
+  }();
+  area.table().UnlockRecord(n);
+  return st;
+}
+
+Result<store::RecNo> AppendCarneRow(store::OpenerContext& ctx, store::WorkArea& area,
+                                    const std::string& cpf, const tax::CarneRow& row) {
+  DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, area, kLockSeconds));
+  const store::RecNo n = area.recno();
+  Status st = [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
+    DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
+    DODU_RETURN_IF_ERROR(PutCarneRow(r, row));
+    return area.WriteCurrent(r);
+  }();
+  area.table().UnlockRecord(n);
+  DODU_RETURN_IF_ERROR(st);
+  return n;
+}
+
+Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
+                                                 store::WorkAreas& areas) {
+  std::vector<tax::SelicRow> out;
+  store::WorkArea* area = areas.Get(kSelicArea);
+  if (area == nullptr) {
+    if (!store::ABERTURA(ctx, areas, kSelicArea).ok()) return out;  // no register: no rates
+    area = areas.Get(kSelicArea);
+    if (area == nullptr) return out;
+  }
+  store::Table& t = area->table();
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
+    DODU_ASSIGN_OR_RETURN(std::string anomes, r.GetTrimmed("ANOMES"));
+    std::optional<core::YearMonth> month = store::ParseAnoMes(Trim(anomes));
+    if (!month) continue;  // a row the register's own screen would not have written
+    DODU_ASSIGN_OR_RETURN(Decimal rate, r.GetNumber("TJM"));
+    out.push_back({*month, rate});
+  }
+  return out;
+}
+
+Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
+  std::vector<Dependant> out;
+  if (area == nullptr) return out;
+  store::Table& t = area->table();
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
+    DODU_ASSIGN_OR_RETURN(Decimal code, r.GetNumber("CODIDEPEN"));
+    if (code >= Decimal::FromInt(kFirstNonDependantCode)) continue;
+    DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
+    DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
+    out.push_back({Trim(cpf), name, store::RecNo{n}});
+  }
+  return out;
+}
+
+Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input) {
+  DeclarationVars& vars = session.vars();
+  store::OpenerContext& ctx = session.ctx();
+  store::WorkArea* carne = session.WorkCopy(12);
+  if (carne == nullptr) return Status::NotFound("the work copy of table 12 is not open");
+  const WorkCopyLookup work_copy = [&session](int n) { return session.WorkCopy(n); };
+
+  LeaoPassResult out;
+  DODU_ASSIGN_OR_RETURN(out.table, ReadCarneTable(*carne));
+  DODU_ASSIGN_OR_RETURN(std::vector<Dependant> dependants,
+                        ReadDependants(session.WorkCopy(3)));
+  out.dependants = static_cast<int>(dependants.size());
+  DODU_ASSIGN_OR_RETURN(CalculationRows lines_read, CalculationRows::Read(work_copy));
+  const std::vector<tax::CarneLine> lines = tax::CarneLinesOf(lines_read.view().income);
+  const std::vector<tax::CarnePayment> payments =
+      tax::CarnePaymentsOf(lines_read.view().payments);
+  DODU_ASSIGN_OR_RETURN(std::vector<tax::SelicRow> selic, ReadSelicRows(ctx, session.areas()));
+
+  const std::string person = Trim(vars.Text("CPFDEPEN"));
+  std::optional<size_t> at = out.table.Find(person);
+  const bool had_row = at.has_value();
+  if (!had_row) {
+    tax::CarneRow fresh;
+    fresh.cpfdepen = person;
+    out.table.rows.push_back(fresh);
+    out.table.recnos.push_back(store::RecNo{0});
+    at = out.table.rows.size() - 1;
+  }
+  out.current = *at;
+
+  tax::CarneSetting setting;
+  setting.dependants = out.dependants;
+  setting.today = input.today;
+  setting.payment = input.today.IsBlank() ? core::Date() : tax::DfPagto(input.today);
+  setting.selic = selic;
+  setting.inverse_cursor = input.inverse_cursor;
+  out.outcome =
+      tax::FdeLeao(vars, out.table.rows, out.current, lines, payments, setting, input.pass);
+
+  const tax::CarneRow& row = out.table.rows[out.current];
+  if (had_row) {
+    DODU_RETURN_IF_ERROR(WriteCarneRow(ctx, *carne, out.table.recnos[out.current], row));
+  } else if (input.always_append || HoldsSomething(row)) {
+    DODU_ASSIGN_OR_RETURN(out.table.recnos[out.current],
+                          AppendCarneRow(ctx, *carne, session.cpf(), row));
+  }
+
+  std::vector<tax::RowChange> changes;
+  for (const tax::LineUpdate& u : out.outcome.line_updates) {
+    for (int m = 1; m <= 12; ++m) {
+      changes.push_back({tax::RowTable::kIncome, u.index, "I1_4" + Mm(m), u.monthly[m - 1]});
+    }
+  }
+  DODU_RETURN_IF_ERROR(lines_read.Write(ctx, work_copy, changes));
+  return out;
+}
+
+Status CarneLeaoPass(DeclarationSession& session, int what, int /*arg*/) {
+  if (what != 1 && what != 2) return Status::Ok();
+  LeaoPassInput in;
+  in.pass = what == 1 ? tax::CarnePass::kSilent : tax::CarnePass::kTotals;
+  in.today = DateOfCivil(session.ctx().env.clock().Now());
+  return RunLeaoPass(session, in).status();
+}
+
+}  // namespace dodu::shell

@@ -1,0 +1,93 @@
+// The carnê-leão over the open declaration's work copies: the month tables of
+// table 12 (area 32), the income lines of table 02 (area 22), the payments of
+// table 06 (area 26), the dependants of table 03 (area 23) and the SELIC rates
+// of table 51. It reads them, runs the recomputation (tax::FdeLeao) on the
+// declaration variables and writes what it changed back, each record under its
+// lock (REC_LOCK, 5 seconds).
+//
+// The month grid is the declaration variables `I2_kmm`; `CPFDEPEN` names whose
+// it is (blank: the titular). It belongs to the person of the first row of
+// table 12 after loading, and to the person last opened on screen 2 later.
+#ifndef DODU_SHELL_LEAO_SCREEN_DATA_H_
+#define DODU_SHELL_LEAO_SCREEN_DATA_H_
+
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "platform/status.h"
+#include "shell/declaration_session.h"
+#include "store/opener_context.h"
+#include "store/workarea.h"
+#include "tax/carne.h"
+#include "tax/carne_recompute.h"
+#include "tax/selic.h"
+
+namespace dodu::shell {
+
+inline constexpr int kCarneArea = 32;       // work copy of table 12
+inline constexpr int kSelicArea = 51;       // table 51, the SELIC register
+inline constexpr int kDependantsArea = 23;  // work copy of table 03
+
+// The rows of table 12 in record order (deleted ones left out) with their
+// record numbers.
+struct CarneTable {
+  std::vector<tax::CarneRow> rows;
+  std::vector<store::RecNo> recnos;
+  // The row of the person (`cpfdepen` blank: the titular), if there is one.
+  std::optional<size_t> Find(const std::string& cpfdepen) const;
+};
+Result<CarneTable> ReadCarneTable(store::WorkArea& area);
+
+// Writes `row` (CPFDEPEN and every I2_kmm) into record `n` under its lock.
+Status WriteCarneRow(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n,
+                     const tax::CarneRow& row);
+// Appends the person's row (CPF `cpf`, CPFDEPEN, the values of `row`) under
+// ADD_REC; answers its record number.
+Result<store::RecNo> AppendCarneRow(store::OpenerContext& ctx, store::WorkArea& area,
+                                    const std::string& cpf, const tax::CarneRow& row);
+
+// The SELIC rates of table 51 (opened shared when it is not open). An absent
+// or empty table gives no rows.
+Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
+                                                 store::WorkAreas& areas);
+
+// The dependants of the declaration: rows of table 03 with a code below 98.
+struct Dependant {
+  std::string cpf;   // 11 digits as stored
+  std::string name;  // code page 850
+  store::RecNo recno;
+};
+Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area);
+
+// One recomputation of the person whose grid the variables hold.
+struct LeaoPassInput {
+  tax::CarnePass pass = tax::CarnePass::kScreen;
+  core::Date today;             // HOJE: DF_PAGTO is the last business day of its month
+  bool inverse_cursor = false;  // mode 4 with the grid's cursor on the cash book or right of it
+  // The person has no row of table 12: append one (the screen), or only when
+  // the recomputation leaves something in it (the passes of loading and saving).
+  bool always_append = false;
+};
+struct LeaoPassResult {
+  tax::CarneOutcome outcome;
+  CarneTable table;      // as written
+  size_t current = 0;    // the person's row in `table`
+  int dependants = 0;    // counted from table 03
+};
+// FDE_LEAO: stores the grid into the person's row, recomputes (the figures
+// land in the variables, the grid included) and writes the person's row and
+// the income lines the ledger mode re-dated. A missing SELIC month is no
+// failure: outcome.correction says it and kind 7 stays 0. Errors: a work copy
+// that is not open (kNotFound), the store's, a refused lock (kLocked).
+Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input);
+
+// CALC(1, arg) and CALC(2, arg) of loading and saving: the carnê-leão of the
+// person the grid holds, 1 the whole grid rebuilt as for the screen (nothing is
+// drawn), 2 only its totals row. Any other `what` does nothing. Today is the
+// clock's of the session's Env. Errors as RunLeaoPass.
+Status CarneLeaoPass(DeclarationSession& session, int what, int arg);
+
+}  // namespace dodu::shell
+
+#endif  // DODU_SHELL_LEAO_SCREEN_DATA_H_
