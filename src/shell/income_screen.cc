@@ -1,0 +1,76 @@
+#include "shell/income_screen.h"
+
+#include <memory>
+
+#include "entry/income_profiles.h"
+#include "entry/income_screen.h"
+#include "entry/lookup_fields.h"
+#include "screen/message_box.h"
+#include "shell/calculation_screen_rows.h"
+#include "shell/declaration_session.h"
+#include "shell/station.h"
+#include "tax/annual_calc.h"
+
+namespace dodu::shell {
+namespace {
+
+// What the screens share: the profiles' environment and the lookups of their
+// fields, both bound to the declaration being shown.
+struct IncomeScreens {
+  explicit IncomeScreens(entry::EntryContext& ec) : entry(ec), lookups(ec) {
+    env.lookups = &lookups;
+  }
+  entry::EntryContext& entry;
+  entry::FieldLookups lookups;
+  entry::IncomeEnv env;
+};
+
+// Binds the environment to the open declaration of `c`.
+void Bind(IncomeScreens& s, ScreenContext& c) {
+  DeclarationSession& session = c.session;
+  s.env.vars = &session.vars();
+  s.env.recompute = [&session]() -> Status {
+    WorkCopyLookup copies = [&session](int n) { return session.WorkCopy(n); };
+    DODU_RETURN_IF_ERROR(AnnualCalc(session.vars(), session.ctx(), copies,
+                                    tax::kCalcExemptTotals, 0));
+    return AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcSocialSecurity, 0);
+  };
+  DeclarationControl* control = &c.control;
+  s.env.window.save_declaration = [control]() { (void)control->Mudatel(screen::Key::Alt('W')); };
+  s.env.window.clip = &s.entry.state.CLIPTEX;
+  entry::EntryState& st = s.entry.state;
+  st.cpf = session.cpf();
+  st.declaration_open = true;
+}
+
+screen::Key Shown(ScreenContext& c, const Result<screen::Key>& key) {
+  if (key.ok()) return *key;
+  screen::AVISOSN(c.station.tk, std::vector<std::string>{key.status().ToString()}, 8);
+  return screen::Key::Esc();
+}
+
+}  // namespace
+
+void RegisterIncomeScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
+                           entry::EntryContext& entry) {
+  auto shared = std::make_shared<IncomeScreens>(entry);
+  entry::RegisterIncomeProfiles(profiles, shared->env);
+  const entry::ProfileRegistry* registry = &profiles;
+  screens.RegisterScreen(1, [shared, registry](ScreenContext& c) {
+    Bind(*shared, c);
+    int option = c.state.pos.code;
+    if (option < entry::kFirstIncomeOption || option > entry::kLastIncomeOption) {
+      option = entry::kFirstIncomeOption;
+    }
+    return Shown(c, entry::RENDPJ(shared->entry, *registry, shared->env, option));
+  });
+  screens.RegisterScreen(3, [shared](ScreenContext& c) {
+    Bind(*shared, c);
+    if (c.state.pos.code == entry::kExclusiveOption) {
+      return Shown(c, entry::ExclusiveScreen(shared->entry, shared->env));
+    }
+    return Shown(c, entry::ExemptScreen(shared->entry, shared->env));
+  });
+}
+
+}  // namespace dodu::shell
