@@ -1,0 +1,260 @@
+// VEJA_IMOV: the window of an asset's complementary details, by kind.
+#include <algorithm>
+
+#include "core/codepage.h"
+#include "core/id_format.h"
+#include "core/ids.h"
+#include "entry/assets_details.h"
+#include "entry/profile_column.h"
+#include "entry/record_write.h"
+#include "screen/form.h"
+#include "screen/form_variables.h"
+#include "screen/message_box.h"
+#include "screen/toolkit_sink.h"
+
+namespace dodu::entry {
+namespace {
+
+using screen::ActiveField;
+using screen::EditValue;
+using screen::FormField;
+using screen::VariableStore;
+
+constexpr int kTop = 5, kLeft = 4, kRight = 75;
+constexpr int kLabelCol = kLeft + 2, kFieldCol = kLeft + 36;
+
+// The fields the window may show, loaded from the record and written back.
+constexpr const char* kDetailFields[] = {
+    "CEPIMO",   "ENDEIMO",  "NUMIMO",   "COMPIMO",  "BAIRIMO",  "UFIMO",    "MUNICIMO",
+    "REG_NIRF", "REG_IPTU", "DATA_IMO", "AREAIMO",  "UNIDADE",  "REGISTRO", "CARTORIO",
+    "MATRICU",  "LIVRORG",  "RENAVAM",  "REG_AVI",  "REG_BAR",  "NROBANCO", "AGENCBAN",
+    "CONTABAN", "DVBAN",    "CPF_CNPJ", "CPFDEP"};
+
+std::string Trim(const Result<EditValue>& v) {
+  if (!v.ok() || !std::holds_alternative<std::string>(*v)) return "";
+  const std::string& s = std::get<std::string>(*v);
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+struct Line {
+  std::string label;  // UTF-8
+  FormField field;
+};
+
+Line L(const char* label, const char* name, std::string picture = "", int width = 0) {
+  FormField f;
+  f.name = name;
+  f.picture = std::move(picture);
+  f.width = width;
+  return {label, std::move(f)};
+}
+
+// A one-letter answer that must be S or N, else the message and the cursor stays.
+std::function<bool(VariableStore&, ActiveField&)> SOrN(screen::Toolkit& tk,
+                                                      std::vector<std::string> message) {
+  return [&tk, message](VariableStore& vars, ActiveField& f) {
+    const std::string v = Trim(vars.Get(f.name()));
+    if (v == "S" || v == "N") return true;
+    std::vector<std::string> cp;
+    for (const std::string& l : message) cp.push_back(core::Cp850(l));
+    screen::AVISOSN(tk, cp, 8);
+    return false;
+  };
+}
+
+std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, bool abroad) {
+  std::vector<Line> out;
+  if (abroad) {
+    out = {L("Ender.", "ENDEIMO", "@S30"), L("Nro.", "NUMIMO"), L("Compl.", "COMPIMO", "@S30"),
+           L("Bairro", "BAIRIMO", "@S30"), L("Município:", "MUNICIMO", "@S30"),
+           L("Data de aquisição:", "DATA_IMO", "@D")};
+  } else {
+    out = {L("CEP", "CEPIMO", "@R 99999-999"), L("Ender.", "ENDEIMO", "@S30"),
+           L("Nro.", "NUMIMO"),               L("Compl.", "COMPIMO", "@S30"),
+           L("Bairro", "BAIRIMO", "@S30"),    L("UF", "UFIMO", "@!"),
+           L("Município:", "MUNICIMO", "@S30")};
+    if (rq.code == 14) {
+      out.push_back(L("NIRF", "REG_NIRF"));
+      out.back().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
+        screen::ToolkitMessageSink sink(tk);
+        return core::VeNirf(sink, Trim(vars.Get(f.name())));
+      };
+      out.push_back(L("Data de aquisição:", "DATA_IMO", "@D"));
+    } else if (rq.code == 16) {
+      out.push_back(L("Data de aquisição:", "DATA_IMO", "@D"));
+    } else if (rq.code != 17) {
+      out.push_back(L("IPTU", "REG_IPTU"));
+      out.push_back(L("Data de aquisição:", "DATA_IMO", "@D"));
+    }
+  }
+  out.push_back(L("Area do imóvel", "AREAIMO", "@E 9999999.9"));
+  out.push_back(L("M2( )ou Ha( )", "UNIDADE", "@!"));
+  out.back().field.valid =
+      SOrN(tk, {"Informe com S (sim) se a unidade de medida do imóvel é M2",
+                "ou N (Não) se a unidade de medida do imóvel é Ha   "});
+  if (abroad) {
+    out.push_back(L("Livro de registro", "LIVRORG", "@S30"));
+    return out;
+  }
+  out.push_back(L("Registrado no cartório de imóveis?", "REGISTRO", "@!"));
+  out.back().field.valid =
+      SOrN(tk, {"Informe com S (sim) ou N (Não)", "se o imóvel está  registrado em Cartório!"});
+  auto registered = [](VariableStore& vars) { return Trim(vars.Get("REGISTRO")) == "S"; };
+  out.push_back(L("Nome cartório", "CARTORIO", "@S30"));
+  out.back().field.when = registered;
+  out.push_back(L("Matricula", "MATRICU", "@S30"));
+  out.back().field.when = registered;
+  return out;
+}
+
+std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool abroad) {
+  screen::Toolkit& tk = ec.tk;
+  std::vector<Line> out;
+  switch (rq.kind) {
+    case AssetKind::kVehicle:
+      if (abroad) {
+        out = {L(" Registro do veiculo", "REG_AVI", "@S30")};
+      } else {
+        out = {L(" Renavam", "RENAVAM"), L(" Data Aquisicão", "DATA_IMO", "@D")};
+        out.front().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
+          screen::ToolkitMessageSink sink(tk);
+          core::RenavamCheck c = core::VeRenavam(sink, Trim(vars.Get(f.name())));
+          if (c.valid) (void)f.set_value(EditValue(c.value));
+          return c.valid;
+        };
+      }
+      break;
+    case AssetKind::kAircraft:
+      out = {L(" Registro de Aeronaves  ", "REG_AVI", "@S30"),
+             L(" Data Aquisicão", "DATA_IMO", "@D")};
+      break;
+    case AssetKind::kBoat:
+      out = {L(" Registro de Embarcacoes", "REG_BAR", "@S30"),
+             L(" Data Aquisicão", "DATA_IMO", "@D")};
+      break;
+    case AssetKind::kBankAccount:
+      if (!abroad) out.push_back(L(" Nro", "NROBANCO"));
+      out.push_back(L(" Agencia", "AGENCBAN"));
+      out.push_back(L(" Conta", "CONTABAN"));
+      out.back().field.valid = [&tk, abroad](VariableStore& vars, ActiveField& f) {
+        const std::string account = Trim(vars.Get(f.name()));
+        if (!abroad && Trim(vars.Get("NROBANCO")) == "104" && !account.empty() &&
+            account.size() < 13) {
+          screen::AVISOSN(tk,
+                          {core::Cp850("A conta da caixa deve ser preenchida "),
+                           core::Cp850("com todos os dígitos de modo que os   "),
+                           core::Cp850("três primeiros dígitos seja a operação."),
+                           core::Cp850("Complete o número com zeros.")},
+                          8);
+          return false;
+        }
+        return true;
+      };
+      out.push_back(L(" DV", "DVBAN"));
+      if (!abroad) out.push_back(L(" CNPJ", "CPF_CNPJ", "@R 99.999.999/9999-99"));
+      out.push_back(L(" Banco", "REG_AVI", "@S30"));
+      break;
+    case AssetKind::kCompany:
+      if (!abroad) {
+        out.push_back(L(" CNPJ", "CPF_CNPJ", "@R 99.999.999/9999-99"));
+        out.back().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
+          screen::ToolkitMessageSink sink(tk);
+          return core::ValCgc(sink, core::TiraPonto(Trim(vars.Get(f.name()))), false);
+        };
+      }
+      out.push_back(L(" Nome", "REG_AVI", "@S30"));
+      break;
+    case AssetKind::kPersonOrCompany:
+      out = {L(" CPF ou CNPJ", "CPF_CNPJ", "@S18"), L(" Nome", "REG_AVI", "@S30")};
+      out.front().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
+        const std::string v = core::TiraPonto(Trim(vars.Get(f.name())));
+        screen::ToolkitMessageSink sink(tk);
+        if (!core::CpfCgc(sink, v, false)) return false;
+        (void)f.set_value(EditValue(v.empty() ? v : core::PoePonto(v)));
+        return true;
+      };
+      break;
+    default:
+      break;
+  }
+  if (rq.has_dependants &&
+      (rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany)) {
+    out.push_back(L(" CPF do Dependente", "CPFDEP", "@R 999.999.999-99"));
+    const std::vector<std::string> cpfs = rq.dependant_cpfs;
+    out.back().field.valid = [&tk, cpfs](VariableStore& vars, ActiveField& f) {
+      const std::string v = core::TiraPonto(Trim(vars.Get(f.name())));
+      if (v.empty() || std::find(cpfs.begin(), cpfs.end(), v) != cpfs.end()) return true;
+      screen::AVISOSN(tk, core::Cp850("Esse CPF não é de um dependente."), 8);
+      return false;
+    };
+  }
+  return out;
+}
+
+}  // namespace
+
+Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest& rq) {
+  screen::Toolkit& tk = ec.tk;
+  DODU_ASSIGN_OR_RETURN(store::Record rec, assets.table().Read(rq.asset));
+  if (rq.kind == AssetKind::kNone) {
+    return WriteField(ec, assets, rq.asset, "JA_FEZ", EditValue(std::string("S")));
+  }
+  Result<std::string> ext = rec.GetTrimmed("I7_7");
+  const bool abroad = ext.ok() && *ext == "S";
+  screen::MapVariableStore vars;
+  for (const char* f : kDetailFields) {
+    DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(rec, f));
+    vars.Define(f, v);
+  }
+  std::vector<Line> lines = rq.kind == AssetKind::kProperty ? PropertyLines(tk, rq, abroad)
+                                                            : OtherLines(ec, rq, abroad);
+  const int bottom = std::min(screen::kScreenRows - 2, kTop + static_cast<int>(lines.size()) + 3);
+  const std::string title = rq.kind == AssetKind::kProperty ? "Dados sobre o imóvel" : "";
+  screen::SavedRegion saved = tk.Save(kTop, kLeft, bottom, kRight);
+  const screen::Attr a = static_cast<screen::Attr>(tk.colours().COR_TEL1);
+  std::vector<FormField> fields;
+  auto draw = [&] {
+    tk.Fill(kTop, kLeft, bottom, kRight, ' ', a);
+    tk.Frame(kTop, kLeft, bottom, kRight, a, core::Cp850(title));
+    Result<std::string> desc = rec.GetTrimmed("I7_2");
+    if (desc.ok()) tk.Write(kTop + 1, kLabelCol, desc->substr(0, kRight - kLabelCol - 1), a);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      tk.Write(kTop + 2 + static_cast<int>(i), kLabelCol, core::Cp850(lines[i].label), a);
+    }
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    FormField f = lines[i].field;
+    f.row = kTop + 2 + static_cast<int>(i);
+    f.col = kFieldCol;
+    fields.push_back(std::move(f));
+  }
+  Status st;
+  // A property's window comes back until Esc; the other kinds are one pass.
+  for (;;) {
+    draw();
+    screen::Form form(tk, vars, fields);
+    Result<screen::FormResult> r = form.Read();
+    if (!r.ok()) {
+      st = r.status();
+      break;
+    }
+    if (r->end != screen::FormEnd::kSaved || rq.kind != AssetKind::kProperty) break;
+  }
+  tk.Restore(saved);
+  DODU_RETURN_IF_ERROR(st);
+  DetailsMark mark;
+  DODU_RETURN_IF_ERROR(ChangeRecord(ec, assets, rq.asset, [&](store::Record& r) {
+    for (const char* f : kDetailFields) {
+      DODU_ASSIGN_OR_RETURN(EditValue v, vars.Get(f));
+      DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+    }
+    mark = MarkOfDetails(rq.kind, rq.code, r);
+    return r.PutText("JA_FEZ", mark.mark);
+  }));
+  if (!mark.message.empty()) screen::AVISOSN(tk, mark.message, 8);
+  return Status::Ok();
+}
+
+}  // namespace dodu::entry
