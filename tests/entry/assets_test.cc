@@ -95,5 +95,136 @@ TEST_F(AssetsTest, PropertyNumbersContinueFromTheLargest) {
   EXPECT_EQ(Number(assets, 1, "I7_6"), "4");
 }
 
+// ---- column rules ----
+
+TEST_F(AssetsTest, MarkAndAbroadColumnsTakeOnlyTheirLetters) {
+  struct Case {
+    const char* keys;  // from the first column of the only row
+    const char* field;
+    const char* stored;
+    const char* box;  // "" for none
+  } cases[] = {
+      {"{Right}{Right}{Right}{Right}{Right}P", "JA_FEZ", "P", ""},
+      {"{Right}{Right}{Right}{Right}{Right}X{Enter}", "JA_FEZ", "",
+       "Marque nessa coluna com: / Letra S dados totalmente preenchidos  / "
+       "Letra P dados parcialmente preenchidos  / Letra N nada foi preenchido"},
+      {"{Right}{Right}{Right}{Right}{Right}{Right}S{Enter}", "I7_7", "S",
+       "Informe no Campo ao lado o Código do País"},
+      {"{Right}{Right}{Right}{Right}{Right}{Right}N{Enter}", "I7_7", "",
+       "Marque com a letra S(sim) se o bem está no exterior / "
+       "ou deixe em branco se está no Brasil.             "},
+  };
+  for (const Case& c : cases) {
+    store::RecNo n = Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}});
+    term.Feed(std::string(c.keys) + "{Esc}");
+    const size_t boxes = ScreenBoxes().size();
+    ASSERT_TRUE(EDITA(ec, registry, 5).ok()) << c.keys;
+    EXPECT_EQ(Text(assets, n.value, c.field), c.stored) << c.keys;
+    const std::vector<std::string> shown = ScreenBoxes();
+    EXPECT_EQ(shown.size() > boxes ? shown.back() : "", c.box) << c.keys;
+    ENTRY_ASSERT_OK(DeleteUnderLock(ec, assets, n));
+  }
+}
+
+TEST_F(AssetsTest, CodeColumnsLookTheCodeUpOrOpenTheList) {
+  CodeTables();
+  store::RecNo n = Put(debts, {{"I8_0", "10"}, {"I8_1", "1"}, {"I8_2", "Financiamento"}});
+  // Found: written, its description on the status line.
+  term.Feed("{Right}{Right}{Right}{Right}{Right}11{Enter}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 6).ok());
+  EXPECT_EQ(Number(debts, n.value, "I8_5"), "11");
+  EXPECT_EQ(term.status_part(0), core::Cp850("Estabelecimento bancário"));
+  // Not found: the list opens; leaving it without a choice keeps the edit
+  // open, and Esc leaves the code as it was.
+  term.Feed("{Right}{Right}{Right}{Right}{Right}77{Enter}{Esc}{Esc}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 6).ok());
+  EXPECT_EQ(Number(debts, n.value, "I8_5"), "11");
+  // Chosen from the list: the list's code goes in.
+  term.Feed("{Right}{Right}{Right}{Right}{Right}77{Enter}{Enter}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 6).ok());
+  EXPECT_EQ(Number(debts, n.value, "I8_5"), "11");
+}
+
+TEST_F(AssetsTest, ValueEditsRefreshTheTotals) {
+  store::RecNo n = Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}});
+  term.Feed("{Right}{Right}{Right}150000{Enter}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Number(assets, n.value, "I7_4"), "150000");
+  EXPECT_EQ(totals_changed, 1);
+}
+
+// ---- complementary details ----
+
+TEST_F(AssetsTest, VehicleDetailsEarnTheMarkWithTheRenavam) {
+  CodeTables();
+  const std::string base = "0012345678";
+  const std::string renavam = base + *core::RenavamDigit(base);
+  store::RecNo with = Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_5", "21"}});
+  store::RecNo without = Put(assets, {{"I7_0", "20"}, {"I7_1", "2"}, {"I7_5", "21"}});
+  // Entering the code column asks the details first; Esc then leaves the
+  // code as it is.
+  term.Feed("{Right}{Right}{Right}{Right}{Enter}" + renavam + "{Enter}{Esc}" +
+            "{Down}{Enter}{Enter}{Enter}{Esc}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Text(assets, with.value, "RENAVAM"), renavam);
+  EXPECT_EQ(Text(assets, with.value, "JA_FEZ"), "S");
+  EXPECT_EQ(Text(assets, without.value, "JA_FEZ"), "N");
+  EXPECT_EQ(Number(assets, with.value, "I7_6"), "1");
+}
+
+// ---- delete ----
+
+TEST_F(AssetsTest, DeletingAnAssetTakesItsGainsAndOnlyTheirCostItems) {
+  // Cost items were removed by gain number alone: the cost items of
+  // variable income (gain number 0) and of other gains went with any gain
+  // of that number. Only the deleted gains' own cost items may go.
+  store::RecNo house =
+      Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}, {"I7_6", "5"}});
+  store::RecNo car = Put(assets, {{"I7_0", "20"}, {"I7_1", "2"}, {"I7_2", "Carro"}});
+  store::RecNo sold = Put(gains, {{"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"NRO_ITEM", "1"}});
+  store::RecNo other = Put(gains, {{"BEM_NRO", "2"}, {"TIPO_BEM", "2"}, {"NRO_ITEM", "2"}});
+  store::RecNo variable =
+      Put(gains, {{"BEM_NRO", "0"}, {"RVAR_NRO", "3"}, {"TIPO_BEM", "4"}, {"DAY_TRADE", "1"}});
+  store::RecNo cost_sold = Put(costs, {{"BEM_NRO", "1"}, {"VALOR_CUST", "100"}});
+  store::RecNo cost_other = Put(costs, {{"BEM_NRO", "2"}, {"VALOR_CUST", "200"}});
+  store::RecNo cost_variable = Put(costs, {{"BEM_NRO", "0"}, {"RVAR_NRO", "3"}});
+  store::RecNo share = Put(shares, {{"REFEREN", "5"}, {"NOMEDEPEN", "Filho"}});
+  store::RecNo other_share = Put(shares, {{"REFEREN", "7"}, {"NOMEDEPEN", "Filha"}});
+
+  // Refused: everything stays.
+  term.Feed("{Del}N{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Live(assets, "I7_2"), (std::vector<std::string>{"Casa", "Carro"}));
+  EXPECT_EQ(ScreenBoxes().back(),
+            "Esse bem tem Ganho Capital, Parcelas/Herdeiros  / "
+            "que também serão retirados. Exclui mesmo assim? ");
+
+  term.Feed("{Del}S{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_TRUE(Read(assets, house).deleted());
+  EXPECT_TRUE(Read(gains, sold).deleted());
+  EXPECT_TRUE(Read(costs, cost_sold).deleted());
+  EXPECT_TRUE(Read(shares, share).deleted());
+  for (auto [area, n] : {std::pair{&gains, other}, {&gains, variable}, {&costs, cost_other},
+                         {&costs, cost_variable}, {&shares, other_share}}) {
+    EXPECT_FALSE(Read(*area, n).deleted()) << n.value;
+  }
+  // The lines start again at 10.
+  EXPECT_EQ(Number(assets, car.value, "I7_0"), "10");
+  EXPECT_GE(totals_changed, 1);
+}
+
+TEST_F(AssetsTest, DeletingADebtRenumbersTheLines) {
+  Put(debts, {{"I8_0", "10"}, {"I8_2", "A"}});
+  Put(debts, {{"I8_0", "20"}, {"I8_2", "B"}});
+  store::RecNo c = Put(debts, {{"I8_0", "35"}, {"I8_2", "C"}});
+  term.Feed("{Del}S{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 6).ok());
+  EXPECT_EQ(ScreenBoxes().back(), "Confirma a Exclusão dessa linha?");
+  EXPECT_EQ(Live(debts, "I8_2"), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(Number(debts, 2, "I8_0"), "10");
+  EXPECT_EQ(Number(debts, c.value, "I8_0"), "20");
+}
+
 }  // namespace
 }  // namespace dodu::entry::testing
