@@ -1,0 +1,390 @@
+#include "shell/people_screen.h"
+
+#include <memory>
+
+#include "core/codepage.h"
+#include "core/picture.h"
+#include "entry/edita.h"
+#include "entry/lookup_fields.h"
+#include "entry/lookup_list.h"
+#include "entry/people_profiles.h"
+#include "screen/form.h"
+#include "screen/form_variables.h"
+#include "screen/message_box.h"
+#include "shell/calculation_screen_rows.h"
+#include "shell/declaration_session.h"
+#include "shell/settings_defaults.h"
+#include "shell/station.h"
+#include "store/opener.h"
+#include "tax/annual_incentives.h"
+#include "tax/exercise.h"
+
+namespace dodu::shell {
+namespace {
+
+using screen::Key;
+
+constexpr int kFundsTable = 75;
+constexpr char kMoneyMask[] = "@Ez 999,999,999.99";
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+std::string Upper(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+std::string TextVar(const core::Variables& v, const char* name) {
+  return v.Has(name) ? Trim(v.Text(name)) : "";
+}
+std::string Field(const store::Record& r, const char* name) {
+  Result<std::string> t = r.GetTrimmed(name);
+  return t.ok() ? Trim(*t) : "";
+}
+
+bool IsState(const std::string& uf) {
+  static const char* const kStates[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                        "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                        "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+  for (const char* s : kStates)
+    if (uf == s) return true;
+  return false;
+}
+
+void Box(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style = 8) {
+  std::vector<std::string> lines;
+  for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
+  screen::AVISOSN(tk, lines, style);
+}
+
+struct Deps {
+  entry::ProfileRegistry& profiles;
+  entry::EntryContext& entry;
+  std::shared_ptr<entry::PeopleContext> people;
+};
+
+WorkCopyLookup LookupOf(DeclarationSession& s) {
+  return [&s](int n) { return s.WorkCopy(n); };
+}
+
+// The payment totals and the whole calculation, as the lists need them.
+void Recompute(DeclarationSession& s) {
+  (void)AnnualCalc(s.vars(), s.ctx(), LookupOf(s), kScreenCalculation, 0);
+}
+
+void ShowReimbursed(screen::Toolkit& tk, const core::Variables& vars) {
+  const core::Decimal total = vars.Has("I13_14D") ? vars.Number("I13_14D") : core::Decimal();
+  tk.Write(21, 1, "Reembolsado: " + core::Transform(total, kMoneyMask),
+           static_cast<screen::Attr>(tk.colours().COR_TEL1));
+}
+
+void Prepare(ScreenContext& c, Deps& d) {
+  core::Variables& vars = c.session.vars();
+  entry::PeopleContext& p = *d.people;
+  p.final_declaration = TextVar(vars, "DECFINAL") == "S";
+  p.exit_declaration = TextVar(vars, "DECSAIDA") == "S";
+  p.line09 = vars.Has("I13_09") ? vars.Number("I13_09") : core::Decimal();
+  p.dollar_rates = tax::kDollarRate;
+  p.last_month = LastPaymentMonth(vars);
+  entry::EntryState& st = d.entry.state;
+  st.cpf = c.session.cpf();
+  st.declaration_open = true;
+  st.base_year = kNanoAtual - 1;
+  st.has_rural = TextVar(vars, "TEMRURAL") == "S";
+}
+
+Key RunList(ScreenContext& c, Deps& d, int profile, int option) {
+  Result<Key> k = entry::EDITA(d.entry, d.profiles, profile, option);
+  if (!k.ok()) {
+    Box(c.station.tk, {k.status().ToString()});
+    return Key::Esc();
+  }
+  return *k;
+}
+
+Key Dependants(ScreenContext& c, Deps& d) {
+  Recompute(c.session);
+  store::WorkArea* people = c.session.WorkCopy(3);
+  auto count = [&] {
+    Result<std::vector<tax::Person>> all =
+        people ? entry::ReadPeople(*people) : Result<std::vector<tax::Person>>(Status::Ok());
+    return all.ok() ? entry::DependantsIn(*all) : 0;
+  };
+  const int before = count();
+  const Key k = RunList(c, d, 3, entry::kDependantsOption);
+  if (count() != before) {
+    Result<int> dropped = entry::DropCarneRowsOfFormerDependants(d.entry);
+    if (!dropped.ok()) Box(c.station.tk, {dropped.status().ToString()});
+    Recompute(c.session);
+  }
+  return k;
+}
+
+Key Heirs(ScreenContext& c, Deps& d) {
+  screen::Toolkit& tk = c.station.tk;
+  if (!d.people->final_declaration) {
+    Box(tk, {"Preenchimento de Herdeiros só em declaracao Final"});
+    return Key::Esc();
+  }
+  store::WorkArea* people = c.session.WorkCopy(3);
+  if (people != nullptr) {
+    Result<std::vector<tax::Person>> all = entry::ReadPeople(*people);
+    if (all.ok()) {
+      const int dependants = entry::DependantsIn(*all);
+      const int heirs = static_cast<int>(all->size()) - dependants - entry::AlimonyIn(*all);
+      if (dependants > 0 && heirs == 0) {
+        const std::vector<std::string> ask = {
+            core::Cp850("Deseja transformar os dependentes em Herdeiros?"),
+            core::Cp850("Isso só deve ser feito se nenhum deles tenha os"),
+            core::Cp850("rendimentos declarados")};
+        if (screen::AVISOSN(tk, ask, 2) == "S") {
+          Result<int> turned = entry::TurnDependantsIntoHeirs(d.entry);
+          if (!turned.ok()) Box(tk, {turned.status().ToString()});
+        }
+      }
+    }
+  }
+  return RunList(c, d, 3, entry::kHeirsOption);
+}
+
+Key Payments(ScreenContext& c, Deps& d) {
+  DeclarationSession& s = c.session;
+  Recompute(s);
+  d.people->payments_changed = [&c] {
+    Recompute(c.session);
+    ShowReimbursed(c.station.tk, c.session.vars());
+  };
+  ShowReimbursed(c.station.tk, s.vars());
+  const Key k = RunList(c, d, 4, 0);
+  d.people->payments_changed = nullptr;
+  Recompute(s);
+  return k;
+}
+
+// ---- the direct donation window
+
+Key Donation(ScreenContext& c, Deps& d, int code) {
+  screen::Toolkit& tk = c.station.tk;
+  DeclarationSession& s = c.session;
+  const bool children = code == 44;
+  const tax::DirectFund fund = children ? tax::DirectFund::kChildren : tax::DirectFund::kElderly;
+  Recompute(s);
+  const core::Decimal available = AnnualLimdoa(s.vars(), LookupOf(s), children ? 1 : 2);
+  if (available.Sign() <= 0) {
+    Box(tk, {"Não há valor disponível para a doação direta na declaração"});
+    return Key::Esc();
+  }
+  const std::string kind = children ? "ECA " : "Idoso ";
+  const std::string choice = screen::AVISOSN(
+      tk, std::vector<std::string>{core::Cp850("Doação direta para o " + kind)}, 6,
+      {"Nacional", "Estadual", "Municipal"}, core::Cp850("Doação direta para o " + kind));
+  if (choice != "1" && choice != "2" && choice != "3") return Key::Esc();
+  const tax::DonationScope scope = choice == "1"   ? tax::DonationScope::kNational
+                                   : choice == "2" ? tax::DonationScope::kState
+                                                   : tax::DonationScope::kMunicipal;
+
+  // The funds table of this option (ECACIDAD or IDOCIDAD), opened for the window.
+  store::OpenerContext& ctx = s.ctx();
+  const int option_before = ctx.declaration_option;
+  ctx.declaration_option = code;
+  d.entry.areas.Close(kFundsTable);
+  const int area_before = d.entry.areas.current();
+  if (scope != tax::DonationScope::kNational) {
+    (void)store::ABERTURA(ctx, d.entry.areas, kFundsTable);
+    d.entry.areas.Select(area_before);
+  }
+  store::WorkArea* funds = d.entry.areas.Get(kFundsTable);
+
+  screen::MapVariableStore vars;
+  vars.Define("UFDOA", std::string(2, ' '));
+  vars.Define("CIDDOA", std::string(40, ' '));
+  vars.Define("VALDOA", core::Decimal());
+  const tax::DirectDonationRow national = tax::MakeDirectDonationRow(fund, scope, "", "", "");
+  std::string cnpj = scope == tax::DonationScope::kNational ? national.cnpj : "";
+
+  const screen::Attr attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
+  screen::SavedRegion under = tk.Save(7, 8, 16, 71);
+  tk.Fill(7, 8, 16, 71, ' ', attr);
+  tk.Frame(7, 8, 16, 71, attr,
+           core::Cp850(children ? "DADOS DA DOAÇÃO - ESTATUTO DA CRIANÇA E ADOLESCENTE"
+                                : "DOAÇÃO AOS FUNDOS CONTROLADOS PELOS CONSELHOS DO IDOSO"));
+  tk.Write(9, 10, " UF", attr);
+  tk.Write(9, 30,
+           core::Cp850("Valor Disponivel para doação ") + core::Transform(available, kMoneyMask),
+           attr);
+  tk.Write(11, 10, " Cidade", attr);
+  tk.Write(13, 10, " Valor", attr);
+  auto show_cnpj = [&] { tk.Write(14, 10, " CNPJ " + cnpj + std::string(20, ' '), attr); };
+  show_cnpj();
+
+  auto text = [&vars](const char* name) {
+    Result<screen::EditValue> v = vars.Get(name);
+    const std::string* t = v.ok() ? std::get_if<std::string>(&*v) : nullptr;
+    return t ? Upper(Trim(*t)) : std::string();
+  };
+  std::vector<screen::FormField> fields;
+  if (scope != tax::DonationScope::kNational) {
+    screen::FormField uf{9, 15, "UFDOA", "@!", 2, nullptr, nullptr};
+    uf.valid = [&](screen::VariableStore&, screen::ActiveField&) {
+      const std::string state = text("UFDOA");
+      if (!IsState(state)) {
+        Box(tk, {"Informe a Sigla do Estado"});
+        return false;
+      }
+      if (scope == tax::DonationScope::kState) {
+        std::optional<FundRow> f = funds ? FindStateFund(*funds, state) : std::nullopt;
+        if (!f) {
+          Box(tk, {"O estado " + state + " não tem Doação Estadual"});
+          return false;
+        }
+        cnpj = f->cnpj;
+        show_cnpj();
+      }
+      return true;
+    };
+    fields.push_back(uf);
+  }
+  if (scope == tax::DonationScope::kMunicipal) {
+    screen::FormField city{11, 18, "CIDDOA", "@!S40", 40, nullptr, nullptr};
+    city.valid = [&](screen::VariableStore& v, screen::ActiveField& active) {
+      if (funds == nullptr) return false;
+      const std::string state = text("UFDOA");
+      std::optional<FundRow> f = FindCityFund(*funds, state, text("CIDDOA"));
+      if (!f) {
+        // Not found by its beginning: the state's funds to choose from.
+        entry::LookupList list;
+        list.area = kFundsTable;
+        list.columns = {entry::Column{"CIDADE", "", "", core::Cp850("Nome dos municípios"), ""},
+                        entry::Column{"CNPJ", "", "", "CNPJ", ""}};
+        list.filter = [state](const store::Record& r) {
+          return Field(r, "NOME").rfind(state, 0) == 0 && !Field(r, "CIDADE").empty();
+        };
+        Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(d.entry, list);
+        if (!pick.ok() || !*pick) return false;
+        f = FundRow{Field((*pick)->record, "CIDADE"), Field((*pick)->record, "CNPJ")};
+        (void)active.set_value(f->city);
+        (void)v.Set("CIDDOA", f->city);
+      }
+      cnpj = f->cnpj;
+      show_cnpj();
+      return true;
+    };
+    fields.push_back(city);
+  }
+  screen::FormField value{13, 18, "VALDOA", kMoneyMask, 0, nullptr, nullptr};
+  value.valid = [&](screen::VariableStore& v, screen::ActiveField&) {
+    Result<screen::EditValue> typed = v.Get("VALDOA");
+    const core::Decimal* d = typed.ok() ? std::get_if<core::Decimal>(&*typed) : nullptr;
+    if (d == nullptr || d->Sign() <= 0) return true;
+    std::optional<std::string> refused = tax::CheckDirectDonation(*d, available);
+    if (refused) Box(tk, {*refused});
+    return !refused;
+  };
+  fields.push_back(value);
+
+  screen::Form form(tk, vars, fields);
+  Result<screen::FormResult> r = form.Read();
+  tk.Restore(under);
+  if (scope != tax::DonationScope::kNational) d.entry.areas.Close(kFundsTable);
+  ctx.declaration_option = option_before;
+  if (!r.ok()) {
+    Box(tk, {r.status().ToString()});
+    return Key::Esc();
+  }
+  if (r->end == screen::FormEnd::kEscaped) return Key::Esc();
+  Result<screen::EditValue> typed = vars.Get("VALDOA");
+  const core::Decimal amount = typed.ok() && std::holds_alternative<core::Decimal>(*typed)
+                                   ? std::get<core::Decimal>(*typed)
+                                   : core::Decimal();
+  if (amount.Sign() <= 0) return Key::Esc();
+  if (screen::AVISOSN(tk, std::vector<std::string>{"Confirma a doação"}, 2) != "S") {
+    return Key::Esc();
+  }
+  const tax::DirectDonationRow row =
+      tax::MakeDirectDonationRow(fund, scope, text("UFDOA"), Trim([&] {
+                                   Result<screen::EditValue> v = vars.Get("CIDDOA");
+                                   return v.ok() ? std::get<std::string>(*v) : std::string();
+                                 }()),
+                                 cnpj);
+  store::WorkArea* payments = s.WorkCopy(6);
+  if (payments == nullptr) {
+    Box(tk, {"the payments work copy is not open"});
+    return Key::Esc();
+  }
+  Result<store::RecNo> added = entry::AppendLine(d.entry, *payments,
+                                                 {{"I6_1", core::Cp850(row.name)},
+                                                  {"I6_2", row.cnpj},
+                                                  {"I6_3", core::Decimal::FromInt(row.code)},
+                                                  {"I6_4", amount}});
+  if (!added.ok()) Box(tk, {added.status().ToString()});
+  Recompute(s);
+  return Key::Esc();
+}
+
+}  // namespace
+
+std::optional<FundRow> FindStateFund(store::WorkArea& funds, std::string_view state) {
+  Result<uint32_t> n = funds.table().RefreshCount();
+  for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
+    Result<store::Record> r = funds.table().Read(store::RecNo{i});
+    if (!r.ok() || r->deleted()) continue;
+    if (Field(*r, "NOME").rfind(std::string(state), 0) == 0 && Field(*r, "CIDADE").empty()) {
+      return FundRow{"", Field(*r, "CNPJ")};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FundRow> FindCityFund(store::WorkArea& funds, std::string_view state,
+                                    std::string_view city) {
+  const std::string wanted = Upper(Trim(city));
+  if (wanted.empty()) return std::nullopt;
+  Result<uint32_t> n = funds.table().RefreshCount();
+  for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
+    Result<store::Record> r = funds.table().Read(store::RecNo{i});
+    if (!r.ok() || r->deleted()) continue;
+    const std::string name = Field(*r, "CIDADE");
+    if (Field(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
+        Upper(name).rfind(wanted, 0) == 0) {
+      return FundRow{name, Field(*r, "CNPJ")};
+    }
+  }
+  return std::nullopt;
+}
+
+int LastPaymentMonth(const core::Variables& vars) {
+  if (TextVar(vars, "DECFINAL") != "S") return 12;
+  const char* date = TextVar(vars, "DECJUDI") == "S" ? "DATADECIS" : "DATALAVRA";
+  if (!vars.Has(date)) return 12;
+  const core::Date d = vars.DateOf(date);
+  return d.IsBlank() ? 12 : d.month();
+}
+
+void RegisterPeopleScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
+                           entry::EntryContext& entry) {
+  auto people = std::make_shared<entry::PeopleContext>();
+  entry::RegisterPeopleProfiles(profiles, people);
+  auto deps = std::make_shared<Deps>(Deps{profiles, entry, people});
+  screens.RegisterScreen(4, [deps](ScreenContext& c) {
+    Prepare(c, *deps);
+    switch (c.state.pos.code) {
+      case 42:
+        return RunList(c, *deps, 3, entry::kAlimonyOption);
+      case 43:
+        return Payments(c, *deps);
+      case 44:
+      case 46:
+        return Donation(c, *deps, c.state.pos.code);
+      case 45:
+        return Heirs(c, *deps);
+      default:
+        return Dependants(c, *deps);
+    }
+  });
+}
+
+}  // namespace dodu::shell
