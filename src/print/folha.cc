@@ -23,6 +23,11 @@ std::string FolhaStatusLine(int page, int report) {
   }
 }
 
+void FolhaHeader(PrintOutput& out, const DeclarationData& d, const FolhaOptions& o) {
+  folha::Writer w(out, d, o);
+  w.Header(folha::kNoSection);
+}
+
 Status FOLHA(PrintOutput& out, const DeclarationData& d, const FolhaOptions& o, int page,
              const FolhaHooks& hooks) {
   if (page < 1 || page > 18) return Status::Invalid("FOLHA: no page " + std::to_string(page));

@@ -92,6 +92,12 @@ struct FolhaHooks {
 Status FOLHA(PrintOutput& out, const DeclarationData& d, const FolhaOptions& o, int page,
              const FolhaHooks& hooks = {});
 
+// CABEC_PAG(0): the page header (name, CPF, the kind of declaration and the
+// exercise between separator lines) at row 0 of the sheet, for the statements
+// of other reports printed with the declaration. When the output is not at the
+// top of a sheet, the header starts a new one.
+void FolhaHeader(PrintOutput& out, const DeclarationData& d, const FolhaOptions& o);
+
 // The status line shown before page `page` (> 4) of report kind `report`
 // (page 10 is the cash book of either report 4 or 10), UTF-8; empty for pages
 // 1..4 and for page numbers without one.

@@ -73,7 +73,6 @@ Writer::Writer(PrintOutput& out, const DeclarationData& d, const FolhaOptions& o
   // The run's separator lines of dots or underscores become dashes on these pages.
   div1_.assign(o.nao_dos ? 80 : 79, '-');
   div2_.assign(o.nao_dos ? 135 : 132, '-');
-  div3_.assign(105, '-');
 }
 
 void Writer::Item(std::string_view label, const Decimal& value, int col) {

@@ -86,7 +86,6 @@ class Writer {
 
   const std::string& Div1() const { return div1_; }
   const std::string& Div2() const { return div2_; }
-  const std::string& Div3() const { return div3_; }
 
   int Row() const { return out_.row(); }
   int Lines() const { return o_.lines_per_page; }
@@ -152,7 +151,7 @@ class Writer {
   PrintOutput& out_;
   const DeclarationData& d_;
   const FolhaOptions& o_;
-  std::string div1_, div2_, div3_;
+  std::string div1_, div2_;
   int listed_ = 0;  // items of the current list admitted by Room
 };
 

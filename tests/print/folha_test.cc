@@ -260,6 +260,22 @@ TEST(FolhaHooks, LaterPagesGoToTheHookAfterTheirStatusLine) {
   EXPECT_TRUE(InOrder(bytes, {"CALCULO DA MALHA FINA", "\x0C\r", "GANHOS"}));
 }
 
+TEST(FolhaHooks, HeaderForOtherStatementsStartsASheet) {
+  platform::MemoryEnv env;
+  ASSERT_OK(env.CreateDir("/w"));
+  auto out = PrintOutput::Create(env, "/w/NAO-DOS.TXT");
+  ASSERT_TRUE(out.ok());
+  const DeclarationData d = ExitDeclaration();
+  (*out)->Say(3, 0, "ANTES");
+  FolhaHeader(**out, d, Options(kReportOfficial, 1));
+  ASSERT_OK((*out)->Close());
+  const std::string bytes = *platform::ReadWholeFile(env, "/w/NAO-DOS.TXT");
+  EXPECT_TRUE(InOrder(bytes, {"ANTES\x0C\r\x12", std::string(79, '-'),
+                              "Nome: MARIA DAS DORES SILVA\r\nCPF: 123.456.789-09",
+                              "IMPOSTO DE RENDA - PESSOA FISICA\r\nDECLARACAO DE SAIDA DEFINITIVA",
+                              "EXERCICIO 2020 Ano-Calendario 2019\r\n" + std::string(79, '-')}));
+}
+
 TEST(FolhaHooks, StatusLines) {
   EXPECT_EQ(FolhaStatusLine(4, kReportOfficial), "");
   EXPECT_EQ(FolhaStatusLine(10, kReportRuralCashBook),
