@@ -18,7 +18,7 @@ using core::Decimal;
 
 constexpr char kMoney[] = "@Ez 999,999,999.99";
 constexpr int kValueCol = 65;
-constexpr int kMarkCol = 62;
+constexpr int kMarkCol = 63;
 
 // The declaration's variables as a form edits them.
 class DeclarationStore final : public screen::VariableStore {
@@ -177,8 +177,8 @@ Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env) {
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   tk.Fill(0, 0, 24, 79, ' ', attr);
   tk.Write(0, 1, Cp850("RENDIMENTOS ISENTOS E NÃO TRIBUTÁVEIS"), attr);
-  tk.Write(0, 40, Cp850("Itens com * lançar na tela F1 ** o programa lança."), attr);
-  tk.Write(24, 30, "TAB Proxima pagina ", attr);
+  tk.Write(0, 60, "TAB Proxima pagina ", attr);
+  tk.Write(24, 11, Cp850("Itens com * lançar na tela F1 ** o programa lança."), attr);
   auto redraw = [&]() {
     tax::GainsExemptSums(vars);
     tax::ExemptAndExclusiveTotals(vars);

@@ -13,7 +13,7 @@ namespace {
 using core::Cp850;
 using core::Decimal;
 
-constexpr char kBlockMoney[] = "@Ez 99,999,999.99";  // 13 cells
+constexpr char kBlockMoney[] = "@Ez 9,999,999.99";  // 12 cells
 constexpr int kFrameTop = 1, kFrameBottom = 23;
 constexpr int kBlockTop = 16;
 constexpr int kFooterRow = 24;
@@ -93,16 +93,16 @@ void DrawIncomeBlock(screen::Toolkit& tk, const tax::IncomeBlock& b, int top) {
                        {"Retido RRA", b.titular.rra_withheld, b.dependants.rra_withheld},
                        {"Devido RRA", b.titular.rra_due, b.dependants.rra_due},
                        {"Exterior", b.abroad, Decimal()}};
-  const std::string heading = "Titular       Dependentes";
-  tk.Write(top, 1, Pad("", 78), attr);
-  tk.Write(top, 1 + 14 + 4, heading, attr);
-  tk.Write(top, 41 + 14 + 4, heading, attr);
+  // Left the income (label of 14 cells), right the taxes (11), each with the
+  // titular's and the dependants' amount in 12 cells.
+  const std::string heading = "     Titular Dependentes";
+  tk.Write(top, 1, Pad(Pad("", 14) + heading, 40) + Pad(Pad("", 11) + heading, 38), attr);
   for (int i = 0; i < 6; ++i) {
-    std::string left = Pad(Cp850(income[i].label), 14) + Money(income[i].titular) + Money(income[i].dependants);
-    std::string right = Pad(Cp850(taxes[i].label), 14) + Money(taxes[i].titular) +
-                        (i == 5 ? std::string(13, ' ') : Money(taxes[i].dependants));
-    tk.Write(top + 1 + i, 1, Pad(left, 40), attr);
-    tk.Write(top + 1 + i, 41, Pad(right, 38), attr);
+    std::string left =
+        Pad(Cp850(income[i].label), 14) + Money(income[i].titular) + Money(income[i].dependants);
+    std::string right = Pad(Cp850(taxes[i].label), 11) + Money(taxes[i].titular) +
+                        (i == 5 ? std::string(12, ' ') : Money(taxes[i].dependants));
+    tk.Write(top + 1 + i, 1, Pad(left, 40) + Pad(right, 38), attr);
   }
 }
 
