@@ -1,0 +1,131 @@
+// Screen 4 on a declaration opened from real tables: people and payments
+// typed and saved, the heirs' question, the direct donation window.
+#include "shell/people_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "entry/entry_context.h"
+#include "entry/profile.h"
+#include "shell/declaration_menu_testutil.h"
+
+namespace dodu::shell::testing {
+namespace {
+
+class NoControl : public DeclarationControl {
+ public:
+  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Mudatel(screen::Key) override { return false; }
+  void Quetel(int, bool) override {}
+  Status Mudatel1() override { return Status::Ok(); }
+};
+
+class PeopleScreenTest : public DeclarationMenuTest {
+ protected:
+  PeopleScreenTest() : entry_{station_.tk, station_.ctx, station_.areas, entry_state_} {
+    RegisterPeopleScreens(screens_, profiles_, entry_);
+  }
+
+  // Runs screen 4 for declaration option `code` with `keys` typed.
+  screen::Key Show(int code, const std::string& keys) {
+    vt_.Feed(keys);
+    DeclarationState state;
+    state.pos = {4, code};
+    ScreenContext c{station_, *session_, state, control_};
+    const ScreenRoutine* routine = screens_.FindScreen(4);
+    EXPECT_NE(routine, nullptr);
+    return (*routine)(c);
+  }
+
+  std::vector<std::string> Rows(int table, const char* field) {
+    std::vector<std::string> out;
+    store::WorkArea* a = session_->WorkCopy(table);
+    if (a == nullptr) return out;
+    auto n = a->table().RefreshCount();
+    for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
+      auto r = a->table().Read(store::RecNo{i});
+      if (!r.ok() || r->deleted()) continue;
+      auto number = r->GetNumber(field);
+      out.push_back(number.ok() ? number->ToString() : r->GetTrimmed(field).value_or("?"));
+    }
+    return out;
+  }
+
+  entry::EntryState entry_state_;
+  entry::EntryContext entry_;
+  entry::ProfileRegistry profiles_;
+  NoControl control_;
+};
+
+TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {
+  AddTaxpayer();
+  Open();
+  // The dependant: name, code 3 (no code table installed: accepted), birth
+  // date; Tab leaves towards the alimony list.
+  EXPECT_EQ(Show(41, "ANA{Enter}3{Enter}09032010{Enter}{Tab}").type, screen::KeyType::kTab);
+  // A medical payment for person 1: the choice list is shown before "Nr".
+  Show(43, "CLINICA SOL{Enter}10{Enter}{Enter}1{Enter}{Right}500{Enter}{Esc}");
+  EXPECT_TRUE(
+      ShowedBox("Informe o número do Dependente ou Alimentando conforme a relação. /  0 "
+                "- Titular  / 1 - ANA"));
+  EXPECT_EQ(Rows(3, "NOMEDEPEN"), (std::vector<std::string>{"ANA"}));
+  EXPECT_EQ(Rows(3, "NRODEPEN"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Rows(6, "I6_6"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Rows(6, "I6_4"), (std::vector<std::string>{"500"}));
+
+  SaveReport saved = session_->SaveAll(SaveMode::kFinal);
+  ASSERT_TRUE(saved.ok()) << saved.status.ToString();
+  EXPECT_EQ(SharedText(3, "NOMEDEPEN"), "ANA");
+  EXPECT_EQ(SharedText(6, "I6_1"), "CLINICA SOL");
+  std::optional<store::Record> paid = SharedRecord(6, kCpf);
+  ASSERT_TRUE(paid.has_value());
+  EXPECT_EQ(paid->GetNumber("I6_3")->ToString(), "10");
+  EXPECT_EQ(paid->GetNumber("I6_6")->ToString(), "1");
+  EXPECT_EQ(paid->GetNumber("I6_4")->ToString(), "500");
+}
+
+TEST_F(PeopleScreenTest, HeirsOnlyInAFinalDeclarationAndFromTheDependants) {
+  AddTaxpayer();
+  Put(3, kCpf,
+      {{"NOMEDEPEN", "ANA"}, {"CODIDEPEN", "3"}, {"NRODEPEN", "1"}, {"CPFDEPEN", "11144477735"}});
+  Open();
+  Show(45, "{Enter}");
+  EXPECT_TRUE(ShowedBox("Preenchimento de Herdeiros só em declaracao Final"));
+
+  session_->vars().SetText("DECFINAL", "S");
+  Show(45, "S{Esc}");
+  EXPECT_TRUE(ShowedBox("Deseja transformar os dependentes em Herdeiros?"));
+  EXPECT_EQ(Rows(3, "CODIDEPEN"), (std::vector<std::string>{"100"}));
+  EXPECT_EQ(Rows(3, "CPFHERDE"), (std::vector<std::string>{"111.444.777-35"}));
+}
+
+TEST_F(PeopleScreenTest, NationalDonationWithinTheLimitGetsTheFundsCnpj) {
+  AddTaxpayer({{"USAPADRAO", "N"}});
+  Put(2, kCpf, {{"I1_1", "J"}, {"I1_11", "S"}, {"I1_2", "EMPRESA"}, {"I1_4", "100000.00"}});
+  Open();
+  // Above what is available: refused, and Esc leaves without a row.
+  Show(44, "N99999999{Enter}{Enter}{Esc}");
+  EXPECT_TRUE(ShowedBox("Valor acima do limite da doação! Confira."));
+  EXPECT_TRUE(Rows(6, "I6_3").empty());
+
+  Show(46, "N100{Enter}S");
+  EXPECT_EQ(Rows(6, "I6_3"), (std::vector<std::string>{"49"}));
+  EXPECT_EQ(Rows(6, "I6_1"), (std::vector<std::string>{"Idoso Nacional"}));
+  EXPECT_EQ(Rows(6, "I6_2"), (std::vector<std::string>{"19.091.758/0001-00"}));
+  EXPECT_EQ(Rows(6, "I6_4"), (std::vector<std::string>{"100"}));
+}
+
+TEST_F(PeopleScreenTest, LastPaymentMonthOfAFinalDeclaration) {
+  AddTaxpayer();
+  Open();
+  core::Variables& v = session_->vars();
+  EXPECT_EQ(LastPaymentMonth(v), 12);
+  v.SetText("DECFINAL", "S");
+  v.SetDate("DATALAVRA", *core::Date::FromYmd(2019, 8, 20));
+  v.SetDate("DATADECIS", *core::Date::FromYmd(2019, 5, 2));
+  EXPECT_EQ(LastPaymentMonth(v), 8);
+  v.SetText("DECJUDI", "S");
+  EXPECT_EQ(LastPaymentMonth(v), 5);
+}
+
+}  // namespace
+}  // namespace dodu::shell::testing
