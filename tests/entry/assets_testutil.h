@@ -32,7 +32,9 @@ class AssetsTest : public EntryTest {
     return Add(area, [&](store::Record& r) { Fill(r, fields); });
   }
   static void Fill(store::Record& r, const Fields& fields) {
-    ASSERT_TRUE(r.PutText("CPF", kCpf).ok());
+    if (r.layout().Find("CPF") != nullptr) {
+      ASSERT_TRUE(r.PutText("CPF", kCpf).ok());
+    }
     for (const auto& [field, value] : fields) {
       const store::FieldSlot* slot = r.layout().Find(field);
       ASSERT_NE(slot, nullptr) << field;
