@@ -127,8 +127,15 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
   };
   DODU_RETURN_IF_ERROR(scan(kIncomeArea, [&](store::RecNo n, const store::Record& r) {
     const std::string kind = Trimmed(r, "I1_1");
-    if ((kind != "D" && kind != "A") || core::TiraPonto(Trimmed(r, "I1_8")) != cpf) return;
+    if (core::TiraPonto(Trimmed(r, "I1_8")) != cpf) return;
+    // A titular's line may name the person too (the alimony recipient of an
+    // accumulated-income line): only the dependant's own lines go.
+    if (kind != "D" && Trimmed(r, "I1_11") == "S") return;
     l.income.push_back(n);
+    if (kind != "D" && kind != "A") {
+      ++l.carne_lines;  // the detail lines of the dependant's carnê-leão
+      return;
+    }
     Result<core::Decimal> taxable = r.GetNumber("I1_4");
     if (taxable.ok() && taxable->Sign() > 0) {
       ++l.company_lines;
@@ -156,7 +163,7 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
 std::vector<std::string> LinkedDataQuestion(const LinkedData& l) {
   std::string list;
   if (l.company_lines > 0) list += "Rend. P.Juridica, ";
-  if (!l.carne.empty()) list += "Rend. P.Fisica, ";
+  if (!l.carne.empty() || l.carne_lines > 0) list += "Rend. P.Fisica, ";
   if (l.exempt_lines > 0) list += "Rend. Isentos, ";
   if (!l.gains.empty()) list += "Ganho Capital, ";
   if (!l.variable.empty()) list += "Rend. Variavel ";

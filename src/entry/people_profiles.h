@@ -70,12 +70,14 @@ int AlimonyIn(const std::vector<tax::Person>& people);     // code 98 or 99
 // ---- the cascade of a deleted person
 
 // What belongs to a dependant with CPF `cpf` in the open work copies, in the
-// order the question names it: income lines from companies (I1_4 above zero),
-// carnê-leão rows, exempt income lines, capital gains, variable-income rows,
-// assets.
+// order the question names it: income lines from companies (kinds "D" and
+// "A" with I1_4 above zero), carnê-leão rows and the dependant's carnê-leão
+// detail lines, exempt income lines ("D" and "A" without I1_4), capital
+// gains, variable-income rows, assets. Income lines are those whose I1_8 is
+// the CPF, except the titular's own lines (I1_11 "S", kind other than "D").
 struct LinkedData {
   std::vector<store::RecNo> income, carne, gains, variable, assets;
-  int company_lines = 0, exempt_lines = 0;
+  int company_lines = 0, exempt_lines = 0, carne_lines = 0;
   bool any() const {
     return !income.empty() || !carne.empty() || !gains.empty() || !variable.empty() ||
            !assets.empty();

@@ -88,6 +88,10 @@ TEST_F(PeopleTest, DeletingADependantTakesItsRowsAndPaymentsFollowTheirPeople) {
     ASSERT_TRUE(r.PutNumber("I1_4", Decimal::FromInt(1000)).ok());
   });
   AddText(income, {{"I1_1", "D"}, {"I1_8", kCpfB}, {"I1_2", "EMPRESA B"}});
+  // The titular's accumulated income naming ANA stays; ANA's carnê-leão
+  // detail line goes with her.
+  AddText(income, {{"I1_1", "A"}, {"I1_11", "S"}, {"I1_8", kCpfA}, {"I1_2", "RRA TITULAR"}});
+  AddText(income, {{"I1_1", "F"}, {"I1_11", "N"}, {"I1_8", kCpfA}, {"I1_2", "ALUGUEL ANA"}});
   AddText(carne, {{"CPFDEPEN", ""}});
   AddText(carne, {{"CPFDEPEN", kCpfA}});
   AddText(carne, {{"CPFDEPEN", kCpfB}});
@@ -117,7 +121,7 @@ TEST_F(PeopleTest, DeletingADependantTakesItsRowsAndPaymentsFollowTheirPeople) {
   EXPECT_EQ(Numbers(people, "NRODEPEN"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Live(payments, "I6_1"), (std::vector<std::string>{"TITULAR", "DO BRUNO", "DA CARLA"}));
   EXPECT_EQ(Numbers(payments, "I6_6"), (std::vector<std::string>{"0", "1", "2"}));
-  EXPECT_EQ(Live(income, "I1_2"), (std::vector<std::string>{"EMPRESA B"}));
+  EXPECT_EQ(Live(income, "I1_2"), (std::vector<std::string>{"EMPRESA B", "RRA TITULAR"}));
   EXPECT_EQ(Live(carne, "CPFDEPEN"), (std::vector<std::string>{"", kCpfB}));
   EXPECT_EQ(Live(gains, "CPFALIEN"), (std::vector<std::string>{kCpfB}));
   EXPECT_EQ(Numbers(items, "BEM_NRO"), (std::vector<std::string>{"2"}));
