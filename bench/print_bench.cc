@@ -1,9 +1,14 @@
-// Rendering a print work file of a thousand pages to PDF; reports pages per
-// second.
+// Rendering a print work file of a thousand pages to PDF, and printing the
+// declaration pages of two hundred taxpayers into a work file; both report
+// pages per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
+#include "platform/memory_env.h"
+#include "print/folha.h"
+#include "print/folha_testutil.h"
 #include "print/pdf_renderer.h"
 #include "print/print_stream.h"
 
@@ -33,5 +38,28 @@ void BM_RenderThousandPages(benchmark::State& state) {
       benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderThousandPages)->Unit(benchmark::kMillisecond);
+
+// FOLHA pages 1 to 5 of a complete declaration with dependants, payments,
+// assets and debts, for 200 taxpayers in one work file.
+void BM_FolhaTwoHundredDeclarations(benchmark::State& state) {
+  using namespace dodu::print;
+  const DeclarationData d = folha_test::CompleteFamily();
+  const FolhaOptions o = folha_test::Options(kReportOfficial, 1);
+  dodu::platform::MemoryEnv env;
+  (void)env.CreateDir("/w");
+  int64_t pages = 0;
+  for (auto _ : state) {
+    auto out = PrintOutput::Create(env, "/w/NAO-DOS.TXT");
+    for (int taxpayer = 0; taxpayer < 200; ++taxpayer) {
+      for (int page = 1; page <= 5; ++page) (void)FOLHA(**out, d, o, page);
+    }
+    (void)(*out)->Close();
+    const std::string bytes = *dodu::platform::ReadWholeFile(env, "/w/NAO-DOS.TXT");
+    pages += std::count(bytes.begin(), bytes.end(), kFormFeed);
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FolhaTwoHundredDeclarations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
