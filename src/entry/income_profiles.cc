@@ -7,6 +7,7 @@
 #include "entry/adic_reg.h"
 #include "entry/income_forms.h"
 #include "entry/income_monthly.h"
+#include "entry/income_payers.h"
 #include "entry/income_rows.h"
 #include "entry/income_rules.h"
 #include "entry/record_browser.h"
@@ -196,6 +197,35 @@ KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
     Status st = profile == kCumulativeProfile ? RunCumulativeForm(b, env) : RunLineForm(b, env);
     if (!st.ok()) screen::AVISOSN(b.ec().tk, std::vector<std::string>{st.ToString()}, 8);
     env.Refresh(b.ec().tk);
+    return KeyOutcome::kHandled;
+  }
+  if (key.type == screen::KeyType::kCtrlEnter) {
+    // The payer goes into the shared payers list when it is not there yet.
+    if (!b.current_recno()) return KeyOutcome::kHandled;
+    const store::Record line = LineOf(b);
+    Result<std::string> name = line.GetTrimmed("I1_2");
+    Result<std::string> id = line.GetTrimmed("I1_3");
+    if (name.ok() && id.ok()) {
+      Result<bool> sent = SendPayerToList(b.ec(), *name, *id);
+      if (!sent.ok()) screen::AVISOSN(b.ec().tk, std::vector<std::string>{sent.status().ToString()}, 8);
+    }
+    return KeyOutcome::kHandled;
+  }
+  const bool payers = key == screen::Key::AltF(1);
+  const bool banks = key == screen::Key::Alt('B') && profile != kCumulativeProfile;
+  if (payers || banks) {
+    if (env.lookups == nullptr) return KeyOutcome::kHandled;
+    LookupTarget target;
+    // Alt F1: the auxiliary list of payers, whose choice becomes a new line;
+    // Alt B: the banks, by the name or, on its column, by the CNPJ.
+    target.field = payers ? "AUXFON" : (FieldOf(b, b.column()) == "I1_3" ? "I1_3" : "I1_2");
+    target.line = &b;
+    Result<bool> chosen = env.lookups->GERAL(target);
+    if (!chosen.ok()) {
+      screen::AVISOSN(b.ec().tk, std::vector<std::string>{chosen.status().ToString()}, 8);
+    } else if (*chosen) {
+      env.Refresh(b.ec().tk);
+    }
     return KeyOutcome::kHandled;
   }
   return KeyOutcome::kNotMine;

@@ -119,7 +119,9 @@ TEST_F(IncomeMonthlyTest, EachColumnWritesItsTwelveFieldsAndTotal) {
     EXPECT_EQ(Num(r, months[1]), "100");
     EXPECT_EQ(Num(r, field), "6100");
     for (const char* other : {"I1_4", "I1_6", "I1_5"}) {
-      if (std::string(other) != field) EXPECT_EQ(Num(r, (*MonthlyFieldsOf(other))[0]), "100");
+      if (std::string(other) != field) {
+        EXPECT_EQ(Num(r, (*MonthlyFieldsOf(other))[0]), "100");
+      }
     }
     ASSERT_TRUE(income->table().LockRecord(n).ok());
     ASSERT_TRUE(income->table().SetDeleted(n, true).ok());
