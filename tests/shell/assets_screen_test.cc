@@ -1,0 +1,153 @@
+// Screens 5, 22 and 23 over a loaded declaration: the split lists with their
+// totals and attention colour, the switch between the lists and to the zoom
+// screens, and the totals written to the declaration.
+#include "shell/assets_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "declaration_menu_testutil.h"
+#include "entry/entry_context.h"
+
+namespace dodu::shell::testing {
+namespace {
+
+class NoControl : public DeclarationControl {
+ public:
+  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Mudatel(screen::Key) override { return false; }
+  void Quetel(int, bool) override {}
+  Status Mudatel1() override { return Status::Ok(); }
+};
+
+class AssetsScreenTest : public DeclarationMenuTest {
+ protected:
+  AssetsScreenTest() {
+    screens_.RegisterScreen(5, [this](ScreenContext&) {
+      earlier_screen5 = true;
+      return screen::Key::Esc();
+    });
+    RegisterAssetsScreens(screens_, profiles, ec);
+  }
+
+  void Declaration() {
+    AddTaxpayer();
+    Put(4, kCpf, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}, {"I7_3", "100000"},
+                  {"I7_4", "120000"}, {"I7_9", "90000"}});
+    Put(4, kCpf, {{"I7_0", "20"}, {"I7_1", "2"}, {"I7_2", "Carro"}, {"I7_3", "30000"},
+                  {"I7_4", "25000"}});
+    Put(5, kCpf, {{"I8_0", "10"}, {"I8_1", "1"}, {"I8_2", "Emprestimo"}, {"I8_3", "50000"},
+                  {"I8_4", "40000"}, {"I8_6", "50000"}, {"I8_7", "15000"}});
+    Open();
+  }
+
+  screen::Key Screen(int tela, int code, const std::string& keys) {
+    state.pos = {tela, code};
+    state.key_changed = false;
+    vt_.Feed(keys);
+    ScreenContext c{station_, *session_, state, control};
+    const ScreenRoutine* routine = screens_.FindScreen(tela);
+    EXPECT_NE(routine, nullptr);
+    return (*routine)(c);
+  }
+  std::string RowAt(int row) { return vt_.RowUtf8(row); }
+  core::Decimal Var(const char* name) { return session_->vars().Number(name); }
+
+  entry::EntryState es;
+  entry::EntryContext ec{tk_, station_.ctx, station_.areas, es};
+  entry::ProfileRegistry profiles;
+  DeclarationState state;
+  NoControl control;
+  bool earlier_screen5 = false;
+};
+
+TEST_F(AssetsScreenTest, SplitScreenShowsBothListsAndTheirTotals) {
+  Declaration();
+  EXPECT_EQ(Screen(5, 51, "{Esc}"), screen::Key::Esc());
+  EXPECT_NE(RowAt(4).find("Casa"), std::string::npos);
+  EXPECT_NE(RowAt(15).find("Emprestimo"), std::string::npos);
+  const std::string assets = RowAt(11);
+  EXPECT_NE(assets.find("Declarado em 2018"), std::string::npos) << assets;
+  EXPECT_NE(assets.find("A    130.000,00"), std::string::npos) << assets;
+  EXPECT_NE(assets.find("B    145.000,00"), std::string::npos) << assets;
+  EXPECT_NE(RowAt(22).find("C     50.000,00"), std::string::npos) << RowAt(22);
+  EXPECT_NE(RowAt(22).find("D     40.000,00"), std::string::npos) << RowAt(22);
+  // E = 10,000.00, F = 15,000.00: F - E = 5,000.00.
+  EXPECT_NE(RowAt(23).find("F     15.000,00"), std::string::npos) << RowAt(23);
+  EXPECT_NE(RowAt(23).find("E=(C-D) DIFER.(F-E)       5.000,00"), std::string::npos)
+      << RowAt(23);
+  // 90,000.00 declared last year against 130,000.00 in column A: attention;
+  // the debts' declared sum agrees with C.
+  const int at = static_cast<int>(vt_.Row(11).find("90.000,00"));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(vt_.At(11, at).attr, static_cast<screen::Attr>(tk_.colours().COR_FERID));
+  const int debts_at = static_cast<int>(vt_.Row(22).find("50.000,00"));
+  EXPECT_EQ(vt_.At(22, debts_at).attr, static_cast<screen::Attr>(tk_.colours().COR_TEL1));
+  EXPECT_EQ(Var("I13_39"), core::Decimal::FromInt(130000));
+  EXPECT_EQ(Var("I13_40"), core::Decimal::FromInt(145000));
+  EXPECT_EQ(Var("I13_41"), core::Decimal::FromInt(50000));
+  EXPECT_EQ(Var("I13_42"), core::Decimal::FromInt(40000));
+  EXPECT_EQ(Var("I13_51"), core::Decimal::FromInt(15000));
+}
+
+TEST_F(AssetsScreenTest, RectifyingDeclarationShowsNoAttention) {
+  AddTaxpayer({{"RETIFICA", "S"}});
+  Put(4, kCpf, {{"I7_0", "10"}, {"I7_3", "100"}, {"I7_9", "90"}});
+  Open();
+  Screen(5, 51, "{Esc}");
+  const int at = static_cast<int>(vt_.Row(11).find("90,00"));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(vt_.At(11, at).attr, static_cast<screen::Attr>(tk_.colours().COR_TEL1));
+}
+
+TEST_F(AssetsScreenTest, TabSwitchesListsAndZoomFollowsTheListEdited) {
+  Declaration();
+  struct Case {
+    int tela, code;
+    const char* keys;
+    ScreenPos next;
+  } cases[] = {
+      {5, 51, "{Alt Z}", {22, 54}},
+      {5, 51, "{Tab}{Alt Z}", {22, 55}},
+      {5, 51, "{Tab}{Shift Tab}{Alt X}", {23, 52}},
+      {5, 51, "{Tab}{Alt X}", {23, 53}},
+      {22, 54, "{Alt X}", {23, 52}},
+      {22, 55, "{Alt Z}", {22, 55}},
+      {23, 53, "{Alt Z}", {22, 55}},
+  };
+  for (const Case& c : cases) {
+    Screen(c.tela, c.code, c.keys);
+    EXPECT_EQ(state.pos, c.next) << c.tela << " " << c.code << " " << c.keys;
+    EXPECT_TRUE(state.key_changed) << c.keys;
+  }
+  // Tab from the debts leaves the screen with the key, for the loop to move on.
+  EXPECT_EQ(Screen(5, 51, "{Tab}{Tab}"), screen::Key(screen::KeyType::kTab));
+  EXPECT_FALSE(state.key_changed);
+}
+
+TEST_F(AssetsScreenTest, ZoomScreensShowOneListFullScreen) {
+  Declaration();
+  Screen(22, 55, "{Esc}");
+  EXPECT_TRUE(state.zoom_div);
+  EXPECT_NE(RowAt(4).find("Emprestimo"), std::string::npos) << RowAt(4);
+  EXPECT_EQ(RowAt(4).find("Casa"), std::string::npos);
+  EXPECT_NE(RowAt(22).find("C     50.000,00"), std::string::npos) << RowAt(22);
+  Screen(23, 52, "{Esc}");
+  EXPECT_TRUE(state.zoom_bem2);
+  EXPECT_NE(RowAt(4).find("Casa"), std::string::npos) << RowAt(4);
+}
+
+TEST_F(AssetsScreenTest, DeletedAssetLeavesTheTotals) {
+  Declaration();
+  Screen(5, 51, "{Del}S{Esc}");
+  EXPECT_EQ(Var("I13_40"), core::Decimal::FromInt(25000));
+  EXPECT_NE(RowAt(11).find("B     25.000,00"), std::string::npos) << RowAt(11);
+}
+
+TEST_F(AssetsScreenTest, SpouseEstateAndDepartureStayWithTheirScreen) {
+  Declaration();
+  Screen(5, 57, "");
+  EXPECT_TRUE(earlier_screen5);
+}
+
+}  // namespace
+}  // namespace dodu::shell::testing
