@@ -9,7 +9,9 @@
 #include "entry/people_profiles.h"
 #include "entry/record_browser.h"
 #include "entry/testutil.h"
+#include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/table.h"
 
 namespace dodu::entry::testing {
 namespace {
@@ -156,6 +158,28 @@ TEST_F(PeopleTest, NewPeopleArePresetByList) {
   EXPECT_EQ(Numbers(people, "NRODEPEN"), (std::vector<std::string>{"1", "2"}));
 }
 
+TEST_F(PeopleTest, DependantColumnsWarnAndCheck) {
+  Add(people, [&](store::Record& r) {
+    ASSERT_TRUE(r.PutText("NOMEDEPEN", "ANA").ok());
+    ASSERT_TRUE(r.PutNumber("CODIDEPEN", Decimal::FromInt(21)).ok());
+    ASSERT_TRUE(r.PutNumber("NRODEPEN", Decimal::FromInt(1)).ok());
+    ASSERT_TRUE(r.PutDate("DATADEPEN", *core::Date::FromYmd(2000, 4, 1)).ok());
+  });
+  // Code 22 for someone born 19 years before the base year warns (no code
+  // table installed: the code is taken); a wrong CPF keeps the cell in edit.
+  term.Feed("{Right}{Enter}22{Enter}{Enter}{Right}{Enter}12345678900{Enter}{Enter}{Esc}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 3, kDependantsOption).ok());
+  ASSERT_EQ(ScreenBoxes().size(), 1u);
+  EXPECT_EQ(ScreenBoxes()[0],
+            "ATENÇÃO! O código para essa idade mesmo sendo / universitário ou escola técnica "
+            "deve ser  21");
+  EXPECT_EQ(Number(people, 1, "CODIDEPEN"), "22");
+  ASSERT_FALSE(StoreBoxes().empty());
+  EXPECT_NE(StoreBoxes().back().find("CPF 123.456.789-00 está incorreto"), std::string::npos)
+      << StoreBoxes().back();
+  EXPECT_EQ(Text(people, 1, "CPFDEPEN"), "");
+}
+
 TEST_F(PeopleTest, DependantsTurnIntoHeirs) {
   Person("ANA", 3, 1, kCpfA);
   Person("RITA", 99, 2, "");
@@ -211,6 +235,36 @@ TEST_F(PeopleTest, PaymentRulesOnTheList) {
   EXPECT_EQ(Text(payments, 2, "I6_1"), "RITA");
   EXPECT_EQ(Text(payments, 2, "I6_2"), "111.444.777-35");
   EXPECT_GE(changes, 1);
+}
+
+TEST_F(PeopleTest, PaymentCodesAreLookedUp) {
+  // The payment codes installed: 10 and 36.
+  {
+    const store::TableDef* def = store::FindTable(49);
+    ASSERT_NE(def, nullptr);
+    auto t =
+        store::Table::Create(env, "/inst/DESPESA.DBF", def->layout, store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+  }
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 49));
+  for (auto [code, text] : {std::pair{10, "Medicos no Brasil"}, {36, "Previdencia privada"}}) {
+    Add(*areas.Get(49), [&](store::Record& r) {
+      ASSERT_TRUE(r.PutNumber("CODDES", Decimal::FromInt(code)).ok());
+      ASSERT_TRUE(r.PutText("DESCDOA", text).ok());
+    });
+  }
+  areas.Close(49);
+  Pay("SEM CODIGO", 0, 0, 0);
+  // A code not in the table opens the list (Enter takes its first line, 10);
+  // a known one shows its description, and 36 sends the cursor past "Nr" to
+  // the CPF/CNPJ column, where a CNPJ is punctuated for that code.
+  term.Feed("{Right}{Enter}77{Enter}{Enter}");
+  term.Feed("{Down}{Home}PLANO{Enter}36{Enter}{Enter}11222333000181{Enter}{Esc}");
+  Result<screen::Key> left = EDITA(ec, registry, 4);
+  ASSERT_TRUE(left.ok()) << left.status().ToString();
+  EXPECT_EQ(Numbers(payments, "I6_3"), (std::vector<std::string>{"10", "36"}));
+  EXPECT_EQ(Text(payments, 2, "I6_2"), "11.222.333/0001-81");
+  EXPECT_EQ(ScreenBoxes(), (std::vector<std::string>{"Previdencia privada"}));
 }
 
 TEST_F(PeopleTest, PayeesListToAndFrom) {
