@@ -5,12 +5,17 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "entry/assets_details.h"
+#include "entry/assets_profiles.h"
+#include "entry/ident_rules.h"
+#include "entry/lookup_fields.h"
 #include "entry/profile_column.h"
 #include "entry/record_write.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
+#include "store/opener.h"
+#include "store/rec_lock.h"
 
 namespace dodu::entry {
 namespace {
@@ -64,6 +69,29 @@ std::function<bool(VariableStore&, ActiveField&)> SOrN(screen::Toolkit& tk,
   };
 }
 
+// The bank's number checked against the banks table (55), whose name and
+// CNPJ fill the asset's; a number not there opens the list, and no choice
+// keeps the cursor.
+bool BankNumber(EntryContext& ec, VariableStore& vars, ActiveField& f) {
+  const std::string number = Trim(vars.Get(f.name()));
+  if (number.empty()) return true;
+  Result<std::optional<store::Record>> row = FindReferenceRow(ec, 55, "NUMBAN", number);
+  if (row.ok() && *row) {
+    Result<std::string> name = (*row)->GetTrimmed("NOMEBAN");
+    Result<std::string> cnpj = (*row)->GetTrimmed("CNPJBAN");
+    if (name.ok()) (void)vars.Set("REG_AVI", EditValue(name->substr(0, 30)));
+    if (cnpj.ok() && !cnpj->empty()) (void)vars.Set("CPF_CNPJ", EditValue(core::TiraPonto(*cnpj)));
+    return true;
+  }
+  FieldLookups lookups(ec);
+  LookupTarget target;
+  target.field = "NROBANCO";
+  target.vars = &vars;
+  target.active = &f;
+  Result<bool> picked = lookups.GERAL(target);
+  return picked.ok() && *picked;
+}
+
 std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, bool abroad) {
   std::vector<Line> out;
   if (abroad) {
@@ -75,6 +103,12 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
            L("Nro.", "NUMIMO"),               L("Compl.", "COMPIMO", "@S30"),
            L("Bairro", "BAIRIMO", "@S30"),    L("UF", "UFIMO", "@!"),
            L("Município:", "MUNICIMO", "@S30")};
+    out[5].field.valid = [&tk](VariableStore& vars, ActiveField& f) {
+      const std::string uf = Trim(vars.Get(f.name()));
+      if (uf.empty() || (uf != "EX" && IsStateCode(uf))) return true;
+      screen::AVISOSN(tk, "Informe a Sigla do Estado", 8);
+      return false;
+    };
     if (rq.code == 14) {
       out.push_back(L("NIRF", "REG_NIRF"));
       out.back().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
@@ -99,8 +133,7 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
     return out;
   }
   out.push_back(L("Registrado no cartório de imóveis?", "REGISTRO", "@!"));
-  out.back().field.valid =
-      SOrN(tk, {"Informe com S (sim) ou N (Não)", "se o imóvel está  registrado em Cartório!"});
+  out.back().field.valid = SOrN(tk, {YesNoMessage("se o imóvel está  registrado em Cartório!")});
   auto registered = [](VariableStore& vars) { return Trim(vars.Get("REGISTRO")) == "S"; };
   out.push_back(L("Nome cartório", "CARTORIO", "@S30"));
   out.back().field.when = registered;
@@ -135,7 +168,12 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
              L(" Data Aquisicão", "DATA_IMO", "@D")};
       break;
     case AssetKind::kBankAccount:
-      if (!abroad) out.push_back(L(" Nro", "NROBANCO"));
+      if (!abroad) {
+        out.push_back(L(" Nro", "NROBANCO"));
+        out.back().field.valid = [&ec](VariableStore& vars, ActiveField& f) {
+          return BankNumber(ec, vars, f);
+        };
+      }
       out.push_back(L(" Agencia", "AGENCBAN"));
       out.push_back(L(" Conta", "CONTABAN"));
       out.back().field.valid = [&tk, abroad](VariableStore& vars, ActiveField& f) {
@@ -193,6 +231,49 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
   return out;
 }
 
+// The bank or company of the details into the auxiliary banks list (table
+// 77) when its CNPJ is not there yet.
+Status RememberBank(EntryContext& ec, const store::Record& asset) {
+  Result<std::string> typed = asset.GetTrimmed("CPF_CNPJ");
+  const std::string digits = typed.ok() ? core::TiraPonto(*typed) : "";
+  Result<std::string> name = asset.GetTrimmed("REG_AVI");
+  if (digits.size() != 14 || !name.ok() || name->empty()) return Status::Ok();
+  const int before = ec.areas.current();
+  bool opened = false;
+  if (ec.areas.Get(77) == nullptr) {
+    Status st = store::ABERTURA(ec.store, ec.areas, 77);
+    ec.areas.Select(before);
+    if (!st.ok() || ec.areas.Get(77) == nullptr) return Status::Ok();  // no list to keep
+    opened = true;
+  }
+  store::WorkArea& list = *ec.areas.Get(77);
+  Status st = [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(uint32_t count, list.table().RefreshCount());
+    for (uint32_t i = 1; i <= count; ++i) {
+      DODU_ASSIGN_OR_RETURN(store::Record r, list.table().Read(store::RecNo{i}));
+      Result<std::string> cnpj = r.GetTrimmed("CNPJ");
+      if (!r.deleted() && cnpj.ok() && core::TiraPonto(*cnpj) == digits) return Status::Ok();
+    }
+    DODU_RETURN_IF_ERROR(store::ADD_REC(ec.store, list, 5));
+    const store::RecNo n = list.recno();
+    Status w = [&]() -> Status {
+      DODU_ASSIGN_OR_RETURN(store::Record r, list.Current());
+      DODU_RETURN_IF_ERROR(r.PutText("NOME", name->substr(0, 30)));
+      DODU_RETURN_IF_ERROR(r.PutText("CNPJ", core::PoePonto(digits)));
+      for (const char* f : {"I7_5", "AGENCBAN", "CONTABAN", "DVBAN"}) {
+        DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(asset, f));
+        DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+      }
+      return list.WriteCurrent(r);
+    }();
+    list.table().UnlockRecord(n);
+    return w;
+  }();
+  if (opened) ec.areas.Close(77);
+  ec.areas.Select(before);
+  return st;
+}
+
 }  // namespace
 
 Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest& rq) {
@@ -230,11 +311,28 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
     f.col = kFieldCol;
     fields.push_back(std::move(f));
   }
+  const bool bank_list = rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany ||
+                         rq.kind == AssetKind::kPersonOrCompany;
+  screen::FormOptions options;
+  if (bank_list) {
+    options.hot_keys.push_back(
+        {screen::Key::Alt('B'), [&ec](screen::Toolkit&, VariableStore& v, ActiveField& f) {
+           FieldLookups lookups(ec);
+           LookupTarget target;
+           target.field = "ListaBanco";
+           target.vars = &v;
+           target.active = &f;
+           (void)lookups.GERAL(target);
+           return screen::HotKeyAction::kContinue;
+         }});
+  }
   Status st;
   // A property's window comes back until Esc; the other kinds are one pass.
   for (;;) {
     draw();
-    screen::Form form(tk, vars, fields);
+    // "└─── AltB - Mostra a minha Lista " on the window's lower edge.
+    if (bank_list) tk.Write(bottom, kLeft, "\xC0\xC4\xC4\xC4 AltB - Mostra a minha Lista ", a);
+    screen::Form form(tk, vars, fields, options);
     Result<screen::FormResult> r = form.Read();
     if (!r.ok()) {
       st = r.status();
@@ -254,6 +352,10 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
     return r.PutText("JA_FEZ", mark.mark);
   }));
   if (!mark.message.empty()) screen::AVISOSN(tk, mark.message, 8);
+  if (rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany) {
+    DODU_ASSIGN_OR_RETURN(store::Record written, assets.table().Read(rq.asset));
+    DODU_RETURN_IF_ERROR(RememberBank(ec, written));
+  }
   return Status::Ok();
 }
 

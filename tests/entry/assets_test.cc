@@ -8,6 +8,7 @@
 #include "entry/assets_testutil.h"
 #include "entry/edita.h"
 #include "entry/record_browser.h"
+#include "store/opener.h"
 
 namespace dodu::entry::testing {
 namespace {
@@ -170,6 +171,23 @@ TEST_F(AssetsTest, VehicleDetailsEarnTheMarkWithTheRenavam) {
   EXPECT_EQ(Text(assets, with.value, "JA_FEZ"), "S");
   EXPECT_EQ(Text(assets, without.value, "JA_FEZ"), "N");
   EXPECT_EQ(Number(assets, with.value, "I7_6"), "1");
+}
+
+TEST_F(AssetsTest, BankAccountDetailsTakeTheBankFromItsTableAndRememberIt) {
+  CodeTables();
+  Reference(55, {{{"NUMBAN", "341"}, {"NOMEBAN", "BANCO EXEMPLO"}, {"CNPJBAN", "60.701.190/0001-04"}}});
+  store::RecNo n = Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_5", "61"}});
+  // Number (found: name and CNPJ filled), agency, account, digits, then
+  // Enter over the CNPJ and the name; Esc leaves the code as it is.
+  term.Feed("{Right}{Right}{Right}{Right}{Enter}341123498765{Enter}12{Enter}{Enter}{Esc}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Text(assets, n.value, "REG_AVI"), "BANCO EXEMPLO");
+  EXPECT_EQ(Text(assets, n.value, "CPF_CNPJ"), "60701190000104");
+  EXPECT_EQ(Text(assets, n.value, "CONTABAN"), "98765");
+  EXPECT_EQ(Text(assets, n.value, "JA_FEZ"), "S");
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 77));
+  EXPECT_EQ(Live(*areas.Get(77), "CNPJ"), (std::vector<std::string>{"60.701.190/0001-04"}));
+  areas.Close(77);
 }
 
 // ---- delete ----
