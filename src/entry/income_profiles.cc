@@ -156,7 +156,8 @@ bool Validate(RecordBrowser& b, const IncomeEnv& env, int profile, Pending& pend
       Result<bool> chosen = env.lookups->GERAL(target);
       if (chosen.ok() && *chosen) {
         Result<store::Record> r = b.CurrentRecord();
-        if (r.ok()) *text = r->GetTrimmed("I1_8").ok() ? *r->GetTrimmed("I1_8") : *text;
+        Result<std::string> cpf = r.ok() ? r->GetTrimmed("I1_8") : Result<std::string>(r.status());
+        if (cpf.ok()) *text = *cpf;
         return true;
       }
     }
@@ -265,7 +266,10 @@ Result<Profile> Build(EntryContext& ec, IncomeEnv& env, int number, int option) 
 
   auto pending = std::make_shared<Pending>();
   IncomeEnv* e = &env;
-  p.hooks.pre_edit = [number](RecordBrowser& b, int column) { return PreEdit(b, number, column); };
+  p.hooks.pre_edit = [number, pending](RecordBrowser& b, int column) {
+    *pending = {};  // what an abandoned edit decided never reaches another cell
+    return PreEdit(b, number, column);
+  };
   p.hooks.validate = [e, number, pending](RecordBrowser& b, int column, screen::EditValue& v) {
     return Validate(b, *e, number, *pending, column, v);
   };

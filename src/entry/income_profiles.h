@@ -18,9 +18,13 @@
 //          that list; I1_36 the month 01..12 ("01" when empty or out of range,
 //          with the message); TIPOCR "S" or "N"; I1_20 is never typed.
 // After every write the income figures are recomputed (IncomeEnv::recompute)
-// and the screen told (IncomeEnv::changed). Alt U opens the monthly values of
-// "Rendimentos", "Previdência" and "Imposto Fonte"; Alt + the form of the
-// whole line (income_forms.h).
+// and the screen told (IncomeEnv::changed). Keys of the lists: Alt U the
+// monthly values of "Rendimentos", "Previdência" and "Imposto Fonte"; Alt +
+// the form of the whole line (income_forms.h), refused without a payer name;
+// Ctrl Enter sends the payer to the shared payers list (income_payers.h);
+// Alt F1 opens that list, whose choice becomes a new line; Alt B (profiles 1
+// and 2) the banks by the payer's name, or by the CNPJ on its column. Ins
+// inserts an empty line before the current one, keeping its kind and holder.
 #ifndef DODU_ENTRY_INCOME_PROFILES_H_
 #define DODU_ENTRY_INCOME_PROFILES_H_
 
