@@ -227,7 +227,13 @@ class LeaoScreen {
     tk_.Fill(kGridTop, 0, kGridTop, 79, 0xC4, a);  // "─"
     DrawFooter();
     tk_.SetStatusLine(Cp850(tax::CarriedValueTexts(vars_.Logical("SO_REC")).status_line));
-    if (browser_) browser_->Draw();
+    if (browser_) {
+      browser_->Draw();
+    } else {
+      // Before and after the grid runs, the table stands as it was computed.
+      entry::GridBrowser still(tk_, grid_, kGridTop, 0, kGridBottom, 79, BaseOptions());
+      still.Draw();
+    }
     tk_.Flush();
   }
 
@@ -278,11 +284,16 @@ class LeaoScreen {
 
   // ---- the grid ----------------------------------------------------------------
 
-  Result<entry::GridExit> RunGrid() {
+  static entry::GridOptions BaseOptions() {
     entry::GridOptions o;
     o.frozen = 1;
     o.footing_separator = true;
     o.end_limit = tax::kPaid;
+    return o;
+  }
+
+  Result<entry::GridExit> RunGrid() {
+    entry::GridOptions o = BaseOptions();
     o.clip = &entry_.state.CLIPTEX;
     o.save_declaration = entry_.state.hot_keys.save_declaration;
     o.exit_requested = [this] { return c_.state.lsai || entry_.state.LSAI; };
