@@ -154,6 +154,29 @@ TEST_F(AssetsTest, ValueEditsRefreshTheTotals) {
   EXPECT_EQ(totals_changed, 1);
 }
 
+TEST_F(AssetsTest, PastedLinesBecomeAssetsAndALineNumberMovesItsRow) {
+  term.set_clipboard_text("Casa\r\nCarro\r\nTerreno\r\n");
+  term.Feed("{Alt Down}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Live(assets, "I7_2"), (std::vector<std::string>{"Casa", "Carro", "Terreno"}));
+  EXPECT_EQ(Number(assets, 1, "I7_0") + Number(assets, 2, "I7_0") + Number(assets, 3, "I7_0"),
+            "102030");
+
+  // The house's line becomes 25: it moves between the car and the land, and
+  // the highlight goes with it.
+  Result<Profile> p = registry.Build(ec, 5, 0);
+  ASSERT_TRUE(p.ok());
+  RecordBrowser b(ec, *p, assets, p->rect);
+  ENTRY_ASSERT_OK(b.Init());
+  b.SetCursor(0, 8);
+  ASSERT_EQ(b.compiled(8).column().field, "I7_0");
+  term.Feed("25{Enter}");
+  ASSERT_TRUE(b.Handle(term.ReadKey(0).value()).ok());
+  ASSERT_EQ(b.rows().size(), 3u);
+  EXPECT_EQ(b.rows()[1].value, 1u);
+  EXPECT_EQ(b.current_recno()->value, 1u);
+}
+
 // ---- complementary details ----
 
 TEST_F(AssetsTest, VehicleDetailsEarnTheMarkWithTheRenavam) {
