@@ -8,6 +8,7 @@
 #include "entry/assets_cascade.h"
 #include "entry/assets_profiles.h"
 #include "entry/edita.h"
+#include "screen/message_box.h"
 #include "screen/toolkit.h"
 #include "shell/declaration_session.h"
 
@@ -161,8 +162,11 @@ Key Run(Shared& sh, int profile) {
   Result<Key> k = entry::EDITA(*sh.entry, *sh.profiles, profile);
   DrawTotals(sh);
   if (!k.ok()) {
-    // The store failed under the list (the opener has told the operator what
-    // it could): back to the menu rather than on with a broken table.
+    // The store failed under the list: said here, and back to the menu
+    // rather than on with a table that cannot be read.
+    if (!k.status().IsLocked() && !k.status().IsCancelled()) {
+      screen::AVISOSN(sh.entry->tk, k.status().ToString(), 8);
+    }
     return Key::Esc();
   }
   return *k;

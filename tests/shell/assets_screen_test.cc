@@ -143,6 +143,14 @@ TEST_F(AssetsScreenTest, DeletedAssetLeavesTheTotals) {
   EXPECT_NE(RowAt(11).find("B     25.000,00"), std::string::npos) << RowAt(11);
 }
 
+TEST_F(AssetsScreenTest, ListThatCannotBeShownIsToldAndLeaves) {
+  Declaration();
+  station_.areas.Close(24);
+  EXPECT_EQ(Screen(5, 51, "{Enter}"), screen::Key::Esc());
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("work area 24"), std::string::npos) << Boxes().back();
+}
+
 TEST_F(AssetsScreenTest, SpouseEstateAndDepartureStayWithTheirScreen) {
   Declaration();
   Screen(5, 57, "");
