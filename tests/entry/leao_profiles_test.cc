@@ -42,7 +42,9 @@ class LeaoListsTest : public EntryTest {
       ASSERT_TRUE(r.PutText("I1_11", dependant.empty() ? "S" : "N").ok());
       ASSERT_TRUE(r.PutText("I1_8", dependant).ok());
       ASSERT_TRUE(r.PutNumber("I1_4", Decimal::FromInt(value)).ok());
-      if (!date.empty()) ASSERT_TRUE(r.PutDate("DT_LC", *core::Date::ParseDmy(date)).ok());
+      if (!date.empty()) {
+        ASSERT_TRUE(r.PutDate("DT_LC", *core::Date::ParseDmy(date)).ok());
+      }
     });
   }
 
@@ -81,7 +83,9 @@ TEST_F(LeaoListsTest, EachListShowsOnlyThePersonsLinesOfItsKind) {
     const std::string screen = term.DumpUtf8();
     EXPECT_NE(screen.find(c.shown), std::string::npos) << c.kind << " " << c.dependant;
     for (const char* other : {"TITULAR F", "TITULAR E", "DEPENDENTE F", "OUTRO", "EMPRESA"}) {
-      if (c.shown != other) EXPECT_EQ(screen.find(other), std::string::npos) << other;
+      if (c.shown != other) {
+        EXPECT_EQ(screen.find(other), std::string::npos) << other;
+      }
     }
   }
 }
