@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "shell/declaration_menu_testutil.h"
@@ -112,6 +114,51 @@ TEST_F(PeopleScreenTest, NationalDonationWithinTheLimitGetsTheFundsCnpj) {
   EXPECT_EQ(Rows(6, "I6_1"), (std::vector<std::string>{"Idoso Nacional"}));
   EXPECT_EQ(Rows(6, "I6_2"), (std::vector<std::string>{"19.091.758/0001-00"}));
   EXPECT_EQ(Rows(6, "I6_4"), (std::vector<std::string>{"100"}));
+}
+
+TEST_F(PeopleScreenTest, StateAndCityFundsOfTheFundsTable) {
+  // The children's funds (ECACIDAD): SP's state fund and two cities; MG has
+  // only a city.
+  const store::TableDef* def = store::FindTable(75);
+  ASSERT_NE(def, nullptr);
+  const std::string path = root_ + "/inst/ECACIDAD.DBF";
+  auto t = store::Table::Create(*env_, path, def->layout, store::Sharing::kExclusive);
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  for (auto [name, city, cnpj] : {std::tuple{"SP", "", "11.111.111/0001-11"},
+                                  {"SPCAMPINAS", "Campinas", "22.222.222/0001-22"},
+                                  {"SPSANTOS", "Santos", "33.333.333/0001-33"},
+                                  {"MGUBERABA", "Uberaba", "44.444.444/0001-44"}}) {
+    store::Record r = (*t)->BlankRecord();
+    DM_ASSERT_OK(r.PutText("NOME", name));
+    DM_ASSERT_OK(r.PutText("CIDADE", city));
+    DM_ASSERT_OK(r.PutText("CNPJ", cnpj));
+    auto n = (*t)->Append(r);
+    ASSERT_TRUE(n.ok());
+    (*t)->UnlockRecord(*n);
+  }
+  t->reset();
+  station_.ctx.declaration_option = 44;
+  DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 75));
+  store::WorkArea* funds = station_.areas.Get(75);
+  ASSERT_NE(funds, nullptr);
+  EXPECT_EQ(FindStateFund(*funds, "SP")->cnpj, "11.111.111/0001-11");
+  EXPECT_FALSE(FindStateFund(*funds, "MG").has_value());
+  EXPECT_EQ(FindCityFund(*funds, "SP", "san")->city, "Santos");
+  EXPECT_EQ(FindCityFund(*funds, "SP", "CAMP")->cnpj, "22.222.222/0001-22");
+  EXPECT_FALSE(FindCityFund(*funds, "SP", "Uberaba").has_value());
+  EXPECT_FALSE(FindCityFund(*funds, "MG", "").has_value());
+  station_.areas.Close(75);
+
+  // A state donation: MG has no state fund, SP's is taken.
+  AddTaxpayer({{"USAPADRAO", "N"}});
+  Put(2, kCpf, {{"I1_1", "J"}, {"I1_11", "S"}, {"I1_2", "EMPRESA"}, {"I1_4", "100000.00"}});
+  Open();
+  Show(44, "EMG{Enter}{Esc}");
+  Show(44, "ESP50{Enter}S");
+  EXPECT_TRUE(ShowedBox("O estado MG não tem Doação Estadual"));
+  EXPECT_EQ(Rows(6, "I6_1"), (std::vector<std::string>{"ECA Estadual - SP"}));
+  EXPECT_EQ(Rows(6, "I6_2"), (std::vector<std::string>{"11.111.111/0001-11"}));
+  EXPECT_EQ(Rows(6, "I6_3"), (std::vector<std::string>{"39"}));
 }
 
 TEST_F(PeopleScreenTest, LastPaymentMonthOfAFinalDeclaration) {
