@@ -213,6 +213,21 @@ TEST_F(IncomeProfileTest, WholeLineFormKeepsWhatEarlierRoundsConfirmed) {
   EXPECT_EQ(vars.Number("I13_27"), Dec("850.00"));
 }
 
+TEST_F(IncomeProfileTest, CumulativeLineFormAsksForTheMonthsOnlyWhenTaxedExclusively) {
+  const store::RecNo n = Line("A", "S", {{"I1_2", "INSS"}, {"I1_4", "40000.00"}});
+  auto b = Browse(20);
+  b->SetCursor(0, ColumnOf(profile, "I1_36"));
+  // The empty month becomes "01" with its message; "N" opens the months.
+  term.Feed("{Enter}{Enter}N10,{Enter}{Esc}");
+  ASSERT_TRUE(b->Handle(Key(screen::KeyType::kAlt, '+')).ok());
+  EXPECT_TRUE(term.script_empty()) << term.keys_left() << " keys left";
+  EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{"Deve ser informado o mês do recebimento!"});
+  EXPECT_EQ(Text(income, n.value, "I1_36"), "01");
+  EXPECT_EQ(Text(income, n.value, "TIPOCR"), "N");
+  EXPECT_EQ(Number(income, n.value, "I1_21"), "10");
+  EXPECT_EQ(Number(income, n.value, "I1_20"), "2638.74");
+}
+
 TEST_F(IncomeProfileTest, WholeLineFormRefusedWithoutPayerName) {
   Line("J", "S", {{"I1_4", "100.00"}});
   auto b = Browse(1);
