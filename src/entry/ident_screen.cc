@@ -6,6 +6,7 @@
 #include "core/ids.h"
 #include "core/picture.h"
 #include "entry/ident_rules.h"
+#include "entry/ident_spouse.h"
 #include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
@@ -428,12 +429,13 @@ class IdentificationScreen {
   }
 
   // A field whose typed value is looked up by code in `table`'s `code_field`.
-  bool Code(ActiveField& f, int table, const char* code_field) {
+  // A country nobody chose from the list is left blank.
+  bool Code(ActiveField& f, int table, const char* code_field, bool blank_unchosen = false) {
     const std::string typed = UpperAscii(vars_.Text(f.name()));
     const bool ok = LookupCheck(
         ec_, lookups_, vars_, f, table,
         [&](const store::Record& r) { return RecordText(r, code_field) == typed; },
-        [](const store::Record&) {});
+        [](const store::Record&) {}, nullptr, blank_unchosen);
     Redraw();
     return ok;
   }
@@ -465,7 +467,13 @@ class IdentificationScreen {
     });
     add(F(kRowTitle, 14, "TITULO", "@r 99999999999-99"), not_final, nullptr);
     add(F(kRowTitle, 62, "CPFCONJU", kCpfPicture), always, [this](VariableStore&, ActiveField&) {
-      return core::ValCpf(sink_, vars_.Text("CPFCONJU"), false);
+      if (!core::ValCpf(sink_, vars_.Text("CPFCONJU"), false)) return false;
+      // Without a spouse there is nothing to fetch and no spouse's figures.
+      if (vars_.Text("CPFCONJU").empty()) {
+        vars_.SetText("I9_4", "N");
+        ClearSpouseFigures(vars_.declaration());
+      }
+      return true;
     });
     add(F(kRowInvalid, 62, "E_INVALIDO"), always, Letter("E_INVALIDO", true));
     add(F(kRowRetif, 15, "RETIFICA"), always, v(&IdentificationScreen::Retifica));
@@ -537,8 +545,7 @@ class IdentificationScreen {
         [this](VariableStore&, ActiveField& f) { return Municipio(f); });
     add(F(kRowState, 58, "CODMUNI"), never, nullptr);
     add(F(kRowCountry, 7, "CODPAIS"), abroad, [this](VariableStore&, ActiveField& f) {
-      const bool ok = Code(f, 60, "CODPAIS");
-      return ok;
+      return Code(f, 60, "CODPAIS", true);
     });
     add(F(kRowCountry, 22, "CODEMB"), abroad,
         [this](VariableStore&, ActiveField& f) { return Code(f, 61, "CD_EX"); });

@@ -121,7 +121,8 @@ Result<std::optional<store::Record>> FindReference(
 bool LookupCheck(EntryContext& ec, FieldLookups& lookups, IdentVariables& vars,
                  screen::ActiveField& field, int table,
                  const std::function<bool(const store::Record&)>& match,
-                 const std::function<void(const store::Record&)>& found, LookupList* prepared) {
+                 const std::function<void(const store::Record&)>& found, LookupList* prepared,
+                 bool blank_unchosen) {
   if (vars.Text(field.name()).empty()) return true;
   Result<std::optional<store::Record>> hit = FindReference(ec, table, match);
   if (!hit.ok()) return true;  // nothing installed to check against
@@ -140,6 +141,9 @@ bool LookupCheck(EntryContext& ec, FieldLookups& lookups, IdentVariables& vars,
   if (chosen.ok() && *chosen) {
     Result<screen::EditValue> v = field.value();
     if (v.ok()) (void)vars.Set(field.name(), *v);
+  } else if (blank_unchosen) {
+    vars.SetText(field.name(), "");
+    (void)field.set_value(*vars.Get(field.name()));
   }
   return true;
 }

@@ -66,13 +66,14 @@ std::string UpperAscii(std::string_view s);
 // A field check that looks the typed value up: `match` over the table's
 // records; found, `found` fills the field and the related variables; not
 // found, the field's list opens (`lookups.GERAL`) and leaving it without a
-// choice keeps what was typed. An empty value, or a table that is not
-// installed, passes untouched. Always true: the value is never refused.
+// choice keeps what was typed (blanks it with `blank_unchosen`). An empty
+// value, or a table that is not installed, passes untouched. Always true: the
+// value is never refused.
 bool LookupCheck(EntryContext& ec, FieldLookups& lookups, IdentVariables& vars,
                  screen::ActiveField& field, int table,
                  const std::function<bool(const store::Record&)>& match,
                  const std::function<void(const store::Record&)>& found,
-                 LookupList* prepared = nullptr);
+                 LookupList* prepared = nullptr, bool blank_unchosen = false);
 
 // The F1 of these screens: on a field with a list it opens the list; on any
 // other field it leaves the form like the screen key F1.

@@ -343,6 +343,33 @@ TEST_F(SpouseFetchTest, SpouseOpenOnAnotherTerminalIsNotWritten) {
   EXPECT_EQ(Vars().Number("I13_1C"), Decimal());
 }
 
+TEST_F(SpouseFetchTest, TypedOnTheSpouseScreen) {
+  PutSpouse(root_ + "/data", {{"USAPADRAO", "N"}, {"I13_20", "800.00"}, {"I13_35", "100.00"}});
+  OpenTaxpayer();
+  Vars().SetText("CPFCONJU", kOtherCpf);
+  // The CPF as it is, then "S" fetches; manual and the filed flag are skipped.
+  std::optional<screen::Key> k = Show(5, 56, "{Enter}S");
+  ASSERT_TRUE(k.has_value());
+  EXPECT_EQ(Text("I9_4"), "S");
+  EXPECT_EQ(Text("I9_6"), "S");
+  EXPECT_EQ(Vars().Number("I13_1C"), *Decimal::Parse("800.00"));
+  EXPECT_EQ(Vars().Number("I9_2"), *Decimal::Parse("700.00"));
+}
+
+TEST_F(IdentScreenTest, EmptySpouseCpfClearsTheFigures) {
+  OpenTaxpayer();
+  Vars().SetText("CPFCONJU", kOtherCpf);
+  Vars().SetText("I9_5", "S");
+  Vars().SetNumber("I13_1C", *Decimal::Parse("300.00"));
+  Vars().SetNumber("I9_2", *Decimal::Parse("300.00"));
+  // The CPF typed over with blanks (Ctrl Y empties the field).
+  Show(5, 56, "{Ctrl Y}{Enter}");
+  EXPECT_EQ(Text("CPFCONJU"), "");
+  EXPECT_EQ(Text("I9_5"), "N");
+  EXPECT_EQ(Vars().Number("I13_1C"), Decimal());
+  EXPECT_EQ(Vars().Number("I9_2"), Decimal());
+}
+
 // ---- estate and exit ---------------------------------------------------------
 
 TEST_F(IdentScreenTest, EstateCancelledWithAZeroAdministrator) {
