@@ -122,6 +122,12 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
   screen::Toolkit& tk = ec.tk;
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   const std::function<void()> outer = env.changed;
+  // Put back whatever way the lists end (a key script running out throws).
+  struct Restore {
+    IncomeEnv& env;
+    const std::function<void()>& outer;
+    ~Restore() { env.changed = outer; }
+  } restore{env, outer};
   env.changed = [&]() {
     if (outer) outer();
     DrawIncomeBlock(tk, IncomeBlockFor(ec, *env.vars), kBlockTop);
@@ -149,7 +155,6 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
     result = key;
     break;
   }
-  env.changed = outer;
   return result;
 }
 
