@@ -11,6 +11,7 @@
 #include "entry/profile_column.h"
 #include "entry/record_write.h"
 #include "screen/form.h"
+#include "screen/field_lookup.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
@@ -314,6 +315,9 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
   const bool bank_list = rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany ||
                          rq.kind == AssetKind::kPersonOrCompany;
   screen::FormOptions options;
+  // F1 opens the list of the field being typed (municipality, bank number).
+  FieldLookups lookups(ec);
+  options.hot_keys.push_back(screen::LookupHotKey(lookups));
   if (bank_list) {
     options.hot_keys.push_back(
         {screen::Key::Alt('B'), [&ec](screen::Toolkit&, VariableStore& v, ActiveField& f) {
