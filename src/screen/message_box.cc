@@ -124,6 +124,7 @@ int MSGALERT(Toolkit& tk, const std::vector<std::string>& lines, const std::vect
   const int count = static_cast<int>(buttons.size());
   int result = -1;
   tk.DropPendingKeys();
+  tk.terminal().MessageShown(title, lines);
   while (result < 0) {
     draw();
     Key k = tk.RawKey();

@@ -117,6 +117,13 @@ class Terminal {
   // Notes a message box the toolkit showed (drawn through Put like anything
   // else). Only the virtual terminal keeps it.
   virtual void RecordBox(const BoxRecord& box) { (void)box; }
+  // Told each time a message box is put on the screen, before it waits for
+  // its answer (cp850 title and lines). A terminal with nobody before it (a
+  // batch run) passes the text on; the others ignore it.
+  virtual void MessageShown(std::string_view title, const std::vector<std::string>& lines) {
+    (void)title;
+    (void)lines;
+  }
 
   // The clock the toolkit's timers and waits run on.
   virtual platform::Clock& clock() = 0;

@@ -257,7 +257,7 @@ class DeclarationSaver {
       return st;
     }
     s_.ini_decla_ = ctx.env.clock().SecondsSinceMidnight();
-    if (final_) {
+    if (final_ && s_.settings_.usage_log) {
       DODU_RETURN_IF_ERROR(
           AppendUsageLog(core::SegHora(start), core::SegHora(end), ElapsedSeconds(start, end)));
     }

@@ -152,6 +152,7 @@ struct SessionSettings {
   int temp_sal = 0;               // `TEMP_SAL`: 98 Alt W saves nothing
   int save_ask_after_ms = 30000;  // how long a save waits before asking to keep waiting
   int lock_attempts = 3;          // PREP_REG attempts before a save is abandoned
+  bool usage_log = true;          // a final save writes the working period to table 73
 };
 
 // 13 rows x 9 text cells: month label, the seven columns of table 12, a spare.

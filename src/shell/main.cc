@@ -6,6 +6,7 @@
 //                               installed folder is kept as it is) and runs the
 //                               station on it (DIR2020 names it)
 //   dodu2020 --key-probe        shows the keys the terminal sends (Esc twice)
+//   dodu2020 batch VERB ...     batch work without the screen (shell/batch.h)
 //
 // The terminal is given back whatever happens, before anything is printed.
 #include <unistd.h>
@@ -14,13 +15,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/codepage.h"
 #include "platform/env.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/toolkit.h"
+#include "shell/batch.h"
 #include "shell/demo_install.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
@@ -90,12 +94,23 @@ int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string>
 
 int Usage() {
   std::fputs("usage: dodu2020 [terminal number] [--key-probe] [--demo DIR]\n", stderr);
+  std::fputs(dodu::shell::BatchUsage().c_str(), stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "batch") == 0) {
+    std::unique_ptr<dodu::platform::Env> env = dodu::platform::NewPosixEnv();
+    try {
+      return dodu::shell::RunBatch(*env, std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                   std::cerr);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "dodu2020: %s\n", e.what());
+      return 1;
+    }
+  }
   bool probe = false;
   std::optional<std::string> demo;
   std::optional<std::string> terminal;

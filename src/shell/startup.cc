@@ -442,7 +442,16 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   }
 
   // 12-13. Data and work folders.
-  DODU_RETURN_IF_ERROR(CheckDataFolder(st));
+  if (opt.data_folder) {
+    if (!env.IsDirectory(*opt.data_folder)) {
+      ErrorBox(st, Cp850("A Pasta ") + core::Utf8ToCp850(*opt.data_folder) +
+                       Cp850(" não foi encontrada!"));
+      return Status::NotFound("data folder " + *opt.data_folder + " not found");
+    }
+    st.ctx.data_folder = *opt.data_folder;
+  } else {
+    DODU_RETURN_IF_ERROR(CheckDataFolder(st));
+  }
   st.ctx.work_folder = ExistingFolder(st, st.settings.dirtrab).value_or(st.ctx.data_folder);
   screen::ColourSettings& c = tk.colours();
   tk.REDEFJAN(10, c.COR_TEL2, c.COR_TEL1, c.COR_TEL2, 20, 10, 20, 70, 7);

@@ -48,6 +48,10 @@ struct StartupOptions {
   std::string home_folder;
   // Name of the system's default printer, kept in a new printer record.
   std::string default_printer;
+  // The data folder to work in instead of the one the terminal's settings
+  // name (native; it must exist): no question is asked and the settings
+  // record is left as it is. The command line's batch runs use it.
+  std::optional<std::string> data_folder;
 };
 
 // What later parts of the system fill in; the defaults do what the start-up

@@ -1,0 +1,287 @@
+#include "shell/batch.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "core/codepage.h"
+#include "import/import_file.h"
+#include "shell/internal/batch_run.h"
+#include "shell/internal/declaration_tables.h"
+#include "shell/reference_tables.h"
+#include "shell/selection.h"
+#include "shell/settings_defaults.h"
+#include "shell/startup.h"
+#include "shell/startup_args.h"
+#include "store/opener.h"
+
+namespace dodu::shell {
+namespace internal {
+namespace {
+
+
+bool Known(const std::string& verb) {
+  for (const char* v : {"init", "import", "calc", "handover", "print", "list"}) {
+    if (verb == v) return true;
+  }
+  return false;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
+  BatchOptions o;
+  if (args.empty()) return Status::Invalid("no verb");
+  o.verb = args[0];
+  if (!Known(o.verb)) return Status::Invalid("unknown verb " + o.verb);
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) -> Status {
+      if (i + 1 >= args.size()) return Status::Invalid(a + " needs a value");
+      into = args[++i];
+      return Status::Ok();
+    };
+    if (a == "--installation") {
+      DODU_RETURN_IF_ERROR(value(o.installation));
+    } else if (a == "--data") {
+      DODU_RETURN_IF_ERROR(value(o.data));
+    } else if (a == "--irpf") {
+      DODU_RETURN_IF_ERROR(value(o.irpf));
+    } else if (a == "--refdata") {
+      DODU_RETURN_IF_ERROR(value(o.refdata));
+    } else if (a == "--pdf") {
+      DODU_RETURN_IF_ERROR(value(o.pdf));
+    } else if (a == "--terminal") {
+      DODU_RETURN_IF_ERROR(value(o.terminal));
+      if (o.terminal.size() != 2 || !std::isdigit(static_cast<unsigned char>(o.terminal[0])) ||
+          !std::isdigit(static_cast<unsigned char>(o.terminal[1]))) {
+        return Status::Invalid("--terminal takes two digits");
+      }
+    } else if (a == "--report") {
+      std::string n;
+      DODU_RETURN_IF_ERROR(value(n));
+      char* end = nullptr;
+      const long v = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || v < 1 || v > 99) return Status::Invalid("bad --report " + n);
+      o.report = static_cast<int>(v);
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--all") {
+      o.all = true;
+    } else if (a == "--yes") {
+      o.yes = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Status::Invalid("unknown option " + a);
+    } else {
+      o.operands.push_back(a);
+    }
+  }
+  if (o.installation.empty()) return Status::Invalid("--installation is required");
+  if (o.data.empty()) return Status::Invalid("--data is required");
+  const bool per_taxpayer = o.verb == "calc" || o.verb == "handover" || o.verb == "print";
+  if (per_taxpayer && o.all == !o.operands.empty()) {
+    return Status::Invalid(o.verb + " takes CPFs or --all");
+  }
+  if (o.verb == "import" && o.operands.empty()) return Status::Invalid("import takes files");
+  if ((o.verb == "init" || o.verb == "list") && !o.operands.empty()) {
+    return Status::Invalid(o.verb + " takes no operands");
+  }
+  if (o.verb == "handover" && o.irpf.empty()) return Status::Invalid("--irpf is required");
+  if (o.verb == "print" && (o.report == 0 || o.pdf.empty())) {
+    return Status::Invalid("print needs --report and --pdf");
+  }
+  return o;
+}
+
+BatchStation::BatchStation(platform::Env& env, std::ostream& err)
+    : term(env.clock(), err), tk(term), st(env, tk) {}
+
+BatchStation::~BatchStation() { st.areas.CloseAll(); }
+
+Status BatchStation::Start(const BatchOptions& o) {
+  // The start-up finds the installation through its variable, as a station does.
+  setenv(InstallFolderVariable(kCanoAtual).c_str(), o.installation.c_str(), 1);
+  StartupOptions so;
+  so.terminal_arg = o.terminal;
+  so.current_folder = o.installation;
+  so.home_folder = o.installation;
+  so.data_folder = o.data;
+  return StartUp(st, so);
+}
+
+void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) {
+    const std::string t = Trimmed(core::Cp850ToUtf8(l));
+    if (t.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += t;
+  }
+  err_ << "dodu2020: " << text << '\n';
+}
+
+Result<std::optional<store::Record>> RegisterRecord(Station& st, const std::string& cpf) {
+  if (st.areas.Get(kRegisterArea) == nullptr) {
+    DODU_RETURN_IF_ERROR(OpenRegister(st.ctx, st.areas));
+  }
+  store::WorkArea& reg = *st.areas.Get(kRegisterArea);
+  DODU_RETURN_IF_ERROR(reg.SetOrder(1));
+  DODU_ASSIGN_OR_RETURN(bool found, reg.Seek(cpf));
+  if (!found) return std::optional<store::Record>();
+  DODU_ASSIGN_OR_RETURN(store::Record r, reg.Current());
+  return std::optional<store::Record>(std::move(r));
+}
+
+Result<std::vector<std::string>> TaxpayersOf(Station& st, const BatchOptions& o) {
+  std::vector<std::string> cpfs;
+  if (!o.all) {
+    for (const std::string& operand : o.operands) {
+      std::string digits;
+      for (char c : operand) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          digits += c;
+        } else if (c != '.' && c != '-') {
+          digits.clear();
+          break;
+        }
+      }
+      if (digits.size() != 11) return Status::Invalid(operand + " is not a CPF");
+      cpfs.push_back(digits);
+    }
+    return cpfs;
+  }
+  if (st.areas.Get(kRegisterArea) == nullptr) {
+    DODU_RETURN_IF_ERROR(OpenRegister(st.ctx, st.areas));
+  }
+  store::WorkArea& reg = *st.areas.Get(kRegisterArea);
+  DODU_RETURN_IF_ERROR(reg.SetOrder(1));
+  DODU_RETURN_IF_ERROR(reg.Top());
+  while (!reg.eof()) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, reg.Current());
+    DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPF"));
+    if (!cpf.empty()) cpfs.push_back(cpf);
+    DODU_RETURN_IF_ERROR(reg.Skip(1));
+  }
+  return cpfs;
+}
+
+std::optional<std::string> OpenElsewhere(const Station& st, const store::Record& reg) {
+  const std::string nusuat = Trimmed(reg.GetText("NUSUAT").value_or(""));
+  if (nusuat.empty() || nusuat == st.ctx.terminal) return std::nullopt;
+  return std::string(kElsewhereLine1) + nusuat;
+}
+
+std::string Plain(const core::Decimal& d, int decimals) { return d.ToFixed(decimals); }
+
+int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  for (const std::string& folder : {o.installation, o.data}) {
+    if (Status s = env.CreateDir(folder); !s.ok()) {
+      err << "dodu2020: " << folder << ": " << s.ToString() << '\n';
+      return 1;
+    }
+  }
+  Result<std::string> lists = ReferenceDataFolder(env, o.refdata);
+  if (!o.refdata.empty() && !lists.ok()) {
+    err << "dodu2020: --refdata " << o.refdata << ": " << lists.status().ToString() << '\n';
+    return 1;
+  }
+  ReferenceReport report =
+      BuildReferenceTables(env, o.installation, lists.ok() ? *lists : std::string());
+  for (const std::string& line : ReferenceReportLines(report)) {
+    err << "dodu2020: " << core::Cp850ToUtf8(line) << '\n';
+  }
+  BatchStation b(env, err);
+  if (Status s = b.Start(o); !s.ok()) {
+    err << "dodu2020: " << s.ToString() << '\n';
+    return 1;
+  }
+  // The declaration tables of the data folder, created empty with their indexes.
+  b.st.areas.CloseAll();
+  if (Status s = import::CRIA_BASE(b.st.ctx, b.st.areas); !s.ok()) {
+    err << "dodu2020: " << s.ToString() << '\n';
+    return 1;
+  }
+  out << "installation\t" << o.installation << '\n' << "data\t" << o.data << '\n';
+  return 0;
+}
+
+int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  Station& st = b.st;
+  BatchOptions every = o;
+  every.all = true;
+  every.operands.clear();
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, every);
+  if (!cpfs.ok()) {
+    err << "dodu2020: " << cpfs.status().ToString() << '\n';
+    return 1;
+  }
+  for (const std::string& cpf : *cpfs) {
+    Result<std::optional<store::Record>> r = RegisterRecord(st, cpf);
+    if (!r.ok() || !*r) {
+      err << "dodu2020: " << cpf << ": " << (r.ok() ? "not found" : r.status().ToString()) << '\n';
+      return 1;
+    }
+    const store::Record& rec = **r;
+    out << cpf << '\t' << core::Cp850ToUtf8(rec.GetTrimmed("NOMECONTR").value_or("")) << '\t'
+        << Plain(rec.GetNumber("ESTATUS").value_or(core::Decimal()), 0) << '\t'
+        << Plain(rec.GetNumber("IMPPGRE").value_or(core::Decimal())) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace internal
+
+std::string BatchUsage() {
+  return "usage: dodu2020 batch init     --installation DIR --data DIR [--refdata DIR]\n"
+         "       dodu2020 batch import   --installation DIR --data DIR [--terminal NN] [--yes] "
+         "FILE...\n"
+         "       dodu2020 batch calc     --installation DIR --data DIR [--terminal NN] [--json] "
+         "(CPF... | --all)\n"
+         "       dodu2020 batch handover --installation DIR --data DIR --irpf DIR [--terminal NN] "
+         "(CPF... | --all)\n"
+         "       dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N "
+         "--pdf FILE (CPF... | --all)\n"
+         "       dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n";
+}
+
+int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+  using namespace internal;
+  Result<BatchOptions> parsed = ParseBatchArgs(args);
+  if (!parsed.ok()) {
+    err << "dodu2020 batch: " << parsed.status().message() << '\n' << BatchUsage();
+    return 2;
+  }
+  const BatchOptions& o = *parsed;
+  try {
+    if (o.verb == "init") return BatchInit(env, o, out, err);
+    for (const std::string& folder : {o.installation, o.data}) {
+      if (!env.IsDirectory(folder)) {
+        err << "dodu2020: " << folder << ": no such folder\n";
+        return 1;
+      }
+    }
+    BatchStation b(env, err);
+    if (Status s = b.Start(o); !s.ok()) {
+      err << "dodu2020: " << s.ToString() << '\n';
+      return 1;
+    }
+    if (o.verb == "import") return BatchImport(b, o, out, err);
+    if (o.verb == "calc") return BatchCalc(b, o, out, err);
+    if (o.verb == "handover") return BatchHandover(b, o, out, err);
+    if (o.verb == "print") return BatchPrint(b, o, out, err);
+    return BatchList(b, o, out, err);
+  } catch (const BatchStuck& e) {
+    err << "dodu2020: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace dodu::shell

@@ -1,0 +1,46 @@
+// Batch work from the command line, without the screen:
+//
+//   dodu2020 batch init     --installation DIR --data DIR [--refdata DIR]
+//   dodu2020 batch import   --installation DIR --data DIR [--terminal NN] [--yes] FILE...
+//   dodu2020 batch calc     --installation DIR --data DIR [--terminal NN] [--json] (CPF... | --all)
+//   dodu2020 batch handover --installation DIR --data DIR --irpf DIR [--terminal NN] (CPF... | --all)
+//   dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N --pdf FILE
+//                           (CPF... | --all)
+//   dodu2020 batch list     --installation DIR --data DIR [--terminal NN]
+//
+// A batch run is a station (terminal 99 unless --terminal says otherwise): it
+// starts as one, holds the terminal's folder list exclusively, and goes
+// through the very code the screens use, so the same locks, tables and checks
+// apply. Results go to standard output; the program's own messages, and why a
+// taxpayer failed, to standard error (UTF-8).
+//
+// Nothing waits for a key: every question gets the batch answer "no" (a wait
+// for another terminal gives up, a replacement is refused), except that
+// `import --yes` answers the import's own questions "yes".
+//
+// Exit status: 0 when every taxpayer went through; 1 when any failed or the
+// station could not start (another station with this terminal number, a
+// missing folder); 2 for a command line that is not understood.
+#ifndef DODU_SHELL_BATCH_H_
+#define DODU_SHELL_BATCH_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace dodu::shell {
+
+inline constexpr char kBatchDefaultTerminal[] = "99";
+
+// `args`: the words after "batch".
+int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err);
+
+// The usage text (the table above).
+std::string BatchUsage();
+
+}  // namespace dodu::shell
+
+#endif  // DODU_SHELL_BATCH_H_
