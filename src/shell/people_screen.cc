@@ -110,8 +110,8 @@ Key Dependants(ScreenContext& c, Deps& d) {
   Recompute(c.session);
   store::WorkArea* people = c.session.WorkCopy(3);
   auto count = [&] {
-    Result<std::vector<tax::Person>> all =
-        people ? entry::ReadPeople(*people) : Result<std::vector<tax::Person>>(Status::Ok());
+    if (people == nullptr) return 0;
+    Result<std::vector<tax::Person>> all = entry::ReadPeople(*people);
     return all.ok() ? entry::DependantsIn(*all) : 0;
   };
   const int before = count();
