@@ -131,6 +131,10 @@ Result<RunSummary> RunTaxpayers(RunOutput& output, const RunRequest& request,
     Result<DeclarationData> data =
         hooks.load ? hooks.load(t, LoadRangeFor(request.queimp))
                    : Result<DeclarationData>(Status::NotFound("no loader"));
+    if (!data.ok() && data.status().IsCancelled()) {
+      summary.abandoned = true;  // Esc while waiting for a table
+      break;
+    }
     if (!data.ok()) {
       // Nothing of this taxpayer was written: no page of a half-loaded declaration.
       summary.skipped.push_back({t, core::Cp850(data.status().ToString())});

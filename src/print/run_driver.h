@@ -54,6 +54,7 @@ struct RunTaxpayer {
   std::string cpf;     // 11 characters
   std::string name;    // NOMECONTR, code page 850
   std::string folder;  // the data folder of its register (QUECON 4); may be empty
+  int estatus = 0;     // ESTATUS of the register
 };
 
 // A taxpayer the run passed over, and why (code page 850 text for the operator).
@@ -86,7 +87,8 @@ using ReportHook = std::function<Status(PrintOutput&, const DeclarationData&, co
 
 struct RunHooks {
   // INIVAR: the taxpayer's declaration with the tables of `range` (nullopt:
-  // the register record only). A failure skips the taxpayer.
+  // the register record only). A failure skips the taxpayer; kCancelled (Esc
+  // while waiting for a table) abandons the run.
   std::function<Result<DeclarationData>(const RunTaxpayer&, std::optional<TableRange> range)> load;
   PageHook page;               // FOLHA(page)
   ReportHook darf;             // report 5: PREP_DARF for the taxpayer

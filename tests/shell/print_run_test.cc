@@ -1,0 +1,356 @@
+#include "shell/print_run.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <span>
+
+#include "platform/memory_env.h"
+#include "print/print_stream.h"
+#include "print/run_group.h"
+#include "screen/toolkit_sink.h"
+#include "screen/virtual_terminal.h"
+#include "shell/declaration_testutil.h"
+#include "shell/testutil.h"
+
+namespace dodu::shell {
+namespace printrun_test {
+
+using testing::kCpfA;
+using testing::kCpfB;
+using testing::MakeFolders;
+using testing::Put;
+using testing::SessionStation;
+
+const std::string kCpfC = "44444444444";
+const std::string kCpfGone = "55555555555";
+const std::string kCpfD = "66666666666";
+
+void WriteFile(platform::Env& env, const std::string& path, const std::string& text) {
+  auto f = env.Open(path, platform::OpenMode::kTruncate);
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE((*f)->WriteAt(0, std::as_bytes(std::span(text.data(), text.size()))).ok());
+}
+
+// Answers scripted in order; what the run told the operator is kept.
+class RunScript final : public PrintRunPrompts {
+ public:
+  bool YesNo(const std::vector<std::string>& lines, const std::string&) override {
+    asked.push_back(lines.front());
+    return Next(yes_no, false);
+  }
+  char YesNoCancel(const std::vector<std::string>& lines) override {
+    asked.push_back(lines.front());
+    return Next(yes_no_cancel, 'C');
+  }
+  int Choose(const std::vector<std::string>& choices, const std::string&) override {
+    asked.push_back(choices.front());
+    return Next(choices_, 0);
+  }
+  std::optional<std::string> Text(const std::string& prompt, int, bool) override {
+    asked.push_back(prompt);
+    return Next(texts, std::optional<std::string>());
+  }
+  std::optional<std::pair<int, int>> CodeRange(const std::string& prompt) override {
+    asked.push_back(prompt);
+    return std::make_pair(1, 99);
+  }
+  void Tell(const std::vector<std::string>& lines) override { told.push_back(lines); }
+  void Status(const std::string&) override {}
+  void MarkTaxpayers(int profile) override {
+    marking_lists.push_back(profile);
+    if (mark) mark();
+  }
+  bool Abandon() override { return false; }
+
+  std::deque<bool> yes_no;
+  std::deque<char> yes_no_cancel;
+  std::deque<int> choices_;
+  std::deque<std::optional<std::string>> texts;
+  std::function<void()> mark;
+  std::vector<std::string> asked;
+  std::vector<std::vector<std::string>> told;
+  std::vector<int> marking_lists;
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& q, T otherwise) {
+    if (q.empty()) return otherwise;
+    T v = q.front();
+    q.pop_front();
+    return v;
+  }
+};
+
+class CountingDispatch final : public PrintJobDispatch {
+ public:
+  Status Dispatch(const std::string& job, bool one) override {
+    jobs.emplace_back(job, one);
+    return Status::Ok();
+  }
+  std::vector<std::pair<std::string, bool>> jobs;
+};
+
+// The printed pages of a work file, each as its first line.
+std::vector<std::string> FirstLines(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (const print::PrintedPage& p : print::ReadPrintStream(bytes, 66)) {
+    out.push_back(p.lines.empty() || p.lines[0].runs.empty() ? "" : p.lines[0].runs[0].text);
+  }
+  return out;
+}
+
+class PrintRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolders(mem_, "/r");
+    Put(st_, 9, kCpfA, {{"NOMECONTR", "ANA MARIA SOUZA"}, {"ESTATUS", "1"}, {"IMPRE", "S"},
+                        {"TEMRURAL", "N"}});
+    Put(st_, 9, kCpfB, {{"NOMECONTR", "BRUNO LIMA"}, {"ESTATUS", "3"}, {"IMPRE", "S"}});
+    Put(st_, 9, kCpfC, {{"NOMECONTR", "CARLA"}, {"ESTATUS", "0"}, {"IMPRE", "S"}});
+    Put(st_, 9, kCpfD, {{"NOMECONTR", "DANIEL"}, {"ESTATUS", "2"}});
+    Put(st_, 1, kCpfA, {{"I13_27", "100"}, {"I13_39", "1"}});
+    Put(st_, 4, kCpfA, {{"I7_0", "20"}, {"I7_2", "A CASA"}, {"I7_3", "100"}, {"I7_4", "150"}});
+    Put(st_, 4, kCpfB, {{"I7_0", "10"}, {"I7_2", "B CASA"}, {"I7_4", "999"}});
+    Put(st_, 4, kCpfA, {{"I7_0", "10"}, {"I7_2", "A CARRO"}, {"I7_3", "50"}, {"I7_4", "40"}});
+    Put(st_, 4, kCpfA, {{"I7_0", "5"}, {"I7_2", "A APAGADO"}, {"I7_4", "7"}}, true);
+    Put(st_, 5, kCpfA, {{"I8_0", "1"}, {"I8_3", "30"}, {"I8_4", "20"}, {"I8_7", "10"}});
+    run_.hooks.page = [this](print::PrintOutput& out, const print::DeclarationData& d,
+                             const print::RunAnswers&, int page) {
+      out.Say(0, 0, d.vars.Text("CPF") + " page " + std::to_string(page));
+      out.Eject();
+      return Status::Ok();
+    };
+  }
+
+  std::string Job() { return *platform::ReadWholeFile(mem_, "/r/work01/NAO-DOS.TXT"); }
+
+  platform::MemoryEnv mem_;
+  SessionStation st_{mem_, "/r"};
+  PrintSelection sel_;
+  RunScript prompts_;
+  CountingDispatch dispatch_;
+  PrintRunContext run_{st_.ctx, st_.areas, sel_, prompts_, dispatch_, {}, {}, "", {}};
+  screen::VirtualTerminal term_{mem_.fake_clock()};
+  screen::Toolkit tk_{term_};
+  MainMenuState menu_;
+  std::string ult_cpf_;
+  SelectionContext selection_{tk_, st_.ctx, st_.areas, menu_, ult_cpf_};
+  screen::ToolkitMessageSink box_sink_{tk_};
+  testing::ScriptedPrompts menu_prompts_;
+  testing::StillClock still_{{2020, 5, 29, 9, 0, 0}};
+  Dispatcher dispatcher_{menu_, box_sink_, menu_prompts_, nullptr, still_};
+};
+
+TEST_F(PrintRunTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
+  Result<print::DeclarationData> d =
+      LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, print::TableRange{1, 20});
+  ASSERT_TRUE(d.ok()) << d.status().ToString();
+  EXPECT_EQ(d->vars.Text("NOMECONTR").substr(0, 15), "ANA MARIA SOUZA");
+  EXPECT_EQ(d->vars.Number("I13_27"), core::Decimal::FromInt(100));
+  // Assets in line order, the deleted one and the other taxpayer's left out.
+  ASSERT_EQ(d->Rows(4).size(), 2u);
+  EXPECT_EQ(d->Rows(4)[0].Text("I7_2").substr(0, 7), "A CARRO");
+  EXPECT_EQ(d->Rows(4)[1].Text("I7_2").substr(0, 6), "A CASA");
+  // The totals come from the rows, not from what table 01 held.
+  EXPECT_EQ(d->vars.Number("I13_39"), core::Decimal::FromInt(150));
+  EXPECT_EQ(d->vars.Number("I13_40"), core::Decimal::FromInt(190));
+  EXPECT_EQ(d->vars.Number("I13_41"), core::Decimal::FromInt(30));
+  EXPECT_EQ(d->vars.Number("I13_42"), core::Decimal::FromInt(20));
+  EXPECT_EQ(d->vars.Number("I13_51"), core::Decimal::FromInt(10));
+  EXPECT_FALSE(d->vars.Logical("JA_CALC"));
+  EXPECT_TRUE(d->Rows(2).empty());
+  EXPECT_TRUE(st_.areas.OpenNumbers().empty());
+
+  // A taxpayer without a record of table 01 still has every variable, blank.
+  Result<print::DeclarationData> b = LoadForPrinting(st_.ctx, st_.areas, {kCpfB, "", ""}, std::nullopt);
+  ASSERT_TRUE(b.ok());
+  EXPECT_TRUE(b->vars.Number("I13_27").IsZero());
+  EXPECT_TRUE(b->tables.empty());
+
+  EXPECT_EQ(LoadForPrinting(st_.ctx, st_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
+            StatusCode::kNotFound);
+}
+
+TEST_F(PrintRunTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
+  // Loading for printing copied the taxpayer's rows into this terminal's work
+  // copies, overwriting those of a declaration left open by a crash: the
+  // recovery then read one taxpayer's register with another's table 01.
+  SessionStation other(mem_, "/r");
+  auto session = other.Session();
+  LoadRequest req;
+  req.cpf = kCpfB;
+  D_ASSERT_OK(session->Load(req));
+  const std::string copy01 = *platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF");
+  other.areas.CloseAll();
+
+  ASSERT_TRUE(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
+  EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF"), copy01);
+  EXPECT_TRUE(RecoveryFilesExist(st_.ctx, kCpfB));
+}
+
+TEST_F(PrintRunTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
+  SessionStation other(mem_, "/r", "02");
+  ASSERT_TRUE(mem_.CreateDir("/r/work02").ok());
+  D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
+
+  PrintLoadOptions limited;
+  limited.wait_limit_ms = 2000;
+  Result<print::DeclarationData> d =
+      LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt, limited);
+  EXPECT_EQ(d.status().code(), StatusCode::kLocked);
+  EXPECT_NE(std::find(st_.wait.texts.begin(), st_.wait.texts.end(),
+                      "Aguardando outro Terminal carregar dados..."),
+            st_.wait.texts.end());
+  EXPECT_TRUE(st_.areas.OpenNumbers().empty());
+
+  // The other terminal lets go while this one waits: the load goes on.
+  const int before = st_.wait.polls;
+  st_.wait.on_poll = [&other, before](int poll) {
+    if (poll == before + 3) other.areas.Close(1);
+    return false;
+  };
+  EXPECT_TRUE(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt).ok());
+
+  // Esc while waiting gives up.
+  D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
+  st_.wait.on_poll = [](int) { return true; };
+  EXPECT_EQ(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
+            StatusCode::kCancelled);
+}
+
+TEST_F(PrintRunTest, MarkedTaxpayersPrintIntoOneJobWithACopyEach) {
+  sel_.queimp = 2;
+  sel_.quepag = 4;  // pages 1..4
+  sel_.quecon = 2;
+  sel_.moscpf = "S";
+  prompts_.yes_no = {false};  // company income without values: no
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(prompts_.marking_lists, (std::vector<int>{kPrintMarkProfile}));
+  EXPECT_EQ(prompts_.asked.front(), core::Cp850(kAskEmptyIncome));
+
+  const std::vector<std::string> pages = FirstLines(Job());
+  ASSERT_EQ(pages.size(), 12u);
+  EXPECT_EQ(pages[0], kCpfA + " page 1");
+  EXPECT_EQ(pages[4], kCpfB + " page 1");
+  EXPECT_EQ(pages[11], kCpfC + " page 4");
+  EXPECT_EQ(FirstLines(*platform::ReadWholeFile(mem_, "/r/work01/11111111111ANA SOUZA.TXT")),
+            (std::vector<std::string>{kCpfA + " page 1", kCpfA + " page 2", kCpfA + " page 3",
+                                      kCpfA + " page 4"}));
+  // Besides the job file, one copy for each taxpayer printed and nothing else.
+  std::vector<std::string> copies;
+  Result<std::vector<platform::DirEntry>> work = mem_.ListDir("/r/work01");
+  ASSERT_TRUE(work.ok());
+  for (const platform::DirEntry& e : *work) {
+    if (e.name.find(".TXT") != std::string::npos && e.name != "NAO-DOS.TXT") {
+      copies.push_back(e.name.substr(0, 11));
+    }
+  }
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{kCpfA, kCpfB, kCpfC}));
+  // One dispatch for the whole run.
+  EXPECT_EQ(dispatch_.jobs, (std::vector<std::pair<std::string, bool>>{{"NAO-DOS", false}}));
+  EXPECT_EQ(run_.last_cpf, kCpfC);
+}
+
+TEST_F(PrintRunTest, AGroupFileMarksItsTaxpayersAndPrintsThem) {
+  // Written by hand: LF ends, one taxpayer no longer in the register.
+  WriteFile(mem_, "/r/inst/CLIENTES.grp",
+            "\"" + kCpfA + "\"\n\"" + kCpfGone + "\"\n\"" + kCpfD + "\"");
+  sel_.queimp = 1;
+  sel_.quepag = 5;  // page 1
+  sel_.quecon = 5;
+  prompts_.yes_no_cancel = {'N'};  // use a saved group
+  prompts_.texts = {std::string("nada"), std::string("  CLIENTES ")};
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  ASSERT_FALSE(prompts_.told.empty());
+  EXPECT_EQ(prompts_.told.front(), (std::vector<std::string>{core::Cp850(kGroupMissing)}));
+
+  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 1", kCpfD + " page 1"}));
+  // The register's marks are those of the group now.
+  Result<std::vector<std::string>> marked = MarkedCpfs(st_.ctx, st_.areas);
+  ASSERT_TRUE(marked.ok());
+  EXPECT_EQ(*marked, (std::vector<std::string>{kCpfA, kCpfD}));
+}
+
+TEST_F(PrintRunTest, CreatingAGroupWritesTheMarkedCpfs) {
+  prompts_.texts = {std::string("NOVO")};
+  Result<bool> made = BUSGRUPO(run_, 1);
+  ASSERT_TRUE(made.ok() && *made);
+  EXPECT_EQ(prompts_.marking_lists, (std::vector<int>{kPrintMarkProfile}));
+  EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/inst/NOVO.grp"),
+            print::GroupFileText({kCpfA, kCpfB, kCpfC}));
+
+  // The name again: recreating is asked; "no" asks the name again, Esc ends.
+  prompts_.texts = {std::string("NOVO"), std::nullopt};
+  prompts_.yes_no = {false};
+  made = BUSGRUPO(run_, 1);
+  ASSERT_TRUE(made.ok());
+  EXPECT_FALSE(*made);
+  EXPECT_EQ(prompts_.asked[prompts_.asked.size() - 2], core::Cp850(kGroupExists));
+}
+
+TEST_F(PrintRunTest, OneTaxpayerFromTheChooser) {
+  sel_.queimp = 1;
+  sel_.quepag = 5;
+  sel_.quecon = 1;
+  RegisterPrintRun(dispatcher_.registry(), selection_, run_);
+  term_.Feed(kCpfB + "{Enter}");
+  EXPECT_TRUE(dispatcher_.MenuSelect(51));
+  // A single taxpayer's run ends its last page.
+  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfB + " page 1"}));
+  ASSERT_EQ(dispatch_.jobs.size(), 1u);
+  EXPECT_EQ(dispatch_.jobs[0], std::make_pair(kCpfB + " BRUNO LIMA", true));
+  EXPECT_EQ(run_.last_cpf, kCpfB);
+}
+
+TEST_F(PrintRunTest, QuestionsEndTheRunBeforeTheWorkFileIsTouched) {
+  WriteFile(mem_, "/r/work01/NAO-DOS.TXT", "LAST JOB");
+  sel_.queimp = 9;  // notes: which ones is asked
+  sel_.quecon = 3;
+  prompts_.choices_ = {1};  // CPF order, then Esc at the kind of notes
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(Job(), "LAST JOB");
+  EXPECT_TRUE(dispatch_.jobs.empty());
+
+  // Letters: a template that is not there.
+  sel_.queimp = 8;
+  prompts_.choices_ = {1};
+  prompts_.texts = {std::string("CARTA1")};
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(prompts_.told.back(), (std::vector<std::string>{core::Cp850(kLetterMissing)}));
+  EXPECT_EQ(Job(), "LAST JOB");
+  WriteFile(mem_, "/r/inst/CARTA1.TXT", "Prezado");
+  prompts_.texts = {std::string("carta1")};
+  EXPECT_EQ(PEGA_CARTA(run_), std::optional<std::string>("carta1"));
+}
+
+TEST_F(PrintRunTest, WarningsOnlyPassTheDeclarationsWithoutStatus) {
+  sel_.queimp = 9;
+  sel_.quecon = 3;
+  prompts_.choices_ = {2, 2};  // name order; warnings only
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  // Carla has status 0.
+  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 9", kCpfB + " page 9",
+                                                         kCpfD + " page 9"}));
+}
+
+TEST_F(PrintRunTest, BatchRunAsksNothing) {
+  auto out = print::PrintOutput::Create(mem_, "/r/work01/BATCH.TXT");
+  ASSERT_TRUE(out.ok());
+  BatchReport report;
+  report.quepag = 5;
+  report.cpfs = {kCpfGone, kCpfA};
+  Result<print::RunSummary> s = RunReportFor(st_.ctx, st_.areas, report, run_.hooks, **out);
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  D_ASSERT_OK((*out)->Close());
+  EXPECT_EQ(s->printed, (std::vector<std::string>{kCpfA}));
+  ASSERT_EQ(s->skipped.size(), 1u);
+  EXPECT_EQ(s->skipped[0].taxpayer.cpf, kCpfGone);
+  EXPECT_EQ(FirstLines(*platform::ReadWholeFile(mem_, "/r/work01/BATCH.TXT")),
+            (std::vector<std::string>{kCpfA + " page 1"}));
+  EXPECT_TRUE(prompts_.asked.empty());
+}
+
+}  // namespace printrun_test
+}  // namespace dodu::shell
