@@ -52,6 +52,29 @@ class AssetsScreenTest : public DeclarationMenuTest {
   std::string RowAt(int row) { return vt_.RowUtf8(row); }
   core::Decimal Var(const char* name) { return session_->vars().Number(name); }
 
+  // `field` of each live record of the taxpayer in shared table n (trimmed
+  // text or number).
+  std::vector<std::string> SharedValues(int n, const char* field) {
+    std::vector<std::string> out;
+    store::NameContext names;
+    const std::string path =
+        root_ + "/data/" + store::TableFileName(*store::FindTable(n), names) + ".DBF";
+    auto t = store::Table::Open(*env_, path, store::Sharing::kShared);
+    if (!t.ok()) return {"<" + t.status().ToString() + ">"};
+    auto count = (*t)->RefreshCount();
+    for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
+      auto r = (*t)->Read(store::RecNo{i});
+      if (!r.ok() || r->deleted() || r->GetText("CPF").value_or("") != kCpf) continue;
+      const store::FieldSlot* slot = r->layout().Find(field);
+      if (slot != nullptr && slot->spec.type == store::FieldType::kNumeric) {
+        out.push_back(r->GetNumber(field)->ToString());
+      } else {
+        out.push_back(r->GetTrimmed(field).value_or("?"));
+      }
+    }
+    return out;
+  }
+
   entry::EntryState es;
   entry::EntryContext ec{tk_, station_.ctx, station_.areas, es};
   entry::ProfileRegistry profiles;
@@ -141,6 +164,26 @@ TEST_F(AssetsScreenTest, DeletedAssetLeavesTheTotals) {
   Screen(5, 51, "{Del}S{Esc}");
   EXPECT_EQ(Var("I13_40"), core::Decimal::FromInt(25000));
   EXPECT_NE(RowAt(11).find("B     25.000,00"), std::string::npos) << RowAt(11);
+}
+
+TEST_F(AssetsScreenTest, DeletedAssetAndWhatItOwnedAreGoneFromTheSavedTables) {
+  AddTaxpayer();
+  Put(4, kCpf, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}, {"I7_6", "5"}, {"I7_4", "100"}});
+  Put(4, kCpf, {{"I7_0", "20"}, {"I7_1", "2"}, {"I7_2", "Carro"}, {"I7_4", "50"}});
+  Put(7, kCpf, {{"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"NRO_ITEM", "1"}, {"ESPC_BEM", "venda casa"}});
+  Put(7, kCpf, {{"BEM_NRO", "2"}, {"TIPO_BEM", "2"}, {"NRO_ITEM", "2"}, {"ESPC_BEM", "venda carro"}});
+  Put(8, kCpf, {{"BEM_NRO", "1"}, {"LOTE", "custo casa"}});
+  Put(8, kCpf, {{"BEM_NRO", "2"}, {"LOTE", "custo carro"}});
+  Put(20, kCpf, {{"REFEREN", "5"}, {"NOMEDEPEN", "parcela casa"}});
+  Open();
+  Screen(5, 51, "{Del}S{Esc}");
+  const SaveReport saved = session_->SaveAll(SaveMode::kPartial);
+  ASSERT_TRUE(saved.ok()) << saved.status.ToString();
+  EXPECT_EQ(SharedValues(4, "I7_2"), (std::vector<std::string>{"Carro"}));
+  EXPECT_EQ(SharedValues(4, "I7_0"), (std::vector<std::string>{"10"}));
+  EXPECT_EQ(SharedValues(7, "ESPC_BEM"), (std::vector<std::string>{"venda carro"}));
+  EXPECT_EQ(SharedValues(8, "LOTE"), (std::vector<std::string>{"custo carro"}));
+  EXPECT_TRUE(SharedValues(20, "NOMEDEPEN").empty());
 }
 
 TEST_F(AssetsScreenTest, ListThatCannotBeShownIsToldAndLeaves) {
