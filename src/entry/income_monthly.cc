@@ -35,9 +35,12 @@ Result<bool> RunRecordMonthly(EntryContext& ec, store::WorkArea& area, store::Re
   core::Decimal total;
   for (const core::Decimal& v : values) total += v;
   const std::string name(field);
+  // An income cell keeps its amount when the months add up to nothing; a
+  // payment's paid amount is always the sum of its months.
+  const bool write_total = !total.IsZero() || name == "I6_4";
   DODU_RETURN_IF_ERROR(ChangeRecord(ec, area, n, [&](store::Record& r) -> Status {
     for (int m = 0; m < 12; ++m) DODU_RETURN_IF_ERROR(r.PutNumber((*fields)[m], values[m]));
-    if (!total.IsZero()) DODU_RETURN_IF_ERROR(r.PutNumber(name, total));
+    if (write_total) DODU_RETURN_IF_ERROR(r.PutNumber(name, total));
     return Status::Ok();
   }));
   return true;

@@ -39,7 +39,8 @@ struct IncomeMonthlySettings {
 Result<bool> RunIncomeMonthly(RecordBrowser& browser, const IncomeMonthlySettings& settings);
 
 // The same for record `n` of `area` and its field `field`, for the forms that
-// are no browser.
+// are no browser and for the payments (I6_4, whose amount always becomes the
+// sum of its months; with MonthlyVariant::kESocial for code 50).
 Result<bool> RunRecordMonthly(EntryContext& ec, store::WorkArea& area, store::RecNo n,
                               std::string_view field, const IncomeMonthlySettings& settings);
 

@@ -155,5 +155,26 @@ TEST_F(IncomeMonthlyTest, FinalDeclarationKeepsTheMonthsUpToTheDeed) {
   EXPECT_EQ(Num(r, "I1_512"), "100");
 }
 
+TEST_F(IncomeMonthlyTest, PaymentAmountIsAlwaysTheSumOfItsMonths) {
+  ENTRY_ASSERT_OK(store::OpenWorkCopy(ctx, areas, 6, false));
+  store::WorkArea& payments = *areas.Get(26);
+  store::Record r = payments.table().BlankRecord();
+  Put(r, {{"CPF", kCpf}, {"I6_1", "MARIA"}, {"I6_3", "50"}, {"I6_4", "900.00"},
+          {"I6_401", "900.00"}});
+  Result<store::RecNo> n = payments.table().Append(r);
+  ASSERT_TRUE(n.ok());
+  payments.table().UnlockRecord(*n);
+  IncomeMonthlySettings s;
+  s.variant = MonthlyVariant::kESocial;
+  // January typed over with 0: the payment is then 0 too.
+  term.Feed("0{Enter}{Esc}");
+  Result<bool> done = RunRecordMonthly(ec, payments, *n, "I6_4", s);
+  ASSERT_TRUE(done.ok()) << done.status().ToString();
+  EXPECT_TRUE(*done);
+  Result<store::Record> back = payments.table().Read(*n);
+  EXPECT_EQ(back->GetNumber("I6_401")->ToString(), "0");
+  EXPECT_EQ(back->GetNumber("I6_4")->ToString(), "0");
+}
+
 }  // namespace
 }  // namespace dodu::entry::testing
