@@ -21,6 +21,10 @@ constexpr char kMoney[] = "@Ez 999,999,999.99";
 constexpr int kTop = 1, kLeft = 0, kBottom = 22, kRight = 79;
 constexpr int kLabelWidth = 17;
 constexpr int kSecondColumn = 40;
+// The taxation letter sits after " Ajuste Anual " and the opposite letter
+// after "Exclus.Fonte" of the same label.
+constexpr int kChoiceOffset = 14;
+constexpr int kOppositeOffset = 29;
 
 std::string PictureOf(const std::string& field) {
   if (field == "I1_3") return "";
@@ -68,9 +72,8 @@ struct Placement {
 // fields until Esc and writes them back.
 class LineForm {
  public:
-  LineForm(RecordBrowser& b, IncomeEnv& env, std::vector<FormItem> items,
-           std::vector<Placement> places)
-      : b_(b), env_(env), items_(std::move(items)), places_(std::move(places)) {}
+  LineForm(RecordBrowser& b, std::vector<FormItem> items, std::vector<Placement> places)
+      : b_(b), items_(std::move(items)), places_(std::move(places)) {}
 
   std::vector<std::pair<int, std::string>> headers;  // row, text (code page 850)
   std::function<void(screen::Toolkit&, const screen::VariableStore&)> decorate;
@@ -120,7 +123,7 @@ class LineForm {
       tk.Write(places_[i].row, places_[i].col, item.label, attr);
       screen::FormField f;
       f.row = places_[i].row;
-      f.col = places_[i].col + kLabelWidth + 1;
+      f.col = places_[i].col + (item.field == "TIPOCR" ? kChoiceOffset : kLabelWidth + 1);
       f.name = item.field;
       f.picture = PictureOf(item.field);
       const std::string field = item.field;
@@ -145,7 +148,6 @@ class LineForm {
   }
 
   RecordBrowser& b_;
-  IncomeEnv& env_;
   std::vector<FormItem> items_;
   std::vector<Placement> places_;
   screen::MapVariableStore vars_;
@@ -232,7 +234,7 @@ Status RunLineForm(RecordBrowser& b, IncomeEnv& env) {
     }
     places.push_back({row, col});
   }
-  LineForm form(b, env, items, places);
+  LineForm form(b, items, places);
   form.headers = {{5, "------------ RENDIMENTOS ISENTOS E NAO TRIBUTAVEIS -----------"},
                   {15, "------------ TRIBUTADOS EXCLUSIVAMENTE NA FONTE --------------"}};
   EntryContext& ec = b.ec();
@@ -271,11 +273,12 @@ Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& env) {
   std::vector<FormItem> items = CumulativeFormItems(dependants);
   std::vector<Placement> places;
   for (size_t i = 0; i < items.size(); ++i) places.push_back({3 + static_cast<int>(i), 2});
-  LineForm form(b, env, items, places);
+  LineForm form(b, items, places);
   const int total_row = 3 + static_cast<int>(items.size()) + 1;
+  constexpr int kTaxationRow = 3 + 8;  // the ninth item
   form.headers = {{total_row, Cp850(" Total Tributado ")},
                   {total_row + 1, Cp850(" Imposto Devido ")}};
-  form.decorate = [&form, total_row](screen::Toolkit& tk, const screen::VariableStore& v) {
+  form.decorate = [&form, total_row, kTaxationRow](screen::Toolkit& tk, const screen::VariableStore& v) {
     const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
     const store::Record& r = form.stored();
     const store::FieldSpec* spec = r.layout().Find("I1_25") ? &r.layout().Find("I1_25")->spec
@@ -288,7 +291,7 @@ Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& env) {
     // The choice not taken shows the opposite letter.
     const std::string choice = Txt(v, "TIPOCR");
     const std::string other = choice == "S" ? "N" : choice == "N" ? "S" : " ";
-    tk.Write(3 + 8, kLeft + 2 + 29, other, attr);
+    tk.Write(kTaxationRow, 2 + kOppositeOffset, other, attr);
   };
   EntryContext& ec = b.ec();
   form.when = [](screen::VariableStore& v, const std::string& field) {
