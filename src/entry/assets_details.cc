@@ -12,9 +12,8 @@ std::string TextOf(const store::Record& r, std::string_view f) {
   if (r.layout().Find(f) == nullptr) return "";
   Result<std::string> t = r.GetTrimmed(f);
   if (!t.ok()) return "";
-  std::string s = *t;
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-  return s;
+  const size_t first = t->find_first_not_of(' ');
+  return first == std::string::npos ? "" : t->substr(first);
 }
 
 bool Has(const store::Record& r, std::string_view f) { return !TextOf(r, f).empty(); }

@@ -177,7 +177,7 @@ Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
   if (number == 5) p.rect = {1, 0, 11, 79};
   if (number == 6) p.rect = {12, 0, 22, 79};
   if (full) p.rect = {1, 0, 22, 79};
-  p.hooks.validate = [rt, assets](RecordBrowser& b, int column, EditValue& v) {
+  p.hooks.validate = [assets](RecordBrowser& b, int column, EditValue& v) {
     return assets ? ValidateAssets(b.ec(), b, column, v) : ValidateDebts(b.ec(), b, column, v);
   };
   p.hooks.pre_edit = [rt, assets](RecordBrowser& b, int column) {
