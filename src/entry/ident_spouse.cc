@@ -30,9 +30,10 @@ std::string TextVar(const core::Variables& v, const char* name) {
 
 void SetTextVar(core::Variables& v, const char* name, const std::string& text) {
   if (!v.Has(name)) return;
+  // As wide as the field: a longer text would not be saved.
   std::string padded = text;
   const size_t width = v.Text(name).size();
-  if (padded.size() < width) padded.resize(width, ' ');
+  if (width > 0) padded.resize(width, ' ');
   v.SetText(name, padded);
 }
 

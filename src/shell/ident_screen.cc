@@ -106,6 +106,8 @@ std::optional<screen::Key> RunScreenFiveSpecial(ScreenContext& c, entry::EntryCo
 void RegisterIdentificationScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
                                    entry::EntryContext& entry, IdentificationServices services) {
   auto shared = std::make_shared<IdentificationServices>(std::move(services));
+  // Screen 11 goes on to the warnings and notes of profile 11.
+  if (!profiles.Has(11)) entry::RegisterEngineProfiles(profiles);
 
   screens.RegisterScreen(6, [&entry, shared](ScreenContext& c) {
     entry::IdentPorts ports;

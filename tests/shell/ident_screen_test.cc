@@ -433,5 +433,12 @@ TEST_F(IdentScreenTest, CtrlEnterOnThePasswordOpensTheEcac) {
   EXPECT_EQ(asked->senacesso, "SEGREDO");
 }
 
+TEST_F(IdentScreenTest, PastTheLastOfficeFieldTheWarningsFollow) {
+  OpenTaxpayer();
+  EXPECT_FALSE(Show(kScreenWarnings, 62, Skip(13)).has_value());
+  std::string screen = vt_.DumpUtf8();
+  EXPECT_NE(screen.find("Avisos do programa"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace dodu::shell::testing
