@@ -217,9 +217,11 @@ KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
   if (payers || banks) {
     if (env.lookups == nullptr) return KeyOutcome::kHandled;
     LookupTarget target;
-    // Alt F1: the auxiliary list of payers, whose choice becomes a new line;
-    // Alt B: the banks, by the name or, on its column, by the CNPJ.
-    target.field = payers ? "AUXFON" : (FieldOf(b, b.column()) == "I1_3" ? "I1_3" : "I1_2");
+    // Alt F1: the auxiliary list of payers, whose choice becomes a new line
+    // (on the CNPJ column the banks); Alt B: the banks, by the name or, on
+    // its column, by the CNPJ.
+    const bool on_id = FieldOf(b, b.column()) == "I1_3";
+    target.field = on_id ? "I1_3" : (payers ? "AUXFON" : "I1_2");
     target.line = &b;
     Result<bool> chosen = env.lookups->GERAL(target);
     if (!chosen.ok()) {

@@ -22,8 +22,9 @@
 // monthly values of "Rendimentos", "Previdência" and "Imposto Fonte"; Alt +
 // the form of the whole line (income_forms.h), refused without a payer name;
 // Ctrl Enter sends the payer to the shared payers list (income_payers.h);
-// Alt F1 opens that list, whose choice becomes a new line; Alt B (profiles 1
-// and 2) the banks by the payer's name, or by the CNPJ on its column. Ins
+// Alt F1 opens that list, whose choice becomes a new line (on the CNPJ
+// column: the banks); Alt B (profiles 1 and 2) the banks by the payer's name,
+// or by the CNPJ on its column. Ins
 // inserts an empty line before the current one, keeping its kind and holder.
 #ifndef DODU_ENTRY_INCOME_PROFILES_H_
 #define DODU_ENTRY_INCOME_PROFILES_H_
