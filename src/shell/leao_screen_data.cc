@@ -213,4 +213,12 @@ Status CarneLeaoPass(DeclarationSession& session, int what, int /*arg*/) {
   return RunLeaoPass(session, in).status();
 }
 
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
+                                                             std::shared_ptr<Status> last) {
+  return [&session, last](core::Variables&, int mode) {
+    Status st = CarneLeaoPass(session, mode == 2 ? 2 : 1, 0);
+    if (last) *last = std::move(st);
+  };
+}
+
 }  // namespace dodu::shell

@@ -11,6 +11,8 @@
 #ifndef DODU_SHELL_LEAO_SCREEN_DATA_H_
 #define DODU_SHELL_LEAO_SCREEN_DATA_H_
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,14 @@ Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassIn
 // drawn), 2 only its totals row. Any other `what` does nothing. Today is the
 // clock's of the session's Env. Errors as RunLeaoPass.
 Status CarneLeaoPass(DeclarationSession& session, int what, int arg);
+
+// The carnê-leão step of the annual calculation (tax::CalcHooks::carne_leao)
+// over `session`, whose variables the calculation must be running on: mode 2
+// the totals pass, any other the silent one. The hook has no answer, so the
+// status of its last run is kept in `*last` (when not null) for the caller to
+// report after the calculation.
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
+                                                             std::shared_ptr<Status> last = {});
 
 }  // namespace dodu::shell
 
