@@ -8,6 +8,7 @@
 #include "platform/memory_env.h"
 #include "print/print_stream.h"
 #include "print/run_group.h"
+#include "store/folder_list.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_testutil.h"
@@ -104,17 +105,17 @@ class PrintRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeFolders(mem_, "/r");
-    Put(st_, 9, kCpfA, {{"NOMECONTR", "ANA MARIA SOUZA"}, {"ESTATUS", "1"}, {"IMPRE", "S"},
+    Put(office_, 9, kCpfA, {{"NOMECONTR", "ANA MARIA SOUZA"}, {"ESTATUS", "1"}, {"IMPRE", "S"},
                         {"TEMRURAL", "N"}});
-    Put(st_, 9, kCpfB, {{"NOMECONTR", "BRUNO LIMA"}, {"ESTATUS", "3"}, {"IMPRE", "S"}});
-    Put(st_, 9, kCpfC, {{"NOMECONTR", "CARLA"}, {"ESTATUS", "0"}, {"IMPRE", "S"}});
-    Put(st_, 9, kCpfD, {{"NOMECONTR", "DANIEL"}, {"ESTATUS", "2"}});
-    Put(st_, 1, kCpfA, {{"I13_27", "100"}, {"I13_39", "1"}});
-    Put(st_, 4, kCpfA, {{"I7_0", "20"}, {"I7_2", "A CASA"}, {"I7_3", "100"}, {"I7_4", "150"}});
-    Put(st_, 4, kCpfB, {{"I7_0", "10"}, {"I7_2", "B CASA"}, {"I7_4", "999"}});
-    Put(st_, 4, kCpfA, {{"I7_0", "10"}, {"I7_2", "A CARRO"}, {"I7_3", "50"}, {"I7_4", "40"}});
-    Put(st_, 4, kCpfA, {{"I7_0", "5"}, {"I7_2", "A APAGADO"}, {"I7_4", "7"}}, true);
-    Put(st_, 5, kCpfA, {{"I8_0", "1"}, {"I8_3", "30"}, {"I8_4", "20"}, {"I8_7", "10"}});
+    Put(office_, 9, kCpfB, {{"NOMECONTR", "BRUNO LIMA"}, {"ESTATUS", "3"}, {"IMPRE", "S"}});
+    Put(office_, 9, kCpfC, {{"NOMECONTR", "CARLA"}, {"ESTATUS", "0"}, {"IMPRE", "S"}});
+    Put(office_, 9, kCpfD, {{"NOMECONTR", "DANIEL"}, {"ESTATUS", "2"}});
+    Put(office_, 1, kCpfA, {{"I13_27", "100"}, {"I13_39", "1"}});
+    Put(office_, 4, kCpfA, {{"I7_0", "20"}, {"I7_2", "A CASA"}, {"I7_3", "100"}, {"I7_4", "150"}});
+    Put(office_, 4, kCpfB, {{"I7_0", "10"}, {"I7_2", "B CASA"}, {"I7_4", "999"}});
+    Put(office_, 4, kCpfA, {{"I7_0", "10"}, {"I7_2", "A CARRO"}, {"I7_3", "50"}, {"I7_4", "40"}});
+    Put(office_, 4, kCpfA, {{"I7_0", "5"}, {"I7_2", "A APAGADO"}, {"I7_4", "7"}}, true);
+    Put(office_, 5, kCpfA, {{"I8_0", "1"}, {"I8_3", "30"}, {"I8_4", "20"}, {"I8_7", "10"}});
     run_.hooks.page = [this](print::PrintOutput& out, const print::DeclarationData& d,
                              const print::RunAnswers&, int page) {
       out.Say(0, 0, d.vars.Text("CPF") + " page " + std::to_string(page));
@@ -126,25 +127,29 @@ class PrintRunTest : public ::testing::Test {
   std::string Job() { return *platform::ReadWholeFile(mem_, "/r/work01/NAO-DOS.TXT"); }
 
   platform::MemoryEnv mem_;
-  SessionStation st_{mem_, "/r"};
+  SessionStation office_{mem_, "/r"};
   PrintSelection sel_;
   RunScript prompts_;
   CountingDispatch dispatch_;
-  PrintRunContext run_{st_.ctx, st_.areas, sel_, prompts_, dispatch_, {}, {}, "", {}};
+  PrintRunContext run_{office_.ctx, office_.areas, sel_, prompts_, dispatch_, {}, {}, "", {}};
   screen::VirtualTerminal term_{mem_.fake_clock()};
   screen::Toolkit tk_{term_};
   MainMenuState menu_;
   std::string ult_cpf_;
-  SelectionContext selection_{tk_, st_.ctx, st_.areas, menu_, ult_cpf_};
+  SelectionContext selection_{tk_, office_.ctx, office_.areas, menu_, ult_cpf_};
   screen::ToolkitMessageSink box_sink_{tk_};
   testing::ScriptedPrompts menu_prompts_;
   testing::StillClock still_{{2020, 5, 29, 9, 0, 0}};
   Dispatcher dispatcher_{menu_, box_sink_, menu_prompts_, nullptr, still_};
+  Station station_{mem_, tk_};
+  entry::EntryState entry_state_;
+  entry::EntryContext entry_{tk_, office_.ctx, office_.areas, entry_state_};
+  entry::ProfileRegistry profiles_;
 };
 
 TEST_F(PrintRunTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
   Result<print::DeclarationData> d =
-      LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, print::TableRange{1, 20});
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20});
   ASSERT_TRUE(d.ok()) << d.status().ToString();
   EXPECT_EQ(d->vars.Text("NOMECONTR").substr(0, 15), "ANA MARIA SOUZA");
   EXPECT_EQ(d->vars.Number("I13_27"), core::Decimal::FromInt(100));
@@ -160,15 +165,15 @@ TEST_F(PrintRunTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
   EXPECT_EQ(d->vars.Number("I13_51"), core::Decimal::FromInt(10));
   EXPECT_FALSE(d->vars.Logical("JA_CALC"));
   EXPECT_TRUE(d->Rows(2).empty());
-  EXPECT_TRUE(st_.areas.OpenNumbers().empty());
+  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
 
   // A taxpayer without a record of table 01 still has every variable, blank.
-  Result<print::DeclarationData> b = LoadForPrinting(st_.ctx, st_.areas, {kCpfB, "", ""}, std::nullopt);
+  Result<print::DeclarationData> b = LoadForPrinting(office_.ctx, office_.areas, {kCpfB, "", ""}, std::nullopt);
   ASSERT_TRUE(b.ok());
   EXPECT_TRUE(b->vars.Number("I13_27").IsZero());
   EXPECT_TRUE(b->tables.empty());
 
-  EXPECT_EQ(LoadForPrinting(st_.ctx, st_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
+  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
             StatusCode::kNotFound);
 }
 
@@ -184,9 +189,9 @@ TEST_F(PrintRunTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
   const std::string copy01 = *platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF");
   other.areas.CloseAll();
 
-  ASSERT_TRUE(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
+  ASSERT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
   EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF"), copy01);
-  EXPECT_TRUE(RecoveryFilesExist(st_.ctx, kCpfB));
+  EXPECT_TRUE(RecoveryFilesExist(office_.ctx, kCpfB));
 }
 
 TEST_F(PrintRunTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
@@ -197,25 +202,25 @@ TEST_F(PrintRunTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
   PrintLoadOptions limited;
   limited.wait_limit_ms = 2000;
   Result<print::DeclarationData> d =
-      LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt, limited);
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt, limited);
   EXPECT_EQ(d.status().code(), StatusCode::kLocked);
-  EXPECT_NE(std::find(st_.wait.texts.begin(), st_.wait.texts.end(),
+  EXPECT_NE(std::find(office_.wait.texts.begin(), office_.wait.texts.end(),
                       "Aguardando outro Terminal carregar dados..."),
-            st_.wait.texts.end());
-  EXPECT_TRUE(st_.areas.OpenNumbers().empty());
+            office_.wait.texts.end());
+  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
 
   // The other terminal lets go while this one waits: the load goes on.
-  const int before = st_.wait.polls;
-  st_.wait.on_poll = [&other, before](int poll) {
+  const int before = office_.wait.polls;
+  office_.wait.on_poll = [&other, before](int poll) {
     if (poll == before + 3) other.areas.Close(1);
     return false;
   };
-  EXPECT_TRUE(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt).ok());
+  EXPECT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).ok());
 
   // Esc while waiting gives up.
   D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
-  st_.wait.on_poll = [](int) { return true; };
-  EXPECT_EQ(LoadForPrinting(st_.ctx, st_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
+  office_.wait.on_poll = [](int) { return true; };
+  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
             StatusCode::kCancelled);
 }
 
@@ -268,7 +273,7 @@ TEST_F(PrintRunTest, AGroupFileMarksItsTaxpayersAndPrintsThem) {
 
   EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 1", kCpfD + " page 1"}));
   // The register's marks are those of the group now.
-  Result<std::vector<std::string>> marked = MarkedCpfs(st_.ctx, st_.areas);
+  Result<std::vector<std::string>> marked = MarkedCpfs(office_.ctx, office_.areas);
   ASSERT_TRUE(marked.ok());
   EXPECT_EQ(*marked, (std::vector<std::string>{kCpfA, kCpfD}));
 }
@@ -335,13 +340,58 @@ TEST_F(PrintRunTest, WarningsOnlyPassTheDeclarationsWithoutStatus) {
                                                          kCpfD + " page 9"}));
 }
 
+TEST_F(PrintRunTest, AllFoldersOfTheList) {
+  ASSERT_TRUE(mem_.CreateDir("/r/data2").ok());
+  ASSERT_TRUE(mem_.CreateDir("/r/empty").ok());
+  SessionStation second(mem_, "/r");
+  second.ctx.data_folder = "/r/data2";
+  Put(second, 9, kCpfGone, {{"NOMECONTR", "EDUARDO"}});
+  // The list: the installation folder (no register), this folder, a folder
+  // without a register, one that is gone, and the second folder.
+  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, 50));
+  store::WorkArea* list = office_.areas.Get(50);
+  for (const char* folder : {"/r/data", "/r/empty", "/r/gone", "/r/data2"}) {
+    D_ASSERT_OK(AppendFields(office_.ctx, *list,
+                             {CharField("DIRETOR", store::FolderListName(office_.ctx, folder))}));
+  }
+  Result<std::vector<print::RunTaxpayer>> all =
+      RunTaxpayerList(office_.ctx, office_.areas, print::Whom::kAllFolders, true, 1, 1);
+  ASSERT_TRUE(all.ok()) << all.status().ToString();
+  std::vector<std::string> seen;
+  for (const print::RunTaxpayer& t : *all) seen.push_back(t.folder + " " + t.cpf);
+  // Name order within each folder.
+  EXPECT_EQ(seen, (std::vector<std::string>{"/r/data " + kCpfA, "/r/data " + kCpfB,
+                                            "/r/data " + kCpfC, "/r/data " + kCpfD,
+                                            "/r/data2 " + kCpfGone}));
+  // Each taxpayer is loaded from its own folder.
+  Result<print::DeclarationData> d =
+      LoadForPrinting(office_.ctx, office_.areas, all->back(), std::nullopt);
+  ASSERT_TRUE(d.ok()) << d.status().ToString();
+  EXPECT_EQ(d->vars.Text("NOMECONTR").substr(0, 7), "EDUARDO");
+  EXPECT_EQ(office_.ctx.data_folder, "/r/data");
+}
+
+TEST_F(PrintRunTest, EscBetweenPagesAsksWhetherToAbandon) {
+  ToolkitPrintRunPrompts prompts(station_, entry_, profiles_);
+  EXPECT_FALSE(prompts.Abandon());  // nothing typed: no question
+  term_.Feed("{Esc}{Wait 10}N");
+  EXPECT_FALSE(prompts.Abandon());
+  term_.Feed("xy{Esc}{Wait 10}S");
+  EXPECT_TRUE(prompts.Abandon());
+  // Keys typed before the Esc are dropped; a key after it asks nothing.
+  term_.Feed("{Esc}x");
+  EXPECT_FALSE(prompts.Abandon());
+  ASSERT_EQ(term_.boxes().size(), 2u);
+  EXPECT_EQ(term_.boxes()[1].lines[0], core::Cp850(kAbandonQuestion));
+}
+
 TEST_F(PrintRunTest, BatchRunAsksNothing) {
   auto out = print::PrintOutput::Create(mem_, "/r/work01/BATCH.TXT");
   ASSERT_TRUE(out.ok());
   BatchReport report;
   report.quepag = 5;
   report.cpfs = {kCpfGone, kCpfA};
-  Result<print::RunSummary> s = RunReportFor(st_.ctx, st_.areas, report, run_.hooks, **out);
+  Result<print::RunSummary> s = RunReportFor(office_.ctx, office_.areas, report, run_.hooks, **out);
   ASSERT_TRUE(s.ok()) << s.status().ToString();
   D_ASSERT_OK((*out)->Close());
   EXPECT_EQ(s->printed, (std::vector<std::string>{kCpfA}));
