@@ -268,7 +268,7 @@ Status RunLineForm(RecordBrowser& b, IncomeEnv& env) {
   return form.Run();
 }
 
-Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& env) {
+Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& /*env*/) {
   const bool dependants = b.profile().option == kDependantLines;
   std::vector<FormItem> items = CumulativeFormItems(dependants);
   std::vector<Placement> places;
