@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kSunday = 0;
 constexpr int kSaturday = 6;
+constexpr int kDeliveryDeadlineMonth = 6;
+constexpr int kDeliveryDeadlineDay = 30;
 
 struct DayMonth {
   int day, month;
@@ -64,6 +66,10 @@ Date UltimoDia(int month, int year, int offset) {
   // it steps back from 31 December only, never from an earlier December day.
   while (!IsBusinessDay(d)) d = d.AddDays(-1);
   return d;
+}
+
+Date DeliveryDeadline() {
+  return *Date::FromYmd(kExerciseYear, kDeliveryDeadlineMonth, kDeliveryDeadlineDay);
 }
 
 Date MesAnter(int month) { return UltimoDia(month, kBaseYear, 1); }

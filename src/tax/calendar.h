@@ -37,6 +37,11 @@ Date MesAnter(int month);
 // PROX_DIA: the first business day after `date` (a real date).
 Date ProxDia(const Date& date);
 
+// DDIAENTRA: the last day for delivering the declaration of the exercise
+// (30/06), the due date of the first quota and the end of the interest-free
+// time of the quotas and of the late-filing fine.
+Date DeliveryDeadline();
+
 // DF_PAGTO: the payment date proposed while a declaration is open — the last
 // business day of the month of `today`.
 Date DfPagto(const Date& today);

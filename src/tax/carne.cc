@@ -1,6 +1,7 @@
 #include "tax/carne.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/picture.h"
 #include "tax/annual_table.h"
@@ -12,16 +13,19 @@ namespace {
 
 using core::Rounding;
 
-// The bands of the inverse calculation, from the top: rate and deduction.
+// The bands of the inverse calculation, from the top: the rate of the
+// exercise's table as a fraction and the monthly deduction of the band.
 struct Band {
   Decimal rate, deduction;
 };
-constexpr Band kInverseBands[] = {
-    {"0.275"_dec, kMonthlyBandDeduction[3]},
-    {"0.225"_dec, kMonthlyBandDeduction[2]},
-    {"0.15"_dec, kMonthlyBandDeduction[1]},
-    {"0.075"_dec, kMonthlyBandDeduction[0]},
-};
+std::array<Band, 4> InverseBands() {
+  std::array<Band, 4> bands;
+  for (int band = 4; band >= 1; --band) {
+    bands[4 - band] = {kBandRate[band].Div(Decimal::FromInt(100), 8, Rounding::kHalfAwayFromZero),
+                       kMonthlyBandDeduction[band - 1]};
+  }
+  return bands;
+}
 
 constexpr const char* kDeductionMask = "@Ez 9999,999.99";
 
@@ -80,7 +84,7 @@ void InverseMonth(CarneRow& row, int month) {
   const Decimal paid_reais = paid.RoundHalfAway(0);
   Decimal gross, tax;
   bool matched = false;
-  for (const Band& b : kInverseBands) {
+  for (const Band& b : InverseBands()) {
     gross = (paid + b.deduction + x * b.rate).Div(b.rate, 2, Rounding::kHalfAwayFromZero);
     tax = MonthlyTax(gross - x);
     if (tax.RoundHalfAway(0) == paid_reais) {

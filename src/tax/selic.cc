@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text_helpers.h"
+#include "tax/calendar.h"
 #include "tax/exercise.h"
 
 namespace dodu::tax {
@@ -12,10 +13,6 @@ constexpr Decimal kFinePerDay = "0.33"_dec;  // per cent
 constexpr Decimal kFineCap = "20"_dec;       // per cent
 constexpr Decimal kLateMonthRate = "1"_dec;  // the 1 % of the payment month
 constexpr int kStaleAfterDays = 30;
-// The first month of quota interest: the deadline's month is interest-free.
-constexpr int kQuotaInterestFromMonth = 7;
-constexpr int kDeadlineMonth = 6;
-constexpr int kDeadlineDay = 30;
 
 constexpr Decimal kLateFilingPerMonth = "1"_dec;      // per cent of the tax due
 constexpr Decimal kLateFilingMinimum = "165.74"_dec;  // reais
@@ -25,8 +22,6 @@ std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-
-Date Deadline() { return *Date::FromYmd(kExerciseYear, kDeadlineMonth, kDeadlineDay); }
 
 }  // namespace
 
@@ -78,8 +73,10 @@ Result<Interest> AchaJuro(std::span<const SelicRow> rows, const Date& due, const
 
 Result<Interest> QuotaInterest(std::span<const SelicRow> rows, const Date& payment,
                                const Date& today) {
-  if (payment <= Deadline()) return Interest{};
-  const YearMonth from = *YearMonth::Of(kExerciseYear, kQuotaInterestFromMonth);
+  const Date deadline = DeliveryDeadline();
+  if (payment <= deadline) return Interest{};
+  // The deadline's month is interest-free: the rates count from the next one.
+  const YearMonth from = YearMonth::Of(deadline).AddMonths(1);
   DODU_ASSIGN_OR_RETURN(Decimal sum, SumSelic(rows, from, YearMonth::Of(payment).AddMonths(-1)));
   return Interest{kLateMonthRate + sum, AgeOf(rows, today)};
 }
@@ -93,8 +90,9 @@ Decimal LateFineRate(const Date& due, const Date& payment, std::optional<Date> e
 }
 
 int LateFilingMonths(const Date& payment) {
-  if (payment <= Deadline()) return 0;
-  return (payment.year() - kExerciseYear) * 12 + payment.month() - kDeadlineMonth;
+  const Date deadline = DeliveryDeadline();
+  if (payment <= deadline) return 0;
+  return (payment.year() - deadline.year()) * 12 + payment.month() - deadline.month();
 }
 
 LateFilingFine LateFilingFineOf(const Decimal& tax_due, const Date& payment) {

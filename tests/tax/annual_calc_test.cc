@@ -335,6 +335,48 @@ TEST(AnnualCalcTest, ThirteenthSalaryAndExemptColumns) {
   EXPECT_EQ(v.Text("CGCPAGADOR"), "");  // the largest line names no payer
 }
 
+TEST(AnnualCalcTest, FiguresOfOtherPartsAreTakenAsStored) {
+  // The rural result (I13_07), the taxes on gains (I13_46 .. I13_48) and the
+  // exclusive lines of gains and variable income (I4_02, I4_03) are computed
+  // elsewhere: the calculation counts them as they stand, and as zero while
+  // the declaration has no such variables.
+  const std::initializer_list<std::string> others = {"I13_07", "I13_46", "I13_47",
+                                                     "I13_48", "I4_02",  "I4_03"};
+  struct Case {
+    bool stored;
+    Decimal income, exclusive;
+  };
+  const Case cases[] = {
+      {true, "43000.00"_dec, "95.00"_dec},
+      {false, "40000.00"_dec, "0"_dec},
+  };
+  for (const Case& c : cases) {
+    core::VariableMap v = c.stored ? DeclarationVariables() : DeclarationVariables(others);
+    if (c.stored) {
+      v.SetNumber("I13_07", "3000.00"_dec);
+      v.SetNumber("I13_46", "100.00"_dec);
+      v.SetNumber("I13_47", "200.00"_dec);
+      v.SetNumber("I13_48", "300.00"_dec);
+      v.SetNumber("I4_02", "50.00"_dec);
+      v.SetNumber("I4_03", "45.00"_dec);
+    }
+    v.SetText("USAPADRAO", "N");
+    Rows rows;
+    Salary(rows, "40000.00"_dec);
+    AnnualCalculation calc(v, rows.view());
+    calc.Balanco();
+    calc.Calc(kCalcWhole, 0);
+    EXPECT_EQ(L(v, "I13_08"), c.income) << c.stored;
+    EXPECT_EQ(L(v, "I13_20"), c.income) << c.stored;
+    EXPECT_EQ(L(v, "I13_45"), c.exclusive) << c.stored;
+    EXPECT_EQ(v.Has("I13_07"), c.stored) << "nothing is declared on the way";
+    if (c.stored) {
+      EXPECT_EQ(L(v, "I13_07"), "3000.00"_dec);
+      EXPECT_EQ(L(v, "I13_46") + L(v, "I13_47") + L(v, "I13_48"), "600.00"_dec);
+    }
+  }
+}
+
 TEST(AnnualCalcTest, ForeignTaxCredit) {
   struct Case {
     const char* model;

@@ -25,12 +25,19 @@ inline std::string Field2(const char* prefix, int n) {
 }
 
 // The declaration variables: every summary line and figure at zero, the model
-// simplified ("S") unless a case changes it.
-inline core::VariableMap DeclarationVariables() {
+// simplified ("S") unless a case changes it. The lines named in `without` are
+// left out, as when the Part that computes them has no variables yet.
+inline core::VariableMap DeclarationVariables(std::initializer_list<std::string> without = {}) {
   core::VariableMap v;
-  for (int n = 1; n <= 51; ++n) v.Declare(Field2("I13_", n), Decimal());
-  for (int n = 1; n <= 24; ++n) v.Declare(Field2("I3_", n), Decimal());
-  for (int n = 1; n <= 12; ++n) v.Declare(Field2("I4_", n), Decimal());
+  auto declare_line = [&](std::string name) {
+    for (const std::string& w : without) {
+      if (w == name) return;
+    }
+    v.Declare(name, Decimal());
+  };
+  for (int n = 1; n <= 51; ++n) declare_line(Field2("I13_", n));
+  for (int n = 1; n <= 24; ++n) declare_line(Field2("I3_", n));
+  for (int n = 1; n <= 12; ++n) declare_line(Field2("I4_", n));
   for (const char* name :
        {"DESPADRAO", "DESPDECLA", "EXGSUSP", "IMPPGRE", "IR_EXTER", "CARNEINSS", "CARNEDEPEN",
         "I9_2",      "I13_1C",    "I13_2C",  "I13_3C",  "I13_4C",   "I13_5C",    "I13_11T",
