@@ -6,32 +6,44 @@
 
 namespace dodu::darf {
 
-Result<std::unique_ptr<DarfPrintRun>> DarfPrintRun::Start(platform::Env& env,
-                                                          print::PrinterSystem& printers,
-                                                          print::DispatchPorts& ports,
-                                                          RunSettings settings, int taxpayers) {
-  std::unique_ptr<DarfPrintRun> run(
-      new DarfPrintRun(env, printers, ports, std::move(settings), taxpayers));
-  DODU_RETURN_IF_ERROR(run->Restart());
-  return run;
+std::unique_ptr<DarfPrintRun> DarfPrintRun::Start(platform::Env& env, DispatchFn dispatch,
+                                                  RunSettings settings, int taxpayers) {
+  return std::unique_ptr<DarfPrintRun>(
+      new DarfPrintRun(env, std::move(dispatch), std::move(settings), taxpayers));
 }
 
-Status DarfPrintRun::Restart() {
-  if (out_) DODU_RETURN_IF_ERROR(out_->Close());
-  out_.reset();
+std::unique_ptr<DarfPrintRun> DarfPrintRun::Start(platform::Env& env,
+                                                  print::PrinterSystem& printers,
+                                                  print::DispatchPorts& ports,
+                                                  RunSettings settings, int taxpayers) {
+  const print::PrintOptions options = settings.options;
+  const print::PrintFolders folders = settings.folders;
+  DispatchFn dispatch = [&env, &printers, &ports, options, folders](const std::string& job,
+                                                                    bool one) {
+    return print::DispatchPrintFile(env, printers, ports, options, folders, job, one).status();
+  };
+  return Start(env, std::move(dispatch), std::move(settings), taxpayers);
+}
+
+Status DarfPrintRun::Open() {
+  if (out_) return Status::Ok();
+  pending_ = 0;
   DODU_ASSIGN_OR_RETURN(out_, print::PrintOutput::Create(
                                   env_, platform::JoinPath(settings_.folders.work, print::kJobFile)));
   return Status::Ok();
 }
 
 Status DarfPrintRun::Dispatch(const std::string& job) {
-  DODU_RETURN_IF_ERROR(out_->Close());
-  out_.reset();
-  DODU_ASSIGN_OR_RETURN(print::Dispatched d,
-                        print::DispatchPrintFile(env_, printers_, ports_, settings_.options,
-                                                 settings_.folders, job, taxpayers_ == 1));
-  if (d.result != print::DispatchResult::kNothing) ++jobs_;
-  return Restart();
+  if (out_) {
+    Status closed = out_->Close();
+    out_.reset();
+    DODU_RETURN_IF_ERROR(closed);
+  }
+  const bool slips = pending_ > 0;
+  pending_ = 0;
+  DODU_RETURN_IF_ERROR(dispatch_(job, taxpayers_ == 1));
+  if (slips) ++jobs_;
+  return Status::Ok();
 }
 
 Result<int> DarfPrintRun::Taxpayer(const Darf& set, const DarfSources& src,
@@ -39,17 +51,33 @@ Result<int> DarfPrintRun::Taxpayer(const Darf& set, const DarfSources& src,
   const bool batch = taxpayers_ > 1;
   const std::string debit = src.vars && src.vars->Has("DEBITAUT") ? src.vars->Text("DEBITAUT") : "";
   if (batch && !PrintsInBatch(set.kind, debit)) return 0;
+  DODU_RETURN_IF_ERROR(Open());
   SlipWriter writer(*out_, settings_.paper, settings_.options.copies, settings_.vertical_offset);
   DODU_ASSIGN_OR_RETURN(int written, PrintSet(writer, set, src, selic, today));
+  pending_ += written;
   DODU_RETURN_IF_ERROR(out_->Flush());
   if (!batch || DispatchesEachTaxpayer(settings_.options.destination)) {
-    Darf named = set;  // the job is named after the period the lookup finds
-    (void)BusImpo(named, src, Mode::kSilent);
-    DODU_RETURN_IF_ERROR(Dispatch(FazONome(named, set.name)));
+    // One taxpayer hears "Nada para imprimir!!" from the dispatch when the set
+    // came out empty; in a run over several an empty set is simply not sent.
+    if (!batch || pending_ > 0) {
+      Darf named = set;  // the job is named after the period the lookup finds
+      (void)BusImpo(named, src, Mode::kSilent);
+      DODU_RETURN_IF_ERROR(Dispatch(FazONome(named, set.name)));
+    }
   }
   return written;
 }
 
-Status DarfPrintRun::Finish(const std::string& job) { return Dispatch(job); }
+Status DarfPrintRun::Finish(const std::string& job) {
+  if (pending_ == 0) {
+    if (out_) {
+      Status closed = out_->Close();
+      out_.reset();
+      return closed;
+    }
+    return Status::Ok();
+  }
+  return Dispatch(job);
+}
 
 }  // namespace dodu::darf

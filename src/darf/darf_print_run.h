@@ -9,9 +9,14 @@
 //
 // In a run over several taxpayers a declaration paid by automatic debit gets
 // no quota slip (see PrintsInBatch); its other DARFs are printed.
+//
+// The work file is created (emptied) when a set is about to be written, not
+// when the run starts nor after a dispatch: a run that writes nothing leaves
+// the last job in place for its reprint, and so does the end of a run.
 #ifndef DODU_DARF_DARF_PRINT_RUN_H_
 #define DODU_DARF_DARF_PRINT_RUN_H_
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,13 +37,19 @@ struct RunSettings {
   print::PrintFolders folders;       // the work folder holds the work file
 };
 
+// IMP_TXT of the closed work file as job `job`; `one_taxpayer` as in
+// print::DispatchPrintFile.
+using DispatchFn = std::function<Status(const std::string& job, bool one_taxpayer)>;
+
 class DarfPrintRun {
  public:
-  // Starts the work file (PREP_IMP) for a run over `taxpayers` taxpayers.
-  static Result<std::unique_ptr<DarfPrintRun>> Start(platform::Env& env,
-                                                     print::PrinterSystem& printers,
-                                                     print::DispatchPorts& ports,
-                                                     RunSettings settings, int taxpayers);
+  // A run over `taxpayers` taxpayers whose jobs go out through `dispatch`.
+  static std::unique_ptr<DarfPrintRun> Start(platform::Env& env, DispatchFn dispatch,
+                                             RunSettings settings, int taxpayers);
+  // The same, dispatched by print::DispatchPrintFile with `settings`.
+  static std::unique_ptr<DarfPrintRun> Start(platform::Env& env, print::PrinterSystem& printers,
+                                             print::DispatchPorts& ports, RunSettings settings,
+                                             int taxpayers);
 
   // The set of one taxpayer (`set` carries the first taxpayer's choices and this
   // taxpayer's name, CPF and phone), written and, when the rule above says so,
@@ -47,26 +58,27 @@ class DarfPrintRun {
   Result<int> Taxpayer(const Darf& set, const DarfSources& src,
                        std::span<const tax::SelicRow> selic, const Date& today);
 
-  // The end of the run: what the work file still holds goes out as one job
-  // named `job`. Nothing is sent when it is empty.
+  // The end of the run: the slips written since the last dispatch go out as
+  // one job named `job`. Nothing is sent when there are none.
   Status Finish(const std::string& job);
 
+  // The jobs sent with slips in them.
   int jobs() const { return jobs_; }
+  const RunSettings& settings() const { return settings_; }
 
  private:
-  DarfPrintRun(platform::Env& env, print::PrinterSystem& printers, print::DispatchPorts& ports,
-               RunSettings settings, int taxpayers)
-      : env_(env), printers_(printers), ports_(ports), settings_(std::move(settings)),
+  DarfPrintRun(platform::Env& env, DispatchFn dispatch, RunSettings settings, int taxpayers)
+      : env_(env), dispatch_(std::move(dispatch)), settings_(std::move(settings)),
         taxpayers_(taxpayers) {}
-  Status Restart();
+  Status Open();
   Status Dispatch(const std::string& job);
 
   platform::Env& env_;
-  print::PrinterSystem& printers_;
-  print::DispatchPorts& ports_;
+  DispatchFn dispatch_;
   RunSettings settings_;
   int taxpayers_;
   int jobs_ = 0;
+  int pending_ = 0;  // slips in the work file not yet dispatched
   std::unique_ptr<print::PrintOutput> out_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "darf/testutil.h"
 #include "platform/paths.h"
 
@@ -51,16 +53,15 @@ class PrintRunTest : public ::testing::Test {
     settings.options.destination = destination;
     settings.folders = {dir_.path(), dir_.path()};
     auto run = DarfPrintRun::Start(*env_, printers_, ports_, settings, taxpayers);
-    ASSERT_OK(run);
     Darf set = testing::HolderDarf(kind, payment);
     for (int i = 0; i < taxpayers; ++i) {
       const core::VariableMap& vars = i == 0 ? first_ : second_;
       set.name = i == 0 ? "MARIA DA SILVA SOUZA" : "JOAO PEREIRA";
       set.cpf_cnpj = i == 0 ? "12345678909" : "11144477735";
-      ASSERT_OK((*run)->Taxpayer(set, testing::Sources(vars), testing::Selic2020(), testing::Today()));
+      ASSERT_OK(run->Taxpayer(set, testing::Sources(vars), testing::Selic2020(), testing::Today()));
     }
     if (file) *file = *platform::ReadWholeFile(*env_, platform::JoinPath(dir_.path(), print::kJobFile));
-    ASSERT_OK((*run)->Finish("Darfes"));
+    ASSERT_OK(run->Finish("Darfes"));
   }
 
   ::dodu::testing::TempDir dir_;
@@ -87,8 +88,30 @@ TEST_F(PrintRunTest, PdfPrintersGetOneJobPerTaxpayer) {
 }
 
 TEST_F(PrintRunTest, OneTaxpayerIsDispatchedAtOnce) {
+  // The end of the run used to dispatch the emptied work file again: every
+  // single DARF ended with "Nada para imprimir!!", and the job was gone from
+  // the work file before the operator could reprint it.
   Run(Kind::kQuota, "Laser", 1);
   EXPECT_EQ(printers_.jobs, std::vector<std::string>{"Laser: Darf Quota 1 - do IRPF2020 - MARIA SOUZA"});
+  EXPECT_TRUE(ports_.told.empty());
+  const std::string left =
+      *platform::ReadWholeFile(*env_, platform::JoinPath(dir_.path(), print::kJobFile));
+  EXPECT_NE(left.find("MARIA DA SILVA SOUZA"), std::string::npos);
+}
+
+TEST_F(PrintRunTest, ARunThatWritesNothingKeepsTheLastJob) {
+  const std::string path = platform::JoinPath(dir_.path(), print::kJobFile);
+  {
+    auto f = env_->Open(path, platform::OpenMode::kTruncate);
+    ASSERT_OK(f);
+    const std::string last = "LAST JOB";
+    ASSERT_OK((*f)->WriteAt(0, std::as_bytes(std::span(last.data(), last.size()))));
+  }
+  // Both taxpayers pay by automatic debit: no quota slip at all.
+  first_.SetText("DEBITAUT", "S");
+  Run(Kind::kQuota, "Laser", 2);
+  EXPECT_TRUE(printers_.jobs.empty());
+  EXPECT_EQ(*platform::ReadWholeFile(*env_, path), "LAST JOB");
 }
 
 }  // namespace
