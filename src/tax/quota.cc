@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tax/exercise.h"
+#include "tax/internal/annual_vars.h"
 
 namespace dodu::tax {
 namespace {
@@ -84,24 +85,27 @@ DebitCheck VejaUmaQuota(int count, const std::string& debit, const Date& today,
 }
 
 QuotaInput QuotaInputOf(const core::Variables& vars, const Date& today) {
+  using internal::DateOf;
+  using internal::Num;
+  using internal::Text;
   QuotaInput in;
-  in.balance = vars.Number("I13_36");
-  in.chosen = static_cast<int>(vars.Number("QTD_QUOTA").ToScaled(0));
-  in.debit = vars.Text("DEBITAUT");
-  in.final_declaration = IsYes(vars.Text("DECFINAL"));
-  in.exit_declaration = IsYes(vars.Text("DECSAIDA"));
-  const std::string& judicial = vars.Text("DECJUDI");
-  in.estate_closed = (!vars.DateOf("DATAPARTI").IsBlank() && IsYes(judicial)) ||
-                     (!vars.DateOf("DATALAVRA").IsBlank() && IsNo(judicial));
+  in.balance = Num(vars, "I13_36");
+  in.chosen = static_cast<int>(Num(vars, "QTD_QUOTA").ToScaled(0));
+  in.debit = Text(vars, "DEBITAUT");
+  in.final_declaration = IsYes(Text(vars, "DECFINAL"));
+  in.exit_declaration = IsYes(Text(vars, "DECSAIDA"));
+  const std::string judicial = Text(vars, "DECJUDI");
+  in.estate_closed = (!DateOf(vars, "DATAPARTI").IsBlank() && IsYes(judicial)) ||
+                     (!DateOf(vars, "DATALAVRA").IsBlank() && IsNo(judicial));
   in.today = today;
-  in.delivery = vars.DateOf("DENTREGA");
+  in.delivery = DateOf(vars, "DENTREGA");
   return in;
 }
 
 std::vector<std::string> ApplyQuotas(core::Variables& vars, const QuotaOutcome& q) {
-  vars.SetNumber("QTD_QUOTA", Decimal::FromInt(q.count));
-  vars.SetNumber("I13_37", q.value);
-  vars.SetText("DEBITAUT", q.debit);
+  internal::SetNum(vars, "QTD_QUOTA", Decimal::FromInt(q.count));
+  internal::SetNum(vars, "I13_37", q.value);
+  internal::SetText(vars, "DEBITAUT", q.debit.empty() ? kBlankFlag : q.debit);
   return q.message;
 }
 

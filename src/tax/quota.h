@@ -83,7 +83,8 @@ DebitCheck VejaUmaQuota(int count, const std::string& debit, const Date& today,
 
 // The quota rule over the declaration variables: reads `I13_36`, `QTD_QUOTA`,
 // `DEBITAUT`, `DECFINAL`, `DECSAIDA`, `DECJUDI`, `DATAPARTI`, `DATALAVRA`,
-// `DENTREGA`, writes `QTD_QUOTA`, `I13_37` and `DEBITAUT`; returns the message.
+// `DENTREGA` (an absent one reads as zero or blank), writes `QTD_QUOTA`,
+// `I13_37` and `DEBITAUT` where they exist; returns the message.
 QuotaInput QuotaInputOf(const core::Variables& vars, const Date& today);
 std::vector<std::string> ApplyQuotas(core::Variables& vars, const QuotaOutcome& q);
 

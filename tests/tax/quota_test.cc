@@ -183,6 +183,16 @@ TEST(QuotaTest, RuleOverTheVariables) {
   EXPECT_FALSE(QuotaInputOf(v, D(2020, 5, 1)).estate_closed);
   v.SetText("DECJUDI", "N");
   EXPECT_TRUE(QuotaInputOf(v, D(2020, 5, 1)).estate_closed);
+
+  // Variables without the estate, delivery and debit fields: they read as
+  // blank and only what exists is written.
+  core::VariableMap few;
+  few.Declare("I13_36", Dec("1000"));
+  few.Declare("QTD_QUOTA", Dec("0"));
+  few.Declare("I13_37", Dec("0"));
+  EXPECT_TRUE(ApplyQuotas(few, FqtdQuota(QuotaInputOf(few, D(2020, 7, 1)))).empty());
+  EXPECT_EQ(few.Number("QTD_QUOTA"), Dec("8"));
+  EXPECT_EQ(few.Number("I13_37"), Dec("125"));
 }
 
 }  // namespace
