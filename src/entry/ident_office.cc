@@ -32,7 +32,12 @@ class OfficeScreen {
  public:
   OfficeScreen(EntryContext& ec, const ProfileRegistry& profiles, core::Variables& vars,
                OfficePorts& ports, const OfficeOptions& options)
-      : ec_(ec), tk_(ec.tk), profiles_(profiles), vars_(vars), ports_(ports), options_(options),
+      : ec_(ec),
+        tk_(ec.tk),
+        profiles_(profiles),
+        vars_(vars),
+        ports_(ports),
+        options_(options),
         lookups_(ec) {}
 
   Result<screen::Key> Run() {
@@ -40,11 +45,11 @@ class OfficeScreen {
     screen::FormOptions fo;
     fo.hot_keys = options_.hot_keys;
     fo.hot_keys.push_back(IdentLookupKey(lookups_));
-    fo.hot_keys.push_back(screen::HotKey{
-        screen::Key::CtrlEnter(), [this](screen::Toolkit&, VariableStore&, ActiveField& f) {
-          Web(f);
-          return screen::HotKeyAction::kContinue;
-        }});
+    fo.hot_keys.push_back(screen::HotKey{screen::Key::CtrlEnter(),
+                                         [this](screen::Toolkit&, VariableStore&, ActiveField& f) {
+                                           Web(f);
+                                           return screen::HotKeyAction::kContinue;
+                                         }});
     std::vector<FormField> fields = Fields();
     const int last = static_cast<int>(fields.size()) - 1;
     fields.front().when = [this](VariableStore&) {
@@ -86,9 +91,10 @@ class OfficeScreen {
     tk_.Write(6, 56, "Validade:", attr);
     tk_.Write(7, 2, Cp850("Beneficios do Titular INSS(1):"), attr);
     tk_.Write(8, 2, Cp850("ou dependente INSS(2):"), attr);
-    tk_.Write(10, 2,
-              Cp850("Ctrl enter na SENHA acessa o e-Ecac. Ctrl Enter Nro do Benefício acessa o INSS"),
-              attr);
+    tk_.Write(
+        10, 2,
+        Cp850("Ctrl enter na SENHA acessa o e-Ecac. Ctrl Enter Nro do Benefício acessa o INSS"),
+        attr);
   }
 
   // The status's description beside its code.
@@ -97,9 +103,10 @@ class OfficeScreen {
     const int64_t code = vars_.Number("ESTATUS").ToScaled(0);
     std::string text;
     if (code != 0) {
-      Result<std::optional<store::Record>> r = FindReference(ec_, 66, [code](const store::Record& rec) {
-        return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
-      });
+      Result<std::optional<store::Record>> r =
+          FindReference(ec_, 66, [code](const store::Record& rec) {
+            return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
+          });
       if (r.ok() && *r) text = (*r)->GetTrimmed("DESCRICAO").value_or("");
     }
     text.resize(13, ' ');
@@ -108,9 +115,10 @@ class OfficeScreen {
 
   bool Status(ActiveField& f) {
     const int64_t code = vars_.Number("ESTATUS").ToScaled(0);
-    Result<std::optional<store::Record>> r = FindReference(ec_, 66, [code](const store::Record& rec) {
-      return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
-    });
+    Result<std::optional<store::Record>> r =
+        FindReference(ec_, 66, [code](const store::Record& rec) {
+          return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
+        });
     if (r.ok() && !*r) {
       LookupTarget t;
       t.field = "ESTATUS";
@@ -131,7 +139,8 @@ class OfficeScreen {
     auto typed = [&f, this](const char* name) {
       if (f.name() != name) return vars_.Text(name);
       Result<screen::EditValue> v = f.value();
-      std::string s = v.ok() && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
+      std::string s =
+          v.ok() && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
       while (!s.empty() && s.back() == ' ') s.pop_back();
       return s;
     };

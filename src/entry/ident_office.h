@@ -36,8 +36,8 @@ struct BenefitPerson {
 };
 
 struct OfficePorts {
-  std::function<void(const EcacAccess&)> ecac;      // unset: nothing opens
-  std::function<void(const BenefitPerson&)> inss;   // unset: nothing opens
+  std::function<void(const EcacAccess&)> ecac;     // unset: nothing opens
+  std::function<void(const BenefitPerson&)> inss;  // unset: nothing opens
 };
 
 struct OfficeOptions {

@@ -59,12 +59,12 @@ inline constexpr char kReceiptInvalid[] = "Número do recibo inválido";
 // ---- rectification (VE_RETIF) ----------------------------------------------
 
 enum class RetifDecision {
-  kRefused,         // not blank, "S" or "N": the yes/no message
-  kAccepted,        // nothing else to do
-  kMoveReceipt,     // the current receipt becomes the one rectified; it and the
-                    // delivery date are cleared
-  kAskNew,          // "Uma nova retificadora?": yes moves the receipt, no keeps all
-  kNeedsReceipt,    // refused: the current receipt must be filled first
+  kRefused,       // not blank, "S" or "N": the yes/no message
+  kAccepted,      // nothing else to do
+  kMoveReceipt,   // the current receipt becomes the one rectified; it and the
+                  // delivery date are cleared
+  kAskNew,        // "Uma nova retificadora?": yes moves the receipt, no keeps all
+  kNeedsReceipt,  // refused: the current receipt must be filled first
 };
 // `answer` the typed letter; the receipts as the fields hold them.
 RetifDecision DecideRectification(std::string_view answer, std::string_view nrorecibo,

@@ -147,8 +147,7 @@ class IdentificationScreen {
  private:
   // What entering the screen settles before the fields are shown.
   void Prepare() {
-    if (!vars_.DateOf("DENTREGA").IsBlank() && vars_.Text("RECIBOATU").empty() &&
-        ports_.receipts) {
+    if (!vars_.DateOf("DENTREGA").IsBlank() && vars_.Text("RECIBOATU").empty() && ports_.receipts) {
       ports_.receipts(vars_.declaration());
     }
     if (vars_.Text("EBRASIL").empty() && vars_.Text("EXTERIOR").empty()) {
@@ -317,10 +316,9 @@ class IdentificationScreen {
     auto allowed = [purpose](const store::Record& r) {
       return BankAllowed(purpose, RecordText(r, "DEBAUTO"), RecordText(r, "DEPOSITO"));
     };
-    Result<std::optional<store::Record>> hit =
-        FindReference(ec_, 55, [&](const store::Record& r) {
-          return RecordText(r, "NUMBAN") == bank && allowed(r);
-        });
+    Result<std::optional<store::Record>> hit = FindReference(ec_, 55, [&](const store::Record& r) {
+      return RecordText(r, "NUMBAN") == bank && allowed(r);
+    });
     if (!hit.ok()) return true;  // no banks table to check against
     if (*hit) return true;
     IdentError(tk_, BankRefusalLines(purpose));
@@ -458,7 +456,8 @@ class IdentificationScreen {
     };
 
     add(F(kRowCpf, 53, "TEMRURAL"), always, v(&IdentificationScreen::TemRural));
-    add(F(kRowCpf, 65, "AAR_EXTER"), [this](VariableStore&) { return Yes(vars_, "TEMRURAL"); },
+    add(
+        F(kRowCpf, 65, "AAR_EXTER"), [this](VariableStore&) { return Yes(vars_, "TEMRURAL"); },
         v(&IdentificationScreen::AarExter));
     add(F(kRowName, 13, "NOMECONTR"), always, nullptr);
     add(F(kRowBirth, 13, "NASCIMENTO"), always, [this](VariableStore&, ActiveField&) {
@@ -478,11 +477,13 @@ class IdentificationScreen {
     add(F(kRowInvalid, 62, "E_INVALIDO"), always, Letter("E_INVALIDO", true));
     add(F(kRowRetif, 15, "RETIFICA"), always, v(&IdentificationScreen::Retifica));
     add(F(kRowRetif, 28, "DENTREGA"), always, nullptr);
-    add(F(kRowRetif, 64, "NRORECIBO", kReceiptPicture),
+    add(
+        F(kRowRetif, 64, "NRORECIBO", kReceiptPicture),
         [this](VariableStore&) { return Yes(vars_, "RETIFICA"); }, Receipt("NRORECIBO"));
     add(F(kRowReceipts, 24, "RECIBOATU", kReceiptPicture), always, Receipt("RECIBOATU"));
     add(F(kRowReceipts, 63, "RECIBOANT", kReceiptPicture), always, Receipt("RECIBOANT"));
-    add(F(kRowBank, 20, "DEBITAUT"),
+    add(
+        F(kRowBank, 20, "DEBITAUT"),
         [this](VariableStore&) {
           if (ports_.debit_allowed) return ports_.debit_allowed(vars_.declaration());
           return vars_.Number("QTD_QUOTA").Sign() > 0;
@@ -505,12 +506,10 @@ class IdentificationScreen {
       add(cef, is_cef, nullptr);
       add(other, not_cef, nullptr);
     }
-    add(F(kRowResidence, 9, "EBRASIL"), always, [this](VariableStore&, ActiveField&) {
-      return Residence("EBRASIL", "EXTERIOR");
-    });
-    add(F(kRowResidence, 21, "EXTERIOR"), always, [this](VariableStore&, ActiveField&) {
-      return Residence("EXTERIOR", "EBRASIL");
-    });
+    add(F(kRowResidence, 9, "EBRASIL"), always,
+        [this](VariableStore&, ActiveField&) { return Residence("EBRASIL", "EXTERIOR"); });
+    add(F(kRowResidence, 21, "EXTERIOR"), always,
+        [this](VariableStore&, ActiveField&) { return Residence("EXTERIOR", "EBRASIL"); });
     add(F(kRowResidence, 52, "PROCBRASIL", kCpfPicture), abroad,
         [this](VariableStore&, ActiveField&) {
           return core::ValCpf(sink_, vars_.Text("PROCBRASIL"), true);
@@ -544,9 +543,8 @@ class IdentificationScreen {
     add(F(kRowState, 19, "MUNICIPIO"), always,
         [this](VariableStore&, ActiveField& f) { return Municipio(f); });
     add(F(kRowState, 58, "CODMUNI"), never, nullptr);
-    add(F(kRowCountry, 7, "CODPAIS"), abroad, [this](VariableStore&, ActiveField& f) {
-      return Code(f, 60, "CODPAIS", true);
-    });
+    add(F(kRowCountry, 7, "CODPAIS"), abroad,
+        [this](VariableStore&, ActiveField& f) { return Code(f, 60, "CODPAIS", true); });
     add(F(kRowCountry, 22, "CODEMB"), abroad,
         [this](VariableStore&, ActiveField& f) { return Code(f, 61, "CD_EX"); });
     add(F(kRowPhones, 6, "DDDTEL", "@R ##99"), always, nullptr);
@@ -567,7 +565,9 @@ class IdentificationScreen {
     add(F(kRowEmail, 8, "EMAIL"), not_final, nullptr);
     add(F(kRowNature, 6, "CODAT", "99"), always,
         [this](VariableStore&, ActiveField& f) { return Nature(f); });
-    add(F(kRowNature, 10, "DESCRAT"), [this](VariableStore&) { return vars_.Text("CODAT").empty(); },
+    add(
+        F(kRowNature, 10, "DESCRAT"),
+        [this](VariableStore&) { return vars_.Text("CODAT").empty(); },
         [this](VariableStore&, ActiveField& f) { return Nature(f); });
     auto occupation = [this](VariableStore&) {
       return !Final(vars_) && vars_.Text("CODAT") != kNatureWithoutOccupation;
@@ -575,18 +575,22 @@ class IdentificationScreen {
     add(F(kRowOccupation, 6, "CDPRO", "999"), occupation, [this](VariableStore&, ActiveField& f) {
       return CodeOrText(f, 58, "CDPRO", "OCUPACAO", "CDPRO", "OCUPACAO");
     });
-    add(F(kRowOccupation, 10, "OCUPACAO"),
+    add(
+        F(kRowOccupation, 10, "OCUPACAO"),
         [this, occupation](VariableStore& s) {
           return occupation(s) && vars_.Text("CDPRO").empty();
         },
         [this](VariableStore&, ActiveField& f) {
           return CodeOrText(f, 58, "CDPRO", "OCUPACAO", "CDPRO", "OCUPACAO");
         });
-    add(F(kRowRegistry, 25, "REGPROF", "@!"),
+    add(
+        F(kRowRegistry, 25, "REGPROF", "@!"),
         [this](VariableStore&) { return NeedsProfessionalRegistration(vars_.Text("CDPRO")); },
         nullptr);
     add(F(kRowRegistry, 58, "NIT_TIT", "@r 999.99999.99-9"), always,
-        [this](VariableStore&, ActiveField&) { return core::ValNit(sink_, vars_.Text("NIT_TIT")); });
+        [this](VariableStore&, ActiveField&) {
+          return core::ValNit(sink_, vars_.Text("NIT_TIT"));
+        });
     return fs;
   }
 
@@ -603,8 +607,7 @@ class IdentificationScreen {
 }  // namespace
 
 Result<screen::FormResult> RunIdentificationScreen(EntryContext& ec, core::Variables& vars,
-                                                   IdentPorts& ports,
-                                                   const IdentOptions& options) {
+                                                   IdentPorts& ports, const IdentOptions& options) {
   IdentificationScreen s(ec, vars, ports, options);
   return s.Run();
 }

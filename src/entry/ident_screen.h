@@ -49,9 +49,9 @@ struct IdentPorts {
 };
 
 struct IdentOptions {
-  int base_year = 2019;          // NANOATUAL - 1
-  std::string exercise = "20";   // CANOATUAL
-  core::Date today;              // for the birthday notice
+  int base_year = 2019;                  // NANOATUAL - 1
+  std::string exercise = "20";           // CANOATUAL
+  core::Date today;                      // for the birthday notice
   std::vector<screen::HotKey> hot_keys;  // the declaration screens' own
 };
 
@@ -59,8 +59,7 @@ struct IdentOptions {
 // (the form's result says which). Errors: a variable the declaration lacks,
 // ScriptExhausted on the virtual terminal.
 Result<screen::FormResult> RunIdentificationScreen(EntryContext& ec, core::Variables& vars,
-                                                   IdentPorts& ports,
-                                                   const IdentOptions& options);
+                                                   IdentPorts& ports, const IdentOptions& options);
 
 }  // namespace dodu::entry
 

@@ -38,10 +38,10 @@ FormField Field(int row, int col, const char* name, std::string picture, int wid
   return f;
 }
 
-const char* const kEstateText[] = {"CPFINVENT", "NOMINVENT", "ENDINVENT", "MEEIRO",   "MORTE2",
-                                   "INVCONJ",   "CPFCOMPA",  "NOMCOMPA",  "DECJUDI",  "NROPROCES",
-                                   "VARACIVIL", "COMARCA",   "UFPROCES",  "NOMECARTO", "MUNICARTO",
-                                   "CNPJCARTO"};
+const char* const kEstateText[] = {"CPFINVENT", "NOMINVENT", "ENDINVENT", "MEEIRO",
+                                   "MORTE2",    "INVCONJ",   "CPFCOMPA",  "NOMCOMPA",
+                                   "DECJUDI",   "NROPROCES", "VARACIVIL", "COMARCA",
+                                   "UFPROCES",  "NOMECARTO", "MUNICARTO", "CNPJCARTO"};
 const char* const kEstateDates[] = {"DATAPARTI", "DATADECIS", "DATALAVRA", "DATASAIDA"};
 const char* const kEstateNumbers[] = {"ANOOBITO", "LIVRCARTO", "FOLHCARTO"};
 
@@ -110,9 +110,10 @@ class SpecialScreen {
     screen::FormOptions fo;
     fo.hot_keys = options_.hot_keys;
     if (esc_keeps) {
-      fo.hot_keys.push_back(screen::HotKey{
-          screen::Key::Esc(),
-          [](screen::Toolkit&, VariableStore&, ActiveField&) { return screen::HotKeyAction::kLeave; }});
+      fo.hot_keys.push_back(
+          screen::HotKey{screen::Key::Esc(), [](screen::Toolkit&, VariableStore&, ActiveField&) {
+                           return screen::HotKeyAction::kLeave;
+                         }});
     }
     fields.front().when = [this, first = fields.front().when](VariableStore& s) {
       if (info_) info_();
@@ -134,11 +135,16 @@ class SpecialScreen {
   Result<screen::FormResult> Spouse() {
     const std::string filed = "O cônjuge entregou declaração 20" + options_.exercise;
     redraw_ = [this, filed] {
-      DrawWindow(" INFORMAÇÕES DO CONJUGE ",
-                 {{4, 4, "CPF"}, {4, 26, "Busca"}, {4, 38, "Manual"}, {6, 4, filed},
-                  {9, 4, "+Base de cálculo"}, {10, 4, "-Total de imposto pago"},
-                  {11, 4, "Rend.Isent e N.Trib."}, {12, 4, "Rend.Trib Exclusiva"},
-                  {13, 4, "Rend.PJ (Exig.Suspensa)"}, {15, 4, " Resultado"}});
+      DrawWindow(" INFORMAÇÕES DO CONJUGE ", {{4, 4, "CPF"},
+                                              {4, 26, "Busca"},
+                                              {4, 38, "Manual"},
+                                              {6, 4, filed},
+                                              {9, 4, "+Base de cálculo"},
+                                              {10, 4, "-Total de imposto pago"},
+                                              {11, 4, "Rend.Isent e N.Trib."},
+                                              {12, 4, "Rend.Trib Exclusiva"},
+                                              {13, 4, "Rend.PJ (Exig.Suspensa)"},
+                                              {15, 4, " Resultado"}});
     };
     info_ = [this] {
       const auto attr = static_cast<screen::Attr>(tk_.colours().COR_TEL1);
@@ -153,17 +159,17 @@ class SpecialScreen {
       return true;
     };
     std::vector<FormField> f;
-    f.push_back(Field(4, 8, "CPFCONJU", kCpfPicture, 0, nullptr,
-                      [this](VariableStore&, ActiveField&) {
-                        if (!core::ValCpf(sink_, vars_.Text("CPFCONJU"), false)) return false;
-                        if (vars_.Text("CPFCONJU").empty()) {
-                          vars_.SetText("I9_4", "N");
-                          vars_.SetText("I9_5", "N");
-                          ClearSpouseFigures(vars_.declaration());
-                          Redraw();
-                        }
-                        return true;
-                      }));
+    f.push_back(
+        Field(4, 8, "CPFCONJU", kCpfPicture, 0, nullptr, [this](VariableStore&, ActiveField&) {
+          if (!core::ValCpf(sink_, vars_.Text("CPFCONJU"), false)) return false;
+          if (vars_.Text("CPFCONJU").empty()) {
+            vars_.SetText("I9_4", "N");
+            vars_.SetText("I9_5", "N");
+            ClearSpouseFigures(vars_.declaration());
+            Redraw();
+          }
+          return true;
+        }));
     f.push_back(Field(4, 32, "I9_4", "@!", 0, cpf_filled, [this](VariableStore&, ActiveField&) {
       if (!IsYesNo(vars_.Text("I9_4"), false)) {
         IdentError(tk_, {"Digite (S)im ou N)ão caso deseje transportar automáticamente os",
@@ -177,33 +183,33 @@ class SpecialScreen {
       Redraw();
       return true;
     }));
-    f.push_back(Field(4, 45, "I9_5", "@!", 0,
-                      [this](VariableStore&) {
-                        return !vars_.Text("CPFCONJU").empty() && !Yes("I9_4");
-                      },
-                      [this](VariableStore&, ActiveField&) {
-                        const std::string a = vars_.Text("I9_5");
-                        if (!IsYesNo(a, false)) {
-                          IdentError(tk_, {kLetterSN});
-                          return false;
-                        }
-                        if (a == "S") {
-                          IdentInfo(tk_, {"Atenção! Somente deve-se lançar valores aqui se essa    ",
-                                          "declaração for a que contiver os bens em comuns do casal.",
-                                          "Isso feito errado é motivo para glosar uma declaração!   "});
-                          vars_.SetText("I9_6", "S");
-                        } else {
-                          ClearSpouseFigures(vars_.declaration());
-                        }
-                        Redraw();
-                        return true;
-                      }));
-    f.push_back(Field(6, 4 + static_cast<int>(filed.size()) - 1, "I9_6", "@!", 0,
-                      [this](VariableStore&) {
-                        return !vars_.Text("CPFCONJU").empty() && vars_.Text("I9_4") == "N" &&
-                               vars_.Text("I9_5") == "N";
-                      },
-                      YesNo("I9_6", "")));
+    f.push_back(Field(
+        4, 45, "I9_5", "@!", 0,
+        [this](VariableStore&) { return !vars_.Text("CPFCONJU").empty() && !Yes("I9_4"); },
+        [this](VariableStore&, ActiveField&) {
+          const std::string a = vars_.Text("I9_5");
+          if (!IsYesNo(a, false)) {
+            IdentError(tk_, {kLetterSN});
+            return false;
+          }
+          if (a == "S") {
+            IdentInfo(tk_, {"Atenção! Somente deve-se lançar valores aqui se essa    ",
+                            "declaração for a que contiver os bens em comuns do casal.",
+                            "Isso feito errado é motivo para glosar uma declaração!   "});
+            vars_.SetText("I9_6", "S");
+          } else {
+            ClearSpouseFigures(vars_.declaration());
+          }
+          Redraw();
+          return true;
+        }));
+    f.push_back(Field(
+        6, 4 + static_cast<int>(filed.size()) - 1, "I9_6", "@!", 0,
+        [this](VariableStore&) {
+          return !vars_.Text("CPFCONJU").empty() && vars_.Text("I9_4") == "N" &&
+                 vars_.Text("I9_5") == "N";
+        },
+        YesNo("I9_6", "")));
     f.push_back(Field(9, 30, "I13_1C", kMoneyPicture, 0, manual, resum));
     f.push_back(Field(10, 30, "I13_4C", kMoneyPicture, 0, manual, resum));
     f.push_back(Field(11, 30, "I13_2C", kMoneyPicture, 0, manual, resum));
@@ -224,28 +230,34 @@ class SpecialScreen {
 
   Result<screen::FormResult> Estate() {
     redraw_ = [this] {
-      std::vector<Label> labels = {
-          {3, 3, " CPF "}, {3, 24, " Nome "}, {4, 3, " Endereço "},
-          {5, 3, " Declaração de encerramento ?"}};
+      std::vector<Label> labels = {{3, 3, " CPF "},
+                                   {3, 24, " Nome "},
+                                   {4, 3, " Endereço "},
+                                   {5, 3, " Declaração de encerramento ?"}};
       if (Yes("DECFINAL")) {
         const bool judicial = Yes("DECJUDI");
-        std::vector<Label> more = {
-            {6, 3, " Cônjugue ou companheiro(a) é meeiro(a)?"},
-            {6, 48, " Morte de ambos?"},
-            {7, 3, "Inventário em conjunto?"},
-            {7, 30, " CPF "},
-            {7, 51, "Nome"},
-            {8, 3, " Judicial     Escritura pública"},
-            {8, 48, "Ano do óbito"}};
+        std::vector<Label> more = {{6, 3, " Cônjugue ou companheiro(a) é meeiro(a)?"},
+                                   {6, 48, " Morte de ambos?"},
+                                   {7, 3, "Inventário em conjunto?"},
+                                   {7, 30, " CPF "},
+                                   {7, 51, "Nome"},
+                                   {8, 3, " Judicial     Escritura pública"},
+                                   {8, 48, "Ano do óbito"}};
         labels.insert(labels.end(), more.begin(), more.end());
         if (judicial) {
-          more = {{10, 3, "Nro. do processo judicial"}, {10, 56, "Vara Cível"},
-                  {11, 3, "Comarca"}, {11, 38, "UF"},
+          more = {{10, 3, "Nro. do processo judicial"},
+                  {10, 56, "Vara Cível"},
+                  {11, 3, "Comarca"},
+                  {11, 38, "UF"},
                   {12, 3, "Data da decisão judicial da partilha"},
                   {13, 3, "Data do trânsito em julgado da decisão"}};
         } else {
-          more = {{15, 3, "Nome Cartório"}, {16, 3, "Município"}, {16, 46, "UF"},
-                  {17, 3, "Livro"},         {17, 20, "Folhas"},   {17, 38, "CNPJ"},
+          more = {{15, 3, "Nome Cartório"},
+                  {16, 3, "Município"},
+                  {16, 46, "UF"},
+                  {17, 3, "Livro"},
+                  {17, 20, "Folhas"},
+                  {17, 38, "CNPJ"},
                   {18, 3, "Data da Lavratura"}};
         }
         labels.insert(labels.end(), more.begin(), more.end());
@@ -290,7 +302,8 @@ class SpecialScreen {
                         vars_.SetText("CPFCOMPA", "");
                         vars_.SetText("NOMCOMPA", "");
                       })));
-    f.push_back(Field(7, 27, "INVCONJ", "@!", 0, both, YesNo("INVCONJ", "se Inventário em conjunto.")));
+    f.push_back(
+        Field(7, 27, "INVCONJ", "@!", 0, both, YesNo("INVCONJ", "se Inventário em conjunto.")));
     f.push_back(Field(7, 35, "CPFCOMPA", kCpfPicture, 0, joint, Cpf("CPFCOMPA", false)));
     f.push_back(Field(7, 56, "NOMCOMPA", "", 21, joint, nullptr));
     f.push_back(Field(8, 13, "DECJUDI", "@!", 0, final, [this](VariableStore&, ActiveField&) {
@@ -351,13 +364,12 @@ class SpecialScreen {
 
   Result<screen::FormResult> Exit() {
     redraw_ = [this] {
-      DrawWindow(" Declaração de Saída ",
-                 {{4, 3, " Declaração de Saída definitiva do país?"},
-                  {6, 3, " CPF "},
-                  {6, 24, " Nome "},
-                  {7, 3, " Endereço "},
-                  {9, 3, " Data da caracterização de não residente"},
-                  {10, 3, " Data da caracterização de residente"}});
+      DrawWindow(" Declaração de Saída ", {{4, 3, " Declaração de Saída definitiva do país?"},
+                                           {6, 3, " CPF "},
+                                           {6, 24, " Nome "},
+                                           {7, 3, " Endereço "},
+                                           {9, 3, " Data da caracterização de não residente"},
+                                           {10, 3, " Data da caracterização de residente"}});
     };
     info_ = nullptr;
     auto exit = [this](VariableStore&) { return Yes("DECSAIDA"); };

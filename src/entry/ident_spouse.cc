@@ -84,7 +84,8 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(EntryContext& ec, const
     for (Status st = list->Top(); st.ok() && !list->eof(); st = list->Skip()) {
       Result<store::Record> entry = list->Current();
       if (!entry.ok()) continue;
-      Result<std::string> f = store::FolderFromList(ec.store, entry->GetText("DIRETOR").value_or(""));
+      Result<std::string> f =
+          store::FolderFromList(ec.store, entry->GetText("DIRETOR").value_or(""));
       if (f.ok() && !Trim(*f).empty()) folders.push_back(*f);
     }
     if (keep.value > 0) (void)list->GoTo(keep);
@@ -119,8 +120,8 @@ void ClearSpouseFigures(core::Variables& vars) {
 
 void SumSpouse(core::Variables& vars) {
   auto n = [&](const char* f) { return vars.Has(f) ? vars.Number(f) : core::Decimal(); };
-  const core::Decimal net = SpouseNet(n("I13_1C"), n("I13_2C"), n("I13_3C"), n("I13_5C"),
-                                      n("I13_4C"));
+  const core::Decimal net =
+      SpouseNet(n("I13_1C"), n("I13_2C"), n("I13_3C"), n("I13_5C"), n("I13_4C"));
   SetNumberVar(vars, "I9_2", net);
   SetNumberVar(vars, "I13_43", net);
 }
@@ -154,10 +155,14 @@ Status WriteSpouseRegister(EntryContext& ec, const SpouseLocation& where,
   }
   for (const auto& [name, value] : fields) {
     Status put = Status::Ok();
-    if (const auto* t = std::get_if<std::string>(&value)) put = r->PutText(name, *t);
-    else if (const auto* d = std::get_if<core::Decimal>(&value)) put = r->PutNumber(name, *d);
-    else if (const auto* dt = std::get_if<core::Date>(&value)) put = r->PutDate(name, *dt);
-    else put = r->PutLogical(name, std::get<bool>(value));
+    if (const auto* t = std::get_if<std::string>(&value))
+      put = r->PutText(name, *t);
+    else if (const auto* d = std::get_if<core::Decimal>(&value))
+      put = r->PutNumber(name, *d);
+    else if (const auto* dt = std::get_if<core::Date>(&value))
+      put = r->PutDate(name, *dt);
+    else
+      put = r->PutLogical(name, std::get<bool>(value));
     if (!put.ok()) return unlock(put);
   }
   return unlock(reg.WriteCurrent(*r));
@@ -193,10 +198,11 @@ Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars) {
   const std::string their_spouse = Trim(r.GetText("CPFCONJU").value_or(""));
   if (Trim(r.GetText("I9_4").value_or("")) == "S" &&
       (their_spouse.empty() || their_spouse == own)) {
-    const bool remove = IdentAsk(ec.tk, {"Na declaração do conjugue já está  marcada para buscar",
-                                         "essas informações. Somente na declaração daquele que ",
-                                         "estiver declarado os bens em comum pode estar marcado",
-                                         "Deseja que o programa retire a marca da outra declaração?"});
+    const bool remove =
+        IdentAsk(ec.tk, {"Na declaração do conjugue já está  marcada para buscar",
+                         "essas informações. Somente na declaração daquele que ",
+                         "estiver declarado os bens em comum pode estar marcado",
+                         "Deseja que o programa retire a marca da outra declaração?"});
     Status written = Status::Cancelled("kept");
     if (remove) {
       std::vector<std::pair<std::string, core::Value>> clear = {{"I9_4", std::string("N")},

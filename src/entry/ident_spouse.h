@@ -43,12 +43,12 @@ void ClearSpouseFigures(core::Variables& vars);
 void SumSpouse(core::Variables& vars);
 
 enum class SpouseFetch {
-  kCleared,       // nothing to fetch: the figures are 0
-  kManual,        // manual entry: nothing changed
-  kNotFound,      // the spouse was not found in any folder (told)
-  kFetched,       // the figures came from the spouse's declaration
-  kNoModel,       // the spouse's model is not set: figures 0 (told)
-  kDeclined,      // the spouse's declaration fetches from this one; left to it
+  kCleared,   // nothing to fetch: the figures are 0
+  kManual,    // manual entry: nothing changed
+  kNotFound,  // the spouse was not found in any folder (told)
+  kFetched,   // the figures came from the spouse's declaration
+  kNoModel,   // the spouse's model is not set: figures 0 (told)
+  kDeclined,  // the spouse's declaration fetches from this one; left to it
 };
 
 // INFO_CONJU over the declaration variables (`CPFCONJU`, `I9_4`, `I9_5`,

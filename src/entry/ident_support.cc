@@ -150,7 +150,7 @@ bool LookupCheck(EntryContext& ec, FieldLookups& lookups, IdentVariables& vars,
 
 screen::HotKey IdentLookupKey(FieldLookups& lookups) {
   return screen::HotKey{screen::Key::F(1), [&lookups](screen::Toolkit&, screen::VariableStore& v,
-                                                       screen::ActiveField& f) {
+                                                      screen::ActiveField& f) {
                           if (!lookups.Has(f.name())) return screen::HotKeyAction::kLeave;
                           (void)lookups.Open(v, f);
                           return screen::HotKeyAction::kContinue;

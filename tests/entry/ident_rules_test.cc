@@ -41,7 +41,7 @@ TEST(IdentBirthdayTest, NoticeForTheNextFiveDays) {
       {D(1980, 7, 3), D(2020, 6, 30), "Aniversário na Sexta  "},
       {D(1980, 7, 5), D(2020, 6, 30), "Aniversário no Domingo"},
       {D(1980, 7, 6), D(2020, 6, 30), ""},
-      {D(1980, 6, 29), D(2020, 6, 30), ""},  // yesterday: next year's is far
+      {D(1980, 6, 29), D(2020, 6, 30), ""},                        // yesterday: next year's is far
       {D(1990, 1, 2), D(2020, 12, 30), "Aniversário no Sábado "},  // across the new year
       {D(1980, 2, 29), D(2021, 2, 27), "Faz Aniversário Amanha"},  // 28/02 without a 29th
       {Date(), D(2020, 6, 30), ""},
