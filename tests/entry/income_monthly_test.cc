@@ -49,7 +49,11 @@ class IncomeMonthlyTest : public ::testing::Test {
     Put(r, {{"CPF", kCpf}, {"I1_1", "J"}, {"I1_11", "S"}, {"I1_2", "EMPRESA ALFA"},
             {"I1_4", "1200.00"}, {"I1_5", "1200.00"}, {"I1_6", "1200.00"}});
     for (const char* f : {"I1_4", "I1_5", "I1_6"}) {
-      for (const std::string& m : *MonthlyFieldsOf(f)) {
+      // Held in a name: a range over *temporary would dangle.
+      const std::optional<std::array<std::string, 12>> months = MonthlyFieldsOf(f);
+      EXPECT_TRUE(months.has_value()) << f;
+      if (!months) continue;
+      for (const std::string& m : *months) {
         EXPECT_TRUE(r.PutNumber(m, Dec("100.00")).ok());
       }
     }
