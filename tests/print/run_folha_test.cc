@@ -1,0 +1,153 @@
+// The declaration printout as a print run's page routine: the run's
+// selection, answers and the station's settings must reach FOLHA, and a page
+// of another report without its routine must not print an empty sheet.
+#include "print/run_folha.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "folha_testutil.h"
+#include "print/run_output.h"
+
+namespace dodu::print {
+namespace {
+
+using folha_test::CompleteFamily;
+using folha_test::Day;
+
+struct RunCase {
+  const char* name;
+  int queimp, quepag;
+  std::function<void(RunAnswers&)> answers;
+  std::function<void(PrintoutSettings&)> settings;
+  std::vector<std::string> present, absent;
+  int rule = 0;  // the width of the page's "-" rules (79 or 80), 0: not checked
+};
+
+// The lengths of the runs of "-" in `text`.
+std::set<size_t> DashRuns(const std::string& text) {
+  std::set<size_t> out;
+  for (size_t at = text.find('-'); at != std::string::npos;) {
+    const size_t end = std::min(text.find_first_not_of('-', at), text.size());
+    out.insert(end - at);
+    at = text.find('-', end);
+  }
+  return out;
+}
+
+PrintoutSettings BaseSettings() {
+  PrintoutSettings s;
+  s.today = Day(2020, 4, 15);
+  s.time = "10:30:00";
+  s.status_text = [](int code) { return code == 3 ? std::string("EM REVISAO") : std::string(); };
+  return s;
+}
+
+class RunFolhaTest : public ::testing::TestWithParam<RunCase> {
+ protected:
+  // One taxpayer printed by RunTaxpayers with the printout's hooks; the text
+  // of the work file.
+  std::string Run(const RunRequest& request, const RunAnswers& answers,
+                  const PrintoutSettings& settings, RunSummary* summary = nullptr) {
+    EXPECT_TRUE(env_.CreateDir("/w").ok());
+    auto out = PrintOutput::Create(env_, "/w/NAO-DOS.TXT");
+    EXPECT_TRUE(out.ok());
+    RunHooks hooks;
+    const DeclarationData data = CompleteFamily();
+    hooks.load = [&data](const RunTaxpayer&, std::optional<TableRange>) {
+      return Result<DeclarationData>(data);
+    };
+    UseDeclarationPrintout(hooks, [&settings] { return settings; });
+    PlainRunOutput output(**out);
+    Result<RunSummary> r = RunTaxpayers(output, request, answers, hooks,
+                                        {{"12345678909", "MARIA DAS DORES SILVA", ""}});
+    EXPECT_TRUE(r.ok()) << r.status().ToString();
+    if (summary != nullptr && r.ok()) *summary = *r;
+    EXPECT_TRUE((*out)->Close().ok());
+    auto bytes = platform::ReadWholeFile(env_, "/w/NAO-DOS.TXT");
+    return bytes.ok() ? *bytes : std::string();
+  }
+
+  platform::MemoryEnv env_;
+};
+
+TEST_P(RunFolhaTest, SelectionAnswersAndSettingsReachThePrintout) {
+  const RunCase& c = GetParam();
+  RunRequest request;
+  request.queimp = c.queimp;
+  request.quepag = c.quepag;
+  RunAnswers answers;
+  if (c.answers) c.answers(answers);
+  PrintoutSettings settings = BaseSettings();
+  if (c.settings) c.settings(settings);
+  const std::string text = Run(request, answers, settings);
+  for (const std::string& s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s;
+  for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s;
+  if (c.rule != 0) {
+    const std::set<size_t> runs = DashRuns(text);
+    EXPECT_TRUE(runs.count(static_cast<size_t>(c.rule)));
+    EXPECT_FALSE(runs.count(static_cast<size_t>(c.rule == 80 ? 79 : 80)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFolhaTest,
+    ::testing::Values(
+        RunCase{"StatusTextOfTheTaxpayersCode", 1, 5, {}, {}, {"EM REVISAO"}, {}},
+        RunCase{"OfficialSummaryTitledWithTheClock", 1, 10, {}, {}, {"10:30:00", "15/04/2020"}, {}},
+        RunCase{"OfficeLayoutHasNoTaxPaidBlock", 2, 7, {}, {}, {"HOSPITAL EPSILON"},
+                {"Imposto Complementar:"}},
+        RunCase{"OfficialLayoutHasTheTaxPaidBlock", 1, 7, {}, {}, {"Imposto Complementar:"}, {}},
+        RunCase{"PaymentsOfTheCodeRangeOnly", 1, 7,
+                [](RunAnswers& a) {
+                  a.csopag = "N";
+                  a.ndesini = 10;
+                  a.ndesfim = 10;
+                },
+                {}, {"HOSPITAL EPSILON"}, {"COLEGIO DELTA"}},
+        RunCase{"NaoDosSeparatorsAreEightyWide", 1, 5, {},
+                [](PrintoutSettings& s) { s.nao_dos = true; }, {}, {}, 80},
+        RunCase{"OtherDestinationsSeventyNine", 1, 5, {}, {}, {}, {}, 79}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A page of another report (page set 6 is page 17, the income from
+// individuals) without its routine: the taxpayer is reported, nothing printed.
+TEST_F(RunFolhaTest, PageOfAnotherReportWithoutItsRoutineSkipsTheTaxpayer) {
+  RunRequest request;
+  request.queimp = 2;
+  request.quepag = 6;
+  RunSummary summary;
+  const std::string text = Run(request, RunAnswers{}, BaseSettings(), &summary);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(summary.printed.empty());
+  ASSERT_EQ(summary.skipped.size(), 1u);
+  EXPECT_NE(summary.skipped[0].reason.find(core::Cp850(kNoRoutineReason)), std::string::npos)
+      << summary.skipped[0].reason;
+}
+
+TEST_F(RunFolhaTest, PageOfAnotherReportGoesToItsRoutine) {
+  RunRequest request;
+  request.queimp = 2;
+  request.quepag = 6;
+  PrintoutSettings settings = BaseSettings();
+  std::vector<int> asked;
+  settings.later = [&asked](PrintOutput& out, const DeclarationData&, int page) {
+    asked.push_back(page);
+    out.Say(0, 0, "PAGINA DE PESSOA FISICA");
+    return Status::Ok();
+  };
+  RunSummary summary;
+  const std::string text = Run(request, RunAnswers{}, settings, &summary);
+  EXPECT_EQ(asked, std::vector<int>{17});
+  EXPECT_NE(text.find("PAGINA DE PESSOA FISICA"), std::string::npos);
+  EXPECT_EQ(summary.printed.size(), 1u);
+}
+
+}  // namespace
+}  // namespace dodu::print
