@@ -80,7 +80,11 @@ Result<std::string> RenderPdf(const std::vector<PrintedPage>& pages, const PdfOp
   if (!doc) return Status::IoError("PDF: cannot start a document");
   HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
   if (!options.title.empty()) {
-    HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, options.title.c_str());
+    // The job's name is code page 850 (a taxpayer's name); the document's
+    // information strings are Latin, as the page text is.
+    std::string title;
+    for (char c : options.title) title += PdfChar(static_cast<unsigned char>(c));
+    HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, title.c_str());
   }
   HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
   const int lines = options.lines_per_page < 1 ? 66 : options.lines_per_page;

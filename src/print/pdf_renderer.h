@@ -18,7 +18,7 @@ namespace dodu::print {
 
 struct PdfOptions {
   int lines_per_page = 66;
-  std::string title;  // the document's title (the print job's name)
+  std::string title;  // the document's title (the print job's name), code page 850
 };
 
 // The PDF of `pages`; at least one page (a blank one for no pages).

@@ -86,6 +86,20 @@ TEST_F(PdfRendererTest, PagesPitchesAndOverprintReadBackAtTheirPlaces) {
   EXPECT_NE(fourth.find("QUARTA"), std::string::npos) << fourth;
 }
 
+// Fault: the job's name, a taxpayer's name in code page 850, went into the
+// document's title byte for byte, so "JOSÉ" read back as "JOS’".
+TEST_F(PdfRendererTest, TheTitleKeepsTheAccentsOfTheJobsName) {
+  const std::string txt = dir_ / "NAO-DOS.TXT";
+  const std::string pdf = dir_ / "job.pdf";
+  ASSERT_OK(platform::WriteFileAtomic(*env_, txt, "X\r\n"));
+  PdfOptions options;
+  options.title = core::Cp850("38491756264 MARIA JOSÉ DA CONCEIÇÃO");
+  ASSERT_OK(RenderPrintFile(*env_, txt, pdf, options));
+  const std::string info = Poppler("pdfinfo -enc UTF-8 '" + pdf + "'");
+  EXPECT_NE(info.find("Title:           38491756264 MARIA JOSÉ DA CONCEIÇÃO\n"), std::string::npos)
+      << info;
+}
+
 TEST_F(PdfRendererTest, CondensedColumnsFitTheSameWidth) {
   // 135 condensed columns end where 80 normal ones do: both lines fit the page.
   std::string job = std::string(80, 'N') + "\r\n\x0F" + std::string(135, 'c') + "\x12\r\n";
