@@ -66,7 +66,8 @@ StationServices::StationServices(Station& station)
       maintenance{station.tk, station.ctx, station.areas, ""},
       entry{station.tk, station.ctx, station.areas, entry_state},
       import{station.tk, station.ctx, station.areas, entry, profiles, nullptr},
-      printers(print::NewCupsPrinters(station.env, station.ctx.work_folder)) {
+      printers(print::NewCupsPrinters(station.env, station.ctx.work_folder)),
+      print_run(station, entry, profiles, *printers) {
   selection.base_year = kNanoAtual - 1;
   entry::RegisterImportProfiles(profiles);
   // A taxpayer of the import found in another folder of the list is written there.
@@ -96,6 +97,7 @@ void RegisterStationServices(StationServices& s) {
   run.hooks = &s.hooks;
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
+  RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 
 }  // namespace dodu::shell

@@ -18,6 +18,7 @@
 #include "shell/declaration_session.h"
 #include "shell/import_screen.h"
 #include "shell/maintenance_screens.h"
+#include "shell/print_station.h"
 #include "shell/selection.h"
 #include "shell/station.h"
 
@@ -60,6 +61,7 @@ struct StationServices {
   entry::ProfileRegistry profiles;
   ImportScreenContext import;
   std::unique_ptr<print::PrinterSystem> printers;
+  StationPrintRun print_run;  // option 51
 };
 
 // Registers every option the services perform with the station's dispatcher.
