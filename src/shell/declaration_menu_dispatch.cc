@@ -6,13 +6,11 @@
 #include "core/date.h"
 #include "screen/message_box.h"
 #include "shell/declaration_menu_window.h"
+#include "tax/calendar.h"
 
 namespace dodu::shell {
 
 namespace {
-
-// DDIAENTRA: the last day for delivering the declaration of the exercise.
-const core::Date kDeliveryDeadline = *core::Date::FromYmd(2020, 6, 30);
 
 std::string Trimmed(const core::Variables& vars, std::string_view name) {
   std::string s = vars.Text(name);
@@ -65,8 +63,9 @@ bool DeclarationWindow::DirectDonationAllowed(int code) {
     ErrorBox({"Não há valor disponível para a doação direta na declaração"}, title);
     return false;
   }
-  if (st_.today > kDeliveryDeadline) {
-    ErrorBox({"A doação direta só é permitida até " + kDeliveryDeadline.ToDmy(),
+  const core::Date deadline = tax::DeliveryDeadline();
+  if (st_.today > deadline) {
+    ErrorBox({"A doação direta só é permitida até " + deadline.ToDmy(),
               "Caso já tenha entregue a declaração com doações diretas",
               "e não foi pago o Darf no prazo deve-se retificar a declaração",
               std::string("retirando a doação nos pagamentos efetuados. Código ") +

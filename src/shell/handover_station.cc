@@ -15,6 +15,7 @@
 #include "store/rec_lock.h"
 #include "store/table.h"
 #include "tax/exercise.h"
+#include "tax/quota.h"
 
 namespace dodu::shell {
 namespace {
@@ -135,8 +136,7 @@ Result<handover::Snapshot> StationSnapshot(Station& st, DeclarationSession& sess
   s.cpf = session.cpf();
   s.year_suffix = st.ctx.year;
   s.now = st.env.clock().Now();
-  // DDIADEBA: the first quota's automatic debit needs the declaration by 10/06.
-  s.debit_deadline = *core::Date::FromYmd(tax::kExerciseYear, 6, 10);
+  s.debit_deadline = tax::SingleQuotaDebitDeadline();
   s.dependant_monthly_deduction = tax::kDependantPerMonth;
   s.simplified_discount_cap = tax::kSimplifiedLimit;
   platform::Env& env = st.env;
