@@ -8,6 +8,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/calculation_layout.h"
 #include "tax/annual_simulator.h"
+#include "tax/quota.h"
 
 namespace dodu::shell {
 namespace {
@@ -121,6 +122,7 @@ class CalculationScreen {
         return s;
       }
     }
+    const std::vector<std::string> quota_message = Quotas();
     DrawCalculationScreen(tk_, vars_);
     const auto attr = static_cast<screen::Attr>(tk_.colours().COR_TEL1);
     if (!outcome_.hint.lines.empty()) {
@@ -138,7 +140,22 @@ class CalculationScreen {
     if (!outcome_.foreign_explanation.empty()) {
       screen::AVISOSN(tk_, ToCp850(outcome_.foreign_explanation), 1);
     }
+    if (!quota_message.empty()) screen::AVISOSN(tk_, ToCp850(quota_message), 1);
     return Status::Ok();
+  }
+
+  // The quota rule of the layout being drawn: FQTD_QUOTA on the complete one,
+  // FPARCELA with the single-quota debit rule on the simplified one. Answers
+  // the message to show.
+  std::vector<std::string> Quotas() {
+    const tax::QuotaInput in = tax::QuotaInputOf(vars_, ports_.today);
+    return tax::ApplyQuotas(vars_, Simplified() ? tax::FParcela(in, true) : tax::FqtdQuota(in));
+  }
+
+  // VE_QUOT: the number of quotas is typed only with something to pay, outside
+  // final and exit declarations.
+  bool QuotaCountOpen() const {
+    return tax::QuotaCountEditable(tax::QuotaInputOf(vars_, ports_.today));
   }
 
   // The whole calculation without drawing or messages.
@@ -149,6 +166,7 @@ class CalculationScreen {
     }
     tax::AnnualOutcome out =
         tax::AnnualCalculation(vars_, rows, ports_.hooks).Calc(tax::kCalcWhole, 0);
+    (void)Quotas();
     if (!out.changes.empty() && ports_.write_changes) return ports_.write_changes(out.changes);
     return Status::Ok();
   }
@@ -253,6 +271,7 @@ class CalculationScreen {
       return SwitchValid();
     };
     auto foreign = [this] { return Foreign(); };
+    auto quotas = [this] { return QuotaCountOpen(); };
     if (Simplified()) {
       const int line = kSimpleFirstRow;
       return {
@@ -260,7 +279,7 @@ class CalculationScreen {
           {line + 15, kSimpleValue, "I13_31", kMoneyPicture, 0, Open(), Recomputes()},
           {line + 16, kSimpleValue, "IR_EXTER", kMoneyPicture, 0, Open(foreign), Recomputes()},
           {line + 17, kSimpleValue, "I13_33", kMoneyPicture, 0, Open(), Recomputes()},
-          {line + 21, kSimpleHeading + 33, "QTD_QUOTA", "9", 0, Open(), Recomputes()},
+          {line + 21, kSimpleHeading + 33, "QTD_QUOTA", "9", 0, Open(quotas), Recomputes()},
           {kRowDesired, kBoxLeft, "SALDODES", kMoneyPicture, 0, Open(),
            [this](screen::VariableStore&, screen::ActiveField&) { return DesiredValid(); }},
       };
@@ -270,7 +289,7 @@ class CalculationScreen {
         {kRowLine31, kRightValue, "I13_31", kMoneyPicture, 0, Open(), Recomputes()},
         {kRowFooter, kColForeign, "IR_EXTER", kMoneyPicture, 0, Open(foreign), Recomputes()},
         {kRowLine33, kRightValue, "I13_33", kMoneyPicture, 0, Open(), Recomputes()},
-        {kRowQuotas, kRightHeading + 3, "QTD_QUOTA", "9", 0, Open(), Recomputes()},
+        {kRowQuotas, kRightHeading + 3, "QTD_QUOTA", "9", 0, Open(quotas), Recomputes()},
         {kRowFooter, kColSimulate, "SIMULA", "!", 1, Open(),
          [this](screen::VariableStore&, screen::ActiveField&) { return SimulateValid(); }},
     };

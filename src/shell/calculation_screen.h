@@ -3,7 +3,9 @@
 // layout (USAPADRAO "N" or blank) or the simplified one ("S"), with the few
 // values the operator types there: the model switch, line 31, the foreign tax
 // IR_EXTER (only with foreign income), line 33, the number of quotas and the
-// simulator. The computation is tax::AnnualCalculation; the screen only shows
+// simulator. Each time the layout is drawn the quota rule splits the balance
+// to pay (tax/quota.h), the number of quotas being typed only when there is
+// something to pay outside final and exit declarations. The computation is tax::AnnualCalculation; the screen only shows
 // it and asks.
 //
 // Texts on the screen and in the message boxes are code page 850.
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/date.h"
 #include "core/variables.h"
 #include "platform/status.h"
 #include "screen/form.h"
@@ -32,8 +35,11 @@ struct CalculationScreenPorts {
   // NRODEPEN) into the work copies under the record lock. A failure is shown
   // and ends the screen with it.
   std::function<Status(const std::vector<tax::RowChange>&)> write_changes;
-  // The carnê-leão, quotas and cash-balance steps of the whole calculation.
+  // The carnê-leão, automatic-debit and cash-balance steps of the whole
+  // calculation.
   tax::CalcHooks hooks;
+  // Today, for the single-quota automatic-debit rule of the quotas.
+  core::Date today;
 };
 
 enum class CalculationScreenEnd {

@@ -27,6 +27,11 @@ core::VariableMap Declaration() {
   }
   for (const char* n : {"DESPADRAO", "IMPPGRE", "IR_EXTER", "I9_2"}) v.Declare(n, core::Decimal());
   v.Declare("QTD_QUOTA", core::Decimal());
+  v.Declare("DEBITAUT", std::string(" "));
+  v.Declare("DECJUDI", std::string(" "));
+  for (const char* n : {"DATAPARTI", "DATALAVRA", "DENTREGA", "DATASAIDA"}) {
+    v.Declare(n, core::Date());
+  }
   v.Declare("USAPADRAO", std::string("N"));
   v.Declare("DECFINAL", std::string(" "));
   v.Declare("DECSAIDA", std::string(" "));
@@ -155,20 +160,89 @@ TEST_F(CalculationScreenTest, ForeignTaxAboveItsLimitIsExplained) {
 
 TEST_F(CalculationScreenTest, SimplifiedSimulatorFindsTheIncome) {
   vars.SetText("USAPADRAO", "S");
-  Run("{Enter}{Enter}{Enter}{Enter}5000{Up}{F9}{F1}");  // 8,000.00 of tax
+  // A refund leaves the number of quotas closed: the desired balance is the
+  // fourth field.
+  Run("{Enter}{Enter}{Enter}5000{Up}{F9}{F1}");  // 8,000.00 of tax
   EXPECT_TRUE(InSnapshot("83.780,96"));
 }
 
 TEST_F(CalculationScreenTest, SimulatorQuestionAcceptsOnlySOrN) {
-  Run("{Enter}{Enter}{Enter}{Enter}X{Enter}N{F1}");
+  Run("{Enter}{Enter}{Enter}X{Enter}N{F1}");
   ASSERT_EQ(term.boxes().size(), 1u);
   EXPECT_EQ(term.boxes()[0].lines[0], Cp850("Digite S (sim) ou N (não) se deseja simular   "));
 }
 
 TEST_F(CalculationScreenTest, CompleteSimulatorAnswersBalanceAndIncome) {
-  Run("{Enter}{Enter}{Enter}{Enter}S1000{Enter}{F9}{Esc}{F1}");
+  Run("{Enter}{Enter}{Enter}S1000{Enter}{F9}{Esc}{F1}");
   // Base 38,000.00 less 1,000.00: tax 1,292.43 less the 3,000.00 paid.
   EXPECT_TRUE(InSnapshot("1.707,57")) << snapshot;
+}
+
+TEST_F(CalculationScreenTest, BalanceToPayIsSplitIntoQuotasAsTheScreenIsDrawn) {
+  // Fault: the screen showed "Em   Quotas  de" without ever splitting the
+  // balance: QTD_QUOTA and I13_37 kept what was stored, so a saved quota
+  // value did not follow the balance.
+  struct Case {
+    const char* model;
+    const char* keys;
+    int count;
+  };
+  // Income 80,000.00 and nothing withheld: 11,567.68 to pay in the complete
+  // model, 7,167.68 in the simplified one.
+  const Case cases[] = {
+      {"N", "{Esc}", 8},                            // the most allowed
+      {"N", "{Enter}{Enter}{Enter}3{Enter}{F1}", 3},  // typed: kept
+      {"N", "{Enter}{Enter}{Enter}9{Enter}{F1}", 8},  // above eight: the most
+      {"S", "{Enter}{Enter}{Enter}3{Enter}{F1}", 3},
+  };
+  for (const Case& c : cases) {
+    vars = Declaration();
+    vars.SetText("USAPADRAO", c.model);
+    store.clear();
+    view = {};
+    Income("80000.00"_dec, "0"_dec, "0"_dec);
+    screen_text.clear();
+    Run(c.keys);
+    const core::Decimal balance = vars.Number("I13_36");
+    ASSERT_GT(balance, "400.00"_dec) << c.model << c.keys;
+    EXPECT_EQ(vars.Number("QTD_QUOTA"), core::Decimal::FromInt(c.count)) << c.model << c.keys;
+    EXPECT_EQ(vars.Number("I13_37"),
+              balance.Div(core::Decimal::FromInt(c.count), 4, core::Rounding::kHalfAwayFromZero)
+                  .Despreza(2))
+        << c.model << c.keys;
+  }
+}
+
+TEST_F(CalculationScreenTest, QuotasOfAFinalDeclarationAndOfARefund) {
+  // A closed estate asking for several quotas gets one, with the message; a
+  // refund has none, and the number of quotas cannot be typed.
+  vars.SetText("DECFINAL", "S");
+  vars.SetDate("DATAPARTI", *core::Date::FromYmd(2019, 6, 15));
+  vars.SetText("DECJUDI", "S");
+  vars.SetNumber("QTD_QUOTA", "3"_dec);
+  store.clear();
+  view = {};
+  Income("80000.00"_dec, "0"_dec, "0"_dec);
+  ports.today = *core::Date::FromYmd(2020, 5, 4);
+  Run("{Enter}{Esc}");  // Enter closes the message
+  EXPECT_EQ(vars.Number("QTD_QUOTA"), "1"_dec);
+  EXPECT_EQ(vars.Number("I13_37"), vars.Number("I13_36"));
+  ASSERT_FALSE(term.boxes().empty());
+  EXPECT_EQ(term.boxes().back().lines,
+            (std::vector<std::string>{Cp850(" ATENÇÃO! Não é permitido o"),
+                                      Cp850("parcelamento em declaração final")}));
+
+  vars = Declaration();
+  vars.SetNumber("QTD_QUOTA", "2"_dec);
+  store.clear();
+  view = {};
+  Income("50000.00"_dec, "12000.00"_dec, "3000.00"_dec);  // a refund
+  // Enter on the switch, line 31 and line 33 reaches the simulator question
+  // past the closed number of quotas.
+  Run("{Enter}{Enter}{Enter}X{Enter}N{F1}");
+  EXPECT_EQ(vars.Number("QTD_QUOTA"), "0"_dec);
+  EXPECT_EQ(vars.Number("I13_37"), "0"_dec);
+  EXPECT_EQ(term.boxes().back().lines[0], Cp850("Digite S (sim) ou N (não) se deseja simular   "));
 }
 
 }  // namespace
