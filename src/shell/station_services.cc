@@ -2,9 +2,13 @@
 
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
+#include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_rows.h"
+#include "shell/declaration_calc_hooks.h"
 #include "shell/handover_station.h"
+#include "shell/leao_screen.h"
+#include "shell/leao_screen_data.h"
 #include "shell/option_lists.h"
 #include "shell/print_screens.h"
 #include "shell/selection_session.h"
@@ -18,8 +22,12 @@ WorkCopyLookup WorkCopiesOf(DeclarationSession& s) {
 
 // Screen 7: the calculation, on the open declaration's variables and work copies.
 screen::Key CalculationScreen(ScreenContext& c) {
-  CalculationScreenPorts ports = WorkCopyPorts(c.session.ctx(), WorkCopiesOf(c.session));
+  auto last = std::make_shared<Status>();
+  CalculationScreenPorts ports = WorkCopyPorts(c.session.ctx(), WorkCopiesOf(c.session),
+                                               DeclarationCalcHooks(c.session, last));
+  ports.today = c.station.today;
   Result<CalculationScreenResult> r = RunCalculationScreen(c.station.tk, c.session.vars(), ports);
+  if (r.ok() && !last->ok()) r = *last;
   if (!r.ok()) {
     screen::AVISOSN(c.station.tk, std::vector<std::string>{r.status().ToString()}, 1);
     return screen::Key::Esc();
@@ -30,14 +38,23 @@ screen::Key CalculationScreen(ScreenContext& c) {
 }  // namespace
 
 Status ComputationHooks::BALANCO(DeclarationSession& s) {
-  return AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s));
+  auto last = std::make_shared<Status>();
+  DODU_RETURN_IF_ERROR(
+      AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), DeclarationCalcHooks(s, last)));
+  return *last;
 }
 
 Status ComputationHooks::CALC(DeclarationSession& s, int what, int arg) {
-  // The carnê-leão passes (1 and 2) run on its own screen; the save's whole
-  // calculation is the annual one.
+  // The carnê-leão passes of loading and saving (1 and 2) and the save's whole
+  // calculation, which also splits the balance into its quotas: a quota value
+  // stored for the DARFs follows the balance even when screen 7 was not seen.
+  if (what == 1 || what == 2) return CarneLeaoPass(s, what, arg);
   if (what != 7) return Status::Ok();
-  return AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg);
+  auto last = std::make_shared<Status>();
+  DODU_RETURN_IF_ERROR(
+      AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, DeclarationCalcHooks(s, last)));
+  QuotaStep(s.vars(), DateOfCivil(s.ctx().env.clock().Now()));
+  return *last;
 }
 
 core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {
@@ -80,6 +97,10 @@ StationServices::StationServices(Station& station)
     return folder;
   };
   screens.RegisterScreen(7, CalculationScreen);
+  RegisterCarneLeaoScreen(screens, profiles, entry);
+  // The declaration check started from screen 10 belongs to the housekeeping
+  // of declarations; until it exists the screen runs without it.
+  RegisterBalanceScreen(screens, profiles, entry);
 }
 
 void RegisterStationServices(StationServices& s) {

@@ -1,0 +1,47 @@
+#include "shell/declaration_calc_hooks.h"
+
+#include <utility>
+
+#include "shell/balance_screen.h"
+#include "shell/calculation_screen_rows.h"
+#include "shell/leao_screen_data.h"
+#include "shell/station.h"
+#include "tax/quota.h"
+
+namespace dodu::shell {
+
+void AutomaticDebitStep(core::Variables& vars, const core::Date& today) {
+  const tax::QuotaInput in = tax::QuotaInputOf(vars, today);
+  if (in.chosen != 1 || !vars.Has("DEBITAUT")) return;
+  const tax::DebitCheck d = tax::VejaUmaQuota(in.chosen, in.debit, today, in.delivery);
+  vars.SetText("DEBITAUT", d.debit.empty() ? " " : d.debit);
+}
+
+void QuotaStep(core::Variables& vars, const core::Date& today) {
+  (void)tax::ApplyQuotas(vars, tax::FqtdQuota(tax::QuotaInputOf(vars, today)));
+}
+
+tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr<Status> last) {
+  tax::CalcHooks h;
+  auto carne_status = std::make_shared<Status>();
+  auto carne = CarneLeaoCalcHook(session, carne_status);
+  h.carne_leao = [carne, carne_status, last](core::Variables& vars, int mode) {
+    carne(vars, mode);
+    if (last && !carne_status->ok()) *last = *carne_status;
+  };
+  h.automatic_debit = [&session](core::Variables& vars) {
+    AutomaticDebitStep(vars, DateOfCivil(session.ctx().env.clock().Now()));
+  };
+  h.cash_balance = [&session, last](core::Variables& vars) {
+    Result<CalculationRows> rows =
+        CalculationRows::Read([&session](int n) { return session.WorkCopy(n); });
+    if (!rows.ok()) {
+      if (last) *last = rows.status();
+      return;
+    }
+    (void)ApplyCashBalance(vars, rows->view());
+  };
+  return h;
+}
+
+}  // namespace dodu::shell
