@@ -12,6 +12,7 @@
 #include "screen/message_box.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen_rows.h"
+#include "shell/declaration_calc_hooks.h"
 #include "shell/declaration_session.h"
 #include "shell/station.h"
 #include "store/opener.h"
@@ -281,7 +282,11 @@ void RegisterBalanceScreen(ScreenRegistry& screens, entry::ProfileRegistry& prof
         DeclarationSession& session = c.session;
         (void)session.VETAMHO();
         BalanceScreenPorts ports;
-        ports.calc = WorkCopyPorts(session.ctx(), [&session](int n) { return session.WorkCopy(n); });
+        // The whole calculation of entry takes the carnê-leão again, as the
+        // calculation screen does.
+        ports.calc = WorkCopyPorts(
+            session.ctx(), [&session](int n) { return session.WorkCopy(n); },
+            DeclarationCalcHooks(session));
         ports.variable_income = [&session] { return VariableIncomeRows(session); };
         ports.upkeep = [&entry, &profiles] { return RunUpkeep(entry, profiles); };
         ports.show_detail = [&entry, &profiles](const tax::DetailWindow& w) {
