@@ -311,6 +311,17 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
     }
   }
 
+  if (sel.queimp == print::report::kDarf && run.darf) {
+    // The DARFs write and dispatch the work file themselves.
+    Result<print::RunSummary> darfs = RunDarfs(run, chosen, answers);
+    if (!darfs.ok()) {
+      run.prompts.Tell({Cp850(darfs.status().ToString())});
+      return darfs.status();
+    }
+    TellSkipped(run.prompts, *darfs);
+    if (!darfs->printed.empty()) run.last_cpf = darfs->printed.back();
+    return std::optional<print::RunSummary>(std::move(darfs).value());
+  }
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<print::JobFiles> files,
                         print::JobFiles::Start(run.ctx.env, run.ctx.work_folder, sel.moscpf == "S"));
   print::RunHooks hooks = run.hooks;

@@ -27,6 +27,8 @@
 #include "platform/status.h"
 #include "print/printers.h"
 #include "print/run_driver.h"
+#include "screen/toolkit.h"
+#include "shell/darf_screen.h"
 #include "shell/dispatcher.h"
 #include "shell/print_run_load.h"
 #include "shell/print_selection.h"
@@ -107,6 +109,14 @@ class StationPrintDispatch final : public PrintJobDispatch {
   print::PrinterSystem& printers_;
 };
 
+// What a DARF run (report 5) starts from: the screen of its menu and the
+// context the DARF screens read (today, the due dates and the dollar rate, the
+// SELIC rows of table 51, the writer of "Altera data Darf").
+struct DarfRunSetup {
+  screen::Toolkit* tk = nullptr;
+  DarfScreenContext context;
+};
+
 struct PrintRunContext {
   store::OpenerContext& ctx;
   store::WorkAreas& areas;
@@ -120,7 +130,28 @@ struct PrintRunContext {
   std::string last_cpf;  // the taxpayer printed last (QUECON 1 starts there)
   // IMPTUDO and NOQUE as SELECIONA asked them, for the FAZIMP that follows.
   print::RunAnswers answers;
+  // Report 5: read when a DARF run starts (StationDarfRun). Unset: the report
+  // has no routine and its taxpayers are listed as not printed.
+  std::function<Result<DarfRunSetup>()> darf = {};
 };
+
+// The DARF setup of the station: today, ADATVENC and VAL_DOLAR of the
+// installation settings, DDIAENTRA, the SELIC register read at the start of the
+// run, and kind 10 writing table 43 (SaveDarfDates). `st` outlives the result.
+std::function<Result<DarfRunSetup>()> StationDarfRun(Station& st);
+
+// FAZIMP's printing of report 5 over `taxpayers` (the questions asked): each
+// declaration loaded for printing and handed to the DARF screens (the menu on
+// the first; the later ones with its choices) through one darf::DarfPrintRun
+// on the terminal's work file, whose jobs go out through `run.dispatch` (one
+// taxpayer: each set as it is confirmed; a PDF destination: each taxpayer's;
+// otherwise the whole run at its end, as job "NAO-DOS"). The taxpayers after
+// a first one that chose nothing are not loaded. A taxpayer that cannot be
+// loaded or whose set fails is skipped with its reason; a write failure ends
+// the run.
+Result<print::RunSummary> RunDarfs(PrintRunContext& run,
+                                   const std::vector<print::RunTaxpayer>& taxpayers,
+                                   const print::RunAnswers& answers);
 
 // ---- texts (UTF-8) ----
 inline constexpr char kAskEmptyIncome[] = "Imprime os rendimentos PJ (tela 1) mesmo sem valor?";
