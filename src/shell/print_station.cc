@@ -56,6 +56,7 @@ StationPrintRun::StationPrintRun(Station& st, entry::EntryContext& entry,
           .last_cpf = st.settings.ult_cpf,
           .answers = {}} {
   print::UseDeclarationPrintout(run.hooks, [&st] { return StationPrintoutSettings(st); });
+  run.darf = StationDarfRun(st);
 }
 
 void RegisterStationPrintRun(ActionRegistry& registry, SelectionContext& selection,
