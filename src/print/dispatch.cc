@@ -42,12 +42,24 @@ Status RunNaoDos(platform::Env& env, DispatchPorts& ports, const PrintOptions& o
   }
   platform::SpawnOptions spawn;
   spawn.extra_env.emplace_back("NODOSIMP_COPIES", std::to_string(options.copies < 1 ? 1 : options.copies));
-  Result<platform::SpawnResult> r = env.Spawn(argv, spawn);
+  // Its error output is kept to tell why it did not print: on the terminal it
+  // would be gone as soon as the screen is restored.
+  spawn.stderr_path =
+      platform::TemporaryNameFor(env, platform::JoinPath(folders.work, "NODOSIMP.ERR"));
+  Result<platform::SpawnResult> r = ports.Launch(env, argv, spawn);
+  std::string errors = platform::ReadWholeFile(env, spawn.stderr_path).value_or("");
+  (void)env.Remove(spawn.stderr_path);
   if (!r.ok()) {
     ports.Tell({Cp850("Não foi possível executar ") + Cp850(argv[0])});
     return r.status();
   }
-  return Status::Ok();  // the program tells its own failures
+  if (r->exit_status != 0) {
+    errors = errors.substr(0, errors.find('\n'));
+    if (errors.empty()) errors = "nodosimp ended with status " + std::to_string(r->exit_status);
+    ports.Tell({Cp850("ATENÇÃO !!! A impressão não foi feita"), Cp850(errors).substr(0, 70)});
+    return Status::IoError(errors);
+  }
+  return Status::Ok();
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ class DispatchPorts {
   virtual void View(const std::string& path) = 0;
   // A message box (code page 850 lines).
   virtual void Tell(const std::vector<std::string>& lines) = 0;
+  // Runs nodosimp and waits. Its preview and its questions use the terminal, so
+  // a screen hands the terminal over to it and restores itself afterwards; the
+  // default only starts it.
+  virtual Result<platform::SpawnResult> Launch(platform::Env& env,
+                                               const std::vector<std::string>& argv,
+                                               const platform::SpawnOptions& options) {
+    return env.Spawn(argv, options);
+  }
 };
 
 enum class DispatchResult { kNothing, kPrinted, kViewed, kSaved };
@@ -52,7 +60,9 @@ struct Dispatched {
 // IMP_TXT(job): sends work + "NAO-DOS.TXT" to `options.destination`. An empty or
 // missing file is never sent ("Nada para imprimir!!" when `one_taxpayer`); the
 // final page break is dropped first. A system printer gets an A4 PDF; "NAO DOS"
-// starts nodosimp with the file and its arguments, waiting; "Sem Impressora"
+// starts nodosimp with the file and its arguments through DispatchPorts::Launch,
+// waiting (when it ends with a non-zero status the operator is told, with the
+// first line it wrote to its error output, and kIoError returned); "Sem Impressora"
 // shows the file; "Arquivo PDF" writes `job`.pdf into the work folder, never over
 // another job's file. Failures are told through `ports` and returned.
 Result<Dispatched> DispatchPrintFile(platform::Env& env, PrinterSystem& printers,

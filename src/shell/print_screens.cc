@@ -158,6 +158,12 @@ void ToolkitDispatchPorts::Tell(const std::vector<std::string>& lines) {
   screen::AVISOSN(tk_, lines, 1);
 }
 
+Result<platform::SpawnResult> ToolkitDispatchPorts::Launch(platform::Env&,
+                                                           const std::vector<std::string>& argv,
+                                                           const platform::SpawnOptions& options) {
+  return tk_.terminal().Launch(argv, options);
+}
+
 print::PrintOptions PrintOptionsOf(const PrintSelection& s) {
   print::PrintOptions o;
   o.destination = s.nomeimp.empty() ? print::kNaoDos : s.nomeimp;

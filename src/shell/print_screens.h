@@ -38,6 +38,9 @@ class ToolkitDispatchPorts final : public print::DispatchPorts {
                                     const std::string& current) override;
   void View(const std::string& path) override { ViewPrintFile(tk_, env_, path); }
   void Tell(const std::vector<std::string>& lines) override;
+  // nodosimp with the terminal handed over (its preview and questions).
+  Result<platform::SpawnResult> Launch(platform::Env& env, const std::vector<std::string>& argv,
+                                       const platform::SpawnOptions& options) override;
 
  private:
   screen::Toolkit& tk_;

@@ -166,6 +166,27 @@ TEST_F(DispatchTest, NaoDosStartsTheProgramWithAnArgumentVector) {
             "[" + work + "/NAO-DOS.TXT]\n[96]\n[pre]\n");
 }
 
+// Fault: nodosimp's failure (no printer at all, a refused job) was taken for
+// a print; it wrote its reason to the terminal under the screen and the
+// operator was told nothing.
+TEST_F(DispatchTest, ANaoDosFailureIsToldWithItsReason) {
+  const std::string program = dir_ / "nodosimp";
+  ASSERT_OK(platform::WriteFileAtomic(
+      *env_, program, "#!/bin/sh\necho 'nodosimp: nenhuma impressora' >&2\nexit 1\n"));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  WriteJob("x");
+  Result<Dispatched> r = Dispatch(PrintOptions{});
+  EXPECT_EQ(r.status().code(), StatusCode::kIoError);
+  ASSERT_EQ(ports_.told.size(), 1u);
+  EXPECT_EQ(ports_.told[0],
+            (std::vector<std::string>{Cp850("ATENÇÃO !!! A impressão não foi feita"),
+                                      "nodosimp: nenhuma impressora"}));
+  // Its error output was only borrowed.
+  auto left = env_->ListDir(dir_.path());
+  ASSERT_OK(left);
+  EXPECT_EQ(left->size(), 2u);  // the program and the job
+}
+
 TEST(NaoDosArgumentsTest, FollowTheTwoSettings) {
   EXPECT_EQ(NaoDosArguments(true, true), (std::vector<std::string>{"96", "pre/sel"}));
   EXPECT_EQ(NaoDosArguments(true, false), (std::vector<std::string>{"96", "pre"}));

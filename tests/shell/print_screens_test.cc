@@ -64,6 +64,22 @@ TEST_F(PrintScreensTest, ReprintWithoutAJobSaysSoAndWithOneDispatchesIt) {
   EXPECT_EQ(printers.sent, std::vector<std::string>{"Laser:NAO-DOS"});
 }
 
+// nodosimp previews the text and asks its questions on the terminal: it is
+// started with the terminal handed over, not under the running screen.
+TEST_F(PrintScreensTest, NaoDosGetsTheTerminal) {
+  ASSERT_OK(platform::WriteFileAtomic(env, st().ctx.work_folder + "/NAO-DOS.TXT", "texto"));
+  st().menu.print.nomeimp = "NAO DOS";
+  st().menu.print.mostel = "S";
+  st().menu.print.mosimp = "N";
+  ASSERT_OK(DispatchJob(st(), printers, "NAO-DOS", true));
+  ASSERT_EQ(station().vt.launches().size(), 1u);
+  const std::vector<std::string>& argv = station().vt.launches()[0].argv;
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[0].substr(argv[0].rfind('/') + 1), "nodosimp");
+  EXPECT_EQ(argv[1], st().ctx.work_folder + "/NAO-DOS.TXT");
+  EXPECT_EQ(argv[3], "pre");
+}
+
 TEST_F(PrintScreensTest, TheViewerShowsPagesAndOverprintMerged) {
   ASSERT_OK(platform::WriteFileAtomic(
       env, "/inst/V.TXT", "RELATORIO\r\n\x0F" "condensado\x12\r\nSALDO\r      1.234,56\x0C\rSEGUNDA"));
