@@ -149,8 +149,18 @@ void RascBens(Writer& w) {
   w.PulaPag(10);
   w.assets = {};
   w.AssetsHeading();
-  bool any = false;
+  const FolhaOptions& o = w.options();
+  const bool by_code = o.page_set == 8 && o.asset_choice == 2;
+  bool any = false, chosen = true;
   for (const VariableMap* a : InLineOrder(w.data().Rows(4), "I7_0")) {
+    if (by_code) {
+      // A line without an item number belongs to the item above it.
+      if (IntOf(*a, "I7_1") != 0) {
+        const int code = IntOf(*a, "I7_5");
+        chosen = code >= o.first_code && code <= o.last_code;
+      }
+      if (!chosen) continue;
+    }
     any = true;
     const Decimal previous = NumOf(*a, "I7_3"), current = NumOf(*a, "I7_4");
     const std::vector<std::string> desc =
@@ -180,7 +190,7 @@ void RascBens(Writer& w) {
     b.WriteTo(w);
   }
   if (!any) {
-    w.Next(0, "Sem Bens na declaracao ");
+    w.Next(0, by_code ? "Sem Bens na condicao pedida! " : "Sem Bens na declaracao ");
     return;
   }
   w.Next(0, w.Div1());

@@ -23,6 +23,7 @@ FolhaOptions FolhaOptionsFor(const RunAnswers& answers, const PrintoutSettings& 
   o.all_payments = answers.csopag != "N";
   o.first_code = answers.ndesini;
   o.last_code = answers.ndesfim;
+  if (answers.csopag == "2" || answers.csopag == "3") o.asset_choice = answers.csopag[0] - '0';
   o.lines_per_page = settings.lines_per_page;
   o.nao_dos = settings.nao_dos;
   o.today = settings.today;

@@ -54,12 +54,12 @@ class RunFolhaTest : public ::testing::TestWithParam<RunCase> {
   // One taxpayer printed by RunTaxpayers with the printout's hooks; the text
   // of the work file.
   std::string Run(const RunRequest& request, const RunAnswers& answers,
-                  const PrintoutSettings& settings, RunSummary* summary = nullptr) {
+                  const PrintoutSettings& settings, RunSummary* summary = nullptr,
+                  const DeclarationData& data = CompleteFamily()) {
     EXPECT_TRUE(env_.CreateDir("/w").ok());
     auto out = PrintOutput::Create(env_, "/w/NAO-DOS.TXT");
     EXPECT_TRUE(out.ok());
     RunHooks hooks;
-    const DeclarationData data = CompleteFamily();
     hooks.load = [&data](const RunTaxpayer&, std::optional<TableRange>) {
       return Result<DeclarationData>(data);
     };
@@ -111,10 +111,50 @@ INSTANTIATE_TEST_SUITE_P(
                   a.ndesfim = 10;
                 },
                 {}, {"HOSPITAL EPSILON"}, {"COLEGIO DELTA"}},
+        RunCase{"AssetsOfTheCodeRangeOnly", 1, 8,
+                [](RunAnswers& a) {
+                  a.csopag = "2";
+                  a.ndesini = 21;
+                  a.ndesfim = 21;
+                },
+                {}, {"AUTOMOVEL MARCA X"}, {"APLICACAO EM CDB", "Sem Bens"}},
+        RunCase{"NoAssetInTheCodeRange", 1, 8,
+                [](RunAnswers& a) {
+                  a.csopag = "2";
+                  a.ndesini = 90;
+                  a.ndesfim = 99;
+                },
+                {}, {"Sem Bens na condicao pedida! "}, {"AUTOMOVEL MARCA X"}},
+        RunCase{"EveryAssetWhenAllAreAsked", 1, 8,
+                [](RunAnswers& a) {
+                  a.csopag = "1";
+                  a.ndesini = 90;
+                },
+                {}, {"AUTOMOVEL MARCA X", "APLICACAO EM CDB"}, {}},
         RunCase{"NaoDosSeparatorsAreEightyWide", 1, 5, {},
                 [](PrintoutSettings& s) { s.nao_dos = true; }, {}, {}, 80},
         RunCase{"OtherDestinationsSeventyNine", 1, 5, {}, {}, {}, {}, 79}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// The line that goes on with an asset's description (no item number) is
+// printed with its item and left out with it.
+TEST_F(RunFolhaTest, ACodeRangeKeepsAnItemsFollowingLineWithIt) {
+  DeclarationData d = CompleteFamily();
+  d.tables[4].push_back(folha_test::Record({{"I7_0", folha_test::D("15")},
+                                            {"I7_2", std::string("SEGUE O AUTOMOVEL")},
+                                            {"I7_4", folha_test::D("1")}}));
+  d.tables[4].push_back(folha_test::Record({{"I7_0", folha_test::D("25")},
+                                            {"I7_2", std::string("SEGUE O CDB")},
+                                            {"I7_4", folha_test::D("2")}}));
+  RunRequest request;
+  request.quepag = 8;
+  RunAnswers answers;
+  answers.csopag = "2";
+  answers.ndesini = answers.ndesfim = 21;
+  const std::string text = Run(request, answers, BaseSettings(), nullptr, d);
+  EXPECT_NE(text.find("SEGUE O AUTOMOVEL"), std::string::npos);
+  EXPECT_EQ(text.find("SEGUE O CDB"), std::string::npos);
+}
 
 // A page of another report (page set 6 is page 17, the income from
 // individuals) without its routine: the taxpayer is reported, nothing printed.
