@@ -221,9 +221,4 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   return failed == 0 ? 0 : 1;
 }
 
-int BatchPrint(BatchStation&, const BatchOptions& o, std::ostream&, std::ostream& err) {
-  err << "dodu2020: o relatório " << o.report << " não pode ser impresso pela linha de comando\n";
-  return 1;
-}
-
 }  // namespace dodu::shell::internal

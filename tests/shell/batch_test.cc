@@ -1,6 +1,7 @@
 // The batch command line, run as the real program: a fresh installation, the
 // import of generated official files and of the real one, the calculation,
-// the hand-over and the listing, with their outputs and exit statuses, and the
+// the print to PDF, the hand-over and the listing, with their outputs and exit
+// statuses, a save stopped midway and completed by the next run, and the
 // refusals (a declaration open elsewhere, a terminal in use, a damaged file)
 // leaving the data folder as it was.
 #include <stdlib.h>
@@ -9,7 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 
 #include "import/testutil.h"
 #include "platform/env.h"
+#include "shell/batch.h"
 #include "store/table.h"
 
 namespace dodu::shell {
@@ -25,14 +31,59 @@ namespace {
 
 namespace it = dodu::import::testing;
 
-// The program beside this test binary's build folder: <build>/src/shell/dodu2020.
-std::string ProgramPath() {
+// The build folder of this test binary (<build>/tests/shell/shell_test).
+std::string BuildPath() {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
   std::string path(self, static_cast<size_t>(n));
   for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path + "/src/shell/dodu2020";
+  return path;
+}
+
+// The program beside it: <build>/src/shell/dodu2020.
+std::string ProgramPath() { return BuildPath() + "/src/shell/dodu2020"; }
+
+// The stand-in seal tool the hand-over tests build, when a JDK was found.
+std::string SealStubJar() { return BuildPath() + "/tests/handover/seal_stub/IHash.jar"; }
+
+// Every file of a folder with its bytes, to tell whether a run changed it.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    files[e.path().filename().string()] = s.str();
+  }
+  return files;
+}
+
+// The text of a PDF as pdftotext reads it; nullopt without the tool.
+std::optional<std::string> PdfText(const std::string& pdf, const std::string& scratch) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::nullopt;
+  const std::string txt = scratch + "/pdf.txt";
+  if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "' 2>/dev/null").c_str()) != 0) {
+    return std::string();
+  }
+  std::ifstream in(txt, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The page count pdfinfo reads; -1 when it cannot read the file, 0 without the tool.
+int PdfPages(const std::string& pdf) {
+  if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) return 0;
+  FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return -1;
+  int pages = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+  }
+  pclose(p);
+  return pages;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -52,10 +103,13 @@ struct Outcome {
 };
 
 // A minimal declaration of `cpf` the import takes whole; `damaged` leaves its
-// closing record out.
-std::string Declaration(const std::string& cpf, const std::string& name, bool damaged = false) {
+// closing record out; `delivered` keeps the receipt number of a declaration
+// already handed in.
+std::string Declaration(const std::string& cpf, const std::string& name, bool damaged = false,
+                        bool delivered = true) {
   it::Rec header = it::Header(2020);
   header.Put(22, cpf).Text(40, 53, name);
+  if (!delivered) header.Text(165, 10, "");
   it::Rec id = it::Identification();
   id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
   it::Rec end = it::End();
@@ -80,9 +134,10 @@ class BatchTest : public ::testing::Test {
     if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 
-  Outcome Batch(const std::string& args, const std::string& path_prefix = "") {
+  Outcome Batch(const std::string& args, const std::string& path_prefix = "",
+                const std::string& extra_env = "") {
     const std::string out = folder_ + "/out.txt", err = folder_ + "/err.txt";
-    std::string cmd = "env -u DIR2020 -u TERMINAL HOME='" + folder_ + "' ";
+    std::string cmd = "env -u DIR2020 -u TERMINAL HOME='" + folder_ + "' " + extra_env + " ";
     if (!path_prefix.empty()) cmd += "PATH='" + path_prefix + ":" + getenv("PATH") + "' ";
     cmd += "'" + program_ + "' batch " + args + " >'" + out + "' 2>'" + err + "'";
     const int st = std::system(cmd.c_str());
@@ -148,6 +203,14 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   EXPECT_EQ(objects[0].rfind("{\"CPF\":\"11144477735\",\"I13_01\":0.00,", 0), 0u) << objects[0];
   EXPECT_NE(objects[1].find("\"USAPADRAO\":\""), std::string::npos);
   EXPECT_EQ(objects[1].back(), '}');
+  // Each line one flat object: quoted names, numbers with '.' or quoted texts.
+  const std::regex object(
+      R"(\{"CPF":"[0-9]{11}"(,"[A-Z0-9_]+":(-?[0-9]+(\.[0-9]+)?|"([^"\\]|\\.)*"))*\})");
+  for (const std::string& line : objects) {
+    EXPECT_TRUE(std::regex_match(line, object)) << line;
+    EXPECT_NE(line.find("\"I13_51\":"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"SALDO\":"), std::string::npos) << line;
+  }
 }
 
 TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
@@ -155,8 +218,8 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
   const std::string good = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
                                   Declaration("11144477735", "ANA PEREIRA"));
   ASSERT_EQ(Batch("import " + Folders() + " '" + good + "'").rc, 0);
-  auto data = [&] { return ReadAll(data_ + "/IMP0920.DBF") + ReadAll(data_ + "/IMP0120.DBF"); };
-  const std::string before = data();
+  auto data = [&] { return Snapshot(data_); };
+  const auto before = data();
 
   struct Case {
     const char* what;
@@ -190,6 +253,19 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
   MarkOpenOn("  ");
   EXPECT_TRUE(data() == before) << "a refused declaration changed the data folder";
 
+  // A declaration table held by another station while the declaration would
+  // be loaded: the wait is refused, nothing is written.
+  {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto held = store::Table::Open(*env, data_ + "/IMP0220.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(held.ok()) << held.status().ToString();
+    Outcome o = Batch("calc " + Folders() + " 11144477735");
+    EXPECT_EQ(o.rc, 1) << o.out;
+    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_TRUE(data() == before) << "a refused table changed the data folder";
+
   // Usage errors are told apart.
   EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
   EXPECT_EQ(Batch("frobnicate " + Folders()).rc, 2);
@@ -211,7 +287,7 @@ TEST_F(BatchTest, AStationWithTheSameTerminalKeepsTheBatchOut) {
   EXPECT_EQ(Batch("list " + Folders() + " --terminal 06").rc, 0);
 }
 
-TEST_F(BatchTest, TheRealDeclarationThroughImportCalcAndHandover) {
+TEST_F(BatchTest, TheRealDeclarationThroughImportCalcPrintAndHandover) {
   const std::string real =
       it::SharedDir() + "/reference/22222222303-IRPF-A-2020-2019-ORIGI.DEC";
   if (access(real.c_str(), R_OK) != 0) GTEST_SKIP() << real << " not present";
@@ -230,6 +306,19 @@ TEST_F(BatchTest, TheRealDeclarationThroughImportCalcAndHandover) {
   Outcome listed = Batch("list " + Folders());
   EXPECT_NE(listed.out.find("\t-39.95\n"), std::string::npos) << listed.out;
 
+  // Printed after the calculation, the summary page carries its figures.
+  const std::string pdf = folder_ + "/real.pdf";
+  Outcome printed = Batch("print " + Folders() + " --report 1 --pdf '" + pdf + "' 22222222303");
+  EXPECT_EQ(printed.rc, 0) << printed.err;
+  EXPECT_EQ(printed.out, "22222222303\timpresso\n");
+  if (std::optional<std::string> text = PdfText(pdf, folder_)) {
+    for (const char* t : {"OLZEFU BYAISNO ASRIM", "CPF: 222.222.223-03", "Base de calculo",
+                          "93.869,18", "TOTAL IMPOSTO DEVIDO..      15.381,70"}) {
+      EXPECT_NE(text->find(t), std::string::npos) << t;
+    }
+    EXPECT_TRUE(std::regex_search(*text, std::regex(R"(IMPOSTO A RESTITUIR\.+ +39,95)")));
+  }
+
   // The hand-over, with a seal tool that writes the seal beside the document.
   const std::string bin = folder_ + "/bin", irpf = folder_ + "/irpf";
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -245,6 +334,233 @@ TEST_F(BatchTest, TheRealDeclarationThroughImportCalcAndHandover) {
   // Without the official folder the hand-over is refused.
   Outcome refused = Batch("handover " + Folders() + " --irpf '" + folder_ + "/none' --all", bin);
   EXPECT_EQ(refused.rc, 1);
+}
+
+TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  const std::string b = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("22233344405", "BRUNO COSTA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  const auto before = Snapshot(data_);
+
+  struct Case {
+    const char* report;
+    const char* whom;
+    const char* expected_out;
+    std::vector<const char*> shown, not_shown;
+  };
+  const std::vector<Case> cases = {
+      // The official layout: the summary titled with the date of the run.
+      {"1", "--all", "11144477735\timpresso\n22233344405\timpresso\n",
+       {"ANA PEREIRA", "111.444.777-35", "BRUNO COSTA", "222.333.444-05", "RESUMO - "},
+       {}},
+      // The office's layout, for one taxpayer.
+      {"2", "222.333.444-05", "22233344405\timpresso\n",
+       {"BRUNO COSTA", "IDENTIFICACAO DO CONTRIBUINTE", "B A L A N C O"},
+       {"ANA PEREIRA", "RESUMO - "}},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = folder_ + "/report" + c.report + ".pdf";
+    Outcome o = Batch("print " + Folders() + " --report " + c.report + " --pdf '" + pdf + "' " +
+                      c.whom);
+    EXPECT_EQ(o.rc, 0) << c.report << "\n" << o.err;
+    EXPECT_EQ(o.out, c.expected_out) << c.report;
+    EXPECT_EQ(ReadAll(pdf).rfind("%PDF-", 0), 0u) << c.report << ": no PDF";
+    EXPECT_NE(PdfPages(pdf), -1) << c.report << ": pdfinfo cannot read " << pdf;
+    std::optional<std::string> text = PdfText(pdf, folder_);
+    if (text) {
+      for (const char* t : c.shown) {
+        EXPECT_NE(text->find(t), std::string::npos) << c.report << ": " << t;
+      }
+      for (const char* t : c.not_shown) {
+        EXPECT_EQ(text->find(t), std::string::npos) << c.report << ": " << t;
+      }
+    }
+    EXPECT_TRUE(Snapshot(data_) == before) << c.report << ": printing changed the data folder";
+  }
+  // Two taxpayers take more pages than one.
+  const int both = PdfPages(folder_ + "/report1.pdf"), one = PdfPages(folder_ + "/report2.pdf");
+  if (both > 0) {
+    EXPECT_GT(both, one);
+  }
+
+  // A CPF not in the register fails and makes the exit non-zero; the others print.
+  const std::string mixed = folder_ + "/mixed.pdf";
+  Outcome o = Batch("print " + Folders() + " --report 1 --pdf '" + mixed +
+                    "' 99999999999 11144477735");
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.out, "11144477735\timpresso\n");
+  EXPECT_NE(o.err.find("99999999999: não impresso: CPF não cadastrado"), std::string::npos) << o.err;
+  EXPECT_EQ(ReadAll(mixed).rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(BatchTest, PrintRefusalsWriteNoPdf) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  const auto before = Snapshot(data_);
+  const std::string pdf = folder_ + "/out.pdf";
+  const std::string to_pdf = " --pdf '" + pdf + "' ";
+
+  struct Case {
+    const char* what;
+    std::string args;
+    int rc;
+    const char* expected_err;
+  };
+  const std::vector<Case> cases = {
+      {"the DARF, chosen on a screen", "--report 5" + to_pdf + "--all", 1,
+       "o relatório 5 não pode ser impresso pela linha de comando (o tipo e o período do DARF"},
+      {"a report without batch pages", "--report 12" + to_pdf + "--all", 1,
+       "o relatório 12 não pode ser impresso pela linha de comando; a linha de comando imprime "
+       "os relatórios 1 e 2"},
+      {"only CPFs not registered", "--report 1" + to_pdf + "99999999999", 1,
+       "nenhum contribuinte impresso"},
+      {"a PDF in a missing folder", "--report 1 --pdf '" + folder_ + "/none/x.pdf' --all", 1,
+       "no such folder"},
+      {"no report number", "--report x" + to_pdf + "--all", 2, "bad --report x"},
+      {"no PDF file", "--report 1 --all", 2, "print needs --report and --pdf"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Batch("print " + Folders() + " " + c.args);
+    EXPECT_EQ(o.rc, c.rc) << c.what << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.expected_err), std::string::npos) << c.what << "\n" << o.err;
+    EXPECT_EQ(o.out, "") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.what << " wrote a PDF";
+    EXPECT_TRUE(Snapshot(data_) == before) << c.what << " changed the data folder";
+  }
+}
+
+TEST_F(BatchTest, HandoverSealedByTheStandInSealTool) {
+  const std::string jar = SealStubJar();
+  if (access(jar.c_str(), R_OK) != 0 || std::system("command -v java >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no stand-in seal tool (" << jar << ") or no java";
+  }
+  Init();
+  const std::string fresh = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                                   Declaration("11144477735", "ANA PEREIRA", false, false));
+  const std::string delivered = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
+                                       Declaration("22233344405", "BRUNO COSTA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + fresh + "' '" + delivered + "'").rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+
+  struct Case {
+    const char* what;
+    const char* cpf;
+    const char* mode;  // the stand-in's behaviour
+    int rc;
+    bool seal_ran, sealed;
+    const char* expected_err;
+  };
+  const std::vector<Case> cases = {
+      {"a seal tool that fails", "11144477735", "fail", 1, true, false,
+       "11144477735: não transferido"},
+      {"a sealed document", "11144477735", "", 0, true, true, ""},
+      // The question before a second delivery has the batch answer no.
+      {"a declaration already delivered", "22233344405", "", 1, false, false,
+       "foi entregue na receita"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    // The seal tool is looked for in the official program's folder.
+    const std::string irpf = folder_ + "/irpf" + std::to_string(++n);
+    ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+    std::filesystem::copy_file(jar, irpf + "/IHash.jar");
+    const std::string log = irpf + "/seal.log";
+    Outcome o = Batch("handover " + Folders() + " --irpf '" + irpf + "' " + c.cpf, "",
+                      std::string("IHASH_STUB_MODE='") + c.mode + "' IHASH_STUB_LOG='" + log + "'");
+    EXPECT_EQ(o.rc, c.rc) << c.what << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.expected_err), std::string::npos) << c.what << "\n" << o.err;
+    EXPECT_EQ(o.out, c.sealed ? std::string(c.cpf) + "\ttransferido\n" : "") << c.what;
+    const std::string doc = irpf + "/" + c.cpf + "/" + c.cpf + "-0000000000";
+    EXPECT_EQ(ReadAll(log).find(doc + ".xml") != std::string::npos, c.seal_ran)
+        << c.what << ", the seal tool's calls:\n" << ReadAll(log);
+    EXPECT_EQ(std::filesystem::exists(doc + ".conf"), c.sealed) << c.what;
+    // The index names the declaration only once it is sealed.
+    const std::string cpf = c.cpf;
+    const std::string shown = "cpf=\"" + cpf.substr(0, 3) + "." + cpf.substr(3, 3) + "." +
+                              cpf.substr(6, 3) + "-" + cpf.substr(9) + "\"";
+    EXPECT_EQ(ReadAll(irpf + "/iddeclaracoes.xml").find(shown) != std::string::npos, c.sealed)
+        << c.what << ": " << shown;
+  }
+}
+
+// An Env over the real one whose opens of one table fail once a run has
+// loaded the declaration (its work copy exists): the save stops at that table
+// as when the disk or another station refuses it.
+class SaveBreaker final : public platform::Env {
+ public:
+  SaveBreaker(platform::Env& base, std::string table, std::string work_copy)
+      : base_(base), table_(std::move(table)), work_copy_(std::move(work_copy)) {}
+  Result<std::unique_ptr<platform::File>> Open(const std::string& path,
+                                               platform::OpenMode mode) override {
+    if (path == table_ && base_.Exists(work_copy_)) {
+      return Status::IoError(path + ": refused by the test");
+    }
+    return base_.Open(path, mode);
+  }
+  bool Exists(const std::string& p) override { return base_.Exists(p); }
+  bool IsDirectory(const std::string& p) override { return base_.IsDirectory(p); }
+  Status Remove(const std::string& p) override { return base_.Remove(p); }
+  Status Rename(const std::string& f, const std::string& t) override { return base_.Rename(f, t); }
+  Status CreateDir(const std::string& p) override { return base_.CreateDir(p); }
+  Status RemoveDir(const std::string& p) override { return base_.RemoveDir(p); }
+  Result<std::vector<platform::DirEntry>> ListDir(const std::string& p) override {
+    return base_.ListDir(p);
+  }
+  Result<uint64_t> FreeSpace(const std::string& p) override { return base_.FreeSpace(p); }
+  Result<bool> IsNetworkFilesystem(const std::string& p) override {
+    return base_.IsNetworkFilesystem(p);
+  }
+  Result<platform::SpawnResult> Spawn(const std::vector<std::string>& argv,
+                                      const platform::SpawnOptions& o) override {
+    return base_.Spawn(argv, o);
+  }
+  Result<platform::SpawnResult> Wait(int pid) override { return base_.Wait(pid); }
+  std::optional<std::string> GetEnv(const std::string& name) override {
+    if (name == "TERMINAL" || name == "USUAR" || name == "EQUIP") return std::nullopt;
+    return base_.GetEnv(name);
+  }
+  platform::Clock& clock() override { return base_.clock(); }
+  int ProcessId() override { return base_.ProcessId(); }
+
+ private:
+  platform::Env& base_;
+  std::string table_, work_copy_;
+};
+
+TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  const std::string work_copy = inst_ + "/TMP_0599.DBF";
+  ASSERT_FALSE(std::filesystem::exists(work_copy));
+  SaveBreaker env(*posix, data_ + "/IMP0520.DBF", work_copy);
+  std::ostringstream out, err;
+  const int rc = RunBatch(env, {"calc", "--installation", inst_, "--data", data_, "11144477735"},
+                          out, err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("11144477735: o salvamento parou: "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("tabelas salvas: 01 02 03 04; não salvas: 05 06 "), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("rode o comando de novo"), std::string::npos) << err.str();
+
+  // The next run finishes the save; the declaration is free again.
+  Outcome again = Batch("calc " + Folders() + " 11144477735");
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(again.out.rfind("CPF=11144477735\n", 0), 0u) << again.out;
+  Outcome listed = Batch("list " + Folders());
+  EXPECT_EQ(listed.out, "11144477735\tANA PEREIRA\t1\t0.00\n");
+  Outcome handed_elsewhere = Batch("calc " + Folders() + " --terminal 07 11144477735");
+  EXPECT_EQ(handed_elsewhere.rc, 0) << "the declaration stayed marked open: " << handed_elsewhere.err;
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The batch print: report 1 or 2 of the print run (the declaration in the
+// official or the office layout) for the taxpayers named, into the terminal's
+// print work file as the station's run writes it, rendered to a PDF file.
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "entry/lookup.h"
+#include "print/pdf_renderer.h"
+#include "print/printers.h"
+#include "print/run_folha.h"
+#include "print/run_output.h"
+#include "print/run_plan.h"
+#include "shell/internal/batch_run.h"
+#include "shell/internal/declaration_tables.h"
+#include "shell/print_run.h"
+
+namespace dodu::shell::internal {
+namespace {
+
+// The page set: the whole declaration (pages 1 to 5 and what follows them),
+// whatever the terminal's selection holds for its own report kind.
+constexpr int kWholeDeclaration = 1;
+
+bool Printable(int report) {
+  return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout;
+}
+
+std::string Refusal(int report) {
+  std::string why = "o relatório " + std::to_string(report) +
+                    " não pode ser impresso pela linha de comando";
+  if (report == print::report::kDarf) {
+    why += " (o tipo e o período do DARF são escolhidos na tela)";
+  }
+  return why + "; a linha de comando imprime os relatórios 1 e 2 (a declaração)";
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The parts of the whole declaration this program has no routine for, as
+// the run names them.
+std::string PartName(const std::string& part) {
+  if (part == "gains") return "ganhos de capital";
+  if (part == "notes") return "anotações";
+  if (part == "rural") return "atividade rural";
+  return part;
+}
+
+// The declaration printout as the run's page routine, with this station's
+// settings: its lines per page, a PDF as the destination, today and the time
+// of the run, the status texts of table 66.
+print::RunHooks PageHooks(Station& st) {
+  print::PrintoutSettings settings;
+  settings.lines_per_page = st.menu.print.nrolinhas;
+  settings.nao_dos = false;
+  const platform::CivilTime now = st.env.clock().Now();
+  settings.today = DateOfCivil(now);
+  settings.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+  settings.status_text = entry::StatusDescriptions(st.areas);
+  print::RunHooks hooks;
+  print::UseDeclarationPrintout(hooks, [settings] { return settings; });
+  return hooks;
+}
+
+}  // namespace
+
+int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  Station& st = b.st;
+  if (!Printable(o.report)) {
+    err << "dodu2020: " << Refusal(o.report) << '\n';
+    return 1;
+  }
+  // The PDF's folder is checked before anything is read.
+  const size_t slash = o.pdf.find_last_of('/');
+  const std::string pdf_folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : o.pdf.substr(0, slash));
+  if (!st.env.IsDirectory(pdf_folder)) {
+    err << "dodu2020: " << pdf_folder << ": no such folder\n";
+    return 1;
+  }
+  if (st.env.IsDirectory(o.pdf)) {
+    err << "dodu2020: " << o.pdf << ": a folder, not a PDF file\n";
+    return 1;
+  }
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
+  if (!cpfs.ok()) {
+    err << "dodu2020: " << cpfs.status().ToString() << '\n';
+    return 1;
+  }
+  st.areas.Close(kRegisterArea);
+
+  BatchReport report;
+  report.queimp = o.report;
+  report.quepag = kWholeDeclaration;
+  report.cpfs = *cpfs;
+  report.destination = print::kPdfFile;
+  Result<std::unique_ptr<print::JobFiles>> job =
+      print::JobFiles::Start(st.env, st.ctx.work_folder, false);
+  if (!job.ok()) {
+    err << "dodu2020: " << job.status().ToString() << '\n';
+    return 1;
+  }
+  Result<print::RunSummary> run =
+      RunReportFor(st.ctx, st.areas, report, PageHooks(st), (*job)->out());
+  const Status finished = (*job)->Finish();
+  if (!run.ok() || !finished.ok()) {
+    err << "dodu2020: " << (run.ok() ? finished : run.status()).ToString()
+        << "; nothing was written to " << o.pdf << '\n';
+    return 1;
+  }
+  for (const print::SkippedTaxpayer& s : run->skipped) {
+    err << "dodu2020: " << s.taxpayer.cpf << ": não impresso: " << core::Cp850ToUtf8(s.reason)
+        << '\n';
+  }
+  if (!run->omitted.empty()) {
+    std::string parts;
+    for (const std::string& p : run->omitted) parts += (parts.empty() ? "" : ", ") + PartName(p);
+    err << "dodu2020: partes da declaração sem rotina nesta versão, não impressas: " << parts
+        << '\n';
+  }
+  if (run->printed.empty()) {
+    err << "dodu2020: nenhum contribuinte impresso; " << o.pdf << " não foi gravado\n";
+    return 1;
+  }
+  print::PdfOptions pdf;
+  pdf.title = core::Cp850("DODU2020 - relatório ") + std::to_string(o.report);
+  Result<int> pages = print::RenderPrintFile(st.env, (*job)->job_path(), o.pdf, pdf);
+  if (!pages.ok()) {
+    err << "dodu2020: " << o.pdf << ": " << pages.status().ToString() << '\n';
+    return 1;
+  }
+  for (const std::string& cpf : run->printed) out << cpf << "\timpresso\n";
+  return run->skipped.empty() ? 0 : 1;
+}
+
+}  // namespace dodu::shell::internal
