@@ -285,6 +285,9 @@ class PeopleGoldenTest : public PeopleTest {
   void Dump(int profile, int option, store::WorkArea& area, const std::string& golden) {
     Result<Profile> p = registry.Build(ec, profile, option);
     ASSERT_TRUE(p.ok()) << p.status().ToString();
+    // Each list on a blank screen: a smaller box must not show the last one's remains.
+    tk.Fill(0, 0, screen::kScreenRows - 1, screen::kScreenCols - 1, ' ',
+            static_cast<screen::Attr>(tk.colours().COR_TEL1));
     RecordBrowser b(ec, *p, area, p->rect);
     ENTRY_ASSERT_OK(b.Init());
     b.Draw();
@@ -312,6 +315,10 @@ TEST_F(PeopleGoldenTest, EachList) {
   Dump(3, kAlimonyOption, people, "people_alimony");
   Dump(3, kHeirsOption, people, "people_heirs");
   Dump(4, 0, payments, "people_payments");
+  Result<bool> sent = SendToPayees(ec, "CLINICA SOL", "11.222.333/0001-81", 10);
+  ASSERT_TRUE(sent.ok() && *sent);
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, kPayeesTable));
+  Dump(30, 0, *areas.Get(kPayeesTable), "people_payees");
 }
 
 }  // namespace
