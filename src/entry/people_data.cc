@@ -327,7 +327,9 @@ Result<std::optional<int>> LookUpCode(EntryContext& ec, int table, int code) {
   list.rect = {8, 6, 22, 70};
   list.columns = {
       Column{code_field, "", "", "Cod.", "", false},
-      Column{text_field, "", "",
+      // The descriptions are 60 wide: scrolled in 55 so that the column fits
+      // the window beside the code (a column that does not fit is not drawn).
+      Column{text_field, "", "@S55",
              core::Cp850(table == 47 ? "Relação de dependência" : "Doação ou Pagamento"), "",
              false}};
   FieldLookups lookups(ec);

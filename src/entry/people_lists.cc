@@ -140,7 +140,10 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
       v = core::Decimal::FromInt(code);
       if (rec.ok()) {
         Result<core::Date> birth = rec->GetDate("DATADEPEN");
-        if (birth.ok()) Show(b, tax::DependantAgeWarning(code, *birth, ec.state.base_year));
+        if (birth.ok()) {
+          std::vector<std::string> w = tax::DependantAgeWarning(code, *birth, ec.state.base_year);
+          if (!w.empty()) Show(b, w);
+        }
       }
       return true;
     }

@@ -267,6 +267,42 @@ TEST_F(PeopleTest, PaymentCodesAreLookedUp) {
   EXPECT_EQ(ScreenBoxes(), (std::vector<std::string>{"Previdencia privada"}));
 }
 
+// Faults: the list of dependant codes showed the codes without their
+// descriptions (60 wide, the column did not fit the window and was left out),
+// and a known code typed before the birth date was followed by an empty box.
+TEST_F(PeopleTest, DependantCodesAreLookedUp) {
+  {
+    const store::TableDef* def = store::FindTable(47);
+    ASSERT_NE(def, nullptr);
+    auto t =
+        store::Table::Create(env, "/inst/CODEPEN.DBF", def->layout, store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+  }
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 47));
+  const std::string partner =
+      "Companheiro(a) com o(a) qual o(a) contribuinte tenha filho o";  // all 60 places
+  for (auto [code, text] : {std::pair{11, partner}, {21, std::string("Filho(a) ate 21 anos")}}) {
+    Add(*areas.Get(47), [&](store::Record& r) {
+      ASSERT_TRUE(r.PutNumber("CODDEP", Decimal::FromInt(code)).ok());
+      ASSERT_TRUE(r.PutText("DESCRICAO", text).ok());
+    });
+  }
+  areas.Close(47);
+
+  term.Feed("ANA{Enter}21{Enter}{Enter}{Esc}");  // the second Enter closes the description
+  ASSERT_TRUE(EDITA(ec, registry, 3, kDependantsOption).ok());
+  EXPECT_EQ(Numbers(people, "CODIDEPEN"), (std::vector<std::string>{"21"}));
+  EXPECT_EQ(ScreenBoxes(), (std::vector<std::string>{"Filho(a) ate 21 anos"}));
+
+  // An unknown code opens the list; the script runs out while it is shown.
+  term.Feed("{Right}3{Enter}");
+  EXPECT_THROW((void)EDITA(ec, registry, 3, kDependantsOption), screen::ScriptExhausted);
+  std::string shown;
+  for (int row = 0; row < screen::kScreenRows; ++row) shown += term.RowUtf8(row) + "\n";
+  EXPECT_NE(shown.find(partner.substr(0, 55)), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Filho(a) ate 21 anos"), std::string::npos) << shown;
+}
+
 TEST_F(PeopleTest, PayeesListToAndFrom) {
   Pay("CLINICA SOL", 10, 0, 100);
   // Ctrl Enter on a payment sends it to the payees list once; Ctrl Enter on
