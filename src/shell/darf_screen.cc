@@ -140,6 +140,9 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several) {
   tk.Write(13, 1, Cp850("Quota ou mês Inicial     Data Pgto."), attr);
   tk.Write(15, 1, Cp850("Quota ou mês Final"), attr);
   tk.Write(17, 1, Cp850("Prim. dia útil após Vcto"), attr);
+  // The dates the form edits stay in sight while the set is confirmed.
+  tk.Write(14, 26, core::Transform(d.payment, kDatePicture), attr);
+  if (d.payment > d.due) tk.Write(17, 26, core::Transform(d.first_business_day, kDatePicture), attr);
 }
 
 // A one-field question in the window (a number or a date); nullopt on Esc.
