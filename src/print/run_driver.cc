@@ -188,6 +188,12 @@ void DeclareRunVariables(core::VariableMap& vars, const RunRequest& request,
   number("NDESLOC", answers.ndesloc);
   text("CNOMEUSU", answers.cnomeusu);
   text("NOMCART", answers.nomcart);
+  number("QUEMES", answers.quemes);
+  number("MES_INI", answers.first_month);
+  number("MES_FIM", answers.last_month);
+  text("AVANCA_PAG", answers.avanca_pag);
+  text("CALC_SALD", answers.calc_sald);
+  text("IMPR_RESU", answers.impr_resu);
   number("QUEIMP", request.queimp);
   number("QUEMOD", request.quemod);
   number("QUEPAG", request.quepag);

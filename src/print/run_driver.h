@@ -40,6 +40,13 @@ struct RunAnswers {
   int ndesloc = 0;                // vertical offset of pre-printed DARF sheets
   std::string cnomeusu;           // operator of the access report (22), empty = all
   std::string nomcart;            // letter template
+  // The month range of the cash books (ESCOLHE_COMO): QUEMES 1 every month,
+  // 2 one month, 3 a range; the months; AVANCA_PAG a new page each month,
+  // CALC_SALD the balance before the first month, IMPR_RESU the rural cash
+  // book's summary of every month.
+  int quemes = 1;
+  int first_month = 1, last_month = 12;
+  std::string avanca_pag = "S", calc_sald = "N", impr_resu = "N";
   Separators separators = SeparatorsFor("");
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "entry/lookup.h"
+#include "shell/print_months.h"
 #include "store/opener.h"
 
 namespace dodu::shell {
@@ -57,6 +58,9 @@ StationPrintRun::StationPrintRun(Station& st, entry::EntryContext& entry,
           .answers = {}} {
   print::UseDeclarationPrintout(run.hooks, [&st] { return StationPrintoutSettings(st); });
   run.darf = StationDarfRun(st);
+  run.month_choice = [this, &st](int kind, print::RunAnswers& a) {
+    return ESCOLHE_COMO(prompts, st.prompts, kind, a);
+  };
 }
 
 void RegisterStationPrintRun(ActionRegistry& registry, SelectionContext& selection,

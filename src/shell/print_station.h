@@ -3,7 +3,8 @@
 // (print_run.h) with the station's screen for the questions, the terminal's
 // settings for the dispatch, and the declaration printout (FOLHA) as the page
 // routine, its options taken from the selection, the destination and the
-// station's clock at each page; report 5 runs the DARF screens (StationDarfRun).
+// station's clock at each page; report 5 runs the DARF screens (StationDarfRun);
+// the cash books ask their month range (print_months.h).
 #ifndef DODU_SHELL_PRINT_STATION_H_
 #define DODU_SHELL_PRINT_STATION_H_
 
