@@ -27,8 +27,8 @@ bool Printable(int report) {
 }
 
 std::string Refusal(int report) {
-  std::string why = "o relatório " + std::to_string(report) +
-                    " não pode ser impresso pela linha de comando";
+  std::string why =
+      "o relatório " + std::to_string(report) + " não pode ser impresso pela linha de comando";
   if (report == print::report::kDarf) {
     why += " (o tipo e o período do DARF são escolhidos na tela)";
   }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "import/testutil.h"
+#include "core/decimal.h"
 #include "platform/env.h"
 #include "shell/batch.h"
 #include "store/table.h"
@@ -157,6 +158,16 @@ class BatchTest : public ::testing::Test {
     WriteAll(path, text);
     return path;
   }
+  // A number of the first record of `table`, as the screens would set it.
+  void SetNumber(const std::string& table, const char* field, int value) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Open(*env, table, store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    auto r = (*t)->Read(store::RecNo{1});
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r->PutNumber(field, core::Decimal::FromInt(value)).ok());
+    ASSERT_TRUE((*t)->Write(store::RecNo{1}, *r).ok());
+  }
   // The register's NUSUAT of the first record, written as another terminal would.
   void MarkOpenOn(const std::string& terminal) {
     std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
@@ -247,9 +258,16 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
 
   // A declaration open on another terminal.
   MarkOpenOn("07");
+  const auto marked = data();
   Outcome open = Batch("calc " + Folders() + " 11144477735");
   EXPECT_EQ(open.rc, 1);
   EXPECT_NE(open.err.find("aberta no terminal 07"), std::string::npos) << open.err;
+  Outcome reimport = Batch("import " + Folders() + " --yes '" + good + "'");
+  EXPECT_EQ(reimport.rc, 1);
+  EXPECT_EQ(reimport.out,
+            "11144477735\tA declaração de ANA PEREIRA está aberta no terminal 07. Nada foi "
+            "gravado.\n");
+  EXPECT_TRUE(data() == marked) << "an import over a declaration open elsewhere wrote";
   MarkOpenOn("  ");
   EXPECT_TRUE(data() == before) << "a refused declaration changed the data folder";
 
@@ -265,6 +283,19 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
     EXPECT_EQ(o.out, "");
   }
   EXPECT_TRUE(data() == before) << "a refused table changed the data folder";
+
+  // A declaration with the installation's protected status is reported, not saved.
+  SetNumber(inst_ + "/DEFINE.DBF", "STATRAVA", 7);
+  SetNumber(data_ + "/IMP0920.DBF", "ESTATUS", 7);
+  const auto protected_before = data();
+  Outcome protected_calc = Batch("calc " + Folders() + " 11144477735");
+  EXPECT_EQ(protected_calc.rc, 1);
+  EXPECT_EQ(protected_calc.out, "");
+  EXPECT_NE(
+      protected_calc.err.find("11144477735: a declaração tem o status protegido 7 e não foi salva"),
+      std::string::npos)
+      << protected_calc.err;
+  EXPECT_TRUE(data() == protected_before) << "a protected declaration was written";
 
   // Usage errors are told apart.
   EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
@@ -393,7 +424,8 @@ TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
                     "' 99999999999 11144477735");
   EXPECT_EQ(o.rc, 1);
   EXPECT_EQ(o.out, "11144477735\timpresso\n");
-  EXPECT_NE(o.err.find("99999999999: não impresso: CPF não cadastrado"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("99999999999: não impresso: CPF não cadastrado"), std::string::npos)
+      << o.err;
   EXPECT_EQ(ReadAll(mixed).rfind("%PDF-", 0), 0u);
 }
 
@@ -559,8 +591,8 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(again.out.rfind("CPF=11144477735\n", 0), 0u) << again.out;
   Outcome listed = Batch("list " + Folders());
   EXPECT_EQ(listed.out, "11144477735\tANA PEREIRA\t1\t0.00\n");
-  Outcome handed_elsewhere = Batch("calc " + Folders() + " --terminal 07 11144477735");
-  EXPECT_EQ(handed_elsewhere.rc, 0) << "the declaration stayed marked open: " << handed_elsewhere.err;
+  Outcome elsewhere = Batch("calc " + Folders() + " --terminal 07 11144477735");
+  EXPECT_EQ(elsewhere.rc, 0) << "the declaration stayed marked open: " << elsewhere.err;
 }
 
 }  // namespace
