@@ -192,7 +192,7 @@ class LeaoScreen {
     applied_ = r->outcome.dependants_applied;
     if (!r->outcome.correction.ok() && !correction_told_) {
       correction_told_ = true;
-      screen::AVISOSN(tk_, r->outcome.correction.message(), 1);
+      screen::AVISOSN(tk_, Cp850(r->outcome.correction.message()), 1);
     }
     FillGrid();
     DrawAll();

@@ -90,6 +90,20 @@ class LeaoScreenTest : public DeclarationMenuTest {
   StillControl control_;
 };
 
+TEST_F(LeaoScreenTest, MissingSelicMonthIsToldInTheScreensCodePage) {
+  // Fault: the box naming the SELIC month missing for the correction showed
+  // the message's UTF-8 bytes as code page 850 ("n├úo cadastrada").
+  station_.today = *core::Date::FromYmd(2020, 8, 10);  // paid 31/08: April to July needed
+  Mode(2);
+  Open();
+  // The grid is left with Esc, the type letter with Enter; the recomputation
+  // of leaving tells the missing month, and Enter closes its box.
+  EXPECT_EQ(Screen(kCodeLeaoTitular, "2000{Enter}{Esc}{Enter}{Enter}"), Key::Esc());
+  EXPECT_TRUE(ShowedBox("Taxa Selic de Abril/2020 não cadastrada")) << Boxes().size();
+  EXPECT_EQ(Carne("I2_601"), "7.2");
+  EXPECT_EQ(Carne("I2_701"), "0") << "no correction without the rates";
+}
+
 TEST_F(LeaoScreenTest, TypedModesComputeTheMonthAsItIsTyped) {
   struct Case {
     int mode;
