@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/picture.h"
 #include "darf/darf_run.h"
 #include "darf/darf_texts.h"
@@ -349,7 +350,9 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
                             AskOne<std::string>(tk_, 12, 20, "CPF do Dependente ",
                                                 "@r 999.999.999-99", std::string(11, ' ')));
       if (!cpf) return Out();
-      if (kind == Kind::kCarneLeao && !darf::CarneRowOf(src, *cpf)) {
+      // Only a dependant with a carnê-leão row of its own: a CPF typed wrong
+      // would print the holder's figures under it.
+      if (core::TiraPonto(*cpf).empty() || !darf::CarneRowOf(src, *cpf)) {
         Tell(tk_, {"Esse dependente não tem rendimentos!"});
         return Out();
       }
@@ -359,6 +362,8 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         if (TextOf(r, "CPFDEPEN") == *cpf) d.name = TextOf(r, "NOMEDEPEN");
       }
     }
+  }
+  if (!several && kind >= Kind::kCarneLeao && kind <= Kind::kInvestmentFund) {
     d.payment = tax::UltimoDia(ctx_.today.month(), ctx_.today.year(), 1);
   }
   if (several && kind == Kind::kQuota) Tell(tk_, darf::SharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));

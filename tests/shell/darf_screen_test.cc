@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/codepage.h"
 #include "golden_bytes.h"
 #include "platform/env.h"
@@ -82,6 +84,20 @@ void AddCarne(print::DeclarationData& d, const std::vector<int>& months) {
   core::VariableMap row;
   row.Declare("CPFDEPEN", std::string(11, ' '));
   for (int m : months) row.Declare(tax::CarneFieldName(tax::kDue, m), "150.00"_dec);
+  d.tables[12].push_back(std::move(row));
+}
+
+// A dependant of table 03 with its own carnê-leão row of table 12.
+void AddDependant(print::DeclarationData& d, const std::string& cpf, const std::string& name,
+                  const std::vector<int>& months) {
+  core::VariableMap dep;
+  dep.Declare("CPFDEPEN", cpf);
+  dep.Declare("NOMEDEPEN", name);
+  dep.Declare("CODIDEPEN", core::Decimal::FromInt(21));
+  d.tables[3].push_back(std::move(dep));
+  core::VariableMap row;
+  row.Declare("CPFDEPEN", cpf);
+  for (int m : months) row.Declare(tax::CarneFieldName(tax::kDue, m), "80.00"_dec);
   d.tables[12].push_back(std::move(row));
 }
 
@@ -229,6 +245,43 @@ TEST_F(DarfScreenTest, LaterTaxpayersRunOverTheMonthsAsTyped) {
   EXPECT_EQ(Count(file, "Carne Leao do mes de Marco"), 4u);  // both, two copies each
   EXPECT_EQ(Count(file, "Carne Leao do mes de Janeiro"), 2u);  // Joao's
   EXPECT_EQ(Count(file, "Carne Leao do mes de Fevereiro"), 0u);
+}
+
+TEST_F(DarfScreenTest, DependantsCarneLeaoTakesItsCpfAndName) {
+  // With rows of the holder and of a dependant the screen asks whose DARF it
+  // is; No asks the dependant's CPF. A CPF without a carnê-leão row of its own
+  // used to be accepted for the variable-income kinds and printed the holder's
+  // figures under it; now every kind refuses it.
+  struct Case {
+    const char* keys;
+    bool printed;
+  } cases[] = {
+      // "0190 - Carnê Leão: Só um Mês", No, the dependant, March, confirmed.
+      {"{Down}{Down}{Enter}N98765432100" "03{PgDn}SN", true},
+      // "6015 - Renda Variável: Só um Mês", No, a CPF that is no dependant's.
+      {"{Down}{Down}{Down}{Down}{Down}{Down}{Enter}N52998224725{Enter}{Esc}", false},
+  };
+  AddCarne(maria, {3});
+  AddDependant(maria, "98765432100", "PEDRO DA SILVA SOUZA", {3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    printers.jobs.clear();
+    ports.files.clear();
+    Run(c.keys, {maria});
+    if (!c.printed) {
+      EXPECT_TRUE(printers.jobs.empty());
+      const std::vector<std::string> boxes = BoxFirstLines();
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), Cp850("Esse dependente não tem rendimentos!")),
+                boxes.end());
+      continue;
+    }
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0], "Laser: Darf CLeao - 03-2019 - PEDRO SOUZA");
+    EXPECT_NE(ports.files[0].find("987.654.321-00"), std::string::npos);
+    EXPECT_NE(ports.files[0].find("PEDRO DA SILVA SOUZA"), std::string::npos);
+    EXPECT_EQ(ports.files[0].find("MARIA"), std::string::npos);
+    EXPECT_NE(ports.files[0].find("80,00"), std::string::npos);
+  }
 }
 
 }  // namespace
