@@ -8,6 +8,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/calculation_layout.h"
 #include "tax/annual_simulator.h"
+#include "tax/balance.h"
 #include "tax/quota.h"
 
 namespace dodu::shell {
@@ -128,10 +129,19 @@ class CalculationScreen {
     if (!outcome_.hint.lines.empty()) {
       if (Simplified()) {
         for (size_t i = 0; i < outcome_.hint.lines.size(); ++i) {
-          tk_.Write(16 + static_cast<int>(i), kBoxLeft, Cp850(outcome_.hint.lines[i]), attr);
+          tk_.Write(kRowSimpleHint + static_cast<int>(i), kBoxLeft,
+                    Cp850(outcome_.hint.lines[i]), attr);
         }
       } else {
-        tk_.Write(23, kLeftHeading, Cp850(outcome_.hint.lines[0]), attr);
+        tk_.Write(kRowCompleteHint, kLeftHeading, Cp850(outcome_.hint.lines[0]), attr);
+      }
+    }
+    if (CashProblem()) {
+      if (Simplified()) {
+        const char* const lines[] = {"  ATENÇAO!!  ", " PROBLEMAS   ", "  NO CAIXA   "};
+        for (int i = 0; i < 3; ++i) tk_.Write(kRowSimpleCash + i, kBoxLeft, Cp850(lines[i]), attr);
+      } else {
+        tk_.Write(kRowCompleteCash, kLeftHeading, "PROBLEMA NO CAIXA!", attr);
       }
     }
     if (show_warnings) {
@@ -150,6 +160,18 @@ class CalculationScreen {
   std::vector<std::string> Quotas() {
     const tax::QuotaInput in = tax::QuotaInputOf(vars_, ports_.today);
     return tax::ApplyQuotas(vars_, Simplified() ? tax::FParcela(in, true) : tax::FqtdQuota(in));
+  }
+
+  // The cash-problem rule over the cash balance the calculation left (SALDO,
+  // INDGAS) and the alert percentage; never for a declaration without them.
+  bool CashProblem() const {
+    if (!vars_.Has("SALDO") || !vars_.Has("INDGAS")) return false;
+    tax::CashBalance b;
+    b.saldo = vars_.Number("SALDO");
+    b.indgas = vars_.Number("INDGAS");
+    const core::Decimal alert =
+        vars_.Has("INDALERTA") ? vars_.Number("INDALERTA") : core::Decimal();
+    return tax::CashProblem(b, alert);
   }
 
   // VE_QUOT: the number of quotas is typed only with something to pay, outside

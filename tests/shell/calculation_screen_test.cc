@@ -245,5 +245,46 @@ TEST_F(CalculationScreenTest, QuotasOfAFinalDeclarationAndOfARefund) {
   EXPECT_EQ(term.boxes().back().lines[0], Cp850("Digite S (sim) ou N (não) se deseja simular   "));
 }
 
+TEST_F(CalculationScreenTest, CashProblemAndTheModelHintBesideTheEffectiveRate) {
+  // Income 50,000.00 without deductions: the simplified model is better. Fault:
+  // the complete layout wrote its hint over the effective rate, and neither
+  // layout marked a cash problem.
+  struct Case {
+    const char* model;
+    core::Decimal saldo, indgas;
+    bool problem;
+  };
+  const Case cases[] = {
+      {"N", "-100.00"_dec, "-5.00"_dec, true},
+      {"N", "5000.00"_dec, "10.00"_dec, false},  // the index equal to the alert of 10
+      {"N", "5000.00"_dec, "9.99"_dec, true},
+      {"S", "0"_dec, "0"_dec, true},  // a balance of exactly 0
+      {"S", "5000.00"_dec, "50.00"_dec, false},
+  };
+  for (const Case& c : cases) {
+    vars = Declaration();
+    vars.SetText("USAPADRAO", c.model);
+    vars.Declare("SALDO", c.saldo);
+    vars.Declare("INDGAS", c.indgas);
+    vars.Declare("INDALERTA", "10"_dec);
+    store.clear();
+    view = {};
+    Income("50000.00"_dec, "0"_dec, "0"_dec);
+    screen_text.clear();
+    Run("{Esc}");
+    SCOPED_TRACE(std::string(c.model) + " " + c.saldo.ToString() + " " + c.indgas.ToString());
+    if (std::string(c.model) == "N") {
+      EXPECT_EQ(At(screen_text, 1, 1, 51),
+                Cp850("ATENÇÃO! É mais vantajoso usar o formulário simples"));
+      EXPECT_EQ(At(screen_text, 23, 41, 16), "A.Efetiva  7,23%");
+      EXPECT_EQ(At(screen_text, 23, 1, 18), c.problem ? "PROBLEMA NO CAIXA!" : std::string(18, ' '));
+    } else {
+      const bool marked = At(screen_text, 20, 62, 13) == " PROBLEMAS   " &&
+                          At(screen_text, 21, 62, 13) == "  NO CAIXA   ";
+      EXPECT_EQ(marked, c.problem);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dodu::shell
