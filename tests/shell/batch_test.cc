@@ -297,6 +297,38 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
       << protected_calc.err;
   EXPECT_TRUE(data() == protected_before) << "a protected declaration was written";
 
+  // A damaged table of the data folder: every verb that reads it stops with
+  // the file named, and nothing is repaired or written behind its back.
+  struct Damage {
+    const char* table;
+    std::string bytes;  // the file's new content
+    std::string args;
+    const char* expected_err;
+  };
+  const std::string pdf = " --report 1 --pdf '" + folder_ + "/x.pdf' --all";
+  const std::vector<Damage> damages = {
+      {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "list " + Folders(),
+       "IMP0920.DBF: header cut short"},
+      {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "calc " + Folders() + " --all",
+       "IMP0920.DBF: header cut short"},
+      {"IMP0220.DBF", std::string(3000, '\xA5'), "calc " + Folders() + " --all",
+       "11144477735: a declaração não foi aberta: Corrupt: "},
+      {"IMP0220.DBF", std::string(3000, '\xA5'), "print " + Folders() + pdf,
+       "11144477735: não impresso: Corrupt: "},
+  };
+  for (const Damage& d : damages) {
+    const std::string path = data_ + "/" + d.table;
+    const std::string good_bytes = ReadAll(path);
+    WriteAll(path, d.bytes);
+    const auto damaged_folder = data();
+    Outcome o = Batch(d.args);
+    EXPECT_EQ(o.rc, 1) << d.args << "\n" << o.err;
+    EXPECT_NE(o.err.find(d.expected_err), std::string::npos) << d.args << "\n" << o.err;
+    EXPECT_TRUE(data() == damaged_folder) << d.args << " changed the data folder";
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/x.pdf")) << d.args;
+    WriteAll(path, good_bytes);
+  }
+
   // Usage errors are told apart.
   EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
   EXPECT_EQ(Batch("frobnicate " + Folders()).rc, 2);
@@ -576,8 +608,17 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   ASSERT_FALSE(std::filesystem::exists(work_copy));
   SaveBreaker env(*posix, data_ + "/IMP0520.DBF", work_copy);
   std::ostringstream out, err;
+  // The run names its installation in the process environment, as a station
+  // finds it; the variable is put back for the tests that follow.
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
   const int rc = RunBatch(env, {"calc", "--installation", inst_, "--data", data_, "11144477735"},
                           out, err);
+  if (was != nullptr) {
+    setenv("DIR2020", previous.c_str(), 1);
+  } else {
+    unsetenv("DIR2020");
+  }
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("11144477735: o salvamento parou: "), std::string::npos) << err.str();
