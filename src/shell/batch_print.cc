@@ -1,15 +1,17 @@
 // The batch print: report 1 or 2 of the print run (the declaration in the
-// official or the office layout) for the taxpayers named, into the terminal's
-// print work file as the station's run writes it, rendered to a PDF file.
+// official or the office layout) for the taxpayers named, written as the
+// station's print run writes it and rendered to a PDF file.
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
 #include "entry/lookup.h"
+#include "platform/env.h"
+#include "platform/paths.h"
 #include "print/pdf_renderer.h"
+#include "print/print_output.h"
 #include "print/printers.h"
 #include "print/run_folha.h"
-#include "print/run_output.h"
 #include "print/run_plan.h"
 #include "shell/internal/batch_run.h"
 #include "shell/internal/declaration_tables.h"
@@ -94,17 +96,21 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   report.quepag = kWholeDeclaration;
   report.cpfs = *cpfs;
   report.destination = print::kPdfFile;
-  Result<std::unique_ptr<print::JobFiles>> job =
-      print::JobFiles::Start(st.env, st.ctx.work_folder, false);
+  // The run's text goes into a file of its own in the work folder: the
+  // folder, and its NAO-DOS.TXT, may be shared with stations of other numbers
+  // printing at the same time.
+  const std::string job_path =
+      platform::TemporaryNameFor(st.env, platform::JoinPath(st.ctx.work_folder, print::kJobFile));
+  Result<std::unique_ptr<print::PrintOutput>> job = print::PrintOutput::Create(st.env, job_path);
   if (!job.ok()) {
     err << "dodu2020: " << job.status().ToString() << '\n';
     return 1;
   }
-  Result<print::RunSummary> run =
-      RunReportFor(st.ctx, st.areas, report, PageHooks(st), (*job)->out());
-  const Status finished = (*job)->Finish();
-  if (!run.ok() || !finished.ok()) {
-    err << "dodu2020: " << (run.ok() ? finished : run.status()).ToString()
+  Result<print::RunSummary> run = RunReportFor(st.ctx, st.areas, report, PageHooks(st), **job);
+  const Status closed = (*job)->Close();
+  if (!run.ok() || !closed.ok()) {
+    (void)st.env.Remove(job_path);
+    err << "dodu2020: " << (run.ok() ? closed : run.status()).ToString()
         << "; nothing was written to " << o.pdf << '\n';
     return 1;
   }
@@ -119,12 +125,14 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
         << '\n';
   }
   if (run->printed.empty()) {
+    (void)st.env.Remove(job_path);
     err << "dodu2020: nenhum contribuinte impresso; " << o.pdf << " não foi gravado\n";
     return 1;
   }
   print::PdfOptions pdf;
   pdf.title = core::Cp850("DODU2020 - relatório ") + std::to_string(o.report);
-  Result<int> pages = print::RenderPrintFile(st.env, (*job)->job_path(), o.pdf, pdf);
+  Result<int> pages = print::RenderPrintFile(st.env, job_path, o.pdf, pdf);
+  (void)st.env.Remove(job_path);
   if (!pages.ok()) {
     err << "dodu2020: " << o.pdf << ": " << pages.status().ToString() << '\n';
     return 1;

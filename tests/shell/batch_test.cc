@@ -408,6 +408,10 @@ TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
   ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
   const auto before = Snapshot(data_);
+  // The job of a station of another number that shares the work folder (here
+  // the installation folder).
+  const std::string station_job = inst_ + "/NAO-DOS.TXT";
+  WriteAll(station_job, "a station's job\r\n\f");
 
   struct Case {
     const char* report;
@@ -444,6 +448,11 @@ TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
     }
     EXPECT_TRUE(Snapshot(data_) == before) << c.report << ": printing changed the data folder";
   }
+  EXPECT_EQ(ReadAll(station_job), "a station's job\r\n\f") << "the batch wrote over a station's job";
+  for (const auto& [name, bytes] : Snapshot(inst_)) {
+    EXPECT_EQ(name.find(".tmp~"), std::string::npos) << name << " left in the work folder";
+  }
+
   // Two taxpayers take more pages than one.
   const int both = PdfPages(folder_ + "/report1.pdf"), one = PdfPages(folder_ + "/report2.pdf");
   if (both > 0) {
