@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "core/ids.h"
 #include "core/picture.h"
 #include "darf/darf_run.h"
 #include "darf/darf_texts.h"
@@ -223,6 +224,11 @@ Status DarfScreenRun::Taxpayer(darf::DarfPrintRun& run, const print::Declaration
   holder.cpf_cnpj = src.holder_cpf;
   holder.phone = TextOf(data.vars, "TELEFO");
   holder.payment = ctx_.today;
+  // What the run starts a DARF with; the lookups replace them but for the
+  // free DARF, where they are what the operator edits.
+  holder.period = *Date::FromYmd(2019, 12, 31);
+  holder.due = *Date::FromYmd(2020, 1, 1);
+  holder.first_business_day = tax::ProxDia(holder.due);
   if (first_) {
     first_ = false;
     return Menu(run, src, holder, data);
@@ -454,15 +460,27 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     store.Define("DF_PGTO", d.payment);
     store.Define("DDATAUTIL", d.first_business_day);
     std::vector<screen::FormField> fields;
+    auto padded = [](const std::string& v, size_t n) {
+      std::string out = v.substr(0, n);
+      out.resize(n, ' ');
+      return out;
+    };
+    // The typed CPF or CNPJ of a free DARF must be one (CPFCGC); the cursor
+    // stays in the field until it is.
+    auto cpf_cnpj_valid = [this](screen::VariableStore& s, screen::ActiveField&) {
+      return core::CpfCgc(sink_, std::get<std::string>(*s.Get("CPFCNPJ")), true);
+    };
     if (kind == Kind::kFree) {
       store.Define("DF_PERIODO", d.period);
-      store.Define("CPFCNPJ", d.cpf_cnpj + std::string(14 - std::min<size_t>(14, d.cpf_cnpj.size()), ' '));
-      store.Define("DF_CODIG", d.code + std::string(4 - std::min<size_t>(4, d.code.size()), ' '));
-      store.Define("DF_REFER", d.reference + std::string(16 - std::min<size_t>(16, d.reference.size()), ' '));
+      store.Define("CPFCNPJ", padded(d.cpf_cnpj, 18));
+      store.Define("DF_CODIG", padded(d.code, 4));
+      store.Define("DF_REFER", padded(d.reference, 16));
       store.Define("IMPO_REAL", d.principal);
-      store.Define("NOMQUAL", d.name + std::string(35 - std::min<size_t>(35, d.name.size()), ' '));
+      store.Define("NOMQUAL", padded(d.name, 35));
+      store.Define("TELEFO", padded(d.phone, 9));
+      for (int i = 0; i < 5; ++i) store.Define("DF_OUTR" + std::to_string(i + 1), padded(d.lines[i], 35));
       fields.push_back({3, 60, "DF_PERIODO", kDatePicture, 0, {}, {}});
-      fields.push_back({5, 60, "CPFCNPJ", "", 14, {}, {}});
+      fields.push_back({5, 60, "CPFCNPJ", "", 18, {}, cpf_cnpj_valid});
       fields.push_back({7, 60, "DF_CODIG", "@r 9999", 0, {}, {}});
       fields.push_back({9, 60, "DF_REFER", "@r 9999999999999999", 0, {}, {}});
     }
@@ -494,7 +512,13 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     if (kind == Kind::kFree) fields.push_back({13, 60, "IMPO_REAL", "@Ez 99,999,999.99", 0, {}, {}});
     fields.push_back({14, 26, "DF_PGTO", kDatePicture, 0, nullptr, payment_valid});
     fields.push_back({17, 26, "DDATAUTIL", kDatePicture, 0, late, first_day_valid});
-    if (kind == Kind::kFree) fields.push_back({3, 1, "NOMQUAL", "", 35, {}, {}});
+    if (kind == Kind::kFree) {
+      fields.push_back({3, 1, "NOMQUAL", "", 35, {}, {}});
+      fields.push_back({4, 1, "TELEFO", "@R 99999-9999", 0, {}, {}});
+      for (int i = 0; i < 5; ++i) {
+        fields.push_back({6 + i, 1, "DF_OUTR" + std::to_string(i + 1), "", 35, {}, {}});
+      }
+    }
     screen::Form form(tk_, store, std::move(fields));
     DODU_ASSIGN_OR_RETURN(screen::FormResult r, form.Read());
     if (r.end == screen::FormEnd::kEscaped) return Out();
@@ -505,11 +529,15 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         return s;
       };
       d.period = std::get<Date>(*store.Get("DF_PERIODO"));
-      d.cpf_cnpj = text("CPFCNPJ");
+      d.cpf_cnpj = core::TiraPonto(text("CPFCNPJ"));
       d.code = text("DF_CODIG");
       d.reference = text("DF_REFER");
       d.principal = std::get<Decimal>(*store.Get("IMPO_REAL"));
       d.name = text("NOMQUAL");
+      d.phone = core::TiraPonto(text("TELEFO"));
+      for (int i = 0; i < 5; ++i) {
+        d.lines[i] = padded(std::get<std::string>(*store.Get("DF_OUTR" + std::to_string(i + 1))), 35);
+      }
     }
     Status again = darf::CalcJu(d, ctx_.selic, ctx_.today);
     if (!again.ok()) Tell(tk_, {again.message()});

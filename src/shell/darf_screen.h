@@ -26,6 +26,7 @@
 #include "platform/status.h"
 #include "print/declaration_data.h"
 #include "screen/toolkit.h"
+#include "screen/toolkit_sink.h"
 #include "shell/darf_screen_dates.h"
 #include "tax/selic.h"
 
@@ -56,7 +57,8 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
 // PREP_DARF for every taxpayer of one run.
 class DarfScreenRun {
  public:
-  DarfScreenRun(screen::Toolkit& tk, DarfScreenContext ctx) : tk_(tk), ctx_(std::move(ctx)) {}
+  DarfScreenRun(screen::Toolkit& tk, DarfScreenContext ctx)
+      : tk_(tk), sink_(tk), ctx_(std::move(ctx)) {}
 
   // The taxpayer's DARFs: the first taxpayer opens the menu; later ones are
   // written with its choices (nothing once the menu was left without a
@@ -85,6 +87,7 @@ class DarfScreenRun {
   Status Dates();
 
   screen::Toolkit& tk_;
+  screen::ToolkitMessageSink sink_;  // the validators' boxes
   DarfScreenContext ctx_;
   bool first_ = true;
   bool ended_ = false;

@@ -284,5 +284,26 @@ TEST_F(DarfScreenTest, DependantsCarneLeaoTakesItsCpfAndName) {
   }
 }
 
+TEST_F(DarfScreenTest, FreeDarfPrintsWhatWasTyped) {
+  // "Darf Qualquer": a wrong CPF keeps the cursor in its field; then the code,
+  // the due date, the principal and a text line are typed.
+  Run("{End}{Up}{Up}{Enter}"
+      "{Enter}11111111112{Enter}{Enter}{Home}12345678909{Ctrl Y}{Enter}"
+      "1234{Enter}15062020150{Enter}{Enter}{Enter}{Enter}{Enter}"
+      "SERVICOS PRESTADOS{PgDn}SN",
+      {maria});
+  const std::vector<std::string> boxes = BoxFirstLines();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("CPF"), std::string::npos) << boxes[0];
+  ASSERT_EQ(printers.jobs.size(), 1u);
+  EXPECT_EQ(printers.jobs[0], "Laser: Darf 1234 - 12-2019 - MARIA SOUZA");
+  const std::string& file = ports.files[0];
+  EXPECT_NE(file.find("|04-Codigo da receita  |     1234"), std::string::npos);
+  EXPECT_NE(file.find("|SERVICOS PRESTADOS"), std::string::npos);
+  EXPECT_NE(file.find("15/06/2020"), std::string::npos);
+  EXPECT_NE(file.find("150,00"), std::string::npos);
+  dodu::testing::ExpectGoldenBytes("shell/darf_screen", "free_darf.txt", file);
+}
+
 }  // namespace
 }  // namespace dodu::shell
