@@ -15,8 +15,10 @@
 // taxpayer failed, to standard error (UTF-8).
 //
 // Nothing waits for a key: every question gets the batch answer "no" (a wait
-// for another terminal gives up, a replacement is refused), except that
-// `import --yes` answers the import's own questions "yes".
+// for another terminal gives up, a hand-over the program would ask about is
+// refused), except that `import --yes` answers the import's own questions
+// "yes". `print` takes report 1 or 2 (the whole declaration) and refuses the
+// others, whose choices are made on screens.
 //
 // Exit status: 0 when every taxpayer went through; 1 when any failed or the
 // station could not start (another station with this terminal number, a
