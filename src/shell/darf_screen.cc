@@ -448,12 +448,32 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     break;
   }
 
+  // CALCJU in interactive use: a SELIC month missing is told and the charges
+  // stay as they were; a register gone stale is told once per DARF (on the
+  // status line when its newest row is of an earlier year, in a box
+  // otherwise) and the computation goes on with the rates there are.
+  bool warned = false;
+  auto charge = [&] {
+    Status st = darf::CalcJu(d, ctx_.selic, ctx_.today);
+    if (!st.ok()) {
+      Tell(tk_, {st.message()});
+      return;
+    }
+    if (warned || d.selic_age == tax::SelicAge::kCurrent) return;
+    warned = true;
+    const std::vector<std::string> stale = tax::SelicAgeMessage(d.selic_age);
+    if (d.selic_age == tax::SelicAge::kStaleYear) {
+      tk_.SetStatusLine(Cp850(stale.front()));
+    } else {
+      Tell(tk_, stale);
+    }
+  };
+
   // The slip's fields: due date, payment date, the first business day when
   // late; the free DARF all of them.
   for (;;) {
     darf::Preenche(d, src);
-    Status charged = darf::CalcJu(d, ctx_.selic, ctx_.today);
-    if (!charged.ok()) Tell(tk_, {charged.message()});
+    charge();
     DrawSlip(tk_, d, several);
     screen::MapVariableStore store;
     store.Define("DF_VCTO", d.due);
@@ -539,8 +559,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         d.lines[i] = padded(std::get<std::string>(*store.Get("DF_OUTR" + std::to_string(i + 1))), 35);
       }
     }
-    Status again = darf::CalcJu(d, ctx_.selic, ctx_.today);
-    if (!again.ok()) Tell(tk_, {again.message()});
+    charge();
     DrawSlip(tk_, d, several);
     const std::string answer = screen::AVISOSN(tk_, Cp850("Confirma a alteração ?"), 3);
     if (answer == "S") return Out(d);

@@ -305,5 +305,23 @@ TEST_F(DarfScreenTest, FreeDarfPrintsWhatWasTyped) {
   dodu::testing::ExpectGoldenBytes("shell/darf_screen", "free_darf.txt", file);
 }
 
+TEST_F(DarfScreenTest, StaleSelicRegisterIsToldAndTheDarfStillPrints) {
+  // The register ends in April 2020 and today is 30/06/2020: paying on the
+  // default date lacks May's rate; paid on 29/05/2020 the interest is there
+  // but the register is stale, which was never told.
+  ctx.selic.clear();
+  for (int m = 1; m <= 16; ++m) {
+    ctx.selic.push_back({*core::YearMonth::Of(2019 + (m - 1) / 12, (m - 1) % 12 + 1), "0.50"_dec});
+  }
+  AddCarne(maria, {3});
+  Run("{Down}{Down}{Enter}03{Enter}{Enter}29052020{Enter}{Enter}SN", {maria});
+  const std::vector<std::string> boxes = BoxFirstLines();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Maio/2020"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[1], Cp850("Atenção! O cadastro da Selic está desatualizado."));
+  ASSERT_EQ(printers.jobs.size(), 1u);
+  EXPECT_NE(ports.files[0].find("29/05/2020"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dodu::shell
