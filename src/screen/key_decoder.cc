@@ -60,6 +60,12 @@ std::optional<Key> TildeKey(int n, int mod) {
   }
 }
 
+// The keys that go with Alt: letters, digits, and "+", "-" and "=" (mark and
+// unmark every row of the marking lists, "=" being "+" without Shift).
+bool AltKey(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '=';
+}
+
 Key WithAlt(Key k) {
   // ESC before a sequence is how many terminals send Alt with that key.
   switch (k.type) {
@@ -123,7 +129,7 @@ Decoded Csi(std::string_view b, bool final) {
       if (code == 9 && mod == kShift) return Got(Key::Named(KeyType::kShiftTab), n);
       if (code >= 32 && code < 127) {
         char c = static_cast<char>(code);
-        if (mod == kAlt && std::isalnum(static_cast<unsigned char>(c))) return Got(Key::Alt(c), n);
+        if (mod == kAlt && AltKey(c)) return Got(Key::Alt(c), n);
         if (mod == kCtrl && std::isalpha(static_cast<unsigned char>(c))) return Got(Key::Ctrl(c), n);
         return Got(Key::Char(static_cast<uint8_t>(c)), n);
       }
@@ -216,7 +222,7 @@ Decoded DecodeKey(std::string_view b, bool final) {
     return Got(Key::Esc(), 1);
   }
   if (c == 0x0D) return Got(Key::CtrlEnter(), 2);  // Alt Enter: the documented Ctrl Enter alternative
-  if (std::isalnum(static_cast<unsigned char>(c))) return Got(Key::Alt(c), 2);
+  if (AltKey(c)) return Got(Key::Alt(c), 2);
   // ESC followed by something else: the Esc key, then that byte on its own.
   return Got(Key::Esc(), 1);
 }

@@ -47,6 +47,13 @@ TEST(KeyDecoder, RawBytesTable) {
       {"\x1b", "Esc"},
       {"\x1bw", "Alt W"},
       {"\x1b" "5", "Alt 5"},
+      // Fault: the marking lists' Alt + / Alt - arrived as Esc (closing the
+      // list) and a lone "+".
+      {"\x1b+", "Alt +"},
+      {"\x1b-", "Alt -"},
+      {"\x1b=", "Alt ="},
+      {"\x1b[27;3;43~", "Alt +"},          // modifyOtherKeys
+      {"\x1b.", "Esc | ."},                // other punctuation stays two keys
       {"\x1b[A", "Up"},
       {"\x1bOB", "Down"},
       {"\x1b[1;5D", "Ctrl Left"},
