@@ -104,6 +104,28 @@ class TmuxPrintTest : public ::testing::Test {
                        80, 28);
   }
 
+  // Selecão › 5 - Qual Impressora › the destination: "Arquivo PDF", the last
+  // entry of the list.
+  void ChoosePdfDestination() {
+    Keys("C-F10");
+    Keys("Right Right Down Down Down Down Down Right Enter");
+    // Without a printer queue on the machine that is said first.
+    const std::string shown = WaitForAny({"Seleção da impressora", "Não há impressora"});
+    ASSERT_NE(shown, "") << Capture();
+    if (shown == "Não há impressora") {
+      Keys("Enter");
+      ASSERT_TRUE(WaitFor("Seleção da impressora")) << Capture();
+    }
+    Keys("End Enter");
+    ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão")) << Capture();
+  }
+  void Leave() {
+    Keys("M-t");
+    ASSERT_TRUE(WaitFor("Confirma saída do programa?")) << Capture();
+    Keys("S");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Capture();
+  }
+
   testing::TmuxSession tmux_{"dodu_print_e2e"};
   std::string program_, folder_;
 };
@@ -113,19 +135,7 @@ TEST_F(TmuxPrintTest, DemoTaxpayersDeclarationIsSavedAsAPdfThatOpens) {
   ASSERT_TRUE(StartDemo(demo));
   ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
 
-  // Selecão › 5 - Qual Impressora › the destination: "Arquivo PDF", the last
-  // entry of the list.
-  Keys("C-F10");
-  Keys("Right Right Down Down Down Down Down Right Enter");
-  // Without a printer queue on the machine that is said first.
-  const std::string shown = WaitForAny({"Seleção da impressora", "Não há impressora"});
-  ASSERT_NE(shown, "") << Capture();
-  if (shown == "Não há impressora") {
-    Keys("Enter");
-    ASSERT_TRUE(WaitFor("Seleção da impressora")) << Capture();
-  }
-  Keys("End Enter");
-  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão")) << Capture();
+  ChoosePdfDestination();
 
   // Impressão › "Imprime os itens selecionados": the whole declaration of one
   // taxpayer in the official layout (the selection of a new terminal).
@@ -164,10 +174,36 @@ TEST_F(TmuxPrintTest, DemoTaxpayersDeclarationIsSavedAsAPdfThatOpens) {
 
   // The chooser stays for the next taxpayer; Esc leaves it.
   Escape();
-  Keys("M-t");
-  ASSERT_TRUE(WaitFor("Confirma saída do programa?")) << Capture();
-  Keys("S");
-  ASSERT_TRUE(WaitFor("EXIT=0")) << Capture();
+  Leave();
+}
+
+// "Quem imprimir › Vários": the marking list, every taxpayer marked with Alt +
+// typed on the real terminal (ESC +), the run printed when it is left.
+TEST_F(TmuxPrintTest, MarkedTaxpayersAreMarkedWithAltPlusAndPrinted) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_TRUE(StartDemo(demo));
+  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
+  ChoosePdfDestination();
+  Keys("C-F10");
+  Keys("Right Right Down Down Down Down Right Down Enter");  // 4 - Quem imprimir › Vários
+  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão")) << Capture();
+
+  Keys("C-F10");
+  Keys("Right Right Right Down Enter");
+  ASSERT_TRUE(WaitFor("Alt + Marca todos")) << Capture();
+  Keys("M-+");
+  ASSERT_TRUE(WaitFor("│ 1  │S  │")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("gravada em")) << Capture();
+  Keys("Enter");
+  const std::vector<std::string> pdfs = PdfFiles(demo);
+  ASSERT_EQ(pdfs.size(), 1u);
+  auto [text, status] = RunCommand("pdftotext -layout '" + demo + "/" + pdfs.front() + "' - 2>&1");
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find(kDemoTaxpayerName), std::string::npos) << text;
+  Leave();
 }
 
 }  // namespace
