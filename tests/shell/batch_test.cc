@@ -184,6 +184,13 @@ class BatchTest : public ::testing::Test {
 
 TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   Init();
+  // As a first start: the terminal's settings and the defaults, and the
+  // declaration tables with an empty register.
+  for (const std::string& made : {inst_ + "/CONFIG.DBF", inst_ + "/DEFINE.DBF",
+                                  data_ + "/IMP0920.DBF", data_ + "/IMP0120.DBF"}) {
+    EXPECT_TRUE(std::filesystem::exists(made)) << made;
+  }
+  EXPECT_EQ(Batch("list " + Folders()).out, "");
   const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
                                Declaration("11144477735", "ANA PEREIRA"));
   const std::string b = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
@@ -222,6 +229,13 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
     EXPECT_NE(line.find("\"I13_51\":"), std::string::npos) << line;
     EXPECT_NE(line.find("\"SALDO\":"), std::string::npos) << line;
   }
+
+  // A second init keeps the declarations as they are.
+  const auto declarations = Snapshot(data_);
+  Outcome again = Batch("init " + Folders());
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(again.out, "installation\t" + inst_ + "\ndata\t" + data_ + "\n");
+  EXPECT_TRUE(Snapshot(data_) == declarations) << "init changed the declarations";
 }
 
 TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
