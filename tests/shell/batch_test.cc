@@ -204,8 +204,11 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   EXPECT_EQ(listed.out,
             "11144477735\tANA PEREIRA\t1\t0.00\n22233344405\tBRUNO COSTA\t1\t0.00\n");
 
+  // The calculation saves the declaration but keeps no working time.
+  const std::string usage_log = ReadAll(inst_ + "/USOLOG.DBF");
   Outcome calc = Batch("calc " + Folders() + " 111.444.777-35");
   EXPECT_EQ(calc.rc, 0) << calc.err;
+  EXPECT_EQ(ReadAll(inst_ + "/USOLOG.DBF"), usage_log) << "calc wrote the usage log";
   EXPECT_EQ(calc.out.rfind("CPF=11144477735\nI13_01=0.00\n", 0), 0u) << calc.out;
   for (const char* line : {"\nI13_51=0.00\n", "\nUSAPADRAO=", "\nDESPADRAO=", "\nQTD_QUOTA=0\n",
                            "\nIMPPGRE=0.00\n", "\nSALDO="}) {
