@@ -288,6 +288,7 @@ Lookup BusImpo(Darf& darf, const DarfSources& src, Mode mode) {
   }
   if (!darf.due.IsBlank()) darf.first_business_day = tax::ProxDia(darf.due);
   darf.first_day_edited = false;
+  darf.due_edited = false;
   return r;
 }
 
@@ -357,6 +358,7 @@ DateCheck ValiDataDue(Darf& darf, std::array<Date, 8>& quota_dates) {
   if (!darf.due.IsBlank()) {
     darf.first_business_day = tax::ProxDia(darf.due);
     darf.first_day_edited = false;
+    darf.due_edited = true;
   }
   return WeekendCheck(darf);
 }

@@ -103,6 +103,7 @@ struct Darf {
   Date payment;              // DF_PGTO
   Date first_business_day;   // DDATAUTIL
   bool first_day_edited = false;  // DDATAUTIL typed by the operator
+  bool due_edited = false;        // DF_VCTO passed on the screen (VALI_DATA mode 1)
   Decimal principal;         // IMPO_REAL
   Decimal fine_rate, fine;   // DF_MULTA, VAL_MULTA
   Decimal interest_rate, interest;  // DF_JURO, VAL_JURO
@@ -187,8 +188,9 @@ struct DateCheck {
   std::vector<std::string> message;  // UTF-8, empty when none
 };
 // Mode 1, the due date was typed: a quota's new date replaces ADATVENC[number]
-// in `quota_dates` for the rest of the run and the first business day after it
-// is recomputed; then the payment date is checked as below.
+// in `quota_dates` for the rest of the run, the DARF keeps it for the slip shown
+// (`due_edited`) and the first business day after it is recomputed; then the
+// payment date is checked as below.
 DateCheck ValiDataDue(Darf& darf, std::array<Date, 8>& quota_dates);
 // Mode 2, the payment date was typed: refused when it lies after the due date
 // but before the first business day after it; then a Saturday or Sunday

@@ -4,6 +4,7 @@
 
 #include "darf/darf_texts.h"
 #include "print/printers.h"
+#include "tax/calendar.h"
 
 namespace dodu::darf {
 
@@ -14,10 +15,18 @@ Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src
     Darf darf = set;
     darf.number = number;
     if (!BusImpo(darf, src, Mode::kSilent).found) continue;
-    // The first business day typed on the screen belongs to the slip shown there.
-    if (set.first_day_edited && number == set.number) {
-      darf.first_business_day = set.first_business_day;
-      darf.first_day_edited = true;
+    // The dates typed on the screen belong to the slip shown there: the lookup
+    // would put back the due date of the month and print another slip than
+    // the one confirmed.
+    if (number == set.number) {
+      if (set.due_edited) {
+        darf.due = set.due;
+        darf.first_business_day = tax::ProxDia(set.due);
+      }
+      if (set.first_day_edited) {
+        darf.first_business_day = set.first_business_day;
+        darf.first_day_edited = true;
+      }
     }
     DODU_RETURN_IF_ERROR(CalcJu(darf, selic, today));
     Preenche(darf, src);

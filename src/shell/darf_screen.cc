@@ -275,7 +275,10 @@ Status DarfScreenRun::Menu(darf::DarfPrintRun& run, const darf::DarfSources& src
       break;
     }
     if (!*set) continue;  // given up: the menu again
-    Result<int> written = run.Taxpayer(**set, src, ctx_.selic, ctx_.today);
+    // A quota's due date typed on the screen holds from now on.
+    darf::DarfSources now = src;
+    now.quota_dates = ctx_.dates.due;
+    Result<int> written = run.Taxpayer(**set, now, ctx_.selic, ctx_.today);
     if (!written.ok()) {
       screen::AVISOSN(tk_, std::vector<std::string>{Cp850(written.status().message())}, 8);
       result = written.status();

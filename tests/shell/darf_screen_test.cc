@@ -323,5 +323,26 @@ TEST_F(DarfScreenTest, StaleSelicRegisterIsToldAndTheDarfStillPrints) {
   EXPECT_NE(ports.files[0].find("29/05/2020"), std::string::npos);
 }
 
+TEST_F(DarfScreenTest, TheDueDateTypedIsTheOnePrinted) {
+  // The printing looked the DARF up again: a quota's typed date was read
+  // from the dates the run held before the screen, and another kind's from
+  // its month, so the slip carried a due date other than the one confirmed.
+  struct Case {
+    const char* keys;
+    const char* due;
+  } cases[] = {
+      {"{Enter}129062020{Enter}{Enter}SN", "|06-Data de Vencimento |     29/06/2020"},
+      {"{Down}{Down}{Enter}0315052019{Enter}{Enter}SN", "|06-Data de Vencimento |     15/05/2019"},
+  };
+  AddCarne(maria, {3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ports.files.clear();
+    Run(c.keys, {maria});
+    ASSERT_EQ(ports.files.size(), 1u);
+    EXPECT_NE(ports.files[0].find(c.due), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace dodu::shell
