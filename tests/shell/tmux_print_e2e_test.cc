@@ -97,8 +97,8 @@ class TmuxPrintTest : public ::testing::Test {
   // The program on a demonstration installed into `demo` (a folder with a blank
   // in its name, as offices' folders often have), in an 80 x 28 window. No
   // printer queue is named, so the station works without one.
-  bool StartDemo(const std::string& demo) {
-    return tmux_.Start("'env -u DIR2020 -u TERMINAL -u PRINTER HOME=" + folder_ +
+  bool StartDemo(const std::string& demo, const std::string& env = "") {
+    return tmux_.Start("'env -u DIR2020 -u TERMINAL -u PRINTER " + env + " HOME=" + folder_ +
                            " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ + " --demo \"" +
                            demo + "\" 2>/dev/null; echo EXIT=$?; sleep 30'",
                        80, 28);
@@ -203,6 +203,31 @@ TEST_F(TmuxPrintTest, MarkedTaxpayersAreMarkedWithAltPlusAndPrinted) {
   auto [text, status] = RunCommand("pdftotext -layout '" + demo + "/" + pdfs.front() + "' - 2>&1");
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find(kDemoTaxpayerName), std::string::npos) << text;
+  Leave();
+}
+
+// "NAO DOS" (a new terminal's destination, with the text shown first and the
+// printer asked): nodosimp gets the terminal for its preview and questions,
+// and its failure (no printer chosen) is told on the screen.
+TEST_F(TmuxPrintTest, NaoDosPreviewsOnTheTerminalAndItsFailureIsTold) {
+  const std::string nodosimp = program_.substr(0, program_.rfind('/')) + "/nodosimp";
+  if (access(nodosimp.c_str(), X_OK) != 0) GTEST_SKIP() << nodosimp << " not built";
+  const std::string demo = folder_ + "/demo";
+  ASSERT_TRUE(StartDemo(demo, "-u NODOSIMP_QUEUE -u NODOSIMP_RAW PAGER=cat"));
+  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
+  Keys("C-F10");
+  Keys("Right Right Right Down Enter");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+  ASSERT_TRUE(WaitFor("Imprime? (S/N)", 30)) << Capture();
+  EXPECT_NE(Capture().find("CPF: 384.917.562-64"), std::string::npos) << Capture();  // the text, by the pager
+  Keys("S Enter");
+  ASSERT_TRUE(WaitFor("Impressora:")) << Capture();
+  Keys("Enter");  // no printer chosen
+  ASSERT_TRUE(WaitFor("A impressão não foi feita")) << Capture();
+  EXPECT_NE(Capture().find("nodosimp: nenhuma impressora"), std::string::npos) << Capture();
+  Keys("Enter");
+  Escape();
   Leave();
 }
 
