@@ -63,10 +63,12 @@ void ReadReceipts(ScreenContext& c, entry::EntryContext& entry, core::Variables&
 
 // DEBITAUT may be typed with quotas and when the single-quota rule allows.
 bool DebitAllowed(ScreenContext& c, core::Variables& vars) {
-  const int count = vars.Has("QTD_QUOTA") ? static_cast<int>(vars.Number("QTD_QUOTA").ToScaled(0)) : 0;
+  const int count =
+      vars.Has("QTD_QUOTA") ? static_cast<int>(vars.Number("QTD_QUOTA").ToScaled(0)) : 0;
   if (count <= 0) return false;
   const core::Date delivery = vars.Has("DENTREGA") ? vars.DateOf("DENTREGA") : core::Date();
-  tax::DebitCheck d = tax::VejaUmaQuota(count, Trimmed(vars, "DEBITAUT"), c.station.today, delivery);
+  tax::DebitCheck d =
+      tax::VejaUmaQuota(count, Trimmed(vars, "DEBITAUT"), c.station.today, delivery);
   if (!d.allowed && vars.Has("DEBITAUT")) {
     std::string flag = d.debit;
     flag.resize(1, ' ');
@@ -119,8 +121,7 @@ void RegisterIdentificationScreens(ScreenRegistry& screens, entry::ProfileRegist
     o.exercise = c.station.ctx.year;
     o.today = c.station.today;
     o.hot_keys = c.control.FormHotKeys();
-    return KeyOf(c.station.tk,
-                 entry::RunIdentificationScreen(entry, c.session.vars(), ports, o));
+    return KeyOf(c.station.tk, entry::RunIdentificationScreen(entry, c.session.vars(), ports, o));
   });
 
   screens.RegisterScreen(kScreenWarnings, [&entry, &profiles, shared](ScreenContext& c) {

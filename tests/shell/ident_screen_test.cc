@@ -109,10 +109,16 @@ struct TypingCase {
 
 TEST_F(IdentScreenTest, TypingRules) {
   const TypingCase cases[] = {
-      {"ten receipt digits get their check digits", nullptr, Skip(8) + "1234567890{PgDn}",
-       {{"RECIBOATU", "123456789091"}}, ""},
-      {"wrong check digits are refused", nullptr, Skip(8) + "123456789019{Enter}{Esc}",
-       {{"RECIBOATU", ""}}, "Número do recibo inválido"},
+      {"ten receipt digits get their check digits",
+       nullptr,
+       Skip(8) + "1234567890{PgDn}",
+       {{"RECIBOATU", "123456789091"}},
+       ""},
+      {"wrong check digits are refused",
+       nullptr,
+       Skip(8) + "123456789019{Enter}{Esc}",
+       {{"RECIBOATU", ""}},
+       "Número do recibo inválido"},
       {"rectifying moves the current receipt and clears the delivery date",
        [](core::Variables& v) {
          v.SetText("RECIBOATU", "123456789091");
@@ -129,12 +135,18 @@ TEST_F(IdentScreenTest, TypingRules) {
        Skip(6) + "SN{PgDn}",
        {{"NRORECIBO", "000000000000"}, {"RECIBOATU", "123456789091"}},
        "Uma nova retificadora?"},
-      {"rectifying needs a receipt", nullptr, Skip(6) + "S{Enter}{Esc}", {{"RETIFICA", ""}},
+      {"rectifying needs a receipt",
+       nullptr,
+       Skip(6) + "S{Enter}{Esc}",
+       {{"RETIFICA", ""}},
        "Para ser uma retificadora é necessário ter o campo / Último recibo de 2020 preenchido"},
-      {"living abroad opens the attorney and skips postcode and street type", nullptr,
+      {"living abroad opens the attorney and skips postcode and street type",
+       nullptr,
        Skip(13) + "N{Enter}11144477735{Enter}",
        {{"EBRASIL", "N"}, {"EXTERIOR", "S"}, {"PROCBRASIL", "11144477735"}},
-       "", 13, 42},
+       "",
+       13,
+       42},
       {"nature 81 clears and skips the occupation",
        [](core::Variables& v) {
          v.SetText("UF", "SP");
@@ -143,21 +155,29 @@ TEST_F(IdentScreenTest, TypingRules) {
        },
        Skip(28) + "81{Enter}",
        {{"CODAT", "81"}, {"CDPRO", ""}, {"OCUPACAO", ""}},
-       "O código 81 não tem a ocupação principal", 23, 58},
+       "O código 81 não tem a ocupação principal",
+       23,
+       58},
       {"the rural activity is not removed while it has figures",
        [](core::Variables& v) {
          v.SetText("TEMRURAL", "S");
          v.SetNumber("TRIB_BR", *Decimal::Parse("100.00"));
        },
-       "N{Enter}{Esc}", {{"TEMRURAL", "S"}},
+       "N{Enter}{Esc}",
+       {{"TEMRURAL", "S"}},
        "Existem lançamentos na Atividade que devem ser retirados / antes da retirada da "
        "Atividade Rural!"},
-      {"a state code outside the list keeps the cursor", nullptr, Skip(22) + "XX",
-       {{"UF", "XX"}}, "", 15},
+      {"a state code outside the list keeps the cursor",
+       nullptr,
+       Skip(22) + "XX",
+       {{"UF", "XX"}},
+       "",
+       15},
       {"the cell phone is asked only when it is sent",
        [](core::Variables& v) { v.SetText("UF", "SP"); },
        Skip(26) + "S11987654321",
-       {{"NOVREG", "T"}, {"DDDFAX", "11"}, {"TELCELU", "987654321"}}, ""},
+       {{"NOVREG", "T"}, {"DDDFAX", "11"}, {"TELCELU", "987654321"}},
+       ""},
   };
   AddTaxpayer();
   for (const TypingCase& c : cases) {
@@ -311,8 +331,11 @@ TEST_F(SpouseFetchTest, NotFoundAnywhere) {
 }
 
 TEST_F(SpouseFetchTest, MarkOfTheOtherDeclarationRemovedOnRequest) {
-  PutSpouse(root_ + "/data", {{"USAPADRAO", "S"}, {"I9_4", "S"}, {"CPFCONJU", kCpf},
-                              {"I13_1C", "10.00"}, {"I13_20", "500.00"}});
+  PutSpouse(root_ + "/data", {{"USAPADRAO", "S"},
+                              {"I9_4", "S"},
+                              {"CPFCONJU", kCpf},
+                              {"I13_1C", "10.00"},
+                              {"I13_20", "500.00"}});
   OpenTaxpayer();
   AskToFetch();
   vt_.Feed("S");
@@ -329,8 +352,11 @@ TEST_F(SpouseFetchTest, SpouseOpenOnAnotherTerminalIsNotWritten) {
   // declaration was open on another terminal, whose save then put the old
   // mark back (or kept figures that no longer matched). Now the operator is
   // told, nothing is written and this declaration takes nothing from it.
-  PutSpouse(root_ + "/data", {{"USAPADRAO", "S"}, {"I9_4", "S"}, {"CPFCONJU", kCpf},
-                              {"I13_20", "500.00"}, {"NUSUAT", "02"}});
+  PutSpouse(root_ + "/data", {{"USAPADRAO", "S"},
+                              {"I9_4", "S"},
+                              {"CPFCONJU", kCpf},
+                              {"I13_20", "500.00"},
+                              {"NUSUAT", "02"}});
   OpenTaxpayer();
   AskToFetch();
   vt_.Feed("S{Enter}");
