@@ -373,6 +373,8 @@ void RegisterPeopleScreens(ScreenRegistry& screens, entry::ProfileRegistry& prof
     Prepare(c, *deps);
     switch (c.state.pos.code) {
       case 42:
+        c.station.tk.Write(21, 1, "Tab=Pagamentos efetuados",
+                           static_cast<screen::Attr>(c.station.tk.colours().COR_TEL1));
         return RunList(c, *deps, 3, entry::kAlimonyOption);
       case 43:
         return Payments(c, *deps);
