@@ -2,14 +2,18 @@
 
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
+#include "shell/assets_screen.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_rows.h"
 #include "shell/declaration_calc_hooks.h"
 #include "shell/handover_station.h"
+#include "shell/ident_screen.h"
+#include "shell/income_screen.h"
 #include "shell/leao_screen.h"
 #include "shell/leao_screen_data.h"
 #include "shell/option_lists.h"
+#include "shell/people_screen.h"
 #include "shell/print_screens.h"
 #include "shell/selection_session.h"
 
@@ -96,6 +100,13 @@ StationServices::StationServices(Station& station)
     st.ctx.data_folder = before;
     return folder;
   };
+  // The entry screens of the declaration. The identification comes after the
+  // assets: its screen 5 runs the spouse, estate and exit sub-screens and hands
+  // every other code of screen 5 to the assets registered before it.
+  RegisterIncomeScreens(screens, profiles, entry);
+  RegisterPeopleScreens(screens, profiles, entry);
+  RegisterAssetsScreens(screens, profiles, entry);
+  RegisterIdentificationScreens(screens, profiles, entry);
   screens.RegisterScreen(7, CalculationScreen);
   RegisterCarneLeaoScreen(screens, profiles, entry);
   // The declaration check started from screen 10 belongs to the housekeeping

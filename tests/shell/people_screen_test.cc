@@ -62,8 +62,9 @@ TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {
   AddTaxpayer();
   Open();
   // The dependant: name, code 3 (no code table installed: accepted), birth
-  // date; Tab leaves towards the alimony list.
-  EXPECT_EQ(Show(41, "ANA{Enter}3{Enter}09032010{Enter}{Tab}").type, screen::KeyType::kTab);
+  // date (eight digits fill the cell and move on); Tab leaves towards the
+  // alimony list.
+  EXPECT_EQ(Show(41, "ANA{Enter}3{Enter}09032010{Tab}").type, screen::KeyType::kTab);
   // A medical payment for person 1: the choice list is shown before "Nr".
   Show(43, "CLINICA SOL{Enter}10{Enter}{Enter}1{Enter}{Right}500{Enter}{Esc}");
   EXPECT_TRUE(
@@ -77,6 +78,9 @@ TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {
   SaveReport saved = session_->SaveAll(SaveMode::kFinal);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
   EXPECT_EQ(SharedText(3, "NOMEDEPEN"), "ANA");
+  std::optional<store::Record> child = SharedRecord(3, kCpf);
+  ASSERT_TRUE(child.has_value());
+  EXPECT_EQ(child->GetDate("DATADEPEN")->Dtos(), "20100309");
   EXPECT_EQ(SharedText(6, "I6_1"), "CLINICA SOL");
   std::optional<store::Record> paid = SharedRecord(6, kCpf);
   ASSERT_TRUE(paid.has_value());
