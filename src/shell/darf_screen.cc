@@ -117,7 +117,7 @@ std::optional<size_t> ChooseEntry(screen::Toolkit& tk, const std::vector<MenuEnt
 
 // The slip as the screen shows it: fields 02 to 10 on the right, the texts
 // on the left.
-void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several) {
+void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) {
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   tk.Fill(1, 0, 23, 79, ' ', attr);
   tk.Write(1, 2, d.kind == Kind::kCapitalGain ? "D A R F   Qual ganho" : "D A R F", attr);
@@ -128,7 +128,11 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several) {
                           "10-Valor Total        "};
   for (int i = 0; i < 9; ++i) tk.Write(3 + 2 * i, 36, labels[i], attr);
   tk.Write(3, 60, core::Transform(d.period, kDatePicture), attr);
-  tk.Write(5, 60, several ? "  Todos Marcados  " : darf::SlipCpfCnpj(d.cpf_cnpj), attr);
+  if (!several) {
+    tk.Write(5, 60, darf::SlipCpfCnpj(d.cpf_cnpj), attr);
+  } else {
+    tk.Write(5, 60, all ? "Todos nomes Cadastrados " : "  Todos Marcados  ", attr);
+  }
   tk.Write(7, 60, d.code, attr);
   tk.Write(9, 60, d.reference, attr);
   tk.Write(11, 60, core::Transform(d.due, kDatePicture), attr);
@@ -136,7 +140,8 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several) {
   tk.Write(15, 60, darf::Amount(d.fine), attr);
   tk.Write(17, 60, d.BlankFuture() ? std::string(13, ' ') : darf::Amount(d.interest), attr);
   tk.Write(19, 60, d.BlankFuture() ? std::string(13, ' ') : darf::Amount(d.total), attr);
-  tk.Write(3, 1, several ? "Nomes marcados com S conforme lista" : d.name.substr(0, 35), attr);
+  if (!several) tk.Write(3, 1, d.name.substr(0, 35), attr);
+  if (several && !all) tk.Write(3, 1, "Nomes marcados com S conforme lista", attr);
   if (!several && !d.phone.empty()) tk.Write(4, 1, core::Transform(d.phone, "@R 99999-9999"), attr);
   for (int i = 0; i < 5; ++i) tk.Write(6 + i, 1, d.lines[i].substr(0, 35), attr);
   tk.Write(13, 1, Cp850("Quota ou mês Inicial     Data Pgto."), attr);
@@ -477,7 +482,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
   for (;;) {
     darf::Preenche(d, src);
     charge();
-    DrawSlip(tk_, d, several);
+    DrawSlip(tk_, d, several, ctx_.all_registered);
     screen::MapVariableStore store;
     store.Define("DF_VCTO", d.due);
     store.Define("DF_PGTO", d.payment);
@@ -563,7 +568,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       }
     }
     charge();
-    DrawSlip(tk_, d, several);
+    DrawSlip(tk_, d, several, ctx_.all_registered);
     const std::string answer = screen::AVISOSN(tk_, Cp850("Confirma a alteração ?"), 3);
     if (answer == "S") return Out(d);
     if (answer == "I") return Out();

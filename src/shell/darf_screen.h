@@ -42,6 +42,7 @@ struct DarfScreenContext {
   std::vector<tax::SelicRow> selic;
   std::string printer;            // the destination (for the shared-sheet notice)
   int taxpayers = 1;              // the taxpayers of the run
+  bool all_registered = false;    // every taxpayer of the register, not the marked ones
   // Kind 10: writes the dates to the settings (SaveDarfDates). Null: the item
   // is not offered.
   std::function<Status(const DarfDates&)> save_dates;

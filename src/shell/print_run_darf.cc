@@ -59,6 +59,8 @@ Result<print::RunSummary> RunDarfs(PrintRunContext& run,
 
   setup.context.taxpayers = count;
   setup.context.printer = settings.options.destination;
+  const print::Whom whom = print::WhomOf(sel.quecon);
+  setup.context.all_registered = whom == print::Whom::kAll || whom == print::Whom::kAllFolders;
   DarfScreenRun screens(*setup.tk, std::move(setup.context));
 
   auto load = run.hooks.load;
