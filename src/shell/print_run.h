@@ -148,7 +148,8 @@ std::function<Result<DarfRunSetup>()> StationDarfRun(Station& st);
 // otherwise the whole run at its end, as job "NAO-DOS"). The taxpayers after
 // a first one that chose nothing are not loaded. A taxpayer that cannot be
 // loaded or whose set fails is skipped with its reason; a write failure ends
-// the run.
+// the run. No per-taxpayer text copy (MOSCPF) is kept of DARFs: a set may go
+// out before the next taxpayer is loaded, so the work file itself is the job.
 Result<print::RunSummary> RunDarfs(PrintRunContext& run,
                                    const std::vector<print::RunTaxpayer>& taxpayers,
                                    const print::RunAnswers& answers);
