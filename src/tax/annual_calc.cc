@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/picture.h"
 #include "tax/annual_incentives.h"
 #include "tax/exercise.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/people_numbers.h"
 
 namespace dodu::tax {
 namespace {
@@ -292,7 +294,12 @@ AnnualOutcome AnnualCalculation::Balanco() {
   PartYearMonths months = PartYearMonthsOf(vars_);
   table_ = TaxTable(months);
   if (!months.warning.empty()) p.out.warnings.push_back(months.warning);
-  p.out.changes = RenumberPeople(rows_.people);
+  // The people are numbered by their place; every payment follows the person
+  // it named through the old -> new map (numbering by place alone left the
+  // payments of an imported 1, 5, 7 naming other people or nobody).
+  PersonRenumbering numbers = RenumberPersons(rows_.people, rows_.payments);
+  p.out.changes = std::move(numbers.people);
+  p.out.changes.insert(p.out.changes.end(), numbers.payments.begin(), numbers.payments.end());
   Run(2, hooks_.carne_leao);
   IncomeStep(p);
   PaymentStep(p);

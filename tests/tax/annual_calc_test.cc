@@ -503,6 +503,30 @@ TEST(AnnualCalcTest, BalancoRebuildsEveryTotal) {
   EXPECT_EQ(out.changes, want);
 }
 
+// Fault: the base recalculation numbered the people by their place and left
+// the payments' person numbers alone, so after an import that numbered the
+// people 1, 5, 7 the payments for 5 and 7 named another person or nobody. The
+// payments now follow their people through the same map as after a delete.
+TEST(AnnualCalcTest, BalancoRenumberingCarriesThePayments) {
+  core::VariableMap v = DeclarationVariables();
+  Rows rows;
+  rows.Person({{"CODIDEPEN", 21}, {"NRODEPEN", 1}})
+      .Person({{"CODIDEPEN", 21}, {"NRODEPEN", 5}})
+      .Person({{"CODIDEPEN", 99}, {"NRODEPEN", 7}});
+  rows.Pay(1, "100.00"_dec, Decimal(), 0)   // the titular's stays 0
+      .Pay(1, "200.00"_dec, Decimal(), 5)   // the second dependant's
+      .Pay(30, "300.00"_dec, Decimal(), 7)  // the alimony recipient's
+      .Pay(10, "400.00"_dec, Decimal(), 1);
+  AnnualOutcome out = AnnualCalculation(v, rows.view()).Balanco();
+  const std::vector<RowChange> want = {
+      {RowTable::kPeople, 1, "NRODEPEN", core::Value("2"_dec)},
+      {RowTable::kPeople, 2, "NRODEPEN", core::Value("3"_dec)},
+      {RowTable::kPayments, 1, "I6_6", core::Value("2"_dec)},
+      {RowTable::kPayments, 2, "I6_6", core::Value("3"_dec)},
+  };
+  EXPECT_EQ(out.changes, want);
+}
+
 TEST(AnnualCalcTest, ScreenModesComputeTheirOwnPart) {
   core::VariableMap v = DeclarationVariables();
   Rows rows;
