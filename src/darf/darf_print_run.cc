@@ -14,8 +14,8 @@ std::unique_ptr<DarfPrintRun> DarfPrintRun::Start(platform::Env& env, DispatchFn
 
 std::unique_ptr<DarfPrintRun> DarfPrintRun::Start(platform::Env& env,
                                                   print::PrinterSystem& printers,
-                                                  print::DispatchPorts& ports,
-                                                  RunSettings settings, int taxpayers) {
+                                                  print::DispatchPorts& ports, RunSettings settings,
+                                                  int taxpayers) {
   const print::PrintOptions options = settings.options;
   const print::PrintFolders folders = settings.folders;
   DispatchFn dispatch = [&env, &printers, &ports, options, folders](const std::string& job,
@@ -28,8 +28,9 @@ std::unique_ptr<DarfPrintRun> DarfPrintRun::Start(platform::Env& env,
 Status DarfPrintRun::Open() {
   if (out_) return Status::Ok();
   pending_ = 0;
-  DODU_ASSIGN_OR_RETURN(out_, print::PrintOutput::Create(
-                                  env_, platform::JoinPath(settings_.folders.work, print::kJobFile)));
+  DODU_ASSIGN_OR_RETURN(out_,
+                        print::PrintOutput::Create(
+                            env_, platform::JoinPath(settings_.folders.work, print::kJobFile)));
   return Status::Ok();
 }
 

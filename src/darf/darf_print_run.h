@@ -68,7 +68,9 @@ class DarfPrintRun {
 
  private:
   DarfPrintRun(platform::Env& env, DispatchFn dispatch, RunSettings settings, int taxpayers)
-      : env_(env), dispatch_(std::move(dispatch)), settings_(std::move(settings)),
+      : env_(env),
+        dispatch_(std::move(dispatch)),
+        settings_(std::move(settings)),
         taxpayers_(taxpayers) {}
   Status Open();
   Status Dispatch(const std::string& job);

@@ -121,11 +121,10 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) 
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   tk.Fill(1, 0, 23, 79, ' ', attr);
   tk.Write(1, 2, d.kind == Kind::kCapitalGain ? "D A R F   Qual ganho" : "D A R F", attr);
-  const char* labels[] = {"02-Periodo de apuracao", "03-Numero do CPF/CNPJ ",
-                          "04-Codigo da receita  ", "05-Nro de referencia  ",
-                          "06-Data de Vencimento ", "07-Valor do principal ",
-                          "08-Valor da Multa     ", "09-Valor dos juros    ",
-                          "10-Valor Total        "};
+  const char* labels[] = {
+      "02-Periodo de apuracao", "03-Numero do CPF/CNPJ ", "04-Codigo da receita  ",
+      "05-Nro de referencia  ", "06-Data de Vencimento ", "07-Valor do principal ",
+      "08-Valor da Multa     ", "09-Valor dos juros    ", "10-Valor Total        "};
   for (int i = 0; i < 9; ++i) tk.Write(3 + 2 * i, 36, labels[i], attr);
   tk.Write(3, 60, core::Transform(d.period, kDatePicture), attr);
   if (!several) {
@@ -149,7 +148,8 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) 
   tk.Write(17, 1, Cp850("Prim. dia útil após Vcto"), attr);
   // The dates the form edits stay in sight while the set is confirmed.
   tk.Write(14, 26, core::Transform(d.payment, kDatePicture), attr);
-  if (d.payment > d.due) tk.Write(17, 26, core::Transform(d.first_business_day, kDatePicture), attr);
+  if (d.payment > d.due)
+    tk.Write(17, 26, core::Transform(d.first_business_day, kDatePicture), attr);
 }
 
 // A one-field question in the window (a number or a date); nullopt on Esc.
@@ -380,7 +380,8 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
   if (!several && kind >= Kind::kCarneLeao && kind <= Kind::kInvestmentFund) {
     d.payment = tax::UltimoDia(ctx_.today.month(), ctx_.today.year(), 1);
   }
-  if (several && kind == Kind::kQuota) Tell(tk_, darf::SharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
+  if (several && kind == Kind::kQuota)
+    Tell(tk_, darf::SharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
 
   for (;;) {
     // The quota, month, donation or gain the set covers.
@@ -413,16 +414,16 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       }
       const char* picture = kind == Kind::kQuota ? "9" : "@z 99";
       const int max = kind == Kind::kQuota ? 8 : 12;
-      DODU_ASSIGN_OR_RETURN(std::optional<Decimal> first,
-                            AskOne<Decimal>(tk_, 13, 2, "Quota ou mês Inicial ", picture,
-                                            Decimal::FromInt(d.first)));
+      DODU_ASSIGN_OR_RETURN(
+          std::optional<Decimal> first,
+          AskOne<Decimal>(tk_, 13, 2, "Quota ou mês Inicial ", picture, Decimal::FromInt(d.first)));
       if (!first) return Out();
       d.first = std::clamp(static_cast<int>(first->ToScaled(0)), 1, max);
       d.last = d.first;
       if (range) {
-        DODU_ASSIGN_OR_RETURN(std::optional<Decimal> last,
-                              AskOne<Decimal>(tk_, 15, 2, "Quota ou mês Final ", picture,
-                                              Decimal::FromInt(d.first)));
+        DODU_ASSIGN_OR_RETURN(
+            std::optional<Decimal> last,
+            AskOne<Decimal>(tk_, 15, 2, "Quota ou mês Final ", picture, Decimal::FromInt(d.first)));
         if (!last) return Out();
         d.last = std::clamp(static_cast<int>(last->ToScaled(0)), d.first, max);
       }
@@ -506,7 +507,8 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       store.Define("IMPO_REAL", d.principal);
       store.Define("NOMQUAL", padded(d.name, 35));
       store.Define("TELEFO", padded(d.phone, 9));
-      for (int i = 0; i < 5; ++i) store.Define("DF_OUTR" + std::to_string(i + 1), padded(d.lines[i], 35));
+      for (int i = 0; i < 5; ++i)
+        store.Define("DF_OUTR" + std::to_string(i + 1), padded(d.lines[i], 35));
       fields.push_back({3, 60, "DF_PERIODO", kDatePicture, 0, {}, {}});
       fields.push_back({5, 60, "CPFCNPJ", "", 18, {}, cpf_cnpj_valid});
       fields.push_back({7, 60, "DF_CODIG", "@r 9999", 0, {}, {}});
@@ -537,7 +539,8 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       return true;
     };
     fields.push_back({11, 60, "DF_VCTO", kDatePicture, 0, nullptr, due_valid});
-    if (kind == Kind::kFree) fields.push_back({13, 60, "IMPO_REAL", "@Ez 99,999,999.99", 0, {}, {}});
+    if (kind == Kind::kFree)
+      fields.push_back({13, 60, "IMPO_REAL", "@Ez 99,999,999.99", 0, {}, {}});
     fields.push_back({14, 26, "DF_PGTO", kDatePicture, 0, nullptr, payment_valid});
     fields.push_back({17, 26, "DDATAUTIL", kDatePicture, 0, late, first_day_valid});
     if (kind == Kind::kFree) {
@@ -564,7 +567,8 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       d.name = text("NOMQUAL");
       d.phone = core::TiraPonto(text("TELEFO"));
       for (int i = 0; i < 5; ++i) {
-        d.lines[i] = padded(std::get<std::string>(*store.Get("DF_OUTR" + std::to_string(i + 1))), 35);
+        d.lines[i] =
+            padded(std::get<std::string>(*store.Get("DF_OUTR" + std::to_string(i + 1))), 35);
       }
     }
     charge();

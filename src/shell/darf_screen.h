@@ -37,12 +37,12 @@ inline constexpr char kDarfWindowTitle[] = "Impressão de Darfes";
 // What the DARF screens of one run work with.
 struct DarfScreenContext {
   core::Date today;
-  DarfDates dates;                // ADATVENC and VAL_DOLAR as the run holds them
-  core::Date deadline;            // DDIAENTRA
+  DarfDates dates;      // ADATVENC and VAL_DOLAR as the run holds them
+  core::Date deadline;  // DDIAENTRA
   std::vector<tax::SelicRow> selic;
-  std::string printer;            // the destination (for the shared-sheet notice)
-  int taxpayers = 1;              // the taxpayers of the run
-  bool all_registered = false;    // every taxpayer of the register, not the marked ones
+  std::string printer;          // the destination (for the shared-sheet notice)
+  int taxpayers = 1;            // the taxpayers of the run
+  bool all_registered = false;  // every taxpayer of the register, not the marked ones
   // Kind 10: writes the dates to the settings (SaveDarfDates). Null: the item
   // is not offered.
   std::function<Status(const DarfDates&)> save_dates;

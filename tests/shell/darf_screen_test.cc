@@ -114,7 +114,7 @@ class DarfScreenTest : public ::testing::Test {
     (void)mem.CreateDir("/work");
     ctx.today = D(2020, 6, 30);
     ctx.deadline = D(2020, 6, 30);
-    ctx.dates.due = {D(2020, 6, 30), D(2020, 7, 31), D(2020, 8, 31), D(2020, 9, 30),
+    ctx.dates.due = {D(2020, 6, 30),  D(2020, 7, 31),  D(2020, 8, 31),  D(2020, 9, 30),
                      D(2020, 10, 30), D(2020, 11, 30), D(2020, 12, 30), D(2021, 1, 29)};
     ctx.dates.dollar = "4.0301"_dec;
     ctx.printer = "Laser";
@@ -169,8 +169,7 @@ TEST_F(DarfScreenTest, OneQuotaForOneTaxpayerIsPrintedAndDispatched) {
   Run("{Enter}1{PgDn}SN", {maria});
   ASSERT_EQ(printers.jobs.size(), 1u);
   EXPECT_EQ(printers.jobs[0], "Laser: Darf Quota 1 - do IRPF2020 - MARIA SOUZA");
-  dodu::testing::ExpectGoldenBytes("shell/darf_screen", "quota_one_taxpayer.txt",
-                                   ports.files[0]);
+  dodu::testing::ExpectGoldenBytes("shell/darf_screen", "quota_one_taxpayer.txt", ports.files[0]);
   const std::vector<std::string> boxes = BoxFirstLines();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], Cp850("Confirma a alteração ?"));
@@ -192,7 +191,8 @@ TEST_F(DarfScreenTest, DonationWithoutOneOfItsCodeIsRefused) {
   Run("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}{Esc}",
       {maria});
   EXPECT_TRUE(printers.jobs.empty());
-  EXPECT_EQ(BoxFirstLines(), std::vector<std::string>{Cp850("Não existe doação para o ECA nesse CPF!")});
+  EXPECT_EQ(BoxFirstLines(),
+            std::vector<std::string>{Cp850("Não existe doação para o ECA nesse CPF!")});
 }
 
 TEST_F(DarfScreenTest, DatesWindowWritesTheNewDatesAndHoldsThemForTheRun) {
@@ -242,7 +242,7 @@ TEST_F(DarfScreenTest, LaterTaxpayersRunOverTheMonthsAsTyped) {
   Run("{Down}{Down}{Down}{Enter}0103{PgDn}S", {maria, joao});
   ASSERT_EQ(ports.files.size(), 1u);
   const std::string& file = ports.files[0];
-  EXPECT_EQ(Count(file, "Carne Leao do mes de Marco"), 4u);  // both, two copies each
+  EXPECT_EQ(Count(file, "Carne Leao do mes de Marco"), 4u);    // both, two copies each
   EXPECT_EQ(Count(file, "Carne Leao do mes de Janeiro"), 2u);  // Joao's
   EXPECT_EQ(Count(file, "Carne Leao do mes de Fevereiro"), 0u);
 }
@@ -257,7 +257,9 @@ TEST_F(DarfScreenTest, DependantsCarneLeaoTakesItsCpfAndName) {
     bool printed;
   } cases[] = {
       // "0190 - Carnê Leão: Só um Mês", No, the dependant, March, confirmed.
-      {"{Down}{Down}{Enter}N98765432100" "03{PgDn}SN", true},
+      {"{Down}{Down}{Enter}N98765432100"
+       "03{PgDn}SN",
+       true},
       // "6015 - Renda Variável: Só um Mês", No, a CPF that is no dependant's.
       {"{Down}{Down}{Down}{Down}{Down}{Down}{Enter}N52998224725{Enter}{Esc}", false},
   };
@@ -271,8 +273,9 @@ TEST_F(DarfScreenTest, DependantsCarneLeaoTakesItsCpfAndName) {
     if (!c.printed) {
       EXPECT_TRUE(printers.jobs.empty());
       const std::vector<std::string> boxes = BoxFirstLines();
-      EXPECT_NE(std::find(boxes.begin(), boxes.end(), Cp850("Esse dependente não tem rendimentos!")),
-                boxes.end());
+      EXPECT_NE(
+          std::find(boxes.begin(), boxes.end(), Cp850("Esse dependente não tem rendimentos!")),
+          boxes.end());
       continue;
     }
     ASSERT_EQ(printers.jobs.size(), 1u);

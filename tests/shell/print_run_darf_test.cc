@@ -59,9 +59,7 @@ class Answers final : public PrintRunPrompts {
     texts.pop_front();
     return t;
   }
-  std::optional<std::pair<int, int>> CodeRange(const std::string&) override {
-    return std::nullopt;
-  }
+  std::optional<std::pair<int, int>> CodeRange(const std::string&) override { return std::nullopt; }
   void Tell(const std::vector<std::string>& lines) override { told.push_back(lines); }
   void Status(const std::string&) override {}
   void MarkTaxpayers(int profile) override { marking_lists.push_back(profile); }
@@ -107,8 +105,8 @@ class SelectionDispatch final : public PrintJobDispatch {
   SelectionDispatch(platform::Env& env, const PrintSelection& sel, std::string work)
       : env_(env), sel_(sel), work_(std::move(work)) {}
   Status Dispatch(const std::string& job, bool one) override {
-    return print::DispatchPrintFile(env_, printers_, ports, PrintOptionsOf(sel_), {work_, ""},
-                                    job, one)
+    return print::DispatchPrintFile(env_, printers_, ports, PrintOptionsOf(sel_), {work_, ""}, job,
+                                    one)
         .status();
   }
   SilentPorts ports;
@@ -139,8 +137,11 @@ class DarfRunTest : public ::testing::Test {
 
   void SetUp() override {
     MakeFolders(*env_, root_);
-    Put(office_, 9, kCpfA, {{"NOMECONTR", "ANA MARIA SOUZA"}, {"IMPRE", "S"},
-                            {"TELEFO", "987654321"}, {"DEBITAUT", "N"}});
+    Put(office_, 9, kCpfA,
+        {{"NOMECONTR", "ANA MARIA SOUZA"},
+         {"IMPRE", "S"},
+         {"TELEFO", "987654321"},
+         {"DEBITAUT", "N"}});
     Put(office_, 9, kCpfB, {{"NOMECONTR", "BRUNO LIMA"}, {"IMPRE", "S"}, {"DEBITAUT", "N"}});
     Put(office_, 9, kCpfC, {{"NOMECONTR", "CARLA"}, {"IMPRE", "N"}});
     Put(office_, 1, kCpfA, {{"I13_37", "1000"}, {"QTD_QUOTA", "3"}, {"DECFINAL", "N"}});
@@ -153,7 +154,7 @@ class DarfRunTest : public ::testing::Test {
     sel_.mostel = "N";
     context_.today = D(2020, 6, 30);
     context_.deadline = D(2020, 6, 30);
-    context_.dates.due = {D(2020, 6, 30), D(2020, 7, 31), D(2020, 8, 31), D(2020, 9, 30),
+    context_.dates.due = {D(2020, 6, 30),  D(2020, 7, 31),  D(2020, 8, 31),  D(2020, 9, 30),
                           D(2020, 10, 30), D(2020, 11, 30), D(2020, 12, 30), D(2021, 1, 29)};
     context_.dates.dollar = "4.0301"_dec;
     run_.darf = [this]() -> Result<DarfRunSetup> {
@@ -169,8 +170,8 @@ class DarfRunTest : public ::testing::Test {
     return *platform::ReadWholeFile(*env_, platform::JoinPath(Work(), print::kJobFile));
   }
   void WriteJob(const std::string& text) {
-    ASSERT_TRUE(platform::WriteFileAtomic(*env_, platform::JoinPath(Work(), print::kJobFile), text)
-                    .ok());
+    ASSERT_TRUE(
+        platform::WriteFileAtomic(*env_, platform::JoinPath(Work(), print::kJobFile), text).ok());
   }
 
   ::dodu::testing::TempDir dir_;

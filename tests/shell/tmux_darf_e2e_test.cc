@@ -104,8 +104,8 @@ class TmuxDarfTest : public ::testing::Test {
 TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   const std::string demo = folder_ + "/escritorio demo";
   ASSERT_TRUE(tmux_.Start("'env -u DIR2020 -u TERMINAL -u PRINTER HOME=" + folder_ +
-                              " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ +
-                              " --demo \"" + demo + "\" 2>/dev/null; echo EXIT=$?; sleep 30'",
+                              " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ + " --demo \"" +
+                              demo + "\" 2>/dev/null; echo EXIT=$?; sleep 30'",
                           80, 28));
   ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
 
