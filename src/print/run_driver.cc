@@ -33,19 +33,31 @@ void Omit(TaxpayerPrinted& result, const char* part) {
   }
 }
 
-// The sixth part of the whole declaration.
+// Whether the taxpayer has a capital gain of kinds 1 to 3 (table 07) and
+// notes (table 11): what the missing routines would have printed.
+bool HasGains(const DeclarationData& data) {
+  for (const core::VariableMap& row : data.Rows(7)) {
+    if (!row.Has("TIPO_BEM") || row.Type("TIPO_BEM") != core::ValueType::kNumber) continue;
+    const int64_t kind = row.Number("TIPO_BEM").ToScaled(0);
+    if (kind >= 1 && kind <= 3) return true;
+  }
+  return false;
+}
+
+// The sixth part of the whole declaration. A part without its routine is
+// named in the result when the taxpayer has something it would print.
 Status DeclarationExtras(PrintOutput& out, const RunAnswers& answers, const RunHooks& hooks,
                          const DeclarationData& data, TaxpayerPrinted& result) {
   if (!AtPageTop(out)) out.Eject();
   if (hooks.gains) {
     DODU_RETURN_IF_ERROR(hooks.gains(out, data, answers));
-  } else {
+  } else if (HasGains(data)) {
     Omit(result, "gains");
   }
   DODU_RETURN_IF_ERROR(VariableIncome(out, answers, hooks, data));
   if (hooks.notes) {
     DODU_RETURN_IF_ERROR(hooks.notes(out, data, answers));
-  } else {
+  } else if (!data.Rows(11).empty()) {
     Omit(result, "notes");
   }
   const bool brazil = Flag(data, "TEMRURAL") == "S";

@@ -74,7 +74,9 @@ struct RunSummary {
   std::vector<std::string> printed;  // CPFs, in run order
   std::vector<SkippedTaxpayer> skipped;
   // Parts of the whole declaration left out because this program has no
-  // routine for them (the hook is not set): "gains", "notes", "rural".
+  // routine for them (the hook is not set) while a taxpayer printed has
+  // something for them: "gains" (a capital gain of kinds 1 to 3 in table 07),
+  // "notes" (rows of table 11), "rural" (rural activity).
   std::vector<std::string> omitted;
   bool abandoned = false;  // CAN_IMP: the operator stopped the run
 };

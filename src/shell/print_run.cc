@@ -138,10 +138,28 @@ bool AskRunQuestions(PrintRunContext& run, const std::vector<print::RunTaxpayer>
 
 // The list of taxpayers not printed, at the end of a run.
 void TellSkipped(PrintRunPrompts& p, const print::RunSummary& s) {
-  if (s.skipped.empty()) return;
-  std::vector<std::string> lines = {Cp850(kNotPrintedTitle)};
+  if (s.skipped.empty() && s.omitted.empty()) return;
+  std::vector<std::string> lines;
+  // Parts of the whole declaration this program has no routine for yet.
+  if (!s.omitted.empty()) {
+    std::string parts;
+    for (const std::string& part : s.omitted) {
+      const char* name = part == "gains" ? "ganhos de capital"
+                         : part == "notes" ? "anotações"
+                         : part == "rural" ? "atividade rural"
+                                           : part.c_str();
+      parts += (parts.empty() ? "" : ", ") + Cp850(name);
+    }
+    lines.push_back(Cp850(kOmittedTitle) + parts);
+  }
+  if (s.skipped.empty()) {
+    p.Tell(lines);
+    return;
+  }
+  const size_t title = lines.size();
+  lines.push_back(Cp850(kNotPrintedTitle));
   for (const print::SkippedTaxpayer& t : s.skipped) {
-    if (lines.size() == 15) {
+    if (lines.size() == title + 15) {
       lines.push_back("... + " + std::to_string(s.skipped.size() - 14));
       break;
     }

@@ -166,6 +166,8 @@ inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro cai
 inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";
 // The heading of the end-of-run list of taxpayers not printed.
 inline constexpr char kNotPrintedTitle[] = "Contribuintes não impressos:";
+// Before the parts of the whole declaration this version does not print.
+inline constexpr char kOmittedTitle[] = "Não impresso nesta versão: ";
 
 // BUSGRUPO(mode): 1 creates or recreates a group from the marking list
 // (written to ARQDEF + name + ".grp", its old content replaced), 2 marks the

@@ -169,6 +169,7 @@ TEST_F(RunDriverTest, WholeDeclarationEndsWithItsStatements) {
     DeclarationData d;
     d.vars.Declare("CPF", core::Value(t.cpf));
     d.vars.Declare("TEMRURAL", core::Value(std::string("S")));
+    d.tables[11].push_back(core::VariableMap{});  // a note
     return Result<DeclarationData>(d);
   };
   RunRequest req;
@@ -181,6 +182,41 @@ TEST_F(RunDriverTest, WholeDeclarationEndsWithItsStatements) {
   EXPECT_EQ(parts, (std::vector<std::string>{"gains", "variable income"}));
   // No routine for the notes and the rural pages: said, not pretended.
   EXPECT_EQ(s->omitted, (std::vector<std::string>{"notes", "rural"}));
+}
+
+// Only what the taxpayer has is named as left out: a gain of kinds 1 to 3
+// (a variable-income row, kind 4, is printed by the statements).
+TEST_F(RunDriverTest, OmittedPartsAreThoseTheTaxpayerHas) {
+  struct Case {
+    std::vector<int> kinds;  // TIPO_BEM of the table 07 rows
+    bool note;
+    std::vector<std::string> omitted;
+  } cases[] = {
+      {{}, false, {}},
+      {{4}, false, {}},
+      {{4, 2}, false, {"gains"}},
+      {{}, true, {"notes"}},
+  };
+  for (const Case& c : cases) {
+    auto out = PrintOutput::Create(env_, "/w/NAO-DOS.TXT");
+    ASSERT_OK(out.status());
+    PlainRunOutput output(**out);
+    hooks_.load = [&c](const RunTaxpayer& t, std::optional<TableRange>) {
+      DeclarationData d;
+      d.vars.Declare("CPF", core::Value(t.cpf));
+      for (int kind : c.kinds) {
+        core::VariableMap row;
+        row.Declare("TIPO_BEM", core::Value(core::Decimal::FromInt(kind)));
+        d.tables[7].push_back(std::move(row));
+      }
+      if (c.note) d.tables[11].push_back(core::VariableMap{});
+      return Result<DeclarationData>(d);
+    };
+    RunRequest req;
+    Result<RunSummary> s = RunTaxpayers(output, req, RunAnswers{}, hooks_, {kAna});
+    ASSERT_OK(s.status());
+    EXPECT_EQ(s->omitted, c.omitted) << c.kinds.size() << " rows, note " << c.note;
+  }
 }
 
 TEST_F(RunDriverTest, RunVariablesForThePages) {

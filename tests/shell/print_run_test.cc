@@ -309,6 +309,26 @@ TEST_F(PrintRunTest, OneTaxpayerFromTheChooser) {
   EXPECT_EQ(run_.last_cpf, kCpfB);
 }
 
+// The whole declaration of a taxpayer with notes: the notes have no routine in
+// this version, and the operator is told so instead of getting the
+// declaration without them in silence.
+TEST_F(PrintRunTest, PartsThisVersionDoesNotPrintAreTold) {
+  Put(office_, 11, kCpfB, {{"codERR", "0"}, {"OBSERV", "LIGAR PARA O CLIENTE"}});
+  sel_.queimp = 1;
+  sel_.quepag = 1;
+  sel_.quecon = 1;
+  Result<std::optional<print::RunSummary>> r =
+      FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}});
+  D_ASSERT_OK(r.status());
+  ASSERT_FALSE(prompts_.told.empty());
+  EXPECT_EQ(prompts_.told.back(),
+            (std::vector<std::string>{core::Cp850("Não impresso nesta versão: anotações")}));
+  // Without notes nothing is said.
+  prompts_.told.clear();
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfA, "ANA MARIA SOUZA", "", 1}}).status());
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
 TEST_F(PrintRunTest, QuestionsEndTheRunBeforeTheWorkFileIsTouched) {
   WriteFile(mem_, "/r/work01/NAO-DOS.TXT", "LAST JOB");
   sel_.queimp = 9;  // notes: which ones is asked
