@@ -191,8 +191,9 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
     EXPECT_TRUE(std::filesystem::exists(made)) << made;
   }
   EXPECT_EQ(Batch("list " + Folders()).out, "");
+  // Not yet delivered: nothing would stop a hand-over of it.
   const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
-                               Declaration("11144477735", "ANA PEREIRA"));
+                               Declaration("11144477735", "ANA PEREIRA", false, false));
   const std::string b = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
                                Declaration("22233344405", "BRUNO COSTA"));
   Outcome imported = Batch("import " + Folders() + " '" + a + "' '" + b + "'");
@@ -204,11 +205,15 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   EXPECT_EQ(listed.out,
             "11144477735\tANA PEREIRA\t1\t0.00\n22233344405\tBRUNO COSTA\t1\t0.00\n");
 
-  // The calculation saves the declaration but keeps no working time.
+  // The calculation saves the declaration but keeps no working time, and the
+  // terminal's automatic hand-over on saving does not run.
   const std::string usage_log = ReadAll(inst_ + "/USOLOG.DBF");
+  SetNumber(inst_ + "/CONFIG.DBF", "OPTTRAN", 1);
   Outcome calc = Batch("calc " + Folders() + " 111.444.777-35");
   EXPECT_EQ(calc.rc, 0) << calc.err;
   EXPECT_EQ(ReadAll(inst_ + "/USOLOG.DBF"), usage_log) << "calc wrote the usage log";
+  EXPECT_FALSE(std::filesystem::exists(inst_ + "/Decla99.xml")) << "calc began a hand-over";
+  EXPECT_EQ(calc.err.find("transferida"), std::string::npos) << calc.err;
   EXPECT_EQ(calc.out.rfind("CPF=11144477735\nI13_01=0.00\n", 0), 0u) << calc.out;
   for (const char* line : {"\nI13_51=0.00\n", "\nUSAPADRAO=", "\nDESPADRAO=", "\nQTD_QUOTA=0\n",
                            "\nIMPPGRE=0.00\n", "\nSALDO="}) {
