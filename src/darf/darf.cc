@@ -4,6 +4,7 @@
 
 #include "core/id_format.h"
 #include "tax/calendar.h"
+#include "tax/quota.h"
 
 namespace dodu::darf {
 namespace {
@@ -381,8 +382,12 @@ std::vector<std::string> FutureQuotasQuestion(int count) {
           "Responder NAO se for imprimir apenas o valor das quotas.    "};
 }
 
-bool SkippedByAutomaticDebit(Kind kind, const std::string& debitaut) {
-  return kind == Kind::kQuota && debitaut == "S";
+bool SkippedByAutomaticDebit(Kind kind, int quota, const std::string& debitaut,
+                             const Date& delivery, const Date& today) {
+  if (kind != Kind::kQuota || debitaut != "S") return false;
+  if (quota >= 2) return true;
+  const Date delivered = delivery.IsBlank() ? today : delivery;
+  return delivered <= tax::SingleQuotaDebitDeadline();
 }
 
 }  // namespace dodu::darf

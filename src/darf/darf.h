@@ -72,7 +72,7 @@ struct PaymentRow {
 };
 
 // What the lookups read of the open declaration. `vars` holds `I13_37`,
-// `QTD_QUOTA`, `I13_23`, `DECFINAL` and `DEBITAUT`.
+// `QTD_QUOTA`, `I13_23`, `DECFINAL`, `DEBITAUT` and `DENTREGA`.
 struct DarfSources {
   const core::Variables* vars = nullptr;
   std::array<Date, 8> quota_dates{};  // ADATVENC (with the edits of this run)
@@ -200,9 +200,14 @@ DateCheck ValiDataPayment(Darf& darf);
 // "Ao imprimir os n Darfes como serão as quotas futuras?" and its two lines.
 std::vector<std::string> FutureQuotasQuestion(int count);
 
-// In a print run, whether a taxpayer with automatic debit gets no slip: only
-// the quota DARFs, which the debit pays.
-bool SkippedByAutomaticDebit(Kind kind, const std::string& debitaut);
+// In a print run over several taxpayers, whether the slip of `quota` is left
+// out because the automatic debit (`debitaut` "S") pays it. Only quotas are
+// debited: from the second on always; the first only for a declaration
+// delivered (DENTREGA, `delivery`) by DDIADEBA, after which it is paid at the
+// bank with its slip. A declaration not delivered yet will be delivered
+// `today` at the earliest. Every other kind is printed.
+bool SkippedByAutomaticDebit(Kind kind, int quota, const std::string& debitaut,
+                             const Date& delivery, const Date& today);
 
 }  // namespace dodu::darf
 

@@ -50,13 +50,21 @@ Status DarfPrintRun::Dispatch(const std::string& job) {
 Result<int> DarfPrintRun::Taxpayer(const Darf& set, const DarfSources& src,
                                    std::span<const tax::SelicRow> selic, const Date& today) {
   const bool batch = taxpayers_ > 1;
-  const std::string debit = src.vars && src.vars->Has("DEBITAUT") ? src.vars->Text("DEBITAUT") : "";
-  if (batch && !PrintsInBatch(set.kind, debit)) return 0;
-  DODU_RETURN_IF_ERROR(Open());
-  SlipWriter writer(*out_, settings_.paper, settings_.options.copies, settings_.vertical_offset);
-  DODU_ASSIGN_OR_RETURN(int written, PrintSet(writer, set, src, selic, today));
-  pending_ += written;
-  DODU_RETURN_IF_ERROR(out_->Flush());
+  DODU_ASSIGN_OR_RETURN(std::vector<Darf> slips, SlipsOf(set, src, selic, today, batch));
+  int written = 0;
+  if (!slips.empty() || !batch) {
+    // Only now is the work file emptied: in a run over several a taxpayer with
+    // nothing to print leaves the last job where it is. One taxpayer's empty
+    // set empties it all the same, so that its dispatch says there is nothing
+    // to print instead of sending the job before again.
+    DODU_RETURN_IF_ERROR(Open());
+    SlipWriter writer(*out_, settings_.paper, settings_.options.copies, settings_.vertical_offset);
+    for (const Darf& darf : slips) {
+      if (writer.Write(darf)) ++written;
+    }
+    pending_ += written;
+    DODU_RETURN_IF_ERROR(out_->Flush());
+  }
   if (!batch || DispatchesEachTaxpayer(settings_.options.destination)) {
     // One taxpayer hears "Nada para imprimir!!" from the dispatch when the set
     // came out empty; in a run over several an empty set is simply not sent.

@@ -8,7 +8,8 @@
 //                            once by Finish at the end of the run
 //
 // In a run over several taxpayers a declaration paid by automatic debit gets
-// no quota slip (see PrintsInBatch); its other DARFs are printed.
+// no slip of the quotas the debit pays (SkippedByAutomaticDebit); its other
+// DARFs are printed.
 //
 // The work file is created (emptied) when a set is about to be written, not
 // when the run starts nor after a dispatch: a run that writes nothing leaves

@@ -8,10 +8,20 @@
 
 namespace dodu::darf {
 
-Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src,
-                     std::span<const tax::SelicRow> selic, const Date& today) {
-  int written = 0;
+Result<std::vector<Darf>> SlipsOf(const Darf& set, const DarfSources& src,
+                                  std::span<const tax::SelicRow> selic, const Date& today,
+                                  bool batch) {
+  const core::Variables* v = src.vars;
+  std::string debit = v && v->Has("DEBITAUT") && v->Type("DEBITAUT") == core::ValueType::kText
+                          ? v->Text("DEBITAUT")
+                          : "";
+  debit.erase(debit.find_last_not_of(' ') + 1);
+  const Date delivery = v && v->Has("DENTREGA") && v->Type("DENTREGA") == core::ValueType::kDate
+                            ? v->DateOf("DENTREGA")
+                            : Date();
+  std::vector<Darf> slips;
   for (int number = set.first; number <= set.last; ++number) {
+    if (batch && SkippedByAutomaticDebit(set.kind, number, debit, delivery, today)) continue;
     Darf darf = set;
     darf.number = number;
     if (!BusImpo(darf, src, Mode::kSilent).found) continue;
@@ -30,13 +40,19 @@ Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src
     }
     DODU_RETURN_IF_ERROR(CalcJu(darf, selic, today));
     Preenche(darf, src);
+    slips.push_back(std::move(darf));
+  }
+  return slips;
+}
+
+Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src,
+                     std::span<const tax::SelicRow> selic, const Date& today, bool batch) {
+  DODU_ASSIGN_OR_RETURN(std::vector<Darf> slips, SlipsOf(set, src, selic, today, batch));
+  int written = 0;
+  for (const Darf& darf : slips) {
     if (writer.Write(darf)) ++written;
   }
   return written;
-}
-
-bool PrintsInBatch(Kind kind, const std::string& debitaut) {
-  return !SkippedByAutomaticDebit(kind, debitaut);
 }
 
 bool DispatchesEachTaxpayer(const std::string& printer) {

@@ -20,14 +20,18 @@ namespace dodu::darf {
 // choices of the screen (kind, range, payment date, CDARFUTU, gain number,
 // holder or dependant, the typed fields of a free DARF). Answers the number of
 // slips written. A SELIC month missing for a late payment fails with the tax
-// library's kNotFound and nothing more is written.
+// library's kNotFound and nothing more is written. In a run over several
+// taxpayers (`batch`) the quotas the taxpayer's automatic debit pays are left
+// out (SkippedByAutomaticDebit over `DEBITAUT` and `DENTREGA` of `src.vars`).
 Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src,
-                     std::span<const tax::SelicRow> selic, const Date& today);
+                     std::span<const tax::SelicRow> selic, const Date& today,
+                     bool batch = false);
 
-// In a run over several taxpayers, whether this taxpayer's set is written at all:
-// quota DARFs are left out for a declaration paid by automatic debit
-// (`DEBITAUT` "S"); every other kind is printed.
-bool PrintsInBatch(Kind kind, const std::string& debitaut);
+// The slips PrintSet writes, looked up, charged and filled, without writing
+// them (each with something to pay).
+Result<std::vector<Darf>> SlipsOf(const Darf& set, const DarfSources& src,
+                                  std::span<const tax::SelicRow> selic, const Date& today,
+                                  bool batch = false);
 
 // Whether each taxpayer's set is dispatched as its own job (a PDF destination)
 // instead of staying in the run's one output file: "PDF" in its name, in any

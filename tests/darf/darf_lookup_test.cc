@@ -304,12 +304,33 @@ TEST(ValiDataTest, QuotaDueDateTypedReplacesTheRunsDate) {
 }
 
 // Fault: a declaration with automatic debit got no slip of any kind in a print
-// run, although the debit pays only the quotas.
-TEST(BatchTest, AutomaticDebitSkipsOnlyQuotas) {
-  EXPECT_FALSE(SkippedByAutomaticDebit(Kind::kCarneLeao, "S"));
-  EXPECT_FALSE(SkippedByAutomaticDebit(Kind::kLateFilingFine, "S"));
-  EXPECT_TRUE(SkippedByAutomaticDebit(Kind::kQuota, "S"));
-  EXPECT_FALSE(SkippedByAutomaticDebit(Kind::kQuota, "N"));
+// run, although the debit pays only the quotas; and not even all of them: the
+// first quota of a declaration delivered after DDIADEBA (10/06/2020) is paid at
+// the bank, and its slip was left out too.
+TEST(BatchTest, AutomaticDebitSkipsOnlyTheQuotasItPays) {
+  const Date before = D(2020, 6, 10), after = D(2020, 6, 11), none;
+  struct Case {
+    Kind kind;
+    int quota;
+    const char* debit;
+    Date delivery, today;
+    bool skipped;
+  } cases[] = {
+      {Kind::kCarneLeao, 1, "S", before, after, false},
+      {Kind::kLateFilingFine, 1, "S", before, after, false},
+      {Kind::kQuota, 2, "S", before, after, true},
+      {Kind::kQuota, 1, "N", before, before, false},
+      {Kind::kQuota, 1, "S", before, after, true},    // delivered in time
+      {Kind::kQuota, 1, "S", after, after, false},    // delivered late: paid at the bank
+      {Kind::kQuota, 2, "S", after, after, true},     // the others are debited
+      {Kind::kQuota, 1, "S", none, before, true},     // not delivered yet, still in time
+      {Kind::kQuota, 1, "S", none, after, false},     // not delivered yet, too late
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " quota " + std::to_string(c.quota) +
+                 " " + c.debit + " delivered " + c.delivery.ToDmy() + " today " + c.today.ToDmy());
+    EXPECT_EQ(SkippedByAutomaticDebit(c.kind, c.quota, c.debit, c.delivery, c.today), c.skipped);
+  }
 }
 
 }  // namespace

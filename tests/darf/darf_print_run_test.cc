@@ -34,13 +34,15 @@ class FakePorts final : public print::DispatchPorts {
   std::vector<std::vector<std::string>> told;
 };
 
-// Two marked taxpayers: the second pays its quotas by automatic debit.
+// Two marked taxpayers: the second pays its quotas by automatic debit, its
+// declaration delivered in time for the first quota to be debited too.
 class PrintRunTest : public ::testing::Test {
  protected:
   PrintRunTest()
       : env_(platform::NewPosixEnv()), first_(testing::DeclarationVars()),
         second_(testing::DeclarationVars()) {
     second_.SetText("DEBITAUT", "S");
+    second_.Declare("DENTREGA", D(2020, 6, 5));
     second_.SetNumber("I13_37", Dec("250.00"));
   }
 
@@ -109,9 +111,21 @@ TEST_F(PrintRunTest, ARunThatWritesNothingKeepsTheLastJob) {
   }
   // Both taxpayers pay by automatic debit: no quota slip at all.
   first_.SetText("DEBITAUT", "S");
+  first_.Declare("DENTREGA", D(2020, 6, 1));
   Run(Kind::kQuota, "Laser", 2);
   EXPECT_TRUE(printers_.jobs.empty());
   EXPECT_EQ(*platform::ReadWholeFile(*env_, path), "LAST JOB");
+}
+
+TEST_F(PrintRunTest, TheFirstQuotaOfALateDeliveryIsPrintedDespiteTheDebit) {
+  // Delivered after 10/06/2020: the bank debits the quotas from the second on,
+  // the first is paid with its slip.
+  second_.SetDate("DENTREGA", D(2020, 6, 20));
+  std::string file;
+  Run(Kind::kQuota, "Laser", 2, &file);
+  EXPECT_NE(file.find("MARIA DA SILVA SOUZA"), std::string::npos);
+  EXPECT_NE(file.find("JOAO PEREIRA"), std::string::npos);
+  EXPECT_NE(file.find("250,00"), std::string::npos);
 }
 
 }  // namespace

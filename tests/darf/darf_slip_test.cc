@@ -125,8 +125,8 @@ TEST(BatchTest, NoticeAndDispatchByPrinter) {
   EXPECT_TRUE(DispatchesEachTaxpayer("Arquivo PDF"));
   EXPECT_TRUE(DispatchesEachTaxpayer("cups-pdf"));
   EXPECT_FALSE(DispatchesEachTaxpayer("NAO DOS"));
-  EXPECT_TRUE(PrintsInBatch(Kind::kLateFilingFine, "S"));
-  EXPECT_FALSE(PrintsInBatch(Kind::kQuota, "S"));
+  EXPECT_FALSE(SkippedByAutomaticDebit(Kind::kLateFilingFine, 1, "S", Date(), testing::Today()));
+  EXPECT_TRUE(SkippedByAutomaticDebit(Kind::kQuota, 2, "S", Date(), testing::Today()));
 }
 
 }  // namespace
