@@ -351,6 +351,26 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
     WriteAll(path, good_bytes);
   }
 
+  // A taxpayer deleted from the register is gone for every verb.
+  {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    ASSERT_TRUE((*t)->SetDeleted(store::RecNo{1}, true).ok());
+  }
+  const auto deleted = data();
+  EXPECT_EQ(Batch("list " + Folders()).out, "");
+  for (const std::string& verb :
+       std::vector<std::string>{"calc", "print --report 1 --pdf '" + folder_ + "/x.pdf'"}) {
+    Outcome named = Batch(verb + " " + Folders() + " 11144477735");
+    EXPECT_EQ(named.rc, 1) << verb;
+    EXPECT_TRUE(named.err.find("11144477735: não está cadastrado") != std::string::npos ||
+                named.err.find("11144477735: não impresso: CPF não cadastrado") != std::string::npos)
+        << verb << "\n" << named.err;
+    EXPECT_EQ(Batch(verb + " " + Folders() + " --all").out, "") << verb;
+  }
+  EXPECT_TRUE(data() == deleted) << "a deleted taxpayer was written";
+
   // Usage errors are told apart.
   EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
   EXPECT_EQ(Batch("frobnicate " + Folders()).rc, 2);
