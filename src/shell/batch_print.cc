@@ -118,6 +118,11 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << s.taxpayer.cpf << ": não impresso: " << core::Cp850ToUtf8(s.reason)
         << '\n';
   }
+  if (run->abandoned) {
+    // A wait given up part of the way: the taxpayers after it were not reached.
+    err << "dodu2020: a impressão foi interrompida; " << run->printed.size() << " de "
+        << cpfs->size() << " contribuintes impressos\n";
+  }
   if (!run->omitted.empty()) {
     std::string parts;
     for (const std::string& p : run->omitted) parts += (parts.empty() ? "" : ", ") + PartName(p);
@@ -138,7 +143,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     return 1;
   }
   for (const std::string& cpf : run->printed) out << cpf << "\timpresso\n";
-  return run->skipped.empty() ? 0 : 1;
+  return run->skipped.empty() && !run->abandoned ? 0 : 1;
 }
 
 }  // namespace dodu::shell::internal
