@@ -40,7 +40,7 @@ std::string Refusal(int report) {
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The parts of the whole declaration this program has no routine for, as
-// the run names them.
+// the station's run names them.
 std::string PartName(const std::string& part) {
   if (part == "gains") return "ganhos de capital";
   if (part == "notes") return "anotações";
@@ -126,8 +126,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   if (!run->omitted.empty()) {
     std::string parts;
     for (const std::string& p : run->omitted) parts += (parts.empty() ? "" : ", ") + PartName(p);
-    err << "dodu2020: partes da declaração sem rotina nesta versão, não impressas: " << parts
-        << '\n';
+    err << "dodu2020: " << kOmittedTitle << parts << '\n';
   }
   if (run->printed.empty()) {
     (void)st.env.Remove(job_path);
