@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "core/picture.h"
 #include "core/text_helpers.h"
+#include "tax/exercise.h"
 
 namespace dodu::darf {
 namespace {
@@ -143,9 +144,11 @@ void Preenche(Darf& darf, const DarfSources& src) {
       break;
     }
     case Kind::kLateFilingFine: {
-      const Decimal cap = f.tax_due.Mul(*Decimal::Parse("0.20"), 2, core::Rounding::kHalfAwayFromZero);
+      const Decimal cap = (f.tax_due * tax::kLateFilingCap)
+                              .Div(Decimal::FromInt(100), 2, core::Rounding::kHalfAwayFromZero);
       darf.lines[0] = Fit("Multa maxima pelo atraso " + core::Transform(cap, "@EZ 999,999.99"));
-      darf.lines[1] = Fit("Multa minima pelo atraso     165,74");
+      darf.lines[1] =
+          Fit("Multa minima pelo atraso " + core::Transform(tax::kLateFilingMinimum, "@E 999,999.99"));
       darf.lines[2] = Fit(TwoDigits(darf.late_months) + " mes" + (darf.late_months == 1 ? "  " : "es") +
                           " de atraso  = " + Amount(darf.uncapped_fine));
       darf.lines[3] = Fit("Valor da multa........" + Amount(darf.principal));

@@ -22,11 +22,6 @@ Decimal Positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 std::string Money(const Decimal& d) { return core::Transform(d, "@E 999,999,999.99"); }
 
-// The simplified discount of a total income: 20 % cut to cents, capped.
-Decimal SimplifiedDiscount(const Decimal& income) {
-  return std::min((Positive(income) * kSimplifiedRate).Despreza(2), kSimplifiedLimit);
-}
-
 }  // namespace
 
 struct AnnualCalculation::Pass {

@@ -28,10 +28,6 @@ Decimal CeilCents(const Decimal& value, const Decimal& divisor) {
   return q;
 }
 
-Decimal SimplifiedDiscount(const Decimal& income) {
-  return std::min((Positive(income) * kSimplifiedRate).Despreza(2), kSimplifiedLimit);
-}
-
 // The income X with AnnualTax(X - deductions) == target, bands from the top;
 // when no band gives the target exactly, the last band's income stands.
 Decimal BandSearch(const Decimal& target, const Decimal& deductions) {

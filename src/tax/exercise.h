@@ -54,6 +54,20 @@ inline constexpr Decimal kIncentiveRate = "0.06"_dec;           // incentive don
 inline constexpr Decimal kDirectDonationFundRate = "0.03"_dec;  // each fund, in the declaration
 inline constexpr Decimal kProgrammeDonationRate = "0.01"_dec;   // codes 45 and 46, each
 
+// The simplified discount of a total income: 20 % cut to cents, at most
+// kSimplifiedLimit; nothing on a negative income.
+inline Decimal SimplifiedDiscount(const Decimal& income) {
+  const Decimal base = income.Sign() > 0 ? income : Decimal();
+  const Decimal d = (base * kSimplifiedRate).Despreza(2);
+  return d < kSimplifiedLimit ? d : kSimplifiedLimit;
+}
+
+// The fine for filing late: a per cent of the tax due per month late, at least
+// the minimum, at most the cap (per cent of the tax due).
+inline constexpr Decimal kLateFilingPerMonth = "1"_dec;      // per cent of the tax due
+inline constexpr Decimal kLateFilingMinimum = "165.74"_dec;  // reais
+inline constexpr Decimal kLateFilingCap = "20"_dec;          // per cent of the tax due
+
 // Pensions of persons aged 65 or more: the age, on the last day of the base
 // year, and the months of the exemption (twelve and the thirteenth salary).
 inline constexpr int kPensionExemptAge = 65;

@@ -14,10 +14,6 @@ constexpr Decimal kFineCap = "20"_dec;       // per cent
 constexpr Decimal kLateMonthRate = "1"_dec;  // the 1 % of the payment month
 constexpr int kStaleAfterDays = 30;
 
-constexpr Decimal kLateFilingPerMonth = "1"_dec;      // per cent of the tax due
-constexpr Decimal kLateFilingMinimum = "165.74"_dec;  // reais
-constexpr Decimal kLateFilingCap = "20"_dec;          // per cent of the tax due
-
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
