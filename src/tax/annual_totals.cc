@@ -182,17 +182,6 @@ PaymentTotals PaymentTotalsOf(const std::vector<const core::Variables*>& payment
   return t;
 }
 
-std::vector<RowChange> RenumberPeople(const std::vector<const core::Variables*>& people) {
-  std::vector<RowChange> out;
-  for (size_t i = 0; i < people.size(); ++i) {
-    Decimal number = Decimal::FromInt(static_cast<int64_t>(i) + 1);
-    if (Num(*people[i], "NRODEPEN") != number) {
-      out.push_back({RowTable::kPeople, i, "NRODEPEN", core::Value(number)});
-    }
-  }
-  return out;
-}
-
 AssetTotals AssetTotalsOf(const std::vector<const core::Variables*>& assets,
                           const std::vector<const core::Variables*>& debts) {
   AssetTotals t;

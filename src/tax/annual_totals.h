@@ -81,10 +81,6 @@ int DependantCount(const std::vector<const core::Variables*>& people);
 // People with code 98 or 99.
 int AlimonyCount(const std::vector<const core::Variables*>& people);
 
-// Each person's NRODEPEN := its position in the table (1, 2 ...), for the rows
-// whose number differs.
-std::vector<RowChange> RenumberPeople(const std::vector<const core::Variables*>& people);
-
 struct AssetTotals {
   Decimal assets_previous, assets_current;  // lines 39, 40 (I7_3, I7_4)
   Decimal debts_previous, debts_current;    // lines 41, 42 (I8_3, I8_4)
