@@ -1,9 +1,12 @@
 // A real terminal for end-to-end tests: a tmux server of the test's own (its own
 // socket), one session in it, keys sent with send-keys and the screen read back
-// with capture-pane. A real terminal has no clock to fake, so waits poll.
+// with capture-pane. A real terminal has no clock to fake, so waits poll. The
+// fixture below runs a program in it.
 #ifndef DODU_TESTS_TMUX_SESSION_H_
 #define DODU_TESTS_TMUX_SESSION_H_
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace dodu::testing {
 
@@ -18,10 +23,21 @@ inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") =
 
 class TmuxSession {
  public:
-  // `prefix` names the socket (with this process id) and the session.
+  // `prefix` names the socket (with this process id and a count of the
+  // sessions made in it) and the session. Each session has a server of its own:
+  // a server just told to stop may still hold its socket when the next test's
+  // session starts, and that start fails ("server exited unexpectedly").
   explicit TmuxSession(const std::string& prefix)
-      : socket_(prefix + "_" + std::to_string(getpid())), name_(prefix) {}
-  ~TmuxSession() { Tmux("kill-server 2>/dev/null"); }
+      : socket_(prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++count_)),
+        name_(prefix) {}
+  ~TmuxSession() {
+    Tmux("kill-server 2>/dev/null");
+    // The server leaves its socket file behind.
+    const char* dir = std::getenv("TMUX_TMPDIR");
+    unlink((std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tmux-" +
+            std::to_string(getuid()) + "/" + socket_)
+               .c_str());
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -46,11 +62,23 @@ class TmuxSession {
   }
   // Polls the screen every 50 ms until `text` shows, for at most `seconds`.
   bool WaitFor(const std::string& text, int seconds = 20) const {
+    return !WaitForAny({text}, seconds).empty();
+  }
+  // The first of `texts` the screen shows within `seconds`; "" for none.
+  std::string WaitForAny(const std::vector<std::string>& texts, int seconds = 10) const {
     for (int i = 0; i < seconds * 20; ++i) {
-      if (Capture().find(text) != std::string::npos) return true;
+      const std::string screen = Capture();
+      for (const std::string& t : texts) {
+        if (screen.find(t) != std::string::npos) return t;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    return "";
+  }
+  // A lone Esc: the program tells it from Alt (ESC + key) by the pause after it.
+  void Escape() {
+    Keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
  private:
@@ -59,6 +87,56 @@ class TmuxSession {
   }
 
   std::string socket_, name_;
+  static inline int count_ = 0;
+};
+
+// A test that runs a program in its own tmux session: skipped where tmux or the
+// program is missing; a temporary folder of its own (/tmp/<prefix>_XXXXXX),
+// removed afterwards; keys, captures and waits go to the session.
+class TmuxProgramTest : public ::testing::Test {
+ protected:
+  // `prefix` names the session and the folder; `program` is the binary run;
+  // `wait_seconds` is how long WaitFor waits unless told otherwise.
+  TmuxProgramTest(const std::string& prefix, std::string program, int wait_seconds = 10)
+      : tmux_(prefix), prefix_(prefix), program_(std::move(program)), wait_seconds_(wait_seconds) {}
+
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
+    std::string tmpl = "/tmp/" + prefix_ + "_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    folder_ = tmpl;
+  }
+  void TearDown() override {
+    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+
+  // Runs `command_line` (the program and its arguments, as the shell reads
+  // them) in a `cols` x `rows` window; its exit status is shown as "EXIT=n"
+  // and the window stays open after it. True when tmux started it.
+  bool Run(const std::string& command_line, int cols, int rows) {
+    return tmux_.Start("'" + command_line + "; echo EXIT=$?; sleep 30'", cols, rows);
+  }
+  std::string Capture() const { return tmux_.Capture(); }
+  bool WaitFor(const std::string& text) const { return tmux_.WaitFor(text, wait_seconds_); }
+  bool WaitFor(const std::string& text, int seconds) const { return tmux_.WaitFor(text, seconds); }
+  std::string WaitForAny(const std::vector<std::string>& texts) const {
+    return tmux_.WaitForAny(texts, wait_seconds_);
+  }
+  void Keys(const std::string& keys) { tmux_.Keys(keys); }
+  void Escape() { tmux_.Escape(); }
+  // Alt T, the question answered "S": the program leaves with status 0.
+  void Leave() {
+    Keys("M-t");
+    ASSERT_TRUE(WaitFor("Confirma saída do programa?")) << Capture();
+    Keys("S");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Capture();
+  }
+
+  TmuxSession tmux_;
+  const std::string prefix_, program_;
+  const int wait_seconds_;
+  std::string folder_;  // the test's own folder; empty until SetUp made it
 };
 
 }  // namespace dodu::testing

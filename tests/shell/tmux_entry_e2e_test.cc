@@ -7,38 +7,25 @@
 // tables hold for this taxpayer exactly what was typed.
 // Skipped where tmux, the built program or the public lists are missing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/codepage.h"
 #include "platform/env.h"
 #include "shell/station.h"
+#include "shell/tmux_demo.h"
 #include "store/catalogue.h"
 #include "store/table.h"
-#include "tmux_session.h"
 
 namespace dodu::shell {
 namespace {
 
 constexpr char kCpf[] = "11144477735";
 constexpr char kChildCpf[] = "52998224725";
-
-// The program beside this test binary's build folder: <build>/src/shell/dodu2020.
-std::string ProgramPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));  // <build>
-  return path + "/src/shell/dodu2020";
-}
 
 // A record's fields that hold something, as text: characters trimmed,
 // numbers in their shortest form, dates as DD/MM/YYYY, logicals T.
@@ -63,26 +50,17 @@ Filled FilledFields(const store::Record& record) {
   return out;
 }
 
-class TmuxEntryEndToEndTest : public ::testing::Test {
+class TmuxEntryEndToEndTest : public testing::TmuxDemoTest {
  protected:
+  TmuxEntryEndToEndTest() : TmuxDemoTest("dodu_entry_e2e") {}
   void SetUp() override {
-    if (!testing::HaveTmux()) GTEST_SKIP() << "tmux not installed";
-    program_ = ProgramPath();
-    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
+    TmuxDemoTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (access(DODU_SHARED_DIR "/data/municipios.csv", R_OK) != 0) {
       GTEST_SKIP() << "the public lists are not in " DODU_SHARED_DIR "/data";
     }
-    char tmpl[] = "/tmp/dodu_entry_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-  }
-  void TearDown() override {
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 
-  std::string Capture() const { return tmux_.Capture(); }
-  bool WaitFor(const std::string& text) const { return tmux_.WaitFor(text, 10); }
-  void Keys(const std::string& keys) { tmux_.Keys(keys); }
   // Text typed as it is: each word sent literally, blanks as the Space key.
   void Type(const std::string& text) {
     std::string keys;
@@ -101,17 +79,6 @@ class TmuxEntryEndToEndTest : public ::testing::Test {
     }
     flush();
     Keys(keys);
-  }
-  // A lone Esc is told from Alt by the pause after it.
-  void Escape() {
-    Keys("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  bool StartDemo(const std::string& demo) {
-    return tmux_.Start("'env -u DIR2020 -u TERMINAL HOME=" + folder_ +
-                           " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ + " --demo " +
-                           demo + " 2>/dev/null; echo EXIT=$?; sleep 30'",
-                       80, 28);
   }
 
   // The live records of the taxpayer in declaration table `number`.
@@ -141,15 +108,12 @@ class TmuxEntryEndToEndTest : public ::testing::Test {
     return out;
   }
 
-  testing::TmuxSession tmux_{"dodu_entry_e2e"};
   std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
-  std::string program_, folder_;
 };
 
 TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesHold) {
   const std::string demo = folder_ + "/demo";
-  ASSERT_TRUE(StartDemo(demo));
-  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
 
   // A CPF found in no folder: included as a new taxpayer.
   Keys("M-i");
@@ -296,10 +260,7 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Keys("M-t");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   Escape();
-  Keys("M-t");
-  ASSERT_TRUE(WaitFor("Confirma saída do programa?")) << Capture();
-  Keys("S");
-  ASSERT_TRUE(WaitFor("EXIT=0")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
 
   // The register: what screen 6 was given (the figures of the calculation
   // and the station's marks are the program's own, not compared).

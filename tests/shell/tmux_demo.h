@@ -1,0 +1,120 @@
+// The real program on a demonstration installation in a real terminal (tmux),
+// for the end-to-end tests of the shell: the program beside this test binary,
+// started with --demo in a folder of the test's own, the menu ways shared by
+// the tests (the PDF destination, printing the selected items), and what the
+// tests read back (the PDF files left in a folder, a command's output).
+#ifndef DODU_TESTS_SHELL_TMUX_DEMO_H_
+#define DODU_TESTS_SHELL_TMUX_DEMO_H_
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace dodu::shell::testing {
+
+// The program beside this test binary's build folder: <build>/src/shell/dodu2020.
+inline std::string ProgramPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));  // <build>
+  return path + "/src/shell/dodu2020";
+}
+
+// True when `tool` is found on PATH.
+inline bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The standard output of `command` (run by the shell) and its exit status.
+inline std::pair<std::string, int> RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return {out, -1};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The names of the .pdf files in `folder`.
+inline std::vector<std::string> PdfFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return out;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) out.push_back(name);
+  }
+  closedir(d);
+  return out;
+}
+
+// The fixture: `prefix` names the tmux session and the test's folder. A test
+// that reads back PDF files is skipped where poppler's tools are missing.
+class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
+ protected:
+  enum class PdfTools { kNotUsed, kUsed };
+  explicit TmuxDemoTest(const std::string& prefix, PdfTools pdf_tools = PdfTools::kNotUsed)
+      : TmuxProgramTest(prefix, ProgramPath()), pdf_tools_(pdf_tools) {}
+
+  void SetUp() override {
+    TmuxProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure() || pdf_tools_ == PdfTools::kNotUsed) return;
+    if (!Have("pdfinfo") || !Have("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
+  }
+
+  // The program on a demonstration installed into `demo` (any name, blanks
+  // included), in an 80 x 28 window, waiting until its menu bar is up (keys
+  // typed before the main loop starts may be dropped). The station's own
+  // variables and the default printer are unset, HOME is the test's folder;
+  // `env` adds variables of the test's ("-u NAME", "NAME=value").
+  void StartDemo(const std::string& demo, const std::string& env = "") {
+    ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER " + env + " HOME=" + folder_ +
+                        " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ + " --demo \"" + demo +
+                        "\" 2>/dev/null",
+                    80, 28));
+    ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();
+  }
+
+  // Selecão › 5 - Qual Impressora › the destination "Arquivo PDF", the last
+  // entry of the list.
+  void ChoosePdfDestination() {
+    Keys("C-F10");
+    Keys("Right Right Down Down Down Down Down Right Enter");
+    // Without a printer queue on the machine that is said first.
+    const std::string shown = WaitForAny({"Seleção da impressora", "Não há impressora"});
+    ASSERT_NE(shown, "") << Capture();
+    if (shown == "Não há impressora") {
+      Keys("Enter");
+      ASSERT_TRUE(WaitFor("Seleção da impressora")) << Capture();
+    }
+    Keys("End Enter");
+    ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  }
+
+  // Impressão › "Imprime os itens selecionados".
+  void PrintSelectedItems() {
+    Keys("C-F10");
+    Keys("Right Right Right Down Enter");
+  }
+
+  static constexpr char kMenuBar[] = "Declaração  Opções  Selecão";
+
+ private:
+  const PdfTools pdf_tools_;
+};
+
+}  // namespace dodu::shell::testing
+
+#endif  // DODU_TESTS_SHELL_TMUX_DEMO_H_
