@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 
 #include "core/codepage.h"
 
@@ -76,6 +77,8 @@ struct MonthCase {
   std::string avanca_pag, calc_sald, impr_resu;
   std::vector<std::string> asked;
 };
+// A case is listed by its name, not as the bytes of the struct.
+void PrintTo(const MonthCase& c, std::ostream* os) { *os << c.name; }
 
 class MonthsTest : public ::testing::TestWithParam<MonthCase> {};
 
