@@ -109,7 +109,7 @@ FieldValues ConfigDefaults(const ConfigInput& in) {
       CharField("ROTAREANT", in.outside.rotareant),
       CharField("ROTARECEI", in.outside.rotarecei),
       CharField("ROTAJAVA", in.outside.rotarecei),
-      CharField("DIRTRAB", in.rotadef),
+      CharField("DIRTRAB", TerminalWorkFolder(in.rotadef, in.terminal)),
       CharField("DIRPROV", in.dirdef),
       CharField("DIRINST", in.outside.dirinst),
       NumericField("QUEIMP", 1),
@@ -139,6 +139,10 @@ FieldValues ConfigDefaults(const ConfigInput& in) {
       CharField("NOMEAG", ""),
       NumericField("OPCFIM", 0),
   };
+}
+
+std::string TerminalWorkFolder(std::string_view installation_folder, std::string_view terminal) {
+  return WithFolderSeparator(installation_folder) + "TRAB" + std::string(terminal);
 }
 
 std::string OperatorName(std::string_view nomeag, std::string_view terminal) {

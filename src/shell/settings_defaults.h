@@ -87,8 +87,15 @@ struct ConfigInput {
   OutsideFolders outside;
 };
 
-// The record appended for a terminal seen for the first time.
+// The record appended for a terminal seen for the first time. Its work folder
+// is the terminal's own (TerminalWorkFolder), not the installation folder: every
+// station writes its print work files and work copies there under fixed names.
 FieldValues ConfigDefaults(const ConfigInput& in);
+
+// The terminal's own work folder under the installation folder, "TRAB" + terminal,
+// with the separator the folder's name uses:
+// ("/srv/dodu", "07") -> "/srv/dodu/TRAB07", ("C:\DODU2020\", "07") -> "C:\DODU2020\TRAB07".
+std::string TerminalWorkFolder(std::string_view installation_folder, std::string_view terminal);
 
 // The operator name: NOMEAG, or "USUARIO DO TERMINAL " + terminal when it is blank.
 std::string OperatorName(std::string_view nomeag, std::string_view terminal);

@@ -121,6 +121,27 @@ Status CheckDataFolder(Station& st) {
   return Status::Ok();
 }
 
+// Step 13: the work folder the settings name, when it exists; otherwise, for this
+// run only (the settings keep what they name), the terminal's own folder under the
+// installation folder, created when missing. Every station writes its print work
+// files under the same fixed names (NAO-DOS.TXT, PROV-DOS.TXT, the taxpayers' text
+// copies), so a folder shared by default would let two stations printing at once
+// write one file.
+// Only when the own folder cannot be made does the run use the data folder, and
+// the status line says so (returned for the caller to show).
+std::string WorkFolder(Station& st, std::optional<std::string>& warning) {
+  if (std::optional<std::string> named = ExistingFolder(st, st.settings.dirtrab)) return *named;
+  const std::string own = TerminalWorkFolder(st.ctx.installation_folder, st.ctx.terminal);
+  Result<std::string> found = platform::ResolveExisting(st.env, own);
+  if (found.ok() && st.env.IsDirectory(*found)) return *found;
+  Status made = found.ok() ? Status::Invalid(*found + " is not a folder") : st.env.CreateDir(own);
+  if (made.ok()) return own;
+  warning = Cp850("Pasta de trabalho ") + core::Utf8ToCp850(own) +
+            Cp850(" não pôde ser criada; usando a pasta de dados: ") +
+            core::Utf8ToCp850(made.message());
+  return st.ctx.data_folder;
+}
+
 // Step 17: the data folder must be in the terminal's folder list.
 Status RegisterDataFolder(Station& st) {
   store::WorkArea* list = st.areas.Get(50);
@@ -452,7 +473,8 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   } else {
     DODU_RETURN_IF_ERROR(CheckDataFolder(st));
   }
-  st.ctx.work_folder = ExistingFolder(st, st.settings.dirtrab).value_or(st.ctx.data_folder);
+  std::optional<std::string> work_warning;
+  st.ctx.work_folder = WorkFolder(st, work_warning);
   screen::ColourSettings& c = tk.colours();
   tk.REDEFJAN(10, c.COR_TEL2, c.COR_TEL1, c.COR_TEL2, 20, 10, 20, 70, 7);
 
@@ -495,8 +517,9 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   // 21-22.
   UpgradeCheck(st, hooks);
   BackupReminderStep(st);
-  // The waits of the opener clear the status line; the warning of step 4 stays.
+  // The waits of the opener clear the status line; the warnings of steps 4 and 13 stay.
   if (inst.status_message) tk.SetStatusLine(Cp850(*inst.status_message));
+  if (work_warning) tk.SetStatusLine(*work_warning);
   return Status::Ok();
 }
 

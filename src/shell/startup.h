@@ -9,10 +9,12 @@
 //   defaults); the settings copied into the station; the main screen with its
 //   banner; the days since the last full backup; table 43 read with the
 //   due-date refresh (BOL_BANCO is always 341); the data-folder question; the
-//   work-folder fall-back; the printer record (table 57); the start-up set of
-//   tables with the folder list held exclusively; the data folder registered in
-//   the folder list; the update check; the register of the data folder; the
-//   upgrade check; the backup reminder.
+//   work folder (the one the settings name; when it cannot be reached, the
+//   terminal's own "TRAB" + terminal under the installation folder, created
+//   when missing, for the run only); the printer record (table 57); the
+//   start-up set of tables with the folder list held exclusively; the data
+//   folder registered in the folder list; the update check; the register of
+//   the data folder; the upgrade check; the backup reminder.
 //
 // The operator has been told about every failure before StartUp returns; the
 // answer then says why the program ends (for the log):

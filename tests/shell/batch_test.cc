@@ -212,7 +212,7 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   Outcome calc = Batch("calc " + Folders() + " 111.444.777-35");
   EXPECT_EQ(calc.rc, 0) << calc.err;
   EXPECT_EQ(ReadAll(inst_ + "/USOLOG.DBF"), usage_log) << "calc wrote the usage log";
-  EXPECT_FALSE(std::filesystem::exists(inst_ + "/Decla99.xml")) << "calc began a hand-over";
+  EXPECT_FALSE(std::filesystem::exists(inst_ + "/TRAB99/Decla99.xml")) << "calc began a hand-over";
   EXPECT_EQ(calc.err.find("transferida"), std::string::npos) << calc.err;
   EXPECT_EQ(calc.out.rfind("CPF=11144477735\nI13_01=0.00\n", 0), 0u) << calc.out;
   for (const char* line : {"\nI13_51=0.00\n", "\nUSAPADRAO=", "\nDESPADRAO=", "\nQTD_QUOTA=0\n",
@@ -450,9 +450,11 @@ TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
   ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
   const auto before = Snapshot(data_);
-  // The job of a station of another number that shares the work folder (here
-  // the installation folder).
-  const std::string station_job = inst_ + "/NAO-DOS.TXT";
+  // The last job of the terminal's work folder (its own folder under the
+  // installation folder), which a reprint sends again.
+  const std::string work = inst_ + "/TRAB99";
+  ASSERT_TRUE(std::filesystem::is_directory(work));
+  const std::string station_job = work + "/NAO-DOS.TXT";
   WriteAll(station_job, "a station's job\r\n\f");
 
   struct Case {
@@ -491,7 +493,7 @@ TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
     EXPECT_TRUE(Snapshot(data_) == before) << c.report << ": printing changed the data folder";
   }
   EXPECT_EQ(ReadAll(station_job), "a station's job\r\n\f") << "the batch wrote over a station's job";
-  for (const auto& [name, bytes] : Snapshot(inst_)) {
+  for (const auto& [name, bytes] : Snapshot(work)) {
     EXPECT_EQ(name.find(".tmp~"), std::string::npos) << name << " left in the work folder";
   }
 
@@ -655,7 +657,7 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
 
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
-  const std::string work_copy = inst_ + "/TMP_0599.DBF";
+  const std::string work_copy = inst_ + "/TRAB99/TMP_0599.DBF";
   ASSERT_FALSE(std::filesystem::exists(work_copy));
   SaveBreaker env(*posix, data_ + "/IMP0520.DBF", work_copy);
   std::ostringstream out, err;

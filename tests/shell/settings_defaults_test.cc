@@ -44,7 +44,7 @@ TEST(SettingsDefaultsTest, NewSettingsRecordOfATerminal) {
                    {"ROTAREANT", "C:/home/ana/ProgramasRFB/IRPF2019/TRANSMITIDAS"},
                    {"ROTARECEI", "C:/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS"},
                    {"ROTAJAVA", "C:/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS"},
-                   {"DIRTRAB", "C:/srv/dodu"},
+                   {"DIRTRAB", "C:/srv/dodu/TRAB07"},
                    {"DIRPROV", "C:/srv/dodu"},
                    {"DIRINST", "C:/opt/dodu2020"},
                    {"QUEIMP", "N:1"},
@@ -125,6 +125,26 @@ TEST(SettingsDefaultsTest, FolderSeparatorsAndLocIrpf) {
   for (const Case& c : cases) {
     EXPECT_EQ(WithFolderSeparator(c.in), c.out) << "[" << c.in << "]";
     EXPECT_EQ(LocIrpf(c.in), c.out) << "[" << c.in << "]";
+  }
+}
+
+// Each terminal's own work folder, in the style of the installation folder's name.
+TEST(SettingsDefaultsTest, TerminalWorkFolder) {
+  struct Case {
+    const char* installation;
+    const char* terminal;
+    const char* out;
+  } cases[] = {
+      {"/srv/dodu", "07", "/srv/dodu/TRAB07"},
+      {"/srv/dodu/", "07", "/srv/dodu/TRAB07"},
+      {"/srv/dodu", "08", "/srv/dodu/TRAB08"},
+      {"/", "00", "/TRAB00"},
+      {"C:\\DODU2020", "01", "C:\\DODU2020\\TRAB01"},
+      {"C:\\DODU2020\\", "01", "C:\\DODU2020\\TRAB01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalWorkFolder(c.installation, c.terminal), c.out)
+        << "[" << c.installation << "] " << c.terminal;
   }
 }
 

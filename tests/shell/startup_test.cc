@@ -9,6 +9,8 @@
 
 #include "core/codepage.h"
 #include "platform/memory_env.h"
+#include "platform/paths.h"
+#include "print/run_output.h"
 #include "startup_testutil.h"
 
 namespace dodu::shell {
@@ -48,7 +50,8 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
   EXPECT_TRUE(station().Boxes().empty()) << station().Boxes()[0];  // ULTBACK is today: no reminder
   EXPECT_EQ(station().station.ctx.terminal, "01");
   EXPECT_EQ(station().station.ctx.data_folder, "/inst");
-  EXPECT_EQ(station().station.ctx.work_folder, "/inst");
+  EXPECT_EQ(station().station.ctx.work_folder, "/inst/TRAB01");
+  EXPECT_TRUE(env.IsDirectory("/inst/TRAB01"));
 
   ASSERT_EQ(RecordCount("CONFIG.DBF"), 1u);
   ExpectFields(ReadRecord("CONFIG.DBF"),
@@ -58,7 +61,7 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
                 {"ROTARECEI", "/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS"},
                 {"ROTAREANT", "/home/ana/ProgramasRFB/IRPF2019/TRANSMITIDAS"},
                 {"ROTAJAVA", "/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS"},
-                {"DIRTRAB", "/inst"},
+                {"DIRTRAB", "/inst/TRAB01"},
                 {"DIRPROV", "/inst"},
                 {"DIRINST", "/"},
                 {"QUEIMP", "1"},
@@ -298,19 +301,115 @@ TEST_F(StartupTest, AMissingDataFolderIsAskedAbout) {
   ExpectFields(ReadRecord("CONFIG.DBF"), {{"ROTADOANO", "/inst"}});
 }
 
-TEST_F(StartupTest, AMissingWorkFolderIsReplacedByTheDataFolderForTheRun) {
+TEST_F(StartupTest, AMissingWorkFolderIsReplacedByTheTerminalsOwnFolderForTheRun) {
   ASSERT_TRUE(env.CreateDir("/dados").ok());
   ASSERT_TRUE(Start().ok());
   Rewrite("CONFIG.DBF", {CharField("ROTADOANO", "/dados"), CharField("DIRTRAB", "/sumiu")});
   ASSERT_TRUE(Start().ok());
   EXPECT_TRUE(station().Boxes().empty());
   EXPECT_EQ(station().station.ctx.data_folder, "/dados");
-  EXPECT_EQ(station().station.ctx.work_folder, "/dados");
+  EXPECT_EQ(station().station.ctx.work_folder, "/inst/TRAB01");
   ExpectFields(ReadRecord("CONFIG.DBF"), {{"DIRTRAB", "/sumiu"}});
   // The new data folder joined the folder list as the selected one.
   CloseStation();
   ASSERT_EQ(RecordCount("DIRET01.DBF"), 2u);
   ExpectFields(ReadRecord("DIRET01.DBF", 2), {{"SELEC", "S"}, {"DIRETOR", "C:\\DADOS"}});
+}
+
+// Regression: a new terminal's work folder was the installation folder, the
+// same for every station, and every station writes its print job into the work
+// folder's "NAO-DOS.TXT": two stations printing at once wrote one file, and one
+// job was lost or mixed with the other.
+TEST_F(StartupTest, TwoNewTerminalsPrintIntoWorkFoldersOfTheirOwn) {
+  ASSERT_TRUE(Start().ok());  // terminal 01, kept running
+  testing::TestStation two(env, env.fake_clock());
+  ASSERT_TRUE(StartUp(two.station, Options("02")).ok());
+  const std::string one_folder = station().station.ctx.work_folder;
+  const std::string two_folder = two.station.ctx.work_folder;
+  EXPECT_EQ(one_folder, "/inst/TRAB01");
+  EXPECT_EQ(two_folder, "/inst/TRAB02");
+  EXPECT_TRUE(env.IsDirectory(one_folder));
+  EXPECT_TRUE(env.IsDirectory(two_folder));
+  ExpectFields(ReadRecord("CONFIG.DBF", 1), {{"NRO_TERM", "01"}, {"DIRTRAB", "/inst/TRAB01"}});
+  ExpectFields(ReadRecord("CONFIG.DBF", 2), {{"NRO_TERM", "02"}, {"DIRTRAB", "/inst/TRAB02"}});
+
+  // Both print at the same time, as a print run starts its job.
+  auto job_one = print::JobFiles::Start(env, one_folder, false);
+  auto job_two = print::JobFiles::Start(env, two_folder, false);
+  ASSERT_TRUE(job_one.ok() && job_two.ok());
+  (*job_one)->out().Say(0, 0, "JOB DO TERMINAL 01");
+  (*job_two)->out().Say(0, 0, "JOB DO TERMINAL 02");
+  ASSERT_TRUE((*job_one)->Finish().ok());
+  ASSERT_TRUE((*job_two)->Finish().ok());
+  EXPECT_EQ(platform::ParentPath((*job_one)->job_path()), one_folder);
+  EXPECT_EQ(platform::ParentPath((*job_two)->job_path()), two_folder);
+  Result<std::string> text_one = platform::ReadWholeFile(env, (*job_one)->job_path());
+  Result<std::string> text_two = platform::ReadWholeFile(env, (*job_two)->job_path());
+  ASSERT_TRUE(text_one.ok() && text_two.ok());
+  EXPECT_NE(text_one->find("TERMINAL 01"), std::string::npos) << *text_one;
+  EXPECT_EQ(text_one->find("TERMINAL 02"), std::string::npos) << *text_one;
+  EXPECT_NE(text_two->find("TERMINAL 02"), std::string::npos) << *text_two;
+  EXPECT_FALSE(env.Exists("/inst/NAO-DOS.TXT"));
+}
+
+// The work folder of a run: the settings' folder when it exists (never
+// rewritten, so an older record naming the installation folder keeps it);
+// otherwise the terminal's own folder, made when missing; the data folder only
+// when the own folder cannot be made, and then the status line says so.
+TEST_F(StartupTest, TheWorkFolderOfARun) {
+  struct Case {
+    const char* what;
+    const char* stored;        // DIRTRAB of the record
+    const char* make_folder;   // made before the start, or nullptr
+    const char* make_file;     // a file made before the start, or nullptr
+    const char* expected;
+    const char* status_part;   // in the status line, or nullptr
+  };
+  const Case cases[] = {
+      {"an older record naming the installation folder", "/inst", nullptr, nullptr, "/inst",
+       nullptr},
+      {"another existing folder", "/trab", "/trab", nullptr, "/trab", nullptr},
+      {"its own folder, removed since", "/inst/TRAB01", nullptr, nullptr, "/inst/TRAB01",
+       nullptr},
+      {"a blank folder", "", nullptr, nullptr, "/inst/TRAB01", nullptr},
+      {"a missing folder, the own one there in another case", "/sumiu", "/inst/trab01", nullptr,
+       "/inst/trab01", nullptr},
+      {"a missing folder, the own name taken by a file", "/sumiu", nullptr, "/inst/TRAB01",
+       "/inst", "Pasta de trabalho /inst/TRAB01 não pôde ser criada"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Start().ok()) << c.what;
+    CloseStation();
+    for (const char* own : {"/inst/TRAB01", "/inst/trab01"}) {
+      if (env.IsDirectory(own)) {
+        ASSERT_TRUE(env.RemoveDir(own).ok()) << c.what;
+      } else if (env.Exists(own)) {
+        ASSERT_TRUE(env.Remove(own).ok()) << c.what;
+      }
+    }
+    if (c.make_folder != nullptr && !env.IsDirectory(c.make_folder)) {
+      ASSERT_TRUE(env.CreateDir(c.make_folder).ok()) << c.what;
+    }
+    if (c.make_file != nullptr) {
+      ASSERT_TRUE(platform::WriteFileAtomic(env, c.make_file, "x").ok()) << c.what;
+    }
+    Rewrite("CONFIG.DBF", {CharField("DIRTRAB", c.stored)});
+
+    ASSERT_TRUE(Start().ok()) << c.what;
+    EXPECT_EQ(station().station.ctx.work_folder, c.expected) << c.what;
+    EXPECT_TRUE(env.IsDirectory(station().station.ctx.work_folder)) << c.what;
+    ExpectFields(ReadRecord("CONFIG.DBF"), {{"DIRTRAB", c.stored}});
+    const std::string status = core::Cp850ToUtf8(station().vt.status_part(0));
+    if (c.status_part != nullptr) {
+      EXPECT_NE(status.find(c.status_part), std::string::npos) << c.what << ": " << status;
+    } else {
+      EXPECT_EQ(status.find("Pasta de trabalho"), std::string::npos) << c.what << ": " << status;
+    }
+    CloseStation();
+    if (c.make_file != nullptr) {
+      ASSERT_TRUE(env.Remove(c.make_file).ok()) << c.what;
+    }
+  }
 }
 
 TEST_F(StartupTest, ASecondStationWithTheSameNumberIsToldItIsInUse) {
