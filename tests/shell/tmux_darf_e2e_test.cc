@@ -68,10 +68,11 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   Keys("N");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const std::vector<std::string> pdfs = PdfFiles(demo);
+  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs.front().substr(0, 23), "Darf Multa - 12-2019 - ");
-  const std::string pdf = demo + "/" + pdfs.front();
+  const std::string pdf = work + "/" + pdfs.front();
   auto [info, info_status] = RunCommand("pdfinfo '" + pdf + "' 2>&1");
   ASSERT_EQ(info_status, 0) << info;
   const size_t pages = info.find("Pages:");

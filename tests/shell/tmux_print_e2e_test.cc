@@ -45,9 +45,10 @@ TEST_F(TmuxPrintTest, DemoTaxpayersDeclarationIsSavedAsAPdfThatOpens) {
   ASSERT_TRUE(WaitFor("gravada em")) << Capture();
   Keys("Enter");
 
-  const std::vector<std::string> pdfs = PdfFiles(demo);
+  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
-  const std::string pdf = demo + "/" + pdfs.front();
+  const std::string pdf = work + "/" + pdfs.front();
   EXPECT_EQ(pdfs.front().substr(0, 11), kDemoTaxpayerCpf);
 
   auto [info, info_status] = RunCommand("pdfinfo '" + pdf + "' 2>&1");
@@ -65,7 +66,7 @@ TEST_F(TmuxPrintTest, DemoTaxpayersDeclarationIsSavedAsAPdfThatOpens) {
   EXPECT_NE(text.find("CALCULO DA MALHA FINA"), std::string::npos) << text;
 
   // The work file the PDF came from stays for a reprint.
-  EXPECT_EQ(access((demo + "/NAO-DOS.TXT").c_str(), R_OK), 0);
+  EXPECT_EQ(access((work + "/NAO-DOS.TXT").c_str(), R_OK), 0);
 
   // The chooser stays for the next taxpayer; Esc leaves it.
   Escape();
@@ -91,9 +92,10 @@ TEST_F(TmuxPrintTest, MarkedTaxpayersAreMarkedWithAltPlusAndPrinted) {
   Escape();
   ASSERT_TRUE(WaitFor("gravada em")) << Capture();
   Keys("Enter");
-  const std::vector<std::string> pdfs = PdfFiles(demo);
+  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
-  auto [text, status] = RunCommand("pdftotext -layout '" + demo + "/" + pdfs.front() + "' - 2>&1");
+  auto [text, status] = RunCommand("pdftotext -layout '" + work + "/" + pdfs.front() + "' - 2>&1");
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find(kDemoTaxpayerName), std::string::npos) << text;
   Leave();
