@@ -249,6 +249,13 @@ Key DeclarationWindow::RunScreen(int tela) {
   return PlaceholderScreen(st_.tk, tela);
 }
 
+void DeclarationWindow::ClearScreenArea() {
+  screen::Toolkit& tk = st_.tk;
+  const int top = classic_ ? 1 : 0;
+  tk.Fill(top, 0, screen::kScreenRows - 1, screen::kScreenCols - 1, ' ',
+          static_cast<screen::Attr>(tk.colours().COR_TEL1));
+}
+
 void DeclarationWindow::Giro() {
   while (!state_.lsai && state_.pos.tela != kScreenNone) {
     const ScreenConditions cond = Conditions();
@@ -261,6 +268,11 @@ void DeclarationWindow::Giro() {
     state_.pos = *in;
     state_.key_changed = false;
     if (classic_) MOS_IND(st_.tk);
+    // Screens draw only their own frame: what another screen left around it
+    // (a title above, totals or a footer below) goes first. Not flushed here,
+    // so the terminal sees only the cells that really change.
+    if (drawn_ != state_.pos) ClearScreenArea();
+    drawn_ = state_.pos;
     session_.SetScreen(state_.pos.tela);
     const int shown = state_.pos.tela;
     const Key k = RunScreen(shown);
@@ -338,6 +350,7 @@ Result<DeclarationResult> DeclarationWindow::Run() {
   screen::Toolkit& tk = st_.tk;
   classic_ = st_.settings.opcirpf != "J";
   state_ = DeclarationState{};
+  drawn_.reset();
   state_.pos = {kScreenNone, 11};
   state_.new_taxpayer = session_.is_new();
   last_save_ms_ = tk.clock().MonotonicMillis();

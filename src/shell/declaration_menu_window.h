@@ -109,6 +109,9 @@ class DeclarationWindow final : public DeclarationControl {
   // The screen loop (GIRO) from state_.pos.
   void Giro();
   screen::Key RunScreen(int tela);
+  // Blanks the application area the declaration menu does not own (all of it
+  // but the index line of the old style) before another screen is drawn.
+  void ClearScreenArea();
   void RunNewStyle();
   void RunClassicStyle();
   void BuildNewMenu();
@@ -135,6 +138,9 @@ class DeclarationWindow final : public DeclarationControl {
   DeclarationHooks default_hooks_;
   DeclarationHooks& hooks_;
   DeclarationState state_;
+  // The place whose screen was drawn last: a screen shown again over itself
+  // draws on what it left, another one on a cleared area.
+  std::optional<ScreenPos> drawn_;
   screen::Calculator calculator_;
   bool converter_running_ = false;
   bool clock_off_ = false;
