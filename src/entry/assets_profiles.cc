@@ -2,6 +2,8 @@
 // column rules.
 #include "entry/assets_profiles.h"
 
+#include <algorithm>
+
 #include "core/codepage.h"
 #include "entry/assets_cascade.h"
 #include "entry/assets_details.h"
@@ -208,6 +210,24 @@ Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
       return DeleteAssetBelongings(b.ec(), owned);
     };
   }
+  // A row added at the end of the list is a new asset or debt and takes the
+  // number after the highest of the list. Item 0 is not "no number yet": it
+  // marks a row that continues the description of the row above, and the
+  // hand-over, the carry-over and the upkeep estimate read it so. Rows
+  // inserted between two others keep 0 (they are usually such continuations)
+  // and are numbered by typing or by Alt R.
+  const std::string item_field = p.item_field;
+  p.hooks.preset = [item_field](RecordBrowser& b, store::Record& r, store::RecNo) -> Status {
+    if (b.current_recno()) return Status::Ok();
+    int64_t highest = 0;
+    for (store::RecNo n : b.rows()) {
+      DODU_ASSIGN_OR_RETURN(store::Record row, b.area().table().Read(n));
+      highest = std::max(highest, AssetInt(row, item_field));
+    }
+    // The field holds three digits: past 999 the operator numbers by hand.
+    if (highest >= 999) return Status::Ok();
+    return r.PutNumber(item_field, core::Decimal::FromInt(highest + 1));
+  };
   const std::string line_field = p.line_field;
   p.hooks.after_delete = [rt, line_field](RecordBrowser& b) {
     (void)RenumberLines(b.ec(), b.area(), line_field.c_str());

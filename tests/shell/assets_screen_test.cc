@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "declaration_menu_testutil.h"
 #include "entry/entry_context.h"
 
@@ -184,6 +186,44 @@ TEST_F(AssetsScreenTest, DeletedAssetAndWhatItOwnedAreGoneFromTheSavedTables) {
   EXPECT_EQ(SharedValues(7, "ESPC_BEM"), (std::vector<std::string>{"venda carro"}));
   EXPECT_EQ(SharedValues(8, "LOTE"), (std::vector<std::string>{"custo carro"}));
   EXPECT_TRUE(SharedValues(20, "NOMEDEPEN").empty());
+}
+
+// Fault: a row typed at the end of a list kept item 0, which the hand-over and
+// the carry-over read as the continuation of the row above.
+TEST_F(AssetsScreenTest, RowAddedAtTheEndTakesTheNextItem) {
+  struct Case {
+    const char* name;
+    bool with_rows;  // the two assets and the debt of Declaration()
+    const char* keys;
+    std::vector<std::string> assets, debts;  // I7_1 and I8_1 in record order
+  } cases[] = {
+      {"asset after items 1 and 2", true, "{Down}{Down}{Right}Moto{Enter}{Esc}",
+       {"1", "2", "3"}, {"1"}},
+      {"debt after item 1", true, "{Tab}{Down}{Right}Financiamento{Enter}{Esc}",
+       {"1", "2"}, {"1", "2"}},
+      {"first asset of an empty list", false, "{Right}Casa{Enter}{Esc}", {"1"}, {}},
+      {"a row inserted between two keeps item 0", true, "{Ins}S{Esc}",
+       {"1", "2", "0"}, {"1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.with_rows) {
+      Declaration();
+    } else {
+      AddTaxpayer();
+      Open();
+    }
+    Screen(5, 51, c.keys);
+    const SaveReport saved = session_->SaveAll(SaveMode::kFinal);
+    ASSERT_TRUE(saved.ok()) << saved.status.ToString();
+    EXPECT_EQ(SharedValues(4, "I7_1"), c.assets);
+    EXPECT_EQ(SharedValues(5, "I8_1"), c.debts);
+    // The next case starts from empty tables.
+    session_.reset();
+    station_.areas.CloseAll();
+    std::filesystem::remove_all(root_ + "/data");
+    ASSERT_TRUE(env_->CreateDir(root_ + "/data").ok());
+  }
 }
 
 TEST_F(AssetsScreenTest, ListThatCannotBeShownIsToldAndLeaves) {
