@@ -362,6 +362,13 @@ class IdentificationScreen {
 
   bool Municipio(ActiveField& f) {
     if (Abroad(vars_)) return true;
+    // A municipality wiped out takes its code along: the code of the one
+    // before would be shown and kept under no name.
+    if (vars_.Text("MUNICIPIO").empty()) {
+      vars_.SetText("CODMUNI", "");
+      Redraw();
+      return true;
+    }
     const std::string uf = vars_.Text("UF");
     const std::string typed = UpperAscii(vars_.Text("MUNICIPIO"));
     LookupList list;
@@ -522,7 +529,9 @@ class IdentificationScreen {
       }
       return true;
     });
-    add(F(kRowStreet, 20, "TIPOEND", "@!"), brazil, [this](VariableStore&, ActiveField& f) {
+    // One cell after its label like every field. Nine cells are left before
+    // "Logradouro": a street type of ten letters scrolls in them.
+    add(F(kRowStreet, 21, "TIPOEND", "@!S9"), brazil, [this](VariableStore&, ActiveField& f) {
       const std::string typed = UpperAscii(vars_.Text("TIPOEND"));
       const bool ok = LookupCheck(
           ec_, lookups_, vars_, f, 65,

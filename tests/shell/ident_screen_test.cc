@@ -173,6 +173,24 @@ TEST_F(IdentScreenTest, TypingRules) {
        {{"UF", "XX"}},
        "",
        15},
+      // Fault: the code of the municipality wiped out stayed, under no name.
+      {"a municipality wiped out takes its code along",
+       [](core::Variables& v) {
+         v.SetText("UF", "SP");
+         v.SetText("MUNICIPIO", "SAO PAULO");
+         v.SetText("CODMUNI", "7107");
+       },
+       Skip(23) + "{Ctrl Y}{Enter}",
+       {{"MUNICIPIO", ""}, {"CODMUNI", ""}},
+       ""},
+      // Fault: the street type sat against its label ("TipoRUA").
+      {"the street type stands one cell after its label",
+       nullptr,
+       Skip(17),
+       {},
+       "",
+       13,
+       21},
       {"the cell phone is asked only when it is sent",
        [](core::Variables& v) { v.SetText("UF", "SP"); },
        Skip(26) + "S11987654321",
