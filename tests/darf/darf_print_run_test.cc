@@ -6,6 +6,7 @@
 
 #include "darf/testutil.h"
 #include "platform/paths.h"
+#include "print/dispatch_testutil.h"
 
 namespace dodu::darf {
 namespace {
@@ -22,16 +23,6 @@ class FakePrinters final : public print::PrinterSystem {
     return Status::Ok();
   }
   std::vector<std::string> jobs;
-};
-
-class FakePorts final : public print::DispatchPorts {
- public:
-  std::optional<std::string> Choose(const std::vector<std::string>&, const std::string&) override {
-    return std::nullopt;
-  }
-  void View(const std::string&) override {}
-  void Tell(const std::vector<std::string>& lines) override { told.push_back(lines); }
-  std::vector<std::vector<std::string>> told;
 };
 
 // Two marked taxpayers: the second pays its quotas by automatic debit, its
@@ -70,7 +61,7 @@ class PrintRunTest : public ::testing::Test {
   std::unique_ptr<platform::Env> env_;
   core::VariableMap first_, second_;
   FakePrinters printers_;
-  FakePorts ports_;
+  print::testing::TellingPorts ports_;
 };
 
 TEST_F(PrintRunTest, OtherPrintersGetOneJobAtTheEnd) {

@@ -13,10 +13,12 @@
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/testutil.h"
+#include "print/dispatch_testutil.h"
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_testutil.h"
 #include "shell/leao_screen_data.h"
 #include "shell/print_run.h"
+#include "shell/print_run_testutil.h"
 #include "shell/print_screens.h"
 #include "store/catalogue.h"
 #include "store/selic_register.h"
@@ -27,6 +29,7 @@ namespace darfrun_test {
 
 using core::Date;
 using testing::kCpfA;
+using testing::CountingDispatch;
 using testing::kCpfB;
 using testing::MakeFolders;
 using testing::Put;
@@ -71,31 +74,12 @@ class Answers final : public PrintRunPrompts {
   std::vector<int> marking_lists;
 };
 
-class CountingDispatch final : public PrintJobDispatch {
- public:
-  Status Dispatch(const std::string& job, bool one) override {
-    jobs.emplace_back(job, one);
-    return Status::Ok();
-  }
-  std::vector<std::pair<std::string, bool>> jobs;
-};
-
 class NoPrinters final : public print::PrinterSystem {
  public:
   Result<print::PrinterList> List() override { return print::PrinterList{}; }
   Status Submit(const std::string&, const std::string&, bool, const std::string&, int) override {
     return Status::Ok();
   }
-};
-
-class SilentPorts final : public print::DispatchPorts {
- public:
-  std::optional<std::string> Choose(const std::vector<std::string>&, const std::string&) override {
-    return std::nullopt;
-  }
-  void View(const std::string&) override {}
-  void Tell(const std::vector<std::string>& lines) override { told.push_back(lines); }
-  std::vector<std::vector<std::string>> told;
 };
 
 // The dispatch of the station (IMP_TXT with the selection's settings), on
@@ -109,7 +93,7 @@ class SelectionDispatch final : public PrintJobDispatch {
                                     one)
         .status();
   }
-  SilentPorts ports;
+  print::testing::TellingPorts ports;
 
  private:
   platform::Env& env_;
