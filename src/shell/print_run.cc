@@ -332,6 +332,7 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
   if (sel.queimp == print::report::kDarf && run.darf) {
     // The DARFs write and dispatch the work file themselves.
     Result<print::RunSummary> darfs = RunDarfs(run, chosen, answers);
+    run.prompts.Status("");
     if (!darfs.ok()) {
       run.prompts.Tell({Cp850(darfs.status().ToString())});
       return darfs.status();
@@ -357,6 +358,9 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
   req.copies = std::max(1, sel.nro_vias);
 
   Result<print::RunSummary> summary = print::RunTaxpayers(*files, req, answers, hooks, chosen);
+  // The pages tell on the status line what they print ("Imprimindo a malha
+  // fina."); the run is over, whichever way it ended.
+  run.prompts.Status("");
   Status finished = files->Finish();
   // What was printed is dispatched, also after Esc.
   const bool one = chosen.size() == 1;

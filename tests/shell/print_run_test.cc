@@ -12,14 +12,13 @@
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_testutil.h"
-#include "shell/print_run_testutil.h"
+#include "shell/print_station.h"
 #include "shell/testutil.h"
 
 namespace dodu::shell {
 namespace printrun_test {
 
 using testing::kCpfA;
-using testing::CountingDispatch;
 using testing::kCpfB;
 using testing::MakeFolders;
 using testing::Put;
@@ -83,6 +82,15 @@ class RunScript final : public PrintRunPrompts {
     q.pop_front();
     return v;
   }
+};
+
+class CountingDispatch final : public PrintJobDispatch {
+ public:
+  Status Dispatch(const std::string& job, bool one) override {
+    jobs.emplace_back(job, one);
+    return Status::Ok();
+  }
+  std::vector<std::pair<std::string, bool>> jobs;
 };
 
 // The printed pages of a work file, each as its first line.
@@ -320,6 +328,30 @@ TEST_F(PrintRunTest, PartsThisVersionDoesNotPrintAreTold) {
   prompts_.told.clear();
   D_ASSERT_OK(FAZIMP(run_, {{kCpfA, "ANA MARIA SOUZA", "", 1}}).status());
   EXPECT_TRUE(prompts_.told.empty());
+}
+
+// Fault: the status line kept the last page's "Imprimindo a malha fina."
+// after the run had ended, in the main menu as everywhere.
+TEST_F(PrintRunTest, TheRunLeavesNoPageTextOnTheStatusLine) {
+  sel_.queimp = 1;
+  sel_.quepag = 1;
+  sel_.quecon = 1;
+  ToolkitPrintRunPrompts prompts(station_, entry_, profiles_);
+  PrintRunContext run{office_.ctx, office_.areas, sel_, prompts, dispatch_, {}, {}, "", {}};
+  std::string while_printing;
+  run.hooks.page = [this, &while_printing](print::PrintOutput& out, const print::DeclarationData&,
+                                           const print::RunAnswers&, int) {
+    // What the declaration's pages do on the station.
+    StationPrintoutSettings(station_).status_line("Imprimindo a malha fina.");
+    while_printing = term_.status_part(0);
+    out.Say(0, 0, "page");
+    out.Eject();
+    return Status::Ok();
+  };
+  D_ASSERT_OK(FAZIMP(run, {{kCpfA, "ANA MARIA SOUZA", "", 1}}).status());
+  EXPECT_EQ(while_printing, "Imprimindo a malha fina.");
+  EXPECT_EQ(term_.status_part(0), "");
+  ASSERT_EQ(dispatch_.jobs.size(), 1u);
 }
 
 TEST_F(PrintRunTest, QuestionsEndTheRunBeforeTheWorkFileIsTouched) {
