@@ -12,6 +12,7 @@
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_testutil.h"
+#include "shell/print_run_testutil.h"
 #include "shell/print_station.h"
 #include "shell/testutil.h"
 
@@ -19,6 +20,7 @@ namespace dodu::shell {
 namespace printrun_test {
 
 using testing::kCpfA;
+using testing::CountingDispatch;
 using testing::kCpfB;
 using testing::MakeFolders;
 using testing::Put;
@@ -82,15 +84,6 @@ class RunScript final : public PrintRunPrompts {
     q.pop_front();
     return v;
   }
-};
-
-class CountingDispatch final : public PrintJobDispatch {
- public:
-  Status Dispatch(const std::string& job, bool one) override {
-    jobs.emplace_back(job, one);
-    return Status::Ok();
-  }
-  std::vector<std::pair<std::string, bool>> jobs;
 };
 
 // The printed pages of a work file, each as its first line.
