@@ -16,12 +16,14 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
 #include "platform/env.h"
+#include "platform/fixed_date_env.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/toolkit.h"
 #include "shell/batch.h"
@@ -92,6 +94,21 @@ int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string>
   return 0;
 }
 
+// The operating system, with the date of DODU_TODAY (YYYY-MM-DD) when it is set:
+// a testing aid that starts the program on a chosen day. Null, with the reason
+// on standard error, when the variable holds no date.
+std::unique_ptr<dodu::platform::Env> OpenEnv() {
+  std::unique_ptr<dodu::platform::Env> env = dodu::platform::NewPosixEnv();
+  const std::optional<std::string> today = env->GetEnv("DODU_TODAY");
+  if (!today || today->empty()) return env;
+  const std::optional<dodu::platform::CivilTime> date = dodu::platform::ParseIsoDate(*today);
+  if (!date) {
+    std::fprintf(stderr, "dodu2020: DODU_TODAY=%s is no date (YYYY-MM-DD)\n", today->c_str());
+    return nullptr;
+  }
+  return std::make_unique<dodu::platform::FixedDateEnv>(std::move(env), *date);
+}
+
 int Usage() {
   std::fputs("usage: dodu2020 [terminal number] [--key-probe] [--demo DIR]\n", stderr);
   std::fputs(dodu::shell::BatchUsage().c_str(), stderr);
@@ -102,7 +119,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "batch") == 0) {
-    std::unique_ptr<dodu::platform::Env> env = dodu::platform::NewPosixEnv();
+    std::unique_ptr<dodu::platform::Env> env = OpenEnv();
+    if (env == nullptr) return 1;
     try {
       return dodu::shell::RunBatch(*env, std::vector<std::string>(argv + 2, argv + argc), std::cout,
                                    std::cerr);
@@ -126,7 +144,8 @@ int main(int argc, char** argv) {
       terminal = argv[i];
     }
   }
-  std::unique_ptr<dodu::platform::Env> env = dodu::platform::NewPosixEnv();
+  std::unique_ptr<dodu::platform::Env> env = OpenEnv();
+  if (env == nullptr) return 1;
   if (demo && !probe) {
     auto installed = dodu::shell::InstallDemo(*env, *demo);
     if (!installed.ok()) {
