@@ -3,7 +3,8 @@
 // chosen from the menu, the print run is started for the demo taxpayer, the
 // late-filing fine is chosen from the DARF menu and confirmed, and the PDF left
 // in the work folder opens (pdfinfo) and holds the slip (pdftotext). The
-// payment date is the real today: a weekend date is moved on with its message.
+// program runs on a fixed day (DODU_TODAY), a weekday after the 2020 deadline
+// whose SELIC months the demo's table holds: that day is the payment date.
 // Skipped where tmux, poppler's tools or the built program are missing.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class TmuxDarfTest : public testing::TmuxDemoTest {
 
 TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   const std::string demo = folder_ + "/escritorio demo";
-  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo, "DODU_TODAY=2020-07-15"));  // a Wednesday
 
   // Selecão › 1- O que imprimir › "Darfes", the fifth report.
   Keys("C-F10");
@@ -49,14 +50,7 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   EXPECT_NE(Capture().find("Multa pelo atraso na entrega"), std::string::npos) << Capture();
 
   Keys("NPage");
-  std::string asked = WaitForAny({"Confirma a alteração", "será alterado"});
-  if (asked == "será alterado") {  // today is a Saturday or a Sunday
-    Keys("Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Keys("NPage");
-    asked = WaitForAny({"Confirma a alteração"});
-  }
-  ASSERT_EQ(asked, "Confirma a alteração") << Capture();
+  ASSERT_TRUE(WaitFor("Confirma a alteração")) << Capture();
   Keys("S");
   // The text is shown before it is saved (a new terminal's setting).
   ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
@@ -84,6 +78,7 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   EXPECT_NE(text.find("384.917.562-64"), std::string::npos) << text;
   EXPECT_NE(text.find("5320"), std::string::npos) << text;
   EXPECT_NE(text.find("Multa pelo atraso na entrega"), std::string::npos) << text;
+  EXPECT_NE(text.find("15/07/2020"), std::string::npos) << text;  // the payment date
 
   Escape();
   Leave();
