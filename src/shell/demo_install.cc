@@ -29,7 +29,7 @@ constexpr RegisterValue kDemoRegister[] = {
     {"NUMERO", "120"},
     {"COMPLEM", "APTO 31"},
     {"BAIRRO", "JARDIM PAULISTA"},
-    {"CEP", "01403-000"},
+    {"CEP", "01403000"},
     {"CODMUNI", "7107"},
     {"MUNICIPIO", "SÃO PAULO"},
     {"UF", "SP"},
