@@ -55,14 +55,12 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   // The text is shown before it is saved (a new terminal's setting).
   ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
   EXPECT_NE(Capture().find("MINISTERIO DA FAZENDA"), std::string::npos) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor("gravada em")) << Capture();
-  Keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(SaveShownText());
   ASSERT_TRUE(WaitFor("Outro tipo de DARF?")) << Capture();
   Keys("N");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  const std::string work = WorkFolder(demo);
   const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs.front().substr(0, 23), "Darf Multa - 12-2019 - ");

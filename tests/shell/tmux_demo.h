@@ -109,6 +109,18 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     Keys("Right Right Right Down Enter");
   }
 
+  // The print text on the screen (a new terminal shows it before saving it)
+  // left with Esc, and the message naming the saved file closed.
+  void SaveShownText() {
+    Escape();
+    ASSERT_TRUE(WaitFor("gravada em")) << Capture();
+    Keys("Enter");
+  }
+
+  // Terminal 00's own work folder in the demo installation `demo`: where its
+  // print files and saved PDFs go.
+  static std::string WorkFolder(const std::string& demo) { return demo + "/TRAB00"; }
+
   static constexpr char kMenuBar[] = "Declaração  Opções  Selecão";
 
  private:

@@ -41,11 +41,9 @@ TEST_F(TmuxPrintTest, DemoTaxpayersDeclarationIsSavedAsAPdfThatOpens) {
   // The text is shown before it is saved (a new terminal's setting).
   ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
   EXPECT_NE(Capture().find("384.917.562-64"), std::string::npos) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor("gravada em")) << Capture();
-  Keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(SaveShownText());
 
-  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  const std::string work = WorkFolder(demo);
   const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
   const std::string pdf = work + "/" + pdfs.front();
@@ -89,10 +87,8 @@ TEST_F(TmuxPrintTest, MarkedTaxpayersAreMarkedWithAltPlusAndPrinted) {
   ASSERT_TRUE(WaitFor("│ 1  │S  │")) << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor("gravada em")) << Capture();
-  Keys("Enter");
-  const std::string work = demo + "/TRAB00";  // terminal 00's own work folder
+  ASSERT_NO_FATAL_FAILURE(SaveShownText());
+  const std::string work = WorkFolder(demo);
   const std::vector<std::string> pdfs = PdfFiles(work);
   ASSERT_EQ(pdfs.size(), 1u);
   auto [text, status] = RunCommand("pdftotext -layout '" + work + "/" + pdfs.front() + "' - 2>&1");
