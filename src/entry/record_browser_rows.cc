@@ -2,6 +2,8 @@
 // its cascade, the two kinds of insert, renumbering, ordering by a column, the
 // copy buffer and the clipboard, the hot keys.
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "core/codepage.h"
 #include "core/picture.h"
@@ -30,6 +32,20 @@ bool IsValueField(const std::string& f) {
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+// The 1-based order of `area` whose key is `field` alone (upper-cased or not);
+// 0 when none is.
+int OrderKeyedOn(store::WorkArea& area, std::string_view field) {
+  for (size_t i = 0; i < area.order_count(); ++i) {
+    std::string text;
+    for (char c : area.order(i).expr().text()) {
+      if (c != ' ') text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (text.starts_with("UPPER(") && text.ends_with(")")) text = text.substr(6, text.size() - 7);
+    if (text == field) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 Result<core::Decimal> NumberOf(store::Table& t, store::RecNo n, const std::string& field) {
@@ -97,11 +113,17 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
       return Renumber();
     case BrowseAction::kOrder:
       return OrderByCurrentColumn();
-    case BrowseAction::kSelectOrder:
-      // The selection lists order by name, CPF or status: their first orders.
-      DODU_RETURN_IF_ERROR(area_.SetOrder(k.code));
+    case BrowseAction::kSelectOrder: {
+      // F1 name, F2 CPF, F3 status. The orders are found by what they key on,
+      // since the tables number them differently (the register: CPF, name,
+      // status; the import list: name, CPF).
+      static constexpr const char* kKeyOf[] = {"", "NOMECONTR", "CPF", "ESTATUS"};
+      const int order = OrderKeyedOn(area_, kKeyOf[k.code]);
+      if (order == 0) return Status::Ok();
+      DODU_RETURN_IF_ERROR(area_.SetOrder(order));
       temp_.reset();
       return Reload();
+    }
     case BrowseAction::kCopy: {
       if (!cols_[col_].editable()) return Status::Ok();
       DODU_ASSIGN_OR_RETURN(store::Record rec, CurrentRecord());

@@ -278,5 +278,63 @@ TEST_F(NotesTest, HotKeysReachTheirHooks) {
   EXPECT_EQ(term.launches()[0].argv, std::vector<std::string>{"calc.exe"});
 }
 
+
+// The F1/F2/F3 keys of the selection lists switched to orders 1, 2 and 3 of
+// whatever table the list showed, which on the register (ordered CPF, name,
+// status) put F1 on the CPF order and F2 on the name. They now find the order
+// by its key, on the register and on the import list (ordered name, CPF) alike.
+TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
+  struct Case {
+    int area;
+    const char* keys;
+    std::vector<std::string> names;  // the rows, top down
+  };
+  const Case cases[] = {
+      {9, "{F1}", {"ANA", "BETO", "CARLA"}},
+      {9, "{F1}{F2}", {"CARLA", "ANA", "BETO"}},
+      {9, "{F3}", {"BETO", "CARLA", "ANA"}},
+      {70, "{F1}", {"ANA", "BETO", "CARLA"}},
+      {70, "{F2}", {"CARLA", "ANA", "BETO"}},
+      {70, "{F2}{F3}", {"CARLA", "ANA", "BETO"}},  // the import list has no status order
+  };
+  struct Taxpayer {
+    const char *cpf, *name;
+    int status;
+  };
+  const Taxpayer taxpayers[] = {{"22222222222", "ANA", 3}, {"33333333333", "BETO", 1},
+                                {"11111111111", "CARLA", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area) + " " + c.keys);
+    ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, c.area));
+    store::WorkArea& list = *areas.Get(c.area);
+    if (*list.table().RefreshCount() == 0) {
+      for (const Taxpayer& t : taxpayers) {
+        Add(list, [&](store::Record& r) {
+          ASSERT_TRUE(r.PutText("CPF", t.cpf).ok());
+          ASSERT_TRUE(r.PutText("NOMECONTR", t.name).ok());
+          if (c.area == 9) {
+            ASSERT_TRUE(r.PutNumber("ESTATUS", core::Decimal::FromInt(t.status)).ok());
+          }
+        });
+      }
+    }
+    ENTRY_ASSERT_OK(list.SetOrder(0));
+    Profile p;
+    p.number = c.area == 9 ? 51 : 56;
+    p.area = c.area;
+    p.rect = {3, 2, 21, 77};
+    p.columns = {{"CPF", "", "", "CPF", ""}, {"NOMECONTR", "", "", "Nome", ""}};
+    RecordBrowser b(ec, p, list, p.rect);
+    ENTRY_ASSERT_OK(b.Init());
+    term.Feed(c.keys);
+    for (size_t i = 0; i < std::string_view(c.keys).size() / 4; ++i) {
+      ASSERT_TRUE(b.Handle(term.ReadKey(0).value()).ok());
+    }
+    std::vector<std::string> names;
+    for (store::RecNo n : b.rows()) names.push_back(*Read(list, n).GetTrimmed("NOMECONTR"));
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 }  // namespace
 }  // namespace dodu::entry::testing
