@@ -323,6 +323,9 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
         sel = r.bar_click;
       } else if (r.move != 0) {
         sel = (sel + r.move + n) % n;
+        // Walking the bar with the arrows only highlights a caption that has
+        // no menu of its own ("Fim"); Enter chooses it.
+        if (!top[sel].submenu) open = false;
       } else {
         open = false;
       }

@@ -13,11 +13,18 @@ int ShownLength(const std::string& caption) {
 }  // namespace
 
 std::vector<int> MenuBarColumns(const MenuBarView& view) {
+  // Two blanks between captions while the bar fits the 80 columns of the
+  // application area, one when it does not: the main menu's seven captions
+  // need 82 columns with two, which cut "Fim" to its first letter.
+  constexpr int kBarWidth = 80;
+  int width = 1;
+  for (const std::string& c : view.captions) width += ShownLength(c) + 2;
+  const int gap = width - 2 > kBarWidth ? 1 : 2;
   std::vector<int> cols;
   int col = 1;
   for (const std::string& c : view.captions) {
     cols.push_back(col);
-    col += ShownLength(c) + 2;
+    col += ShownLength(c) + gap;
   }
   return cols;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/codepage.h"
 #include "screen/terminal.h"
 
 namespace dodu::screen {
@@ -42,6 +43,22 @@ TEST(Layout, MenuBarColumnsAndHits) {
   EXPECT_EQ(MenuBarHit(v, 10), 1);
   EXPECT_EQ(MenuBarHit(v, 22), 2);
   EXPECT_EQ(MenuBarHit(v, 40), -1);
+}
+
+// The main menu's bar took two blanks between captions whatever their length,
+// so its last caption "Fim" stood at columns 79..81 and showed as "F". A bar too
+// long for 80 columns now leaves one blank between captions.
+TEST(Layout, MenuBarTooLongForTwoBlanksKeepsEveryCaptionOnScreen) {
+  MenuBarView v;
+  v.captions = {"&Declaração",       "&Opções",  "&Selecão", "&Impressão",
+                "&Envia p/ Receita", "&Cópia de Segurança", "&Fim"};
+  for (std::string& c : v.captions) c = core::Cp850(c);
+  const std::vector<int> cols = MenuBarColumns(v);
+  ASSERT_EQ(cols.size(), 7u);
+  EXPECT_EQ(cols[1], 12);
+  EXPECT_LE(cols[6] + 3, 80) << "Fim ends inside the bar";
+  EXPECT_EQ(MenuBarHit(v, cols[6] + 2), 6);
+  EXPECT_EQ(MenuBarHit(v, cols[5] + 17), 5);
 }
 
 TEST(Layout, StatusBarText) {

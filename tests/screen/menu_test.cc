@@ -54,6 +54,19 @@ TEST_F(MenuTest, WalkedWithTheKeyboardRunsTheAction) {
   EXPECT_FALSE(term_.menu_bar().active);
 }
 
+// Right from an open menu onto a caption without a menu of its own ran that
+// caption's action at once (on the main menu, Left from "Declaração" asked to
+// leave the program). The arrows now only highlight it; Enter chooses it.
+TEST_F(MenuTest, ArrowsOntoACaptionWithoutMenuOnlyHighlightIt) {
+  Build();
+  term_.Feed("{Ctrl F10}{Right}{Enter}{Right}{Esc}{Esc}");
+  tk_.main_window().activate();
+  EXPECT_TRUE(ran.empty());
+  term_.Feed("{Ctrl F10}{Right}{Enter}{Right}{Enter}{Esc}");
+  tk_.main_window().activate();
+  EXPECT_EQ(ran, std::vector<std::string>{"sair"});
+}
+
 TEST_F(MenuTest, AcceleratorLettersAndClicks) {
   Build();
   std::vector<int> cols = MenuBarColumns(term_.menu_bar());

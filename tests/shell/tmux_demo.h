@@ -121,7 +121,7 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
   // print files and saved PDFs go.
   static std::string WorkFolder(const std::string& demo) { return demo + "/TRAB00"; }
 
-  static constexpr char kMenuBar[] = "Declaração  Opções  Selecão";
+  static constexpr char kMenuBar[] = "Declaração Opções Selecão";
 
  private:
   const PdfTools pdf_tools_;
