@@ -172,6 +172,10 @@ Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
   import::Counters c = import::ConvertMarked(s.ctx, s.areas, folders->origin, entries, which.mode,
                                              in, observer, s.locate);
   (void)c;
+  // The counters stay up until a key is pressed: they are the only account of
+  // what was converted and what was refused as already there.
+  tk.Flush();
+  (void)tk.WaitKey();
   if (!observer.notes.empty()) {
     std::vector<std::string> lines = {Cp850("Observações da importação:")};
     lines.insert(lines.end(), observer.notes.begin(), observer.notes.end());

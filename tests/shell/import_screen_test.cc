@@ -64,10 +64,27 @@ TEST_F(ImportScreenTest, MarkedTaxpayerIsConverted) {
   // Origin typed, destination kept; "S" in the mark column (a one-letter cell
   // is left as it fills); Esc leaves the list. The fixture's sentinel texts are
   // longer than some fields: the summary names them.
-  term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Enter}");
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Enter}{Enter}");
   ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());
   EXPECT_TRUE(Registered());
   EXPECT_EQ(BoxLines(), std::vector<std::string>{Cp850("Observações da importação:")});
+}
+
+// The counters window closed as soon as the loop ended, so the operator never
+// saw how many taxpayers were converted or refused. It now waits for a key;
+// a second import of the same file is counted as converted again.
+TEST_F(ImportScreenTest, CountersStayUntilAKey) {
+  std::string shown;
+  (void)tk.BindKey(screen::Key::Alt('Q'), [&] { shown = term.DumpUtf8(); });
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    shown.clear();
+    term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Alt Q}{Enter}{Enter}");
+    ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());
+    EXPECT_NE(shown.find("Convertidos       1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Faltam ......     0"), std::string::npos) << shown;
+    EXPECT_TRUE(Registered());
+  }
 }
 
 TEST_F(ImportScreenTest, NothingMarkedConvertsNothing) {
