@@ -2,19 +2,15 @@
 #include "store/catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "store/internal/layout_builder.h"
+#include "store/internal/routine_helpers.h"
 
 namespace dodu::store {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using internal::Upper;
 
 struct Catalogue {
   std::vector<TableDef> tables;          // 1..21, 42..94 in number order

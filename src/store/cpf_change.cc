@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
+#include "store/internal/routine_helpers.h"
 #include "store/maintenance_messages.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
@@ -12,8 +13,8 @@
 namespace dodu::store {
 namespace {
 
-constexpr int kErrorBox = static_cast<int>(platform::BoxStyle::kError);
-constexpr int kInfoBox = static_cast<int>(platform::BoxStyle::kInfo);
+using internal::kErrorBox;
+using internal::kInfoBox;
 
 // Areas the exclusive opens use, away from the register and the work copies.
 constexpr int kFirstArea = 100;

@@ -1,13 +1,13 @@
 // CRIA, NETUSE, ABREARQ and the closing routines.
 #include "store/opener.h"
 
-#include <cctype>
 #include <memory>
 
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/paths.h"
 #include "store/internal/layout_builder.h"
+#include "store/internal/routine_helpers.h"
 #include "store/opener_messages.h"
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
@@ -15,22 +15,10 @@
 namespace dodu::store {
 namespace {
 
-constexpr int kErrorBox = static_cast<int>(platform::BoxStyle::kError);
-constexpr int kInfoBox = static_cast<int>(platform::BoxStyle::kInfo);
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// "x/IMP0920.DBF" -> "x/IMP0920"; a name without extension stays.
-std::string DropExtension(const std::string& path) {
-  const std::string base = platform::BaseName(path);
-  size_t dot = base.rfind('.');
-  if (dot == std::string::npos) return path;
-  return path.substr(0, path.size() - (base.size() - dot));
-}
+using internal::kErrorBox;
+using internal::kInfoBox;
+using internal::Upper;
+using internal::WithoutExtension;
 
 std::string WithDbf(const std::string& file) {
   return platform::BaseName(file).find('.') == std::string::npos ? file + ".DBF" : file;
@@ -137,7 +125,7 @@ Status CRIA(OpenerContext& ctx, const TableDef& table, const std::string& path) 
 
 Status NETUSE(OpenerContext& ctx, WorkAreas& areas, const std::string& file, bool exclusive) {
   const std::string name = WithDbf(file);
-  const std::string stem = Upper(platform::BaseName(DropExtension(name)));
+  const std::string stem = Upper(platform::BaseName(WithoutExtension(name)));
   if (WorkArea* a = areas.Get(areas.current())) {
     if ((ctx.alias.empty() && platform::EqualsIgnoreCase(a->alias(), stem)) ||
         (!ctx.alias.empty() && platform::EqualsIgnoreCase(a->alias(), ctx.alias))) {
@@ -160,7 +148,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
   areas.Close(req.area);
   areas.Select(req.area);
   const std::string file = WithDbf(req.file);
-  const std::string stem_path = DropExtension(file);
+  const std::string stem_path = WithoutExtension(file);
   const std::string name = platform::BaseName(stem_path);  // as the messages show it
   if (ctx.show_messages) ctx.sink.StatusText(msg::Checking(Upper(name)));
   auto done = [&](Status st) {
@@ -192,7 +180,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
   std::vector<IndexSlot> slots;
   for (size_t i = 0; i < req.keys.size() && i < 3; ++i) {
     std::string f = req.keys[i].file;
-    if (f.empty()) f = i == 0 ? platform::BaseName(DropExtension(*path)) : Upper(name) + "B";
+    if (f.empty()) f = i == 0 ? platform::BaseName(WithoutExtension(*path)) : Upper(name) + "B";
     std::string p = HasFolder(f) ? f : platform::JoinPath(folder, f);
     p += ".CDX";
     if (Result<std::string> on_disk = platform::ResolveExisting(ctx.env, p); on_disk.ok()) {
@@ -253,7 +241,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
     for (IndexSlot& s : slots) {
       if (!pack && s.state == IndexState::kGood) continue;
       if (ctx.show_messages) {
-        ctx.sink.StatusText(msg::CreatingIndex(platform::BaseName(DropExtension(s.path)) + ".cdx"));
+        ctx.sink.StatusText(msg::CreatingIndex(platform::BaseName(WithoutExtension(s.path)) + ".cdx"));
       }
       // Built under a temporary name, so a crash never leaves half an index
       // under the real one.

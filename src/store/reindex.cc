@@ -8,6 +8,7 @@
 #include "store/catalogue.h"
 #include "store/dbf_file.h"
 #include "store/folder_list.h"
+#include "store/internal/routine_helpers.h"
 #include "store/maintenance_messages.h"
 #include "store/opener_messages.h"
 #include "store/opener.h"
@@ -16,14 +17,9 @@
 namespace dodu::store {
 namespace {
 
-constexpr int kErrorBox = static_cast<int>(platform::BoxStyle::kError);
-constexpr int kInfoBox = static_cast<int>(platform::BoxStyle::kInfo);
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using internal::kErrorBox;
+using internal::kInfoBox;
+using internal::Upper;
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

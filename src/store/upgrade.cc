@@ -7,6 +7,7 @@
 #include "store/catalogue.h"
 #include "store/cdx_index.h"
 #include "store/dbf_file.h"
+#include "store/internal/routine_helpers.h"
 #include "store/lock_file.h"
 #include "store/maintenance_messages.h"
 #include "store/opener.h"
@@ -15,8 +16,10 @@
 namespace dodu::store {
 namespace {
 
-constexpr int kErrorBox = static_cast<int>(platform::BoxStyle::kError);
-constexpr int kInfoBox = static_cast<int>(platform::BoxStyle::kInfo);
+using internal::kErrorBox;
+using internal::kInfoBox;
+using internal::WithoutExtension;
+
 // Records are written to the new file in chunks of about this many bytes.
 constexpr size_t kChunkBytes = 1 << 20;
 
@@ -28,12 +31,6 @@ std::string DeclarationPath(OpenerContext& ctx, const TableDef& def) {
     return *on_disk;
   }
   return p;
-}
-
-std::string WithoutExtension(const std::string& path) {
-  const std::string base = platform::BaseName(path);
-  size_t dot = base.rfind('.');
-  return dot == std::string::npos ? path : path.substr(0, path.size() - (base.size() - dot));
 }
 
 // The fields of `to` take the values of the same-named fields of `from` when
