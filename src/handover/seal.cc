@@ -22,6 +22,10 @@ Result<SealRun> RunSeal(platform::Env& env, const SealConfig& config, const std:
   options.wait = true;
   options.cwd = config.start_folder;
   options.extra_env = config.extra_env;
+  // The tool's own messages ("Unable to access jarfile ...") would be written
+  // over the full-screen display; nothing is read from them.
+  options.stdout_path = "/dev/null";
+  options.stderr_path = "/dev/null";
   DODU_ASSIGN_OR_RETURN(platform::SpawnResult r,
                         env.Spawn({config.java, "-jar", FindSealJar(env, config), file}, options));
   return SealRun{r.exit_status};

@@ -1,8 +1,14 @@
 #include "shell/handover_station.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "declaration_menu_testutil.h"
+#include "handover/seal.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/table.h"
@@ -150,6 +156,40 @@ TEST_F(HandOverStationTest, RegisterWriterWritesTheTaxpayersRecord) {
   StationRegisterWriter missing(station_.ctx, station_.areas, "99999999999");
   EXPECT_TRUE(missing.Apply(changes).IsNotFound());
   EXPECT_EQ(reg->recno(), store::RecNo{1});
+}
+
+
+// The seal tool inherited the station's terminal, so java's complaint about a
+// missing IHash.jar ("Unable to access jarfile ...") was written over the
+// full-screen display and scrolled it. Its output now goes nowhere; the
+// missing seal file alone tells the failure.
+TEST_F(HandOverStationTest, SealToolWritesNothingOnTheStationsTerminal) {
+  const std::string java = root_ + "/java";
+  DM_ASSERT_OK(platform::WriteFileAtomic(
+      *env_, java, "#!/bin/sh\necho 'Error: Unable to access jarfile' >&2\necho saida\nexit 1\n"));
+  ASSERT_EQ(chmod(java.c_str(), 0755), 0);
+  handover::SealConfig seal;
+  seal.java = java;
+  seal.start_folder = root_;
+
+  const std::string caught = root_ + "/caught.txt";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int out = dup(1), err = dup(2);
+  const int to = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(to, 0);
+  dup2(to, 1);
+  dup2(to, 2);
+  Result<handover::SealRun> run = handover::RunSeal(*env_, seal, root_ + "/x.xml");
+  dup2(out, 1);
+  dup2(err, 2);
+  close(to);
+  close(out);
+  close(err);
+
+  ASSERT_TRUE(run.ok()) << run.status().ToString();
+  EXPECT_EQ(run->exit_status, 1);
+  EXPECT_EQ(platform::ReadWholeFile(*env_, caught).value_or("?"), "");
 }
 
 }  // namespace
