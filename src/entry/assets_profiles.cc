@@ -176,9 +176,11 @@ Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
   const bool full = number == 8 || number == 9 || number == 22 || number == 23;
   p.confirm_edits = full;
   p.redraw_all_after_edit = number == 23;
+  // The screen draws the totals under each list: one line under the assets,
+  // two under the debts, above the bottom border of the frame.
   if (number == 5) p.rect = {1, 0, 11, 79};
-  if (number == 6) p.rect = {12, 0, 22, 79};
-  if (full) p.rect = {1, 0, 22, 79};
+  if (number == 6) p.rect = {12, 0, 21, 79};
+  if (full) p.rect = {1, 0, assets ? 22 : 21, 79};
   p.hooks.validate = [assets](RecordBrowser& b, int column, EditValue& v) {
     return assets ? ValidateAssets(b.ec(), b, column, v) : ValidateDebts(b.ec(), b, column, v);
   };
@@ -246,7 +248,8 @@ Result<Profile> BuildAssets(EntryContext& ec, int number, const std::shared_ptr<
   const std::string original = std::to_string(ec.state.base_year - 1) + " Original";
   Profile p = ListProfile(number, rt);
   Column item = Col("I7_1", "I7_1", "999", "Item", "str(I7_1,3)");
-  Column code = Col("I7_5", "I7_5", "999", number == 8 ? "Cd" : "Cod", "str(I7_5,3)");
+  // No code yet (a new row) shows blank, not 0: no asset has code 0.
+  Column code = Col("I7_5", "I7_5", "@Z 999", number == 8 ? "Cd" : "Cod", "str(I7_5,3)");
   Column ok = Col("JA_FEZ", "JA_FEZ", "@!", "OK");
   Column previous = Col("I7_3", "I7_3", kMoney, "");
   previous.heading = h.CANOAN;
@@ -279,7 +282,7 @@ Result<Profile> BuildDebts(EntryContext& ec, int number, const std::shared_ptr<A
   Column current = Col("I8_4", "I8_4", kMoney, "");
   current.heading = h.CDIVBA;
   Column paid = Col("I8_7", "I8_7", kMoney, number == 23 ? "total Pago Ano" : "Pago em " + year);
-  Column code = Col("I8_5", "I8_5", "999", "Cod.", "str(I8_5,3)");
+  Column code = Col("I8_5", "I8_5", "@Z 999", "Cod.", "str(I8_5,3)");
   Column line = Col("I8_0", "I8_0", "9999", "Linha", "str(I8_0,4)");
   Column declared =
       Col("I8_6", "I8_6", kMoney, std::to_string(ec.state.base_year - 1) + " original");

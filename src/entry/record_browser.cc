@@ -430,6 +430,9 @@ Result<Key> RecordBrowser::Run() {
   }
   for (;;) {
     Draw(true);
+    // A key typed ahead cuts the redraw short, leaving rows blank until the
+    // next one; a list left on such a key is drawn whole before it goes.
+    const bool cut_short = !pending_.empty();
     if (s.LSAI) return Leave(Key::Esc()).value().value();
     Key key;
     if (!pending_.empty()) {
@@ -441,7 +444,10 @@ Result<Key> RecordBrowser::Run() {
       key = *k;
     }
     DODU_ASSIGN_OR_RETURN(std::optional<Key> left, Handle(key));
-    if (left) return *left;
+    if (left) {
+      if (cut_short) Draw(false);
+      return *left;
+    }
   }
 }
 

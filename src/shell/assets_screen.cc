@@ -22,7 +22,11 @@ using screen::KeyType;
 constexpr const char* kMoney = "@Ez 999,999,999.99";
 // A declared sum in the attention colour shows even when it is zero.
 constexpr const char* kMoneyShown = "@E 999,999,999.99";
-constexpr int kAssetsTotalsRow = 11, kDebtsTitleRow = 12, kDebtsTotalsRow = 22;
+// The debts' totals take two lines (the sums, then what was paid against the
+// amortisation), both inside the frame, whose bottom border is row 23; the
+// debts lists end above them. A zoom on the assets has one line, on row 22.
+constexpr int kAssetsTotalsRow = 11, kDebtsTitleRow = 12, kDebtsTotalsRow = 21,
+              kZoomAssetsTotalsRow = 22;
 
 // Which lists the screen shows now, for the totals drawn under them.
 enum class Layout { kSplit, kAssetsOnly, kDebtsOnly };
@@ -89,7 +93,7 @@ void DrawTotals(Shared& sh) {
   const bool rectifying = DeclarationOf(sh.session->vars()).rectifying;
   const std::string year = std::to_string(sh.entry->state.base_year - 1);
   screen::Toolkit& tk = sh.entry->tk;
-  const int assets_row = sh.layout == Layout::kSplit ? kAssetsTotalsRow : kDebtsTotalsRow;
+  const int assets_row = sh.layout == Layout::kSplit ? kAssetsTotalsRow : kZoomAssetsTotalsRow;
   if (sh.layout != Layout::kDebtsOnly) {
     const bool flag = tax::DeclaredSumNeedsAttention(t.assets_declared,
                                                      t.lines.assets_previous, rectifying);

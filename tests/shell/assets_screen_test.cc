@@ -94,19 +94,19 @@ TEST_F(AssetsScreenTest, SplitScreenShowsBothListsAndTheirTotals) {
   EXPECT_NE(assets.find("Declarado em 2018"), std::string::npos) << assets;
   EXPECT_NE(assets.find("A    130.000,00"), std::string::npos) << assets;
   EXPECT_NE(assets.find("B    145.000,00"), std::string::npos) << assets;
-  EXPECT_NE(RowAt(22).find("C     50.000,00"), std::string::npos) << RowAt(22);
-  EXPECT_NE(RowAt(22).find("D     40.000,00"), std::string::npos) << RowAt(22);
+  EXPECT_NE(RowAt(21).find("C     50.000,00"), std::string::npos) << RowAt(21);
+  EXPECT_NE(RowAt(21).find("D     40.000,00"), std::string::npos) << RowAt(21);
   // E = 10,000.00, F = 15,000.00: F - E = 5,000.00.
-  EXPECT_NE(RowAt(23).find("F     15.000,00"), std::string::npos) << RowAt(23);
-  EXPECT_NE(RowAt(23).find("E=(C-D) DIFER.(F-E)       5.000,00"), std::string::npos)
-      << RowAt(23);
+  EXPECT_NE(RowAt(22).find("F     15.000,00"), std::string::npos) << RowAt(22);
+  EXPECT_NE(RowAt(22).find("E=(C-D) DIFER.(F-E)       5.000,00"), std::string::npos)
+      << RowAt(22);
   // 90,000.00 declared last year against 130,000.00 in column A: attention;
   // the debts' declared sum agrees with C.
   const int at = static_cast<int>(vt_.Row(11).find("90.000,00"));
   ASSERT_GT(at, 0);
   EXPECT_EQ(vt_.At(11, at).attr, static_cast<screen::Attr>(tk_.colours().COR_FERID));
-  const int debts_at = static_cast<int>(vt_.Row(22).find("50.000,00"));
-  EXPECT_EQ(vt_.At(22, debts_at).attr, static_cast<screen::Attr>(tk_.colours().COR_TEL1));
+  const int debts_at = static_cast<int>(vt_.Row(21).find("50.000,00"));
+  EXPECT_EQ(vt_.At(21, debts_at).attr, static_cast<screen::Attr>(tk_.colours().COR_TEL1));
   EXPECT_EQ(Var("I13_39"), core::Decimal::FromInt(130000));
   EXPECT_EQ(Var("I13_40"), core::Decimal::FromInt(145000));
   EXPECT_EQ(Var("I13_41"), core::Decimal::FromInt(50000));
@@ -155,10 +155,52 @@ TEST_F(AssetsScreenTest, ZoomScreensShowOneListFullScreen) {
   EXPECT_TRUE(state.zoom_div);
   EXPECT_NE(RowAt(4).find("Emprestimo"), std::string::npos) << RowAt(4);
   EXPECT_EQ(RowAt(4).find("Casa"), std::string::npos);
-  EXPECT_NE(RowAt(22).find("C     50.000,00"), std::string::npos) << RowAt(22);
+  EXPECT_NE(RowAt(21).find("C     50.000,00"), std::string::npos) << RowAt(21);
+  EXPECT_NE(RowAt(22).find("F     15.000,00"), std::string::npos) << RowAt(22);
   Screen(23, 52, "{Esc}");
   EXPECT_TRUE(state.zoom_bem2);
   EXPECT_NE(RowAt(4).find("Casa"), std::string::npos) << RowAt(4);
+  EXPECT_NE(RowAt(22).find("B    145.000,00"), std::string::npos) << RowAt(22);
+}
+
+// Fault: the debts' second totals line ("Pagos F ... DIFER.(F-E)") was written
+// over the bottom border of the frame, on the split screen and on the debts
+// zoom; the border must stay whole under every layout.
+TEST_F(AssetsScreenTest, TotalsStayInsideTheFrame) {
+  Declaration();
+  const struct {
+    int tela, code;
+  } layouts[] = {{5, 51}, {22, 55}, {23, 53}, {22, 54}, {23, 52}};
+  for (const auto& l : layouts) {
+    Screen(l.tela, l.code, "{Esc}");
+    const std::string bottom = RowAt(23);
+    EXPECT_EQ(bottom.find("Pagos"), std::string::npos) << l.tela << " " << l.code << ": " << bottom;
+    EXPECT_EQ(bottom.rfind("\u2514", 0), 0u) << bottom;  // └ at the left
+    EXPECT_NE(bottom.find("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"),
+              std::string::npos)
+        << l.tela << " " << l.code << ": " << bottom;
+  }
+}
+
+// Faults: a new row showed 0 in the code column until a code was typed (rows
+// without a code show the column blank, rows with one show it); and a list left
+// on a key typed ahead kept the rows its cut-short redraw had blanked (here the
+// first asset, after "Carro" and Esc came in one go).
+TEST_F(AssetsScreenTest, CodeColumnIsBlankUntilACodeIsTyped) {
+  AddTaxpayer();
+  Put(4, kCpf, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "Casa"}, {"I7_5", "11"}});
+  Open();
+  Screen(5, 51, "{Down}{Right}Carro{Enter}{Esc}");
+  // The code column is the fifth of the list.
+  auto cell = [&](int row, int column) {
+    std::string r = RowAt(row);
+    size_t at = 0;
+    for (int i = 0; i < column; ++i) at = r.find("\u2502", at) + 3;
+    return r.substr(at, r.find("\u2502", at) - at);
+  };
+  EXPECT_NE(RowAt(4).find("Casa"), std::string::npos) << vt_.DumpUtf8();
+  EXPECT_EQ(cell(4, 5), " 11") << RowAt(4);
+  EXPECT_EQ(cell(5, 5), "   ") << RowAt(5);
 }
 
 TEST_F(AssetsScreenTest, DeletedAssetLeavesTheTotals) {
