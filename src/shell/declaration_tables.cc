@@ -67,8 +67,6 @@ const std::vector<int>& WorkCopyTables() {
 }
 
 std::string WorkCopyKey(int table_number) {
-  // The rural work copies hold one record per activity of the taxpayer.
-  if (table_number == 15 || table_number == 16) return "cpf+ATV_BRASIL";
   const store::TableDef* t = store::FindTable(table_number);
   return t == nullptr ? std::string() : t->work_copy_key;
 }

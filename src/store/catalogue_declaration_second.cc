@@ -274,8 +274,10 @@ std::vector<TableDef> DeclarationTablesSecond() {
   t.push_back(Declaration(12, Table12(), {Key("CPF")}));
   t.push_back(Declaration(13, Table13(), {Key("CPF")}, ""));
   t.push_back(Declaration(14, Table14(), {Key("CPF")}));
-  t.push_back(Declaration(15, Table15(), {Key("CPF+ATV_BRASIL")}));
-  t.push_back(Declaration(16, Table16(), {Key("CPF+ATV_BRASIL")}));
+  // The rural work copies hold one record per activity of the taxpayer, found
+  // by the activity.
+  t.push_back(Declaration(15, Table15(), {Key("CPF+ATV_BRASIL")}, "cpf+ATV_BRASIL"));
+  t.push_back(Declaration(16, Table16(), {Key("CPF+ATV_BRASIL")}, "cpf+ATV_BRASIL"));
   t.push_back(Declaration(17, Table17(), {Key("CPF+ATV_BRASIL")}, "I8R_0"));
   t.push_back(Declaration(18, Table18(), {Key("CPF+ATV_BRASIL")}, "I9R_0"));
   t.push_back(Declaration(19, Table19(), {Key("CPF+ATV_BRASIL+DTOS(DT_LC)")}));

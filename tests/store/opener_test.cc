@@ -87,6 +87,46 @@ TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
   EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 159u);
 }
 
+// Regression: the work copies of the rural tables 15 and 16 were indexed on
+// the CPF alone when the opener made or rebuilt their index, while the
+// declaration session looks their records up by CPF and activity ("S" Brazil,
+// "N" abroad), so a reopened copy found neither activity.
+TEST_F(OpenerTest, RuralWorkCopiesAreFoundByTaxpayerAndActivity) {
+  for (int table : {15, 16}) {
+    SCOPED_TRACE(table);
+    const int area = table + 20;
+    const std::string index = "/work/TMP_" + std::to_string(table) + "01.CDX";
+    OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, table, false));
+    for (const char* activity : {"S", "N"}) {
+      WorkArea& w = *areas.Get(area);
+      OPENER_ASSERT_OK(ADD_REC(ctx, w, 5));
+      Record r = *w.Current();
+      OPENER_ASSERT_OK(r.PutText("CPF", "12345678909"));
+      OPENER_ASSERT_OK(r.PutText("ATV_BRASIL", activity));
+      OPENER_ASSERT_OK(w.WriteCurrent(r));
+      w.table().UnlockRecord(w.recno());
+    }
+    // As made, and reopened after its index was lost (rebuilt from the catalogue).
+    for (bool rebuilt : {false, true}) {
+      SCOPED_TRACE(rebuilt ? "rebuilt" : "as made");
+      if (rebuilt) {
+        areas.Close(area);
+        OPENER_ASSERT_OK(env.Remove(index));
+        OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, table, false));
+      }
+      WorkArea& w = *areas.Get(area);
+      ASSERT_EQ(w.order_count(), 1u);
+      OPENER_ASSERT_OK(w.SetOrder(1));
+      for (const char* activity : {"N", "S"}) {
+        Result<bool> hit = w.Seek(std::string("12345678909") + activity);
+        ASSERT_TRUE(hit.ok()) << hit.status().ToString();
+        EXPECT_TRUE(*hit) << activity;
+        EXPECT_EQ(*w.Current()->GetText("ATV_BRASIL"), activity);
+      }
+    }
+  }
+}
+
 TEST_F(OpenerTest, DefineIsCreatedWithOneDefaultsRecordOnlyOnce) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 43));
   areas.CloseAll();
