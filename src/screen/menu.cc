@@ -123,6 +123,11 @@ void Toolkit::RefreshMenuBar(int highlighted, bool active) {
 }
 
 Key Toolkit::RawKey() {
+  if (!kept_keys_.empty()) {
+    const Key key = kept_keys_.front();
+    kept_keys_.pop_front();
+    return key;
+  }
   while (true) {
     int64_t now = clock().MonotonicMillis();
     if (now >= next_tick_ms_) TimerTick();

@@ -154,6 +154,14 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
   if (timeout_ms == 0) return PollKey();
   int64_t start = clock().MonotonicMillis();
   while (true) {
+    // Kept keys first, also those a binding's wait kept while it ran here.
+    if (!kept_keys_.empty()) {
+      const Key key = kept_keys_.front();
+      kept_keys_.pop_front();
+      if (std::optional<Key> out = DispatchSpecial(key)) return out;
+      if (timeout_ms > 0) return std::nullopt;
+      continue;
+    }
     int64_t now = clock().MonotonicMillis();
     if (now >= next_tick_ms_) TimerTick();
     int64_t wait = next_tick_ms_ - now;
@@ -176,7 +184,22 @@ Key Toolkit::WaitKey() { return *ReadKey(-1); }
 
 std::optional<Key> Toolkit::PollKey() {
   Flush();
+  if (!kept_keys_.empty()) {
+    const Key key = kept_keys_.front();
+    kept_keys_.pop_front();
+    return key;
+  }
   return term_.ReadKey(0);
+}
+
+bool Toolkit::PollEsc() {
+  Flush();
+  // Only the terminal is asked: the keys kept already were looked at before.
+  std::optional<Key> key = term_.ReadKey(0);
+  if (!key) return false;
+  if (key->type == KeyType::kEsc) return true;
+  kept_keys_.push_back(*key);
+  return false;
 }
 
 std::optional<Key> Toolkit::DispatchSpecial(Key key) {

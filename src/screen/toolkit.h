@@ -11,6 +11,7 @@
 #define DODU_SCREEN_TOOLKIT_H_
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,7 +121,17 @@ class Toolkit {
   Key RawKey();
   // Looks for a typed key without waiting (no bindings run).
   std::optional<Key> PollKey();
-  void DropPendingKeys() { term_.DropPendingKeys(); }
+  // For waits that listen only for Esc (a table or record held elsewhere):
+  // looks at one key typed since the last read, without waiting, and tells
+  // whether it was Esc. Any other key is kept, and the reads above return the
+  // kept keys first, in the order typed, so what the operator types ahead
+  // during the wait reaches the screen that comes next.
+  bool PollEsc();
+  // Forgets the keys typed ahead, those kept by PollEsc too.
+  void DropPendingKeys() {
+    kept_keys_.clear();
+    term_.DropPendingKeys();
+  }
   void Tone(int frequency_hz, int duration_ms) { term_.Tone(frequency_hz, duration_ms); }
   // The error beep.
   void Beep() { term_.Tone(800, 200); }
@@ -259,6 +270,7 @@ class Toolkit {
   std::vector<std::pair<Key, KeyAction>> bindings_;
   int bindings_suspended_ = 0;
   std::optional<int> menu_request_;
+  std::deque<Key> kept_keys_;  // typed during a wait for Esc, read before the terminal's
   int64_t next_tick_ms_ = 0;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;

@@ -97,10 +97,7 @@ Status AppendFields(store::OpenerContext& ctx, store::WorkArea& area, const Fiel
 
 // ---- seams ------------------------------------------------------------------
 
-bool ToolkitWaitObserver::EscPressed() {
-  std::optional<screen::Key> k = tk_.PollKey();
-  return k && k->type == screen::KeyType::kEsc;
-}
+bool ToolkitWaitObserver::EscPressed() { return tk_.PollEsc(); }
 
 std::optional<bool> ToolkitPrompts::YesNo(const std::vector<std::string>& lines,
                                           const std::string& title) {

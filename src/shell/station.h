@@ -56,7 +56,8 @@ Status AppendFields(store::OpenerContext& ctx, store::WorkArea& area, const Fiel
 
 // ---- seams over the screen and the tables -----------------------------------
 
-// A timed wait's messages on the status line; Esc read without waiting.
+// A timed wait's messages on the status line; Esc read without waiting, any
+// other key typed meanwhile kept for the screen that comes next.
 class ToolkitWaitObserver : public store::WaitObserver {
  public:
   explicit ToolkitWaitObserver(screen::Toolkit& tk) : tk_(tk) {}

@@ -27,8 +27,9 @@ class WaitObserver {
   virtual ~WaitObserver() = default;
   // Status-bar text while waiting; "" clears it.
   virtual void StatusText(const std::string& text) = 0;
-  // Called before each retry. Consumes one pending key and tells whether it was
-  // Esc. A wait that Esc may not stop still calls it (keys are used up).
+  // Called before each retry. Looks at one pending key and tells whether it
+  // was Esc; a screen keeps any other key for whatever reads keys next. A wait
+  // that Esc may not stop still calls it (an Esc there is used up).
   virtual bool EscPressed() = 0;
 };
 

@@ -353,6 +353,45 @@ TEST_F(DeclarationMenuTest, UnfinishedFinalSaveKeepsTheDeclarationOpen) {
   EXPECT_EQ(SharedText(9, "NUSUAT"), "");
 }
 
+// Regression: while a save waited for a table another station held, the wait
+// read the keyboard to look for Esc and threw every other key away, so keys
+// typed ahead during the wait never reached the screens.
+TEST_F(DeclarationMenuTest, KeysTypedWhileASaveWaitsReachTheNextScreen) {
+  AddTaxpayer();
+  Open();
+  session_.reset();
+  SessionSettings s;
+  s.operator_name = "OPERADOR";
+  s.save_ask_after_ms = 100;
+  session_ =
+      std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
+  LoadRequest req;
+  req.cpf = kCpf;
+  req.name = "ANA DOS SANTOS";
+  DM_ASSERT_OK(session_->Load(req));
+  const store::TableDef* def = store::FindTable(4);
+  store::NameContext names;
+  auto holder =
+      store::Table::Open(*env_, root_ + "/data/" + store::TableFileName(*def, names) + ".DBF",
+                         store::Sharing::kExclusive);
+  ASSERT_TRUE(holder.ok()) << holder.status().ToString();
+  RecordAllScreens();
+  screens_.RegisterScreen(6, EditingScreen(tk_, shown_));
+  // Asked whether to go on waiting: the other station lets go, "Sim"; the rest
+  // of the script is typed after the wait.
+  station_.ctx.confirm = [&](const std::vector<std::string>&) {
+    holder->reset();
+    vt_.Feed("{Esc}{Alt T}");
+    return true;
+  };
+  // Alt W on the edited screen waits; Tab and F1 are typed during the wait.
+  auto r = Run("{F6}{Alt W}{Tab}{F1}");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(shown_, (std::vector<ScreenPos>{{6, 61}, {7, 71}, {1, 11}}));
+  EXPECT_EQ(r->end, DeclarationEnd::kSaved);
+  EXPECT_EQ(SharedText(4, "I7_2"), "CASA NOVA");
+}
+
 // ---- the dispatcher's guards ------------------------------------------------------
 
 struct GuardCase {
