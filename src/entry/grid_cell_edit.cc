@@ -10,7 +10,20 @@ using screen::EditEffect;
 using screen::Key;
 using screen::KeyType;
 
-bool ConfirmsEdit(const Key& key) {
+void Draw(screen::Toolkit& tk, const CellEditRequest& req, const screen::EditBuffer& buf) {
+  const std::string text = buf.Visible();
+  for (size_t i = 0; i < text.size(); ++i) {
+    tk.Put(req.row, req.col + static_cast<int>(i),
+           screen::Cell{static_cast<uint8_t>(text[i]), req.attr});
+  }
+  tk.SetCursor(req.row, req.col + buf.CursorColumn());
+  tk.ShowCursor(true);
+  tk.Flush();
+}
+
+}  // namespace
+
+bool ConfirmsCellEdit(const Key& key) {
   switch (key.type) {
     case KeyType::kEnter:
     case KeyType::kUp:
@@ -24,19 +37,6 @@ bool ConfirmsEdit(const Key& key) {
       return false;
   }
 }
-
-void Draw(screen::Toolkit& tk, const CellEditRequest& req, const screen::EditBuffer& buf) {
-  const std::string text = buf.Visible();
-  for (size_t i = 0; i < text.size(); ++i) {
-    tk.Put(req.row, req.col + static_cast<int>(i),
-           screen::Cell{static_cast<uint8_t>(text[i]), req.attr});
-  }
-  tk.SetCursor(req.row, req.col + buf.CursorColumn());
-  tk.ShowCursor(true);
-  tk.Flush();
-}
-
-}  // namespace
 
 Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& req) {
   DODU_ASSIGN_OR_RETURN(screen::EditBuffer buf,
@@ -90,7 +90,7 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
       result.key = key;
       break;
     }
-    if (ConfirmsEdit(key)) {
+    if (ConfirmsCellEdit(key)) {
       if (try_confirm(key)) break;
       Draw(tk, req, buf);
     }

@@ -49,6 +49,10 @@ struct CellEditResult {
 // ScriptExhausted passes through on the virtual terminal.
 Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& request);
 
+// The keys that leave a cell taking what was typed (VALID permitting): Enter,
+// Up, Down, PgUp, PgDn, Tab and Shift Tab. Esc leaves without it.
+bool ConfirmsCellEdit(const screen::Key& key);
+
 // EXITKEY: the movement a browse makes after a cell edit ended with `key`, as
 // the keys to act on next (empty: none).
 //   PgDn -> Down, PgUp -> Up (nothing while appending);

@@ -4,6 +4,7 @@
 
 #include "core/picture.h"
 #include "entry/adic_reg.h"
+#include "entry/grid_cell_edit.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/edit_buffer.h"
@@ -19,21 +20,7 @@ namespace {
 
 constexpr int kPopupWidth = 64;
 
-bool EndsEdit(const Key& k) {
-  switch (k.type) {
-    case KeyType::kEnter:
-    case KeyType::kEsc:
-    case KeyType::kUp:
-    case KeyType::kDown:
-    case KeyType::kPgUp:
-    case KeyType::kPgDn:
-    case KeyType::kTab:
-    case KeyType::kShiftTab:
-      return true;
-    default:
-      return false;
-  }
-}
+bool EndsEdit(const Key& k) { return k.type == KeyType::kEsc || ConfirmsCellEdit(k); }
 
 }  // namespace
 
@@ -106,21 +93,7 @@ Status RecordBrowser::FRESHORDER(store::RecNo n) {
 
 std::vector<Key> RecordBrowser::EXITKEY(Key end, bool appending) const {
   const int ult = profile_.ult_pos > 0 ? profile_.ult_pos - 1 : column_count() - 1;
-  switch (end.type) {
-    case KeyType::kPgDn:
-      return appending ? std::vector<Key>{} : std::vector<Key>{Key(KeyType::kDown)};
-    case KeyType::kPgUp:
-      return appending ? std::vector<Key>{} : std::vector<Key>{Key(KeyType::kUp)};
-    case KeyType::kEnter:
-    case KeyType::kChar:  // the field was filled by typing
-      if (col_ == ult) return {Key(KeyType::kCtrlHome), Key(KeyType::kDown)};
-      return {Key(KeyType::kRight)};
-    case KeyType::kUp:
-    case KeyType::kDown:
-      return {end};
-    default:
-      return {};
-  }
+  return ExitKey(end, appending, col_ == ult);
 }
 
 void RecordBrowser::ShowPopup(const std::string& text, int row) {
