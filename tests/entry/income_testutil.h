@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,17 +128,8 @@ class IncomeTest : public EntryTest {
 // Compares `actual` with tests/entry/golden/<name>.txt; DODU_UPDATE_GOLDEN=1
 // rewrites the file instead (for a reviewed diff).
 inline void ExpectIncomeGolden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(DODU_SOURCE_DIR) + "/tests/entry/golden/" + name + ".txt";
-  const char* update = std::getenv("DODU_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path << " (run with DODU_UPDATE_GOLDEN=1)";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), actual) << "golden file " << path << " differs";
+  ::dodu::testing::ExpectGoldenText(::dodu::testing::TestsPath("entry/golden/" + name + ".txt"),
+                                    actual);
 }
 
 }  // namespace dodu::entry::testing

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
+#include "golden_bytes.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "platform/memory_env.h"
@@ -127,18 +125,8 @@ class EntryTest : public ::testing::Test {
 // Compares `actual` with tests/golden/<case>/expected.txt; DODU_UPDATE_GOLDEN=1
 // rewrites the file instead (for a reviewed diff).
 inline void ExpectGolden(const std::string& golden_case, const std::string& actual) {
-  const std::string dir = std::string(DODU_SOURCE_DIR) + "/tests/golden/" + golden_case;
-  const std::string path = dir + "/expected.txt";
-  const char* update = std::getenv("DODU_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path << " (run with DODU_UPDATE_GOLDEN=1)";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), actual) << "golden file " << path << " differs";
+  ::dodu::testing::ExpectGoldenText(
+      ::dodu::testing::TestsPath("golden/" + golden_case + "/expected.txt"), actual);
 }
 
 }  // namespace dodu::entry::testing

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
+#include "golden_bytes.h"
 #include "screen/toolkit.h"
 #include "screen/virtual_terminal.h"
 
@@ -41,17 +39,8 @@ class ScreenTest : public ::testing::Test {
 // Compares `actual` with tests/golden/<case>/<file>; with DODU_UPDATE_GOLDEN=1
 // in the environment it rewrites the expected file instead (for a reviewed diff).
 inline void ExpectGolden(const std::string& golden_case, const std::string& file, const std::string& actual) {
-  std::string path = std::string(DODU_SOURCE_DIR) + "/tests/golden/" + golden_case + "/" + file;
-  const char* update = std::getenv("DODU_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path << " (run with DODU_UPDATE_GOLDEN=1)";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), actual) << "golden file " << path << " differs";
+  ::dodu::testing::ExpectGoldenText(
+      ::dodu::testing::TestsPath("golden/" + golden_case + "/" + file), actual);
 }
 
 }  // namespace dodu::screen::testing

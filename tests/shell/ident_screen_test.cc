@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "declaration_menu_testutil.h"
 #include "entry/ident_spouse.h"
+#include "golden_bytes.h"
 #include "store/folder_list.h"
 
 namespace dodu::shell::testing {
@@ -249,18 +248,8 @@ TEST_F(IdentScreenTest, GoldenScreen) {
   Vars().SetText("BANCO", "104");
   Vars().SetText("CONTACO", "001000123456789");
   Show(6, 61, "");
-  const std::string actual = vt_.DumpUtf8();
-  const std::string path = std::string(DODU_SOURCE_DIR) + "/tests/shell/ident_golden/screen6.txt";
-  const char* update = std::getenv("DODU_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << path << " (run with DODU_UPDATE_GOLDEN=1)";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), actual);
+  ::dodu::testing::ExpectGoldenText(::dodu::testing::TestsPath("shell/ident_golden/screen6.txt"),
+                                    vt_.DumpUtf8());
 }
 
 // ---- the spouse ------------------------------------------------------------

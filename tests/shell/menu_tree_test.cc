@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "core/codepage.h"
+#include "golden_bytes.h"
 #include "shell/dispatcher.h"
 
 namespace dodu::shell {
@@ -26,18 +24,7 @@ MenuVariables GoldenVariables() {
 // The whole tree, caption by caption, against the reviewed listing. Run with
 // DODU_UPDATE_GOLDEN=1 to rewrite the expected file after a deliberate change.
 TEST(MenuTreeTest, MatchesGoldenListing) {
-  std::string listing = MenuListing(MainMenuTree(), GoldenVariables());
-  const char* update = std::getenv("DODU_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream out(kGoldenPath, std::ios::binary);
-    out << listing;
-    ASSERT_TRUE(out.good()) << kGoldenPath;
-  }
-  std::ifstream in(kGoldenPath, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << kGoldenPath << " (DODU_UPDATE_GOLDEN=1 writes it)";
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(listing, expected.str());
+  ::dodu::testing::ExpectGoldenText(kGoldenPath, MenuListing(MainMenuTree(), GoldenVariables()));
 }
 
 struct Call {
