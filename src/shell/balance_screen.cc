@@ -351,10 +351,10 @@ class BalanceScreen {
     }
     w.expense_window = true;
     auto receipt = [&](const char* label, const Decimal& v) {
-      w.rows.push_back({Cp850(label), v, Decimal(), tax::ShareOf(v, b.receipts)});
+      w.rows.push_back({label, v, Decimal(), tax::ShareOf(v, b.receipts)});
     };
     auto expense = [&](const char* label, const Decimal& v) {
-      w.rows.push_back({Cp850(label), v, tax::ShareOf(v, b.expenses), tax::ShareOf(v, b.receipts)});
+      w.rows.push_back({label, v, tax::ShareOf(v, b.expenses), tax::ShareOf(v, b.receipts)});
     };
     receipt("Total das entradas no Ganho de Capital", entries);
     w.rows.push_back({});

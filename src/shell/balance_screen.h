@@ -129,7 +129,8 @@ Status RebuildUpkeep(entry::EntryContext& ec);
 Result<core::Decimal> UpkeepTotal(store::WorkArea& area);
 
 // Table 68 emptied and filled with the rows of `window` (opened exclusively in
-// its area when it is not open).
+// its area when it is not open); the UTF-8 descriptions are stored in code
+// page 850.
 Status FillDetailTable(entry::EntryContext& ec, const tax::DetailWindow& window);
 
 // Screen 10 on the open declaration: the ports over its work copies and the

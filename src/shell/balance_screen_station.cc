@@ -120,7 +120,8 @@ Result<entry::Profile> BuildDetail(entry::EntryContext&, int option) {
   p.number = kDetailProfile;
   p.option = option;
   p.area = kDetailTable;
-  p.rect = {3, 4, 21, 75};
+  // Wide enough for the description, the value and both shares side by side.
+  p.rect = {3, 4, 21, 76};
   p.frame = 1;
   p.columns = {{"DESCRICAO", "", "", Cp850("Discriminação"), ""},
                {"VALORDOC", "", "@E 999,999,999.99", "VALOR", ""}};
@@ -262,7 +263,8 @@ Status FillDetailTable(entry::EntryContext& ec, const tax::DetailWindow& w) {
   DODU_RETURN_IF_ERROR(t.Zap());
   for (const tax::DetailRow& row : w.rows) {
     store::Record r = t.BlankRecord();
-    DODU_RETURN_IF_ERROR(r.PutText("DESCRICAO", row.description));
+    // The window's texts are UTF-8; the table holds code page 850.
+    DODU_RETURN_IF_ERROR(r.PutText("DESCRICAO", Cp850(row.description)));
     DODU_RETURN_IF_ERROR(r.PutNumber("VALORDOC", row.value));
     DODU_RETURN_IF_ERROR(r.PutNumber("PERCDESP", row.expense_share));
     DODU_RETURN_IF_ERROR(r.PutNumber("PERCRECE", row.receipt_share));

@@ -3,6 +3,8 @@
 // detail table emptied before each window.
 #include <gtest/gtest.h>
 
+#include "core/codepage.h"
+#include "entry/record_browser.h"
 #include "platform/memory_env.h"
 #include "screen/virtual_terminal.h"
 #include "shell/balance_screen.h"
@@ -90,6 +92,31 @@ TEST_F(BalanceStationTest, DetailTableHoldsOnlyTheLastWindowsRows) {
   EXPECT_EQ(*rows[0].GetNumber("VALORDOC"), "3.00"_dec);
   EXPECT_EQ(*rows[0].GetNumber("PERCDESP"), "10.00"_dec);
   EXPECT_EQ(*rows[0].GetNumber("PERCRECE"), "20.00"_dec);
+}
+
+// Faults: the window's labels went into the detail table as UTF-8 bytes and
+// showed as "Varia├º├úo nos Bens"; and the window was too narrow for the
+// "% REC." column, so an expense window never showed the receipts' share.
+TEST_F(BalanceStationTest, DetailWindowShowsItsAccentsAndBothShares) {
+  tax::DetailWindow w;
+  w.expense_window = true;
+  w.rows = {{" Variação nos Bens ", "50000.00"_dec, "71.43"_dec, "12.50"_dec}};
+  D_ASSERT_OK(FillDetailTable(ec, w));
+  EXPECT_EQ(*Live(kDetailTable)[0].GetTrimmed("DESCRICAO"), core::Cp850(" Variação nos Bens"));
+  entry::ProfileRegistry profiles;
+  RegisterBalanceProfiles(profiles);
+  Result<entry::Profile> p = profiles.Build(ec, kDetailProfile, 0);  // an expense window
+  ASSERT_TRUE(p.ok()) << p.status().ToString();
+  entry::RecordBrowser b(ec, *p, *st.areas.Get(kDetailTable), p->rect);
+  D_ASSERT_OK(b.Init());
+  b.Draw();
+  const int top = p->rect.top;
+  const std::string heading = term.RowUtf8(top + 1), row = term.RowUtf8(top + 3);
+  EXPECT_NE(heading.find("% DESP"), std::string::npos) << term.DumpUtf8();
+  EXPECT_NE(heading.find("% REC."), std::string::npos) << heading;
+  EXPECT_NE(row.find(" Variação nos Bens"), std::string::npos) << row;
+  EXPECT_NE(row.find("71,43"), std::string::npos) << row;
+  EXPECT_NE(row.find("12,50"), std::string::npos) << row;
 }
 
 }  // namespace
