@@ -14,6 +14,89 @@ struct Fixture {
 
 inline Row R() { return Row(); }
 
+// Numbers declared by name, each from its decimal text.
+inline void DeclareNumbers(core::VariableMap& m,
+                           std::initializer_list<std::pair<const char*, const char*>> values) {
+  for (auto [name, text] : values) m.Declare(name, core::Value(*core::Decimal::Parse(text)));
+}
+
+// Rows more than one declaration carries.
+// A daughter (code 11) and a person receiving alimony (code 99).
+inline Row DependantAna() {
+  return R().Text("NOMEDEPEN", "Ana Furirezu")
+      .Num("CODIDEPEN", "11")
+      .Text("CPFDEPEN", "33333333414")
+      .Num("NRODEPEN", "1")
+      .Day("DATADEPEN", Day(1991, 2, 3));
+}
+inline Row DependantArtur() {
+  return R().Text("NOMEDEPEN", "Artur Syonay")
+      .Num("CODIDEPEN", "99")
+      .Text("CPFDEPEN", "44444444525")
+      .Num("NRODEPEN", "2")
+      .Day("DATADEPEN", Day(2006, 5, 4));
+}
+// The taxpayer's salary from company 99.111.111/0001-32 and the daughter's
+// from company 99.222.222/0001-16, under the payers' names given.
+inline Row TaxpayerSalary(const char* payer) {
+  return R().Text("I1_1", "J")
+      .Text("I1_2", payer)
+      .Text("I1_3", "99.111.111/0001-32")
+      .Num("I1_4", "97623.52")
+      .Num("I1_5", "15421.65")
+      .Num("I1_6", "2931.67")
+      .Num("I1_7", "7509.46")
+      .Num("I1_39", "1014.73")
+      .Text("I1_11", "S");
+}
+inline Row DaughtersSalary(const char* payer) {
+  return R().Text("I1_1", "D")
+      .Text("I1_2", payer)
+      .Text("I1_3", "99.222.222/0001-16")
+      .Num("I1_4", "13000")
+      .Num("I1_6", "386.27")
+      .Num("I1_7", "1000")
+      .Text("I1_8", "33333333414")
+      .Text("I1_11", "N");
+}
+// A flat (code 11) with every real-estate field but its street, number and
+// district, which each declaration writes its own way.
+inline Row Flat() {
+  return R().Num("I7_1", "1")
+      .Text("I7_2", "APTO COD 11 AQ 01/01/2000")
+      .Num("I7_3", "123456.78")
+      .Num("I7_4", "123456.99")
+      .Num("I7_5", "11")
+      .Text("I7_7", "N")
+      .Text("COMPIMO", "APT 123")
+      .Text("CEPIMO", "22460000")
+      .Text("MUNICIMO", "Rio de Janeiro")
+      .Text("UFIMO", "RJ")
+      .Text("CODMIMO", "6001")
+      .Text("MATRICU", "MATR_001")
+      .Text("CARTORIO", "CARTORIO_RJ")
+      .Num("AREAIMO", "56.7")
+      .Text("UNIDADE", "S")
+      .Text("REGISTRO", "S")
+      .Day("DATA_IMO", Day(2000, 1, 1))
+      .Text("REG_IPTU", "IPTU_APT_001");
+}
+// A debt to a person (code 14) and a loan (code 13).
+inline std::vector<Row> TwoDebts() {
+  return {R().Num("I8_1", "1")
+              .Text("I8_2", "DIVIDA DE PF 123456")
+              .Num("I8_3", "2000")
+              .Num("I8_4", "1000")
+              .Num("I8_5", "14")
+              .Num("I8_7", "400"),
+          R().Num("I8_1", "2")
+              .Text("I8_2", "EMPRESTIMO XYZ")
+              .Num("I8_3", "2000")
+              .Num("I8_4", "1900")
+              .Num("I8_5", "13")
+              .Num("I8_7", "500")};
+}
+
 // Simplified model, nothing but the taxpayer.
 inline Fixture Simplified() { return {BaseVars(), BaseSnapshot(), {}}; }
 
@@ -24,53 +107,24 @@ inline Fixture CompleteWithDependants() {
   Fixture f{BaseVars(), BaseSnapshot(), {2}};
   f.vars.map.Declare("USAPADRAO", core::Value(std::string("N")));
   f.vars.map.Declare("QTD_QUOTA", core::Value(*core::Decimal::Parse("3")));
-  for (auto [n, v] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"I13_01", "97623.52"},
-                                                                  {"I13_02", "13000"},
-                                                                  {"I13_08", "110623.52"},
-                                                                  {"I13_09", "3317.94"},
-                                                                  {"I13_19", "10388.52"},
-                                                                  {"I13_20", "100235"},
-                                                                  {"I13_21", "17092.35"},
-                                                                  {"I13_23", "17132.30"},
-                                                                  {"I13_27", "15421.65"},
-                                                                  {"I13_35", "15421.65"},
-                                                                  {"I13_36", "1710.65"},
-                                                                  {"I13_37", "570.21"}}) {
-    f.vars.map.Declare(n, core::Value(*core::Decimal::Parse(v)));
-  }
+  DeclareNumbers(f.vars.map, {{"I13_01", "97623.52"},
+                              {"I13_02", "13000"},
+                              {"I13_08", "110623.52"},
+                              {"I13_09", "3317.94"},
+                              {"I13_19", "10388.52"},
+                              {"I13_20", "100235"},
+                              {"I13_21", "17092.35"},
+                              {"I13_23", "17132.30"},
+                              {"I13_27", "15421.65"},
+                              {"I13_35", "15421.65"},
+                              {"I13_36", "1710.65"},
+                              {"I13_37", "570.21"}});
   auto& deps = f.in.rows[Schedule::kDependants];
-  deps.push_back(R().Text("NOMEDEPEN", "Ana Furirezu")
-                     .Num("CODIDEPEN", "11")
-                     .Text("CPFDEPEN", "33333333414")
-                     .Num("NRODEPEN", "1")
-                     .Day("DATADEPEN", Day(1991, 2, 3))
-                     .Text("NITDEPEN", "12345678901"));
-  deps.push_back(R().Text("NOMEDEPEN", "Artur Syonay")
-                     .Num("CODIDEPEN", "99")
-                     .Text("CPFDEPEN", "44444444525")
-                     .Num("NRODEPEN", "2")
-                     .Day("DATADEPEN", Day(2006, 5, 4)));
+  deps.push_back(DependantAna().Text("NITDEPEN", "12345678901"));
+  deps.push_back(DependantArtur());
   auto& inc = f.in.rows[Schedule::kIncome];
-  inc.push_back(R().Text("I1_1", "J")
-                    .Text("I1_2", "AAA Seguros & Cia LTDA")
-                    .Text("I1_3", "99.111.111/0001-32")
-                    .Num("I1_4", "97623.52")
-                    .Num("I1_5", "15421.65")
-                    .Num("I1_6", "2931.67")
-                    .Num("I1_7", "7509.46")
-                    .Num("I1_39", "1014.73")
-                    .Text("I1_11", "S")
-                    .Num("I1_38", "250.10"));
-  inc.push_back(R().Text("I1_1", "D")
-                    .Text("I1_2", "BBB LTDA")
-                    .Text("I1_3", "99.222.222/0001-16")
-                    .Num("I1_4", "13000")
-                    .Num("I1_6", "386.27")
-                    .Num("I1_7", "1000")
-                    .Text("I1_8", "33333333414")
-                    .Text("I1_11", "N")
-                    .Num("I1_20", "120"));
+  inc.push_back(TaxpayerSalary("AAA Seguros & Cia LTDA").Num("I1_38", "250.10"));
+  inc.push_back(DaughtersSalary("BBB LTDA").Num("I1_20", "120"));
   Row persons = R().Text("I1_1", "F")
                     .Text("I1_2", "Jose")
                     .Text("I1_3", "12345678909")
@@ -145,28 +199,11 @@ inline Fixture EstateWithAssets() {
   set("MUNICARTO", std::string("Campinas"));
   set("NOMECARTO", std::string("1o Tabeliao"));
   auto& assets = f.in.rows[Schedule::kAssets];
-  assets.push_back(R().Num("I7_1", "1")
-                       .Text("I7_2", "APTO COD 11 AQ 01/01/2000")
-                       .Num("I7_3", "123456.78")
-                       .Num("I7_4", "123456.99")
-                       .Num("I7_5", "11")
+  assets.push_back(Flat()
                        .Num("I7_6", "1")
-                       .Text("I7_7", "N")
                        .Text("ENDEIMO", "Jardim Bot\x83nico")
                        .Text("NUMIMO", "414")
-                       .Text("COMPIMO", "APT 123")
-                       .Text("BAIRIMO", "Jardim")
-                       .Text("CEPIMO", "22460000")
-                       .Text("MUNICIMO", "Rio de Janeiro")
-                       .Text("UFIMO", "RJ")
-                       .Text("CODMIMO", "6001")
-                       .Text("MATRICU", "MATR_001")
-                       .Text("CARTORIO", "CARTORIO_RJ")
-                       .Num("AREAIMO", "56.7")
-                       .Text("UNIDADE", "S")
-                       .Text("REGISTRO", "S")
-                       .Day("DATA_IMO", Day(2000, 1, 1))
-                       .Text("REG_IPTU", "IPTU_APT_001"));
+                       .Text("BAIRIMO", "Jardim"));
   assets.push_back(R().Num("I7_1", "2")
                        .Text("I7_2", "Conta corrente")
                        .Num("I7_3", "1000")
@@ -199,19 +236,7 @@ inline Fixture EstateWithAssets() {
                       .Num("PERCENT", "50"));
   f.in.rows[Schedule::kDependants].push_back(
       R().Text("NOMEDEPEN", "Filho Um").Num("CODIDEPEN", "100").Text("CPFHERDE", "666.666.666-66"));
-  auto& debts = f.in.rows[Schedule::kDebts];
-  debts.push_back(R().Num("I8_1", "1")
-                      .Text("I8_2", "DIVIDA DE PF 123456")
-                      .Num("I8_3", "2000")
-                      .Num("I8_4", "1000")
-                      .Num("I8_5", "14")
-                      .Num("I8_7", "400"));
-  debts.push_back(R().Num("I8_1", "2")
-                      .Text("I8_2", "EMPRESTIMO XYZ")
-                      .Num("I8_3", "2000")
-                      .Num("I8_4", "1900")
-                      .Num("I8_5", "13")
-                      .Num("I8_7", "500"));
+  f.in.rows[Schedule::kDebts] = TwoDebts();
   return f;
 }
 

@@ -14,24 +14,20 @@
 #include <sstream>
 
 #include "handover/document_writer.h"
-#include "handover/testutil.h"
+#include "declaration_fixtures.h"
 
 namespace dodu::handover {
 namespace {
 
 using testing::Day;
+using testing::R;
 
 const char kOfficialFile[] = DODU_SHARED_DIR "/reference/22222222303-0000000000.xml";
-
-Row R() { return Row(); }
 
 testing::Vars ReferenceVars() {
   testing::Vars v = testing::BaseVars();
   auto& m = v.map;
   auto t = [&](const char* n, std::string s) { m.Declare(n, core::Value(std::move(s))); };
-  auto n = [&](const char* name, const char* s) {
-    m.Declare(name, core::Value(*core::Decimal::Parse(s)));
-  };
   t("NOMECONTR", "Olzefu Byaisno Asrim");
   t("BAIRRO", "Centro Hist\xA2rico de Sao Paulo");
   t("CPFCONJU", "33333333414");
@@ -39,50 +35,25 @@ testing::Vars ReferenceVars() {
   t("BANCO", "001");
   t("AGENCIA", "0001");
   t("CONTACO", "000019");
-  for (auto [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"I13_01", "97623.52"},  {"I13_02", "13000"},    {"I13_08", "110623.52"},
-           {"I13_12", "2275.08"},   {"I13_19", "10388.52"}, {"I13_20", "93869.18"},
-           {"I13_21", "9991.41"},   {"I13_23", "15381.70"}, {"I13_27", "15421.65"},
-           {"I13_35", "15421.65"},  {"I13_38", "39.95"},    {"I13_39", "158024.67"},
-           {"I13_40", "158024.99"}, {"I13_44", "343.66"},   {"I13_45", "8641.43"},
-           {"I3_05", "321.86"},     {"I3_24", "21.80"},     {"I4_08", "87.53"},
-           {"I4_09", "12.34"},      {"I4_10", "32.10"}}) {
-    n(name, value);
-  }
+  testing::DeclareNumbers(
+      m, {{"I13_01", "97623.52"},  {"I13_02", "13000"},    {"I13_08", "110623.52"},
+          {"I13_12", "2275.08"},   {"I13_19", "10388.52"}, {"I13_20", "93869.18"},
+          {"I13_21", "9991.41"},   {"I13_23", "15381.70"}, {"I13_27", "15421.65"},
+          {"I13_35", "15421.65"},  {"I13_38", "39.95"},    {"I13_39", "158024.67"},
+          {"I13_40", "158024.99"}, {"I13_44", "343.66"},   {"I13_45", "8641.43"},
+          {"I3_05", "321.86"},     {"I3_24", "21.80"},     {"I4_08", "87.53"},
+          {"I4_09", "12.34"},      {"I4_10", "32.10"}});
   return v;
 }
 
 Snapshot ReferenceSnapshot() {
   Snapshot s = testing::BaseSnapshot("22222222303");
   auto& deps = s.rows[Schedule::kDependants];
-  deps.push_back(R().Text("NOMEDEPEN", "Ana Furirezu")
-                     .Num("CODIDEPEN", "11")
-                     .Text("CPFDEPEN", "33333333414")
-                     .Num("NRODEPEN", "1")
-                     .Day("DATADEPEN", Day(1991, 2, 3)));
-  deps.push_back(R().Text("NOMEDEPEN", "Artur Syonay")
-                     .Num("CODIDEPEN", "99")
-                     .Text("CPFDEPEN", "44444444525")
-                     .Num("NRODEPEN", "2")
-                     .Day("DATADEPEN", Day(2006, 5, 4)));
+  deps.push_back(testing::DependantAna());
+  deps.push_back(testing::DependantArtur());
   auto& inc = s.rows[Schedule::kIncome];
-  inc.push_back(R().Text("I1_1", "J")
-                    .Text("I1_2", "AAAegur Bayortur 2901507 LTDA")
-                    .Text("I1_3", "99.111.111/0001-32")
-                    .Num("I1_4", "97623.52")
-                    .Num("I1_5", "15421.65")
-                    .Num("I1_6", "2931.67")
-                    .Num("I1_7", "7509.46")
-                    .Num("I1_39", "1014.73")
-                    .Text("I1_11", "S"));
-  inc.push_back(R().Text("I1_1", "D")
-                    .Text("I1_2", "BBBuwir Koidirn 9364423 LTDA")
-                    .Text("I1_3", "99.222.222/0001-16")
-                    .Num("I1_4", "13000")
-                    .Num("I1_6", "386.27")
-                    .Num("I1_7", "1000")
-                    .Text("I1_8", "33333333414")
-                    .Text("I1_11", "N"));
+  inc.push_back(testing::TaxpayerSalary("AAAegur Bayortur 2901507 LTDA"));
+  inc.push_back(testing::DaughtersSalary("BBBuwir Koidirn 9364423 LTDA"));
   inc.push_back(R().Text("I1_1", "J")
                     .Text("I1_2", "CCCosoe Alungrim 3087491 LTDA")
                     .Text("I1_3", "99.333.333/0001-08")
@@ -119,46 +90,17 @@ Snapshot ReferenceSnapshot() {
                     .Num("I6_4", "1234")
                     .Num("I6_6", "1"));
   auto& assets = s.rows[Schedule::kAssets];
-  assets.push_back(R().Num("I7_1", "1")
-                       .Text("I7_2", "APTO COD 11 AQ 01/01/2000")
-                       .Num("I7_3", "123456.78")
-                       .Num("I7_4", "123456.99")
-                       .Num("I7_5", "11")
-                       .Text("I7_7", "N")
+  assets.push_back(testing::Flat()
                        .Text("ENDEIMO", "RUA Jardim Bot\x83nico")
                        .Text("NUMIMO", " 414")
-                       .Text("COMPIMO", "APT 123")
-                       .Text("BAIRIMO", "Jardim Bot\x83nico")
-                       .Text("CEPIMO", "22460000")
-                       .Text("MUNICIMO", "Rio de Janeiro")
-                       .Text("UFIMO", "RJ")
-                       .Text("CODMIMO", "6001")
-                       .Text("MATRICU", "MATR_001")
-                       .Text("CARTORIO", "CARTORIO_RJ")
-                       .Num("AREAIMO", "56.7")
-                       .Text("UNIDADE", "S")
-                       .Text("REGISTRO", "S")
-                       .Day("DATA_IMO", Day(2000, 1, 1))
-                       .Text("REG_IPTU", "IPTU_APT_001"));
+                       .Text("BAIRIMO", "Jardim Bot\x83nico"));
   assets.push_back(R().Num("I7_1", "2")
                        .Text("I7_2", "VEICULO AUTOMOTOR XYZ")
                        .Num("I7_3", "34567.89")
                        .Num("I7_4", "34568")
                        .Num("I7_5", "21")
                        .Text("RENAVAM", "99999999990"));
-  auto& debts = s.rows[Schedule::kDebts];
-  debts.push_back(R().Num("I8_1", "1")
-                      .Text("I8_2", "DIVIDA DE PF 123456")
-                      .Num("I8_3", "2000")
-                      .Num("I8_4", "1000")
-                      .Num("I8_5", "14")
-                      .Num("I8_7", "400"));
-  debts.push_back(R().Num("I8_1", "2")
-                      .Text("I8_2", "EMPRESTIMO XYZ")
-                      .Num("I8_3", "2000")
-                      .Num("I8_4", "1900")
-                      .Num("I8_5", "13")
-                      .Num("I8_7", "500"));
+  s.rows[Schedule::kDebts] = testing::TwoDebts();
   return s;
 }
 
