@@ -271,7 +271,12 @@ void DeclarationWindow::Giro() {
     // Screens draw only their own frame: what another screen left around it
     // (a title above, totals or a footer below) goes first. Not flushed here,
     // so the terminal sees only the cells that really change.
-    if (drawn_ != state_.pos) ClearScreenArea();
+    if (drawn_ != state_.pos) {
+      ClearScreenArea();
+      // So does the status line: a field's hint or a code's description of
+      // the screen before means nothing on this one.
+      st_.tk.SetStatusLine("");
+    }
     drawn_ = state_.pos;
     session_.SetScreen(state_.pos.tela);
     const int shown = state_.pos.tela;

@@ -66,6 +66,26 @@ TEST_F(ScreenAreaTest, AnotherScreenStartsOnACleanArea) {
   EXPECT_NE(seen[10][5].find("BALANCO"), std::string::npos);
 }
 
+// Fault: the status line kept what the screen before wrote there (the hint of
+// the balance screen's field under the dependants, an asset code's description
+// under the income lists); a screen shown again over itself keeps its own.
+TEST_F(ScreenAreaTest, AnotherScreenStartsWithAnEmptyStatusLine) {
+  AddTaxpayer();
+  Open();
+  std::map<int, std::string> status;
+  for (int tela : {10, 4}) {
+    screens_.RegisterScreen(tela, [this, tela, &status](ScreenContext&) {
+      status[tela] = vt_.status_part(0);
+      if (tela == 10) tk_.SetStatusLine("Informe receitas");
+      return tk_.WaitKey();
+    });
+  }
+  auto r = Run("{F10}{F10}{F4}{Esc}{Alt T}");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(status[10], "Informe receitas");  // the second run, over itself
+  EXPECT_EQ(status[4], "");
+}
+
 TEST_F(ScreenAreaTest, TheSameScreenShownAgainIsNotBlankedFirst) {
   AddTaxpayer();
   Open();
