@@ -73,6 +73,11 @@ handover::HandoverReport HandOverOpenDeclaration(Station& st, DeclarationSession
 // the work copies).
 void UseHandOver(SelectionContext& s, Station& st, DeclarationSession& session);
 
+// Option 62's marking list (browse profile 51 over the register, registered in
+// `profiles`) as the selection's mark_for_handover hook.
+void UseHandOverMarking(SelectionContext& s, entry::EntryContext& ec,
+                        entry::ProfileRegistry& profiles);
+
 // The final save's hand-over (the session's DeclarationHooks::HandOver): the
 // AVISOSRF guard through the dispatcher, then the hand-over. OK when it
 // transferred; kCancelled when the guard refused (no official folder); the

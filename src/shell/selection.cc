@@ -598,6 +598,43 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
   }
 }
 
+Result<bool> HandOverMany(SelectionContext& s, int code) {
+  if (!s.hooks.handover || (code == 62 && !s.hooks.mark_for_handover)) {
+    NotAvailable(s, code);
+    return false;
+  }
+  store::FECHA_PROV(s.areas);
+  DODU_RETURN_IF_ERROR(store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status());
+  if (code == 62 && !s.hooks.mark_for_handover()) return false;
+  std::string last;  // the CPF handed over last; the walk goes on after it
+  for (;;) {
+    DODU_RETURN_IF_ERROR(store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status());
+    DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, Register(s));
+    DODU_RETURN_IF_ERROR(reg->SetOrder(1));
+    if (last.empty()) {
+      DODU_RETURN_IF_ERROR(reg->Top());
+    } else {
+      DODU_ASSIGN_OR_RETURN(bool found, reg->Seek(last, true));
+      if (found) DODU_RETURN_IF_ERROR(reg->Skip());
+    }
+    std::optional<store::Record> rec;
+    while (!reg->eof()) {
+      DODU_ASSIGN_OR_RETURN(store::Record r, reg->Current());
+      if (code == 63 || r.GetText("IMPRE").value_or("") == "S") {
+        rec = std::move(r);
+        break;
+      }
+      DODU_RETURN_IF_ERROR(reg->Skip());
+    }
+    if (!rec) return true;
+    if (s.tk.PollEsc() && YesNo(s.tk, {kAbandonHandOver})) return true;
+    last = rec->GetText("CPF").value_or("");
+    s.state.cpf = Pad(last, 11);
+    s.state.nomecontr = Pad(rec->GetText("NOMECONTR").value_or(""), 53);
+    DODU_RETURN_IF_ERROR(DECLARA(s, code).status());
+  }
+}
+
 void RegisterSelectionOptions(ActionRegistry& registry, SelectionContext& s,
                               Dispatcher& dispatcher) {
   if (!s.not_available) {
@@ -609,6 +646,12 @@ void RegisterSelectionOptions(ActionRegistry& registry, SelectionContext& s,
   for (int code : {10, 11, 12, 13, 16, 51, 61}) {
     registry.Register(code, [&s, code](ActionContext&) {
       Result<bool> r = DECLARA(s, code);
+      return r.ok() && *r;
+    });
+  }
+  for (int code : {62, 63}) {
+    registry.Register(code, [&s, code](ActionContext&) {
+      Result<bool> r = HandOverMany(s, code);
       return r.ok() && *r;
     });
   }

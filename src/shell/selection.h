@@ -72,6 +72,9 @@ struct SelectionHooks {
   std::function<void()> print;                         // 51 after each taxpayer (GET_CODIGO)
   std::function<void()> print_selection;               // 51 from the main menu
   std::function<void()> handover;                      // 61, 62, 63 after loading
+  // 62 before the walk: the register shown for marking (IMPRE "S"); false
+  // when the list could not be shown (nothing is handed over).
+  std::function<bool()> mark_for_handover;
   std::function<void()> corrected_list;                // F5
 };
 
@@ -123,6 +126,8 @@ inline constexpr char kNowhereLine2[] = "indicadas. Confira o CPF e/ou a lista d
 inline constexpr char kIncludeLine1[] = " Esse Contribuinte não está cadastrado  ";
 inline constexpr char kIncludeLine2[] = "em nenhuma das Pastas indicadas. Inclui?";
 inline constexpr char kNoLastCpf[] = "Impossível recuperar o último CPF.";
+inline constexpr char kAbandonHandOver[] = "Abandona a transferência para a receita? ";
+inline constexpr char kMarkForHandOver[] = "Selecione os contribuintes para enviar para a receita.";
 inline constexpr char kStaleLine1[] =
     "Os dados de trabalho deste terminal podem estar desatualizados.";
 inline constexpr char kStaleLine2[] =
@@ -139,6 +144,12 @@ inline constexpr char kStaleLine2[] =
 // record that exists). Errors of the tables and the screen pass through
 // (ScriptExhausted of the virtual terminal too).
 Result<bool> DECLARA(SelectionContext& s, int code);
+
+// Options 62 and 63: the register of the current folder walked in CPF order,
+// each declaration (62: only those the operator marks first) loaded and handed
+// over through DECLARA. Esc typed during the walk asks "Abandona a
+// transferência para a receita? "; yes stops it. Answers whether the walk ran.
+Result<bool> HandOverMany(SelectionContext& s, int code);
 
 // GET_CODIGO(): one selection for option `code`. The CPF field (wrong check
 // digits keep the cursor there) or, with the CPF empty, the name field (the

@@ -124,6 +124,7 @@ void RegisterStationServices(StationServices& s) {
   UseRegisterList(s.selection);
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
+  UseHandOverMarking(s.selection, s.entry, s.profiles);
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;

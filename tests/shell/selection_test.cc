@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "shell/selection_testutil.h"
 #include "shell/station.h"
 #include "shell/testutil.h"
@@ -450,6 +452,65 @@ TEST_F(SelectionTest, RegisteredOptionsRunTheSelection) {
   EXPECT_TRUE(dispatcher.MenuSelect(12));
   ASSERT_EQ(term.boxes().size(), 1u);
   EXPECT_NE(core::Cp850ToUtf8(term.boxes()[0].lines[0]).find("não disponível"), std::string::npos);
+}
+
+
+// Options 62 and 63 said "Opção não disponível nesta versão". They now walk the
+// register in CPF order and hand over every declaration (63) or the marked
+// ones (62); Esc during the walk asks whether to abandon it.
+TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
+  ASSERT_OK(store::MUDADIR(ctx, areas, data, "").status());
+  for (const auto& [cpf, name, mark] :
+       {std::tuple{bia, "BIA LIMA", "S"}, {ana, "ANA SOUZA", ""}, {caio, "CAIO PRADO", "S"}}) {
+    ASSERT_OK(AppendFields(ctx, *areas.Get(9),
+                           {CharField("CPF", cpf), CharField("NOMECONTR", name),
+                            CharField("IMPRE", mark)}));
+  }
+  areas.Close(9);
+  struct Case {
+    int code;
+    bool marked;  // the marking list was shown
+    std::string keys;
+    std::vector<std::string> handed;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {63, false, "", {caio, ana, bia}, 0},
+      {62, true, "", {caio, bia}, 0},
+      {63, false, "{Esc}S", {}, 1},  // abandoned before the first
+      {63, false, "{Esc}N", {caio, ana, bia}, 1},
+  };
+  std::vector<std::string> handed;
+  int marking = 0;
+  s.hooks.handover = [&] { handed.push_back(s.state.cpf); };
+  s.hooks.mark_for_handover = [&] {
+    ++marking;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + c.keys);
+    handed.clear();
+    loads.clear();
+    marking = 0;
+    const size_t boxes = term.boxes().size();
+    term.Feed(c.keys);
+    Result<bool> r = HandOverMany(s, c.code);
+    ASSERT_OK(r);
+    EXPECT_EQ(handed, c.handed);
+    ASSERT_EQ(loads.size(), c.handed.size());
+    for (size_t i = 0; i < loads.size(); ++i) {
+      EXPECT_EQ(loads[i].cpf, c.handed[i]);
+      EXPECT_EQ(loads[i].menu_option, c.code);
+    }
+    EXPECT_EQ(marking, c.marked ? 1 : 0);
+    EXPECT_EQ(term.boxes().size() - boxes, c.boxes);
+  }
+
+  // The marking list that cannot be shown hands nothing over.
+  handed.clear();
+  s.hooks.mark_for_handover = [] { return false; };
+  ASSERT_OK(HandOverMany(s, 62));
+  EXPECT_TRUE(handed.empty());
 }
 
 }  // namespace
