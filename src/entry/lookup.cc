@@ -153,7 +153,7 @@ Result<RegisterCounts> CountRegister(store::WorkArea& area) {
 
 std::vector<std::string> RegisterFooters(const RegisterCounts& c, int columns) {
   std::vector<std::string> f(std::max(columns, 6));
-  f[0] = RightAligned(c.total, 4) + core::Cp850(" Declaraçöes");
+  f[0] = RightAligned(c.total, 4) + core::Cp850(" Declarações");
   // Nothing to divide by on an empty register: the percentages stay blank.
   f[1] = (c.total > 0 ? Percent(c.simplified, c.total) : std::string(5, ' ')) + "% Simples";
   f[2] = (c.total > 0 ? Percent(c.complete, c.total) : std::string(5, ' ')) + "% Compl";

@@ -101,7 +101,8 @@ TEST_F(LookupTest, RegisterListShowsNameOrderWithFootersAndPicksTheLine) {
   EXPECT_LT(shown.find("ANA PAULA"), shown.find("CARLOS LIMA"));
   EXPECT_LT(shown.find("CARLOS LIMA"), shown.find("MARIA SOUZA"));
   EXPECT_NE(shown.find("111.111.111-11"), std::string::npos);
-  EXPECT_NE(shown.find("   3 Declaraçöes"), std::string::npos) << shown;
+  // The count's label read "Declaraçöes" (ö for õ, a code-page slip).
+  EXPECT_NE(shown.find("   3 Declarações"), std::string::npos) << shown;
   EXPECT_NE(shown.find("66.67% Simples"), std::string::npos) << shown;
   EXPECT_NE(shown.find("33.33% Compl"), std::string::npos) << shown;
   // Left in CPF order after a list in name order, on the pick.
@@ -170,7 +171,7 @@ TEST_F(LookupTest, ShortListAndEmptyRegister) {
   ASSERT_TRUE(pick.ok()) << pick.status().ToString();
   EXPECT_FALSE(pick->has_value());
   // The percentages stay blank rather than dividing by nothing.
-  EXPECT_NE(shown.find("   0 Declaraçöes"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("   0 Declarações"), std::string::npos) << shown;
   EXPECT_NE(shown.find("     % Simples"), std::string::npos) << shown;
 
   Fill(*areas.Get(9), {{"CPF", "44444444444"}, {"NOMECONTR", "JOSE"}});
@@ -179,7 +180,7 @@ TEST_F(LookupTest, ShortListAndEmptyRegister) {
   ASSERT_TRUE(short_pick.ok() && short_pick->has_value());
   EXPECT_EQ((*short_pick)->cpf, "44444444444");
   EXPECT_NE(shown.find("444.444.444-44"), std::string::npos);
-  EXPECT_EQ(shown.find("Declaraçöes"), std::string::npos) << "the short list has no footers";
+  EXPECT_EQ(shown.find("Declarações"), std::string::npos) << "the short list has no footers";
 }
 
 TEST_F(LookupTest, StatusTextComesFromTheStatusTable) {
