@@ -52,6 +52,9 @@ ScreenPos Previous(const ScreenPos& from, const ScreenConditions& c) {
   const int t = from.tela;
   if (t == 1) return At(11, c);
   if (t == 3) return from.code == 32 ? ScreenPos{3, 31} : At(2, c);
+  // Screen 4's lists go back in the order Tab walks them.
+  if (t == 4 && from.code == 43) return {4, 42};
+  if (t == 4 && from.code == 42) return {4, 41};
   if (t == kScreenZoom) return from.code == 55 ? ScreenPos{kScreenZoom, 54} : ScreenPos{4, 43};
   if (t == kScreenAssetsOnly) {
     return from.code == 53 ? ScreenPos{kScreenAssetsOnly, 52} : ScreenPos{4, 43};

@@ -65,6 +65,10 @@ const MoveCase kMoves[] = {
     {"back_exempt_to_2", {3, 31}, "Shift Tab", kPlain, {2, 21}},
     {"back_5_enters_payments", {5, 51}, "PgUp", kPlain, {4, 43}},
     {"back_4_to_3", {4, 41}, "PgUp", kPlain, {3, 31}},
+    // Fault: Shift Tab on the alimony recipients or the payments left screen 4
+    // for the exempt income instead of going back to the list before.
+    {"back_alimony_to_dependants", {4, 42}, "Shift Tab", kPlain, {4, 41}},
+    {"back_payments_to_alimony", {4, 43}, "Shift Tab", kPlain, {4, 42}},
     {"back_zoom_assets_to_4", {22, 54}, "PgUp", kPlain, {4, 43}},
     {"back_zoom_debts_to_assets", {22, 55}, "PgUp", kPlain, {22, 54}},
     {"back_only_debts_to_assets", {23, 53}, "PgUp", kPlain, {23, 52}},
