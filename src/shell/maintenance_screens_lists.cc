@@ -127,14 +127,16 @@ std::string RateText(const core::Decimal& d) {
 
 Status MUDA_ESTATUS(MaintenanceContext& m, SettingsTables* tables, int mode) {
   if (mode == 3) {
-    ScopedDialog dialog(m.tk, 0, 0, 5, 65, Cp850("Status para travar alteração"));
-    m.tk.Write(2, 2, Cp850("Informe o status onde uma declaração passa ser inalteravel:"),
+    // The frame goes round the area given, so the area starts at 1, 1: at 0, 0
+    // the frame and its title fell off the screen.
+    ScopedDialog dialog(m.tk, 1, 1, 6, 66, Cp850("Status para travar alteração"));
+    m.tk.Write(3, 3, Cp850("Informe o status onde uma declaração passa ser inalteravel:"),
                screen::ColourOr(m.tk.colours().COR_SAY, 0x70));
     screen::MapVariableStore vars;
     vars.Define("STATRAVA", std::string(2, ' '));
     screen::FormField f;
-    f.row = 2;
-    f.col = 62;
+    f.row = 3;
+    f.col = 63;
     f.name = "STATRAVA";
     f.width = 2;
     f.valid = [&](screen::VariableStore& v, screen::ActiveField&) {
@@ -194,11 +196,12 @@ Status CAD_UFIR(MaintenanceContext& m) {
   DODU_ASSIGN_OR_RETURN(std::optional<core::YearMonth> proposed, store::ProposedMonth(*selic));
   if (proposed) month = *proposed;
 
-  ScopedDialog dialog(tk, 0, 0, 3, 24, "Cadastro da Selic Mensal");
+  // At 1, 1 so that the frame round the area (and its title) stays on screen.
+  ScopedDialog dialog(tk, 1, 1, 4, 25, "Cadastro da Selic Mensal");
   const screen::Attr say = screen::ColourOr(tk.colours().COR_SAY, 0x70);
-  tk.Write(1, 1, "Mes:", say);
-  tk.Write(2, 1, "Ano:", say);
-  tk.Write(2, 11, "Taxa:", say);
+  tk.Write(2, 2, "Mes:", say);
+  tk.Write(3, 2, "Ano:", say);
+  tk.Write(3, 12, "Taxa:", say);
   screen::MapVariableStore vars;
   vars.Define("MES", TwoDigits(month.month()));
   vars.Define("ANO", std::to_string(month.year()));
@@ -207,8 +210,8 @@ Status CAD_UFIR(MaintenanceContext& m) {
     const std::string yy = Trim(std::get<std::string>(*v.Get("ANO")));
     std::optional<core::YearMonth> ym = store::ParseAnoMes(yy + (mm.size() == 1 ? "0" + mm : mm));
     if (!ym) return false;
-    tk.Write(1, 9, std::string(12, ' '), say);
-    tk.Write(1, 9, Cp850(kMonthNames[ym->month() - 1]), say);
+    tk.Write(2, 10, std::string(12, ' '), say);
+    tk.Write(2, 10, Cp850(kMonthNames[ym->month() - 1]), say);
     Result<core::Decimal> rate = store::RateOf(*selic, *ym);
     (void)v.Set("TAXA", RateText(rate.ok() ? *rate : core::Decimal::FromInt(1)));
     return true;
@@ -217,7 +220,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
   (void)show_rate(vars);
 
   std::vector<screen::FormField> fields(3);
-  fields[0] = {1, 6, "MES", "", 2, nullptr,
+  fields[0] = {2, 7, "MES", "", 2, nullptr,
                [&](screen::VariableStore& v, screen::ActiveField&) {
                  const std::string t = Trim(std::get<std::string>(*v.Get("MES")));
                  int n = -1;
@@ -229,7 +232,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
                  (void)show_rate(v);
                  return true;
                }};
-  fields[1] = {2, 6, "ANO", "", 4, nullptr,
+  fields[1] = {3, 7, "ANO", "", 4, nullptr,
                [&](screen::VariableStore& v, screen::ActiveField&) {
                  const std::string t = Trim(std::get<std::string>(*v.Get("ANO")));
                  int n = -1;
@@ -240,7 +243,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
                  }
                  return true;
                }};
-  fields[2] = {2, 17, "TAXA", "", 6, nullptr,
+  fields[2] = {3, 18, "TAXA", "", 6, nullptr,
                [&](screen::VariableStore& v, screen::ActiveField&) {
                  if (!store::ParseRate(std::get<std::string>(*v.Get("TAXA"))).ok()) {
                    Error(tk, store::msg::SelicRateInvalid());

@@ -150,6 +150,9 @@ TEST_F(MaintenanceScreenTest, ProtectedStatusGoesToTheDefaults) {
   ASSERT_EQ(tables.define_writes.size(), 1u);
   EXPECT_EQ(IntOf(tables.define_writes[0], "STATRAVA"), 7);
   EXPECT_TRUE(Shown(Cp850("Informe o status onde uma declaração passa ser inalteravel:"))) << snapshot;
+  // The dialog stood at row 0, column 0 and its frame, drawn round it, lost
+  // the top line with the title and the left side.
+  EXPECT_TRUE(Shown(Cp850("Status para travar alteração"))) << snapshot;
 }
 
 TEST_F(MaintenanceScreenTest, StatusListAddsAndEditsLines) {
@@ -234,6 +237,7 @@ TEST_F(SelicScreenTest, ProposesTheFirstMonthWithoutARateAndSaves) {
   term.Feed("{F9}{Enter}{Enter}{Ctrl Y}0,38{Enter}{Enter}");
   ASSERT_TRUE(CAD_UFIR(m).ok());
   EXPECT_TRUE(Shown("Novembro")) << snapshot;
+  EXPECT_TRUE(Shown("Cadastro da Selic Mensal")) << snapshot;  // the title was off the screen
   EXPECT_EQ(RateOf(2019, 11), "0.38");
   ASSERT_EQ(term.boxes().size(), 1u);
   EXPECT_EQ(term.boxes()[0].lines[0], Cp850("Confirma a alteração?"));
