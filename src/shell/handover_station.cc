@@ -183,7 +183,10 @@ handover::HandoverReport HandOverOpenDeclaration(Station& st, DeclarationSession
   StationRegisterWriter writer(st.ctx, st.areas, session.cpf());
   report = handover::HandOver(st.env, dialog, *snapshot, session.vars(), settings, writer,
                               session_state);
-  st.tk.SetStatusLine("");
+  // A walk over many declarations tells each one handed over on the status
+  // line alone; that line stays until the next one replaces it.
+  const bool told_on_status_line = report.transferred && (option_code == 62 || option_code == 63);
+  if (!told_on_status_line) st.tk.SetStatusLine("");
   return report;
 }
 

@@ -11,6 +11,7 @@
 #include "handover/seal.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
+#include "store/folder_list.h"
 #include "store/table.h"
 
 namespace dodu::shell {
@@ -158,6 +159,41 @@ TEST_F(HandOverStationTest, RegisterWriterWritesTheTaxpayersRecord) {
   EXPECT_EQ(reg->recno(), store::RecNo{1});
 }
 
+
+// A hand-over of many declarations (63) tells each success only on the status
+// line ("Declaração de ... foi transferida e  0 GCap"), which the station
+// cleared as soon as the hand-over returned: the operator saw nothing.
+TEST_F(HandOverStationTest, WalkKeepsTheTransferredLineOnTheStatusBar) {
+  AddTaxpayer({{"ESTATUS", "1"}});
+  // A stand-in seal tool on PATH: it writes the seal beside the file.
+  const std::string bin = root_ + "/bin";
+  DM_ASSERT_OK(env_->CreateDir(bin));
+  DM_ASSERT_OK(platform::WriteFileAtomic(*env_, bin + "/java",
+                                         "#!/bin/sh\nf=\"$3\"\necho sealed > \"${f%.*}.conf\"\n"));
+  ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
+                                                  hooks_, display_);
+  LoadRequest req;
+  req.cpf = kCpf;
+  req.name = "ANA DOS SANTOS";
+  req.menu_option = 63;
+  // The walk loads each declaration with the register on its record.
+  DM_ASSERT_OK(store::MUDADIR(station_.ctx, station_.areas, station_.ctx.data_folder, kCpf).status());
+  DM_ASSERT_OK(session_->Load(req));
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "{Enter}";
+  vt_.Feed(keys);
+  handover::WriteOptions state;
+  handover::HandoverReport r = HandOverOpenDeclaration(station_, *session_, 63, state);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(r.transferred) << r.status.ToString() << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(Exists(official_ + "/" + kCpf + "/" + kCpf + "-0000000000.conf"));
+  EXPECT_NE(core::Cp850ToUtf8(vt_.status_text()).find("ANA DOS SANTOS foi transferida e  0 GCap"),
+            std::string::npos)
+      << vt_.status_text();
+}
 
 // The seal tool inherited the station's terminal, so java's complaint about a
 // missing IHash.jar ("Unable to access jarfile ...") was written over the
