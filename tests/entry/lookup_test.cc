@@ -215,15 +215,15 @@ TEST(RegisterFootersTest, CountsAndPercentages) {
   };
   const Case cases[] = {
       {{0, 0, 0, 0},
-       {"   0 Declara\x87\x94"
+       {"   0 Declara\x87\xE4"
         "es",
         "     % Simples", "     % Compl", "  0", "  0", "simp.   0 comp."}},
       {{3, 2, 1, 1},
-       {"   3 Declara\x87\x94"
+       {"   3 Declara\x87\xE4"
         "es",
         "66.67% Simples", "33.33% Compl", "  1", "  2", "simp.   1 comp."}},
       {{8, 1, 7, 0},
-       {"   8 Declara\x87\x94"
+       {"   8 Declara\x87\xE4"
         "es",
         "12.50% Simples", "87.50% Compl", "  0", "  1", "simp.   7 comp."}},
   };
