@@ -133,9 +133,11 @@ void DrawSimplified(screen::Toolkit& tk, const core::Variables& vars, screen::At
     tk.Write(row, kSimpleValue,
              Money(Value(vars, kSimpleFields[i][0]) + Value(vars, kSimpleFields[i][1])), attr);
   }
+  // The rate stands beside the balance it belongs to: beside the refund when
+  // there is one, otherwise beside the tax to pay (also when neither is due).
   tax::EffectiveRate rate = tax::EffectiveRateOf(vars);
-  tk.Write(kSimpleFirstRow + 20, kBoxLeft, Cp850("A.Efetiva " + rate.text), attr);
-  tk.Write(kSimpleFirstRow + 22, kBoxLeft, Cp850("A.Efetiva " + rate.text), attr);
+  const bool refund = Value(vars, "I13_38") > core::Decimal();
+  tk.Write(kSimpleFirstRow + (refund ? 22 : 20), kBoxLeft, Cp850("A.Efetiva " + rate.text), attr);
   tk.Frame(2, kBoxLeft - 1, 10, 78, attr, Cp850("Simulação"));
   tk.Write(4, kBoxLeft, "Para pagar", attr);
   tk.Write(5, kBoxLeft, "um imposto de", attr);

@@ -119,6 +119,33 @@ TEST_F(CalculationScreenTest, SwitchToTheSimplifiedLayoutShowsItsHint) {
   EXPECT_TRUE(InSnapshot(" Melhor opção"));
 }
 
+// Fault: the simplified layout wrote the effective rate beside both "Imposto
+// a PAGAR" and "Imposto a Restituir", so a refund showed a rate beside a
+// balance to pay of 0,00 (and the reverse).
+TEST_F(CalculationScreenTest, SimplifiedLayoutShowsTheRateBesideItsBalanceOnly) {
+  struct Case {
+    const char* name;
+    core::Decimal income, withheld;
+    int rate_row, blank_row;  // "Imposto a PAGAR" is row 22, "a Restituir" row 24
+  } cases[] = {
+      // 50,000.00: simplified tax 1,742.43.
+      {"refund", "50000.00"_dec, "3000.00"_dec, 24, 22},
+      {"to pay", "50000.00"_dec, "1000.00"_dec, 22, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vars = Declaration();
+    vars.SetText("USAPADRAO", "S");
+    store.clear();
+    view = {};
+    Income(c.income, "0"_dec, c.withheld);
+    screen_text.clear();
+    Run("{Esc}");
+    EXPECT_EQ(At(screen_text, c.rate_row, 62, 10), "A.Efetiva ") << screen_text;
+    EXPECT_EQ(At(screen_text, c.blank_row, 62, 10), std::string(10, ' ')) << screen_text;
+  }
+}
+
 TEST_F(CalculationScreenTest, ExitDeclarationStaysComplete) {
   vars.SetText("USAPADRAO", "S");
   vars.SetText("DECSAIDA", "S");
