@@ -352,7 +352,10 @@ void RecordBrowser::DrawFooting() {
     }
   }
   if (!f.count_label.empty()) {
-    std::string s = f.count_label + std::to_string(rows_.size());
+    // The count in four places after its label ("Nro. de Declarações.   1").
+    std::string n = std::to_string(rows_.size());
+    if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');
+    std::string s = f.count_label + n;
     tk.Write(row, l, s.substr(0, r - l + 1), text);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/edita.h"
+#include "entry/profile_import.h"
 #include "entry/record_write.h"
 #include "entry/testutil.h"
 #include "store/table.h"
@@ -334,6 +335,23 @@ TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
     for (store::RecNo n : b.rows()) names.push_back(*Read(list, n).GetTrimmed("NOMECONTR"));
     EXPECT_EQ(names, c.names);
   }
+}
+
+
+// The import list's footing read "Nro. de Declarações.1": the count now
+// stands in four places after its label.
+TEST_F(EntryTest, ImportListCountsItsEntriesInFourPlaces) {
+  RegisterImportProfiles(registry);
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, kSelectionListArea));
+  store::WorkArea& list = *areas.Get(kSelectionListArea);
+  Add(list, [&](store::Record& r) { ASSERT_TRUE(r.PutText("CPF", "22222222303").ok()); });
+  Profile p = *registry.Build(ec, kImportSelectionProfile, 0);
+  RecordBrowser b(ec, p, list, p.rect);
+  ENTRY_ASSERT_OK(b.Init());
+  b.Draw();
+  tk.Flush();
+  EXPECT_NE(term.DumpUtf8().find("Nro. de Declarações.   1"), std::string::npos)
+      << term.DumpUtf8();
 }
 
 }  // namespace
