@@ -126,6 +126,7 @@ class IdentificationScreen {
     screen::FormOptions fo;
     fo.hot_keys = options_.hot_keys;
     fo.hot_keys.push_back(IdentLookupKey(lookups_));
+    fo.esc_keeps_left_fields = true;  // Esc leaves the screen as Tab does
     std::vector<FormField> fields = Fields();
     // The form draws every field before the first is entered; the texts that
     // go over fields (the masked cell phone) follow then.

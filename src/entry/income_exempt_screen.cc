@@ -135,6 +135,7 @@ Status GainsWindow(EntryContext& ec, core::Variables& vars) {
     Decimal typed, computed;
     for (int i = 0; i < 4; ++i) {
       tk.Write(top + 2 + i, left + 2, Cp850(parts[i].label), attr);
+      tk.Write(top + 2 + i, left + 40, core::Transform(Num(vars, parts[i].typed), kMoney), attr);
       tk.Write(top + 2 + i, left + 40 + 15, core::Transform(Num(vars, parts[i].computed), kMoney),
                attr);
       typed += Num(vars, parts[i].typed);
@@ -160,7 +161,9 @@ Status GainsWindow(EntryContext& ec, core::Variables& vars) {
     };
     fields.push_back(std::move(f));
   }
-  screen::Form form(tk, store, fields);
+  screen::FormOptions options;
+  options.esc_keeps_left_fields = true;  // Esc closes the window: what was typed stays
+  screen::Form form(tk, store, fields, options);
   Result<screen::FormResult> r = form.Read();
   tax::GainsExemptSums(vars);
   tk.Restore(under);
@@ -210,6 +213,7 @@ Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env) {
   }
   screen::FormOptions options;
   options.hot_keys = {};
+  options.esc_keeps_left_fields = true;  // Esc leaves the screen as Tab does
   screen::Form form(tk, store, fields, options);
   Result<screen::FormResult> r = form.Read();
   redraw();

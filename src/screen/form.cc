@@ -189,8 +189,15 @@ Result<FormResult> Form::Read() {
           break;
         }
         case KeyType::kEsc: {
-          for (const auto& [name, value] : originals) {
-            DODU_RETURN_IF_ERROR(vars_.Set(name, value));
+          if (options_.esc_keeps_left_fields) {
+            // The field being edited goes back to what it held when the
+            // cursor came in (a value its VALID refused was stored); the
+            // fields already left keep theirs.
+            DODU_RETURN_IF_ERROR(vars_.Set(field.name, start));
+          } else {
+            for (const auto& [name, value] : originals) {
+              DODU_RETURN_IF_ERROR(vars_.Set(name, value));
+            }
           }
           DODU_RETURN_IF_ERROR(Draw());
           return FormResult{FormEnd::kEscaped, key, current};

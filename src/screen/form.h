@@ -16,7 +16,10 @@
 // - the exit keys (Tab, Shift Tab and F1..F12 unless configured otherwise) end
 //   the form the same way and are reported, so that the caller can move to
 //   another screen;
-// - Esc ends the form and puts back every variable the form changed;
+// - Esc ends the form and puts back every variable the form changed (a
+//   dialog cancelled); with `esc_keeps_left_fields` only the field being
+//   edited is dropped, as on the declaration screens, where Esc leaves the
+//   screen like Tab and the fields already left keep their values;
 // - a hot key runs its callback with the active field in reach (the lookup
 //   lists open by the field's name, the calculator hands its result over);
 // - Ctrl V pastes the clipboard into the field converted to its type, Ctrl C
@@ -89,6 +92,7 @@ struct FormOptions {
   Attr active_attr = ColourOr("W*/B", 0xF1);
   bool confirm = false;       // typing past the end of a field does not leave it
   int first_field = 0;        // where the cursor starts
+  bool esc_keeps_left_fields = false;  // see Esc above
 
   static std::vector<Key> DefaultExitKeys();
 };

@@ -108,6 +108,7 @@ class BalanceScreen {
     }
     screen::FormOptions options;
     options.hot_keys = HotKeys();
+    options.esc_keeps_left_fields = true;  // Esc leaves the screen as Tab does
     fields_ = Fields();
     DrawTypedValues();
     screen::Form form(tk_, store_, fields_, options);

@@ -80,14 +80,17 @@ class CalculationScreen {
       switched_ = false;
       DODU_RETURN_IF_ERROR(Recompute(first));
       first = false;
-      screen::Form form(tk_, store_, Fields());
+      // Esc leaves the screen keeping what was typed in the fields left.
+      screen::FormOptions options;
+      options.esc_keeps_left_fields = true;
+      screen::Form form(tk_, store_, Fields(), options);
       DODU_ASSIGN_OR_RETURN(screen::FormResult r, form.Read());
       if (!failure_.ok()) return failure_;
       switch (r.end) {
         case screen::FormEnd::kExitKey:
           return CalculationScreenResult{CalculationScreenEnd::kExitKey, r.key};
         case screen::FormEnd::kEscaped:
-          // Esc put back what was typed: the summary follows it again.
+          // Esc dropped only the value being typed: the summary follows it.
           DODU_RETURN_IF_ERROR(Silent());
           return CalculationScreenResult{CalculationScreenEnd::kEscaped, r.key};
         case screen::FormEnd::kMenu:

@@ -64,6 +64,34 @@ TEST_F(IncomeScreenTest, ExemptFormTypesOnlyItsOwnLinesAndTheGainsWindow) {
   ExpectIncomeGolden("income_screen3_exempt", term.DumpUtf8());
 }
 
+// Faults: Esc, the usual way back to the menu, put back every value typed on
+// the screen and in the gains window (confirmed with Enter or not), so they
+// were lost; and the gains window, redrawn after each value, showed the typed
+// column blank but for the field being edited.
+TEST_F(IncomeScreenTest, EscKeepsTheValuesTypedOnTheExemptScreenAndItsGainsWindow) {
+  std::vector<std::string> window;
+  tk.BindKey(Key::F(9), [&] { window = {Row(10), Row(11), Row(15)}; });
+  // Line 03; in the window lines 05 and 06, then 07 half typed when Esc
+  // closes it; Esc on line 09 leaves the screen.
+  term.Feed("500,{Enter}{Enter}300,{Enter}200,{Enter}{F9}7{Esc}{Esc}");
+  Result<Key> k = ExemptScreen(ec, env);
+  ASSERT_TRUE(k.ok()) << k.status().ToString();
+  EXPECT_EQ(*k, Key::Esc());
+  EXPECT_TRUE(term.script_empty()) << term.keys_left();
+  EXPECT_EQ(vars.Number("I3_02"), Dec("500.00"));
+  EXPECT_EQ(vars.Number("I3_04GCPV"), Dec("300.00"));
+  EXPECT_EQ(vars.Number("I3_04UNIC"), Dec("200.00"));
+  EXPECT_EQ(vars.Number("I3_04REDU"), Dec("0"));  // the field being typed is dropped
+  EXPECT_EQ(vars.Number("I3_04"), Dec("500.00"));
+  EXPECT_EQ(vars.Number("I13_44"), Dec("1000.00"));
+  // Lines 05 and 06 and the total, as the window showed them on line 07.
+  ASSERT_EQ(window.size(), 3u);
+  EXPECT_NE(window[0].find("05.Bens de pequeno valor      "), std::string::npos) << window[0];
+  EXPECT_NE(window[0].find(" 300,00"), std::string::npos) << window[0];
+  EXPECT_NE(window[1].find(" 200,00"), std::string::npos) << window[1];
+  EXPECT_NE(window[2].find(" 500,00"), std::string::npos) << window[2];
+}
+
 TEST_F(IncomeScreenTest, ExclusiveDisplayIgnoresTypingAndEndsWithTab) {
   vars.Set("I4_01", Dec("4333.33"));
   vars.Set("I4_04", Dec("150.00"));

@@ -122,8 +122,15 @@ TEST_F(BalanceScreenTest, TypedReceiptTurnsTheResultIntoABalanceInTheAlertColour
   EXPECT_EQ(tk.At(15, 70).attr, static_cast<screen::Attr>(tk.colours().COR_TEL1));
 }
 
-TEST_F(BalanceScreenTest, EscPutsBackTheTypedValueAndItsBalance) {
+// Fault: Esc, which leaves the screen as Tab does, put back every value typed
+// on it, so a receipt confirmed with Enter was lost. Only the value still being
+// typed is dropped.
+TEST_F(BalanceScreenTest, EscKeepsTheValuesTypedAndDropsTheOneBeingTyped) {
   Run("10000{Enter}{Esc}");
+  EXPECT_EQ(vars.Number("OUTREC"), "10000.00"_dec);
+  EXPECT_EQ(vars.Number("SALDO"), "5000.00"_dec);
+  vars.SetNumber("OUTREC", core::Decimal());
+  Run("10000{Esc}");
   EXPECT_EQ(vars.Number("OUTREC"), "0"_dec);
   EXPECT_EQ(vars.Number("SALDO"), "-5000.00"_dec);
 }

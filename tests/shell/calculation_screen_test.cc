@@ -167,8 +167,16 @@ TEST_F(CalculationScreenTest, TypedComplementaryTaxIsPaid) {
   EXPECT_EQ(At(screen_text, 19, 63, 14), "      3.100,00");  // tax paid
 }
 
-TEST_F(CalculationScreenTest, EscPutsBackTheTypedValueAndItsSummary) {
+// Fault: Esc, which leaves the screen, put back every value typed on it, so a
+// complementary tax confirmed with Enter was lost. Only the value still being
+// typed is dropped; the summary follows what stays.
+TEST_F(CalculationScreenTest, EscKeepsTheValuesTypedAndDropsTheOneBeingTyped) {
   Run("{Enter}100{Enter}{Esc}");
+  EXPECT_EQ(vars.Number("I13_31"), "100.00"_dec);
+  EXPECT_EQ(vars.Number("I13_35"), "3100.00"_dec);
+  EXPECT_EQ(vars.Number("I13_38"), "1657.57"_dec);
+  vars.SetNumber("I13_31", core::Decimal());
+  Run("{Enter}100{Esc}");
   EXPECT_EQ(vars.Number("I13_31"), "0"_dec);
   EXPECT_EQ(vars.Number("I13_35"), "3000.00"_dec);
   EXPECT_EQ(vars.Number("I13_38"), "1557.57"_dec);

@@ -113,6 +113,13 @@ TEST_F(IdentScreenTest, TypingRules) {
        Skip(8) + "1234567890{PgDn}",
        {{"RECIBOATU", "123456789091"}},
        ""},
+      // Fault: Esc, which leaves the screen as Tab does, put back everything
+      // typed on it, so a name confirmed with Enter was lost.
+      {"Esc keeps what was typed in the fields left",
+       nullptr,
+       Skip(1) + "{Ctrl Y}MARIA NOVA{Enter}{Esc}",
+       {{"NOMECONTR", "MARIA NOVA"}},
+       ""},
       {"wrong check digits are refused",
        nullptr,
        Skip(8) + "123456789019{Enter}{Esc}",
