@@ -315,6 +315,8 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
   const bool bank_list = rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany ||
                          rq.kind == AssetKind::kPersonOrCompany;
   screen::FormOptions options;
+  // Esc is the way out of the window: what was typed in it stays.
+  options.esc_keeps_left_fields = true;
   // F1 opens the list of the field being typed (municipality, bank number).
   FieldLookups lookups(ec);
   options.hot_keys.push_back(screen::LookupHotKey(lookups));

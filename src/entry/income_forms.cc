@@ -140,6 +140,8 @@ class LineForm {
       if (decorate) decorate(tk, vars_);
       screen::FormOptions options;
       options.first_field = first;
+      // The form repeats until Esc, which therefore keeps what was typed.
+      options.esc_keeps_left_fields = true;
       screen::Form form(tk, vars_, fields, options);
       DODU_ASSIGN_OR_RETURN(screen::FormResult r, form.Read());
       if (r.end != screen::FormEnd::kSaved) return Status::Ok();

@@ -196,6 +196,23 @@ TEST_F(AssetsTest, VehicleDetailsEarnTheMarkWithTheRenavam) {
   EXPECT_EQ(Number(assets, with.value, "I7_6"), "1");
 }
 
+// Fault: a property's window comes back until Esc, and Esc put back everything
+// typed in it since it was last drawn, so an address typed and left with Esc
+// was lost (the mark still said "P").
+TEST_F(AssetsTest, PropertyDetailsKeepWhatWasTypedWhenEscClosesTheWindow) {
+  CodeTables();
+  store::RecNo n = Put(assets, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_5", "11"}});
+  // Over the postcode to the street, the number, then Esc in the complement;
+  // Esc leaves the code as it is, and the list.
+  term.Feed("{Right}{Right}{Right}{Right}{Enter}{Enter}RUA DAS FLORES{Enter}120{Enter}AP{Esc}"
+            "{Esc}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 5).ok());
+  EXPECT_EQ(Text(assets, n.value, "ENDEIMO"), "RUA DAS FLORES");
+  EXPECT_EQ(Text(assets, n.value, "NUMIMO"), "120");
+  EXPECT_EQ(Text(assets, n.value, "COMPIMO"), "");  // still being typed
+  EXPECT_EQ(Text(assets, n.value, "JA_FEZ"), "P");
+}
+
 TEST_F(AssetsTest, BankAccountDetailsTakeTheBankFromItsTableAndRememberIt) {
   CodeTables();
   Reference(55, {{{"NUMBAN", "341"}, {"NOMEBAN", "BANCO EXEMPLO"}, {"CNPJBAN", "60.701.190/0001-04"}}});

@@ -213,6 +213,19 @@ TEST_F(IncomeProfileTest, WholeLineFormKeepsWhatEarlierRoundsConfirmed) {
   EXPECT_EQ(vars.Number("I13_27"), Dec("850.00"));
 }
 
+// Fault: Esc, the way out of the form, put back every value of the round being
+// typed, so income and social security confirmed with Enter were lost.
+TEST_F(IncomeProfileTest, WholeLineFormKeepsTheFieldsLeftWhenEscEndsIt) {
+  const store::RecNo n = Line("J", "S", {{"I1_2", "EMPRESA ALFA"}});
+  auto b = Browse(1);
+  b->SetCursor(0, ColumnOf(profile, "I1_4"));
+  term.Feed("60000{Enter}5000{Enter}{Esc}");
+  ASSERT_TRUE(b->Handle(Key(screen::KeyType::kAlt, '+')).ok());
+  EXPECT_TRUE(term.script_empty()) << term.keys_left() << " keys left";
+  EXPECT_EQ(Number(income, n.value, "I1_4"), "60000");
+  EXPECT_EQ(Number(income, n.value, "I1_6"), "5000");
+}
+
 TEST_F(IncomeProfileTest, CumulativeLineFormAsksForTheMonthsOnlyWhenTaxedExclusively) {
   const store::RecNo n = Line("A", "S", {{"I1_2", "INSS"}, {"I1_4", "40000.00"}});
   auto b = Browse(20);
