@@ -144,6 +144,37 @@ TEST_F(FormTest, EscPutsBackEveryChangedVariable) {
   EXPECT_TRUE(Var("DATA") == EditValue(Date()));
 }
 
+// The declaration screens' Esc: the fields left keep their values; the one
+// being typed, or holding a value its VALID refused, goes back.
+TEST_F(FormTest, EscCanKeepTheFieldsAlreadyLeft) {
+  std::vector<FormField> fields = Fields();
+  fields[2].valid = [](VariableStore&, ActiveField&) { return false; };
+  FormOptions options;
+  options.esc_keeps_left_fields = true;
+  struct Case {
+    const char* keys;
+    EditValue valor, data, cpf;
+  } cases[] = {
+      {"55{Enter}01012020{Esc}", Num("55"), *Date::FromYmd(2020, 1, 1), std::string(11, ' ')},
+      {"55{Enter}0101{Esc}", Num("55"), Date(), std::string(11, ' ')},
+      {"55{Enter}{Enter}52998224725{Enter}{Esc}", Num("55"), Date(), std::string(11, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(vars.Set("VALOR", Num("0")).ok());
+    ASSERT_TRUE(vars.Set("DATA", Date()).ok());
+    ASSERT_TRUE(vars.Set("CPF", std::string(11, ' ')).ok());
+    term.Feed(c.keys);
+    Form form(tk, vars, fields, options);
+    auto r = form.Read();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->end, FormEnd::kEscaped);
+    EXPECT_TRUE(Var("VALOR") == c.valor);
+    EXPECT_TRUE(Var("DATA") == c.data);
+    EXPECT_TRUE(Var("CPF") == c.cpf);
+  }
+}
+
 TEST_F(FormTest, ImpossibleDateHoldsTheCursor) {
   term.Feed("{Down}31022020{Enter}");
   Form form(tk, vars, Fields());
