@@ -310,9 +310,53 @@ void DeclarationWindow::Giro() {
   if (state_.lsai) state_.pos.tela = kScreenNone;
 }
 
+// The window's pull-down menu stays out of sight on a 25-row terminal: while no
+// screen is open the area shows whose declaration this is and the keys that
+// open the screens, read from the menu's own captions.
+void DeclarationWindow::DrawKeysPanel() {
+  screen::Toolkit& tk = st_.tk;
+  const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
+  ClearScreenArea();
+  // The next screen is drawn on a cleared area, even the one shown last.
+  drawn_.reset();
+  constexpr int kTop = 1;
+  constexpr int kLeft = 4;
+  constexpr int kBottom = 23;
+  constexpr int kRight = 75;
+  tk.Frame(kTop, kLeft, kBottom, kRight, attr, Cp850(" Declaração "));
+  const std::string name = Trimmed(session_.vars(), "NOMECONTR");
+  std::string cpf = core::PoePonto(session_.cpf());
+  while (!cpf.empty() && cpf.back() == ' ') cpf.pop_back();
+  tk.Write(kTop + 1, kLeft + 2, "CPF: " + cpf + "   " + name, attr);
+  tk.Write(kTop + 3, kLeft + 2, Cp850("Telas e as teclas que as abrem:"), attr);
+  const bool lcdpr = session_.vars().Number("TIPO_LANCA") == core::Decimal::FromInt(2);
+  const auto entries = ScreenKeys(state_.qtd_dep > 0, Rural(),
+                                  Trimmed(session_.vars(), "AAR_EXTER") == "S", lcdpr);
+  constexpr int kFirstRow = kTop + 4;
+  constexpr int kLastRow = kBottom - 2;
+  const int width = kRight - kLeft - 14;
+  int row = kFirstRow;
+  for (const ScreenKeyEntry& e : entries) {
+    if (row > kLastRow) break;
+    tk.Write(row, kLeft + 4, e.key_text, attr);
+    tk.Write(row, kLeft + 12, e.label.substr(0, static_cast<size_t>(width)), attr);
+    ++row;
+  }
+  tk.Write(kBottom - 1, kLeft + 2,
+           Cp850("Ctrl F10 abre o menu da declaração com as demais opções"), attr);
+}
+
 void DeclarationWindow::RunNewStyle() {
   BuildNewMenu();
+  // A taxpayer created in this selection starts on the identification, whose
+  // Tab then leads to screen 1.
+  if (state_.new_taxpayer && !state_.lsai) {
+    Menucomum(61);
+    if (state_.key_changed && state_.pos.tela != kScreenNone) Giro();
+    if ((state_.qtd_dep > 0) != menu_with_dependants_) BuildNewMenu();
+  }
   while (!state_.lsai) {
+    DrawKeysPanel();
     st_.tk.SetStatusLine(Cp850("F1..F12 telas   Ctrl F10 menu   Alt W grava   Alt T sai"));
     const Key k = st_.tk.WaitKey();
     state_.key_changed = false;

@@ -1,7 +1,10 @@
 // The two declaration menus: the window's pull-down menu (MENU_IRJAN, the
 // new style) and the in-screen bar of the old style (CREATEMAINMENU), as
 // data, for the taxpayer's conditions when the menu is built.
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -121,6 +124,90 @@ std::vector<Node> NewMenu(bool dependants, bool rural, bool abroad, bool lcdpr) 
   return bar;
 }
 
+// The key a caption names: "(F1)", "(Alt F7)", "(alt T)", or a key before a
+// closing parenthesis alone ("Op.Comum  F9)"). The caption comes without "&".
+struct NamedKey {
+  Key key;
+  std::string text;
+  std::string label;  // the caption around the key, trimmed
+};
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<NamedKey> KeyOfCaption(const std::string& caption) {
+  const size_t close = caption.rfind(')');
+  if (close == std::string::npos || close == 0) return std::nullopt;
+  size_t start = close;
+  std::optional<Key> key;
+  std::string text;
+  while (start > 0 && IsDigit(caption[start - 1])) --start;
+  const auto alt_before = [&](size_t at) {
+    return at >= 4 && (caption.compare(at - 4, 4, "Alt ") == 0 ||
+                       caption.compare(at - 4, 4, "alt ") == 0);
+  };
+  if (start < close && start > 0 && caption[start - 1] == 'F') {
+    const int n = std::stoi(caption.substr(start, close - start));
+    if (n < 1 || n > 12) return std::nullopt;
+    --start;
+    if (alt_before(start)) {
+      start -= 4;
+      key = Key::AltF(n);
+      text = "Alt F" + std::to_string(n);
+    } else {
+      key = Key::F(n);
+      text = "F" + std::to_string(n);
+    }
+  } else if (start == close && close >= 5 && alt_before(close - 1)) {
+    const char c = caption[close - 1];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
+    start = close - 5;
+    key = Key::Alt(c);
+    text = std::string("Alt ") + static_cast<char>(c & ~0x20);
+  } else {
+    return std::nullopt;
+  }
+  if (start > 0 && caption[start - 1] == '(') --start;
+  return NamedKey{*key, text, Trim(caption.substr(0, start)) + Trim(caption.substr(close + 1))};
+}
+
+std::string WithoutAmpersand(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c != '&') out += c;
+  }
+  return out;
+}
+
+int FirstCode(const Node& n) {
+  if (n.code != 0) return n.code;
+  for (const Node& c : n.children) {
+    if (const int code = FirstCode(c); code != 0) return code;
+  }
+  return 0;
+}
+
+// Items first, in the menu's order, then the sub-menus whose key no item names.
+void CollectKeys(const std::vector<Node>& nodes, bool items, std::vector<ScreenKeyEntry>& out) {
+  for (const Node& n : nodes) {
+    if (n.code == 0) CollectKeys(n.children, items, out);
+    if ((n.code != 0) != items) continue;
+    const int code = FirstCode(n);
+    // Leaving, help and the calculator open no screen.
+    if (code == 0 || code == 17 || code >= 111) continue;
+    const auto named = KeyOfCaption(WithoutAmpersand(n.caption));
+    if (!named) continue;
+    const bool seen = std::any_of(out.begin(), out.end(),
+                                  [&](const ScreenKeyEntry& e) { return e.key == named->key; });
+    if (!seen) out.push_back({named->key, named->text, Cp850(named->label), code});
+  }
+}
+
 void Build(screen::LMenu& menu, const std::vector<Node>& nodes,
            const std::function<void(int, const std::string&)>& choose) {
   for (const Node& n : nodes) {
@@ -138,6 +225,21 @@ void Build(screen::LMenu& menu, const std::vector<Node>& nodes,
 }
 
 }  // namespace
+
+std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_abroad, bool lcdpr) {
+  const std::vector<Node> menu = NewMenu(dependants, rural, rural_abroad, lcdpr);
+  std::vector<ScreenKeyEntry> out;
+  CollectKeys(menu, true, out);
+  CollectKeys(menu, false, out);
+  const auto rank = [](const Key& k) {
+    const int kind = k.type == screen::KeyType::kF ? 0 : k.type == screen::KeyType::kAltF ? 1 : 2;
+    return std::pair(kind, k.code);
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const ScreenKeyEntry& a, const ScreenKeyEntry& b) {
+    return rank(a.key) < rank(b.key);
+  });
+  return out;
+}
 
 void DeclarationWindow::BuildNewMenu() {
   if (window_ == nullptr) return;

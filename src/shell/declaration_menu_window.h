@@ -39,6 +39,20 @@ struct ClassicMenu {
   std::vector<ClassicItem> items;
 };
 
+// One line of the panel the new-style window shows while no screen is open:
+// a key named in a caption of the window's pull-down menu ("(F1)", "(Alt X)")
+// and the caption it stands in, so that the panel says what the menu says.
+struct ScreenKeyEntry {
+  screen::Key key;
+  std::string key_text;  // "F1", "Alt F7"
+  std::string label;     // the caption without "&" and the key (code page 850)
+  int code = 0;          // the menu item's option code
+};
+// The panel's lines for the taxpayer's conditions: the entries that open a
+// screen (not the leaving, the help nor the calculator), one per key, the
+// function keys in their order and then the Alt keys.
+std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
+
 // CREATEMAINMENU's bar for the taxpayer's conditions (texts in code page 850).
 std::vector<ClassicMenu> ClassicMenuBar(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
 // An identifier of the bar as (code, variant): 821 -> (82, "S"), 822 -> (82, "N"),
@@ -113,6 +127,8 @@ class DeclarationWindow final : public DeclarationControl {
   // but the index line of the old style) before another screen is drawn.
   void ClearScreenArea();
   void RunNewStyle();
+  // The panel shown in the new-style window while no screen is open.
+  void DrawKeysPanel();
   void RunClassicStyle();
   void BuildNewMenu();
   void ApplyCode(int code);

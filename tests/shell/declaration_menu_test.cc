@@ -85,6 +85,76 @@ TEST_F(DeclarationMenuTest, ClassicStyleNewTaxpayerStartsOnIdentification) {
   EXPECT_EQ(index_line, kScreenIndexLine);
 }
 
+TEST_F(DeclarationMenuTest, NewStyleNewTaxpayerStartsOnIdentification) {
+  Open(LoadKind::kNew);
+  RecordAllScreens();
+  // No key before the identification; its Tab leads to screen 1, whose Tab
+  // then moves on as for anyone.
+  auto r = Run("{Tab}{Tab}{Esc}{Alt T}");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(shown_, (std::vector<ScreenPos>{{6, 61}, {1, 11}, {2, 21}}));
+}
+
+// The whole terminal as UTF-8, one line per row.
+std::string ScreenText(const screen::VirtualTerminal& vt) {
+  std::string text;
+  for (int row = 0; row < screen::kScreenRows; ++row) text += vt.RowUtf8(row) + "\n";
+  return text;
+}
+
+TEST_F(DeclarationMenuTest, NewStyleWindowShowsTheTaxpayerAndScreenKeysWithoutAScreen) {
+  AddTaxpayer();
+  Open();
+  std::string on_screen6;
+  RecordAllScreens();
+  screens_.RegisterScreen(6, [&](ScreenContext& ctx) {
+    shown_.push_back({6, ctx.state.pos.code});
+    tk_.Flush();
+    on_screen6 = ScreenText(vt_);
+    return tk_.WaitKey();
+  });
+  // Opened: the panel. F6 draws the identification on a cleared area; Esc
+  // back to the panel; F6 again (the same screen) clears it again.
+  EXPECT_THROW((void)Run("{F6}{Esc}{F6}{Esc}"), screen::ScriptExhausted);
+  EXPECT_EQ(shown_, (std::vector<ScreenPos>{{6, 61}, {6, 61}}));
+  const std::string panel = ScreenText(vt_);
+  for (const char* text : {"CPF: 111.111.111-11   ANA DOS SANTOS", "F1      Rendimentos",
+                           "F6      Identificação", "F10     Balanco", "Alt F7  Pagamentos/doações",
+                           "Alt X   Só a declar. de bens", "Ctrl F10 abre o menu"}) {
+    EXPECT_NE(panel.find(text), std::string::npos) << text << "\n" << panel;
+  }
+  EXPECT_EQ(panel.find("Calculadora"), std::string::npos) << "not a screen";
+  EXPECT_EQ(on_screen6.find("ANA DOS SANTOS"), std::string::npos) << on_screen6;
+  EXPECT_EQ(on_screen6.find("Identificação"), std::string::npos) << on_screen6;
+}
+
+// Each key the panel names opens the screen of the menu item it was read
+// from, whatever the taxpayer's conditions; F12 only with rural activity.
+TEST(ScreenKeysTest, EveryKeyReachesItsItemsScreen) {
+  struct Case {
+    bool dependants, rural, abroad, lcdpr;
+  };
+  for (const Case c : {Case{false, false, false, false}, Case{true, false, false, false},
+                       Case{false, true, false, true}, Case{true, true, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.dependants << c.rural << c.abroad << c.lcdpr);
+    const auto entries = ScreenKeys(c.dependants, c.rural, c.abroad, c.lcdpr);
+    const ScreenConditions cond{.rural = c.rural, .rural_abroad = c.rural && c.abroad};
+    std::vector<std::string> keys;
+    for (const ScreenKeyEntry& e : entries) {
+      keys.push_back(e.key_text);
+      EXPECT_FALSE(e.label.empty()) << e.key_text;
+      const auto pos = ScreenForKey(e.key, cond);
+      ASSERT_TRUE(pos.has_value()) << e.key_text;
+      EXPECT_EQ(pos->code, e.code) << e.key_text;
+    }
+    std::vector<std::string> want = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
+                                     "F10", "F11"};
+    if (c.rural) want.push_back("F12");
+    for (const char* k : {"Alt F3", "Alt F7", "Alt X", "Alt Z"}) want.push_back(k);
+    EXPECT_EQ(keys, want);
+  }
+}
+
 TEST_F(DeclarationMenuTest, ClassicStyleBarAndShortcuts) {
   station_.settings.opcirpf = "N";
   AddTaxpayer();
