@@ -58,6 +58,9 @@ TEST_F(TmuxEndToEndTest, DemoTaxpayerIsOpenedCalculatedAndClosedAgain) {
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   Keys(std::string(kDemoTaxpayerCpf) + " Enter");
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  // No screen open yet: the window names the taxpayer and the screens' keys.
+  ASSERT_TRUE(WaitFor("F7      Cálculo")) << Capture();
+  EXPECT_NE(Capture().find("CPF: 384.917.562-64"), std::string::npos) << Capture();
   // While it is open the register names this terminal.
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
   auto nusuat = [&] {
@@ -73,7 +76,8 @@ TEST_F(TmuxEndToEndTest, DemoTaxpayerIsOpenedCalculatedAndClosedAgain) {
   ASSERT_TRUE(WaitFor("TOTAL IMPOSTO DEVIDO")) << Capture();
   Escape();
   Keys("M-t");
-  ASSERT_TRUE(WaitFor("384.917.562-64")) << Capture();  // back in the selection
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();  // back in the selection
+  ASSERT_TRUE(WaitFor("384.917.562-64")) << Capture();
   EXPECT_EQ(nusuat(), "");
 
   Escape();

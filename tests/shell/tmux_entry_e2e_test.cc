@@ -122,10 +122,9 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Keys("Enter");
   ASSERT_TRUE(WaitFor("Esse Contribuinte não está cadastrado")) << Capture();
   Keys("S");
-  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
 
-  // Screen 6. The cursor starts on the rural activity, then name and birth.
-  Keys("F6");
+  // A new taxpayer starts on screen 6. The cursor starts on the rural
+  // activity, then name and birth.
   ASSERT_TRUE(WaitFor("Identificação do Contribuinte")) << Capture();
   Keys("Enter");
   Type("JOAO DA SILVA TESTE");
