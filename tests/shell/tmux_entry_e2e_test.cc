@@ -118,8 +118,10 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   // A CPF found in no folder: included as a new taxpayer.
   Keys("M-i");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  // The eleventh digit fills the field and the search runs: an Enter typed
+  // after it would answer the question, and the "S" would reach the
+  // identification that opens at once.
   Type(kCpf);
-  Keys("Enter");
   ASSERT_TRUE(WaitFor("Esse Contribuinte não está cadastrado")) << Capture();
   Keys("S");
 
