@@ -92,15 +92,17 @@ TEST_F(ScreenAreaTest, TheSameScreenShownAgainIsNotBlankedFirst) {
   screens_.RegisterScreen(1, [this](ScreenContext&) {
     // Only the first run writes the mark: the second finds it where it was.
     if (runs[1]++ == 0) tk_.Write(20, 2, "MARCA", static_cast<screen::Attr>(0x07));
-    seen[1] = {vt_.RowUtf8(20)};
+    seen[1].push_back(vt_.RowUtf8(20));
     return tk_.WaitKey();
   });
-  // F1 on screen 1 asks for screen 1 again; Esc back to the window and F1
-  // once more shows it over itself as well.
+  // F1 on screen 1 asks for screen 1 again: over itself. Esc back to the
+  // window puts the keys panel there, so F1 once more starts on a cleared area.
   auto r = Run("{F1}{F1}{Esc}{F1}{Esc}{Alt T}");
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(runs[1], 3);
-  EXPECT_NE(seen[1][0].find("MARCA"), std::string::npos) << seen[1][0];
+  ASSERT_EQ(seen[1].size(), 3u);
+  EXPECT_NE(seen[1][1].find("MARCA"), std::string::npos) << seen[1][1];
+  EXPECT_EQ(seen[1][2], Blank());
 }
 
 TEST_F(ScreenAreaTest, ClassicStyleKeepsItsIndexLine) {
