@@ -377,23 +377,7 @@ TEST_F(DeclarationMenuTest, ProtectedStatusZeroProtectsNothing) {
 // it were saved; it stays open and leaving again completes the save.
 TEST_F(DeclarationMenuTest, UnfinishedFinalSaveKeepsTheDeclarationOpen) {
   AddTaxpayer();
-  Open();
-  session_.reset();
-  SessionSettings s;
-  s.operator_name = "OPERADOR";
-  s.save_ask_after_ms = 100;
-  session_ =
-      std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
-  LoadRequest req;
-  req.cpf = kCpf;
-  req.name = "ANA DOS SANTOS";
-  DM_ASSERT_OK(session_->Load(req));
-  // Another station holds the assets table.
-  const store::TableDef* def = store::FindTable(4);
-  store::NameContext names;
-  auto holder =
-      store::Table::Open(*env_, root_ + "/data/" + store::TableFileName(*def, names) + ".DBF",
-                         store::Sharing::kExclusive);
+  auto holder = OpenWithTheAssetsHeldElsewhere();
   ASSERT_TRUE(holder.ok()) << holder.status().ToString();
   RecordAllScreens();
   screens_.RegisterScreen(6, EditingScreen(tk_, shown_));
@@ -428,22 +412,7 @@ TEST_F(DeclarationMenuTest, UnfinishedFinalSaveKeepsTheDeclarationOpen) {
 // typed ahead during the wait never reached the screens.
 TEST_F(DeclarationMenuTest, KeysTypedWhileASaveWaitsReachTheNextScreen) {
   AddTaxpayer();
-  Open();
-  session_.reset();
-  SessionSettings s;
-  s.operator_name = "OPERADOR";
-  s.save_ask_after_ms = 100;
-  session_ =
-      std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
-  LoadRequest req;
-  req.cpf = kCpf;
-  req.name = "ANA DOS SANTOS";
-  DM_ASSERT_OK(session_->Load(req));
-  const store::TableDef* def = store::FindTable(4);
-  store::NameContext names;
-  auto holder =
-      store::Table::Open(*env_, root_ + "/data/" + store::TableFileName(*def, names) + ".DBF",
-                         store::Sharing::kExclusive);
+  auto holder = OpenWithTheAssetsHeldElsewhere();
   ASSERT_TRUE(holder.ok()) << holder.status().ToString();
   RecordAllScreens();
   screens_.RegisterScreen(6, EditingScreen(tk_, shown_));

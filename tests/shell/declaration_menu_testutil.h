@@ -123,6 +123,27 @@ class DeclarationMenuTest : public ::testing::Test {
     DM_ASSERT_OK(session_->Load(req));
   }
 
+  // The taxpayer (added first) opened by a session that asks after 100 ms
+  // whether to go on waiting, and the assets table held exclusively as
+  // another station would hold it; resetting the holder lets go.
+  Result<std::unique_ptr<store::Table>> OpenWithTheAssetsHeldElsewhere() {
+    Open();
+    session_.reset();
+    SessionSettings s;
+    s.operator_name = "OPERADOR";
+    s.save_ask_after_ms = 100;
+    session_ =
+        std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
+    LoadRequest req;
+    req.cpf = kCpf;
+    req.name = "ANA DOS SANTOS";
+    if (Status st = session_->Load(req); !st.ok()) return st;
+    const store::TableDef* def = store::FindTable(4);
+    store::NameContext names;
+    return store::Table::Open(*env_, root_ + "/data/" + store::TableFileName(*def, names) + ".DBF",
+                              store::Sharing::kExclusive);
+  }
+
   Result<DeclarationResult> Run(const std::string& keys) {
     vt_.Feed(keys);
     DeclarationRunOptions o;
