@@ -2,13 +2,11 @@
 // print, groups) and 54 (DARFs).
 #include "core/codepage.h"
 #include "entry/record_browser.h"
-#include "entry/record_write.h"
+#include "shell/internal/register_marking.h"
 #include "shell/print_run.h"
 
 namespace dodu::shell {
 namespace {
-
-constexpr int kRegisterArea = 9;
 
 int64_t Whole(const store::Record& r, const char* field) {
   return r.GetNumber(field).value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate);
@@ -21,28 +19,13 @@ bool SeveralSlips(const store::Record& r) {
          Whole(r, "NRRVARIV") > 1;
 }
 
-Status MarkAll(entry::EntryContext& ec, entry::RecordBrowser& b, bool mark, bool darf) {
-  for (store::RecNo n : b.rows()) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, b.area().table().Read(n));
-    const std::string want = mark && (!darf || SeveralSlips(r)) ? "S" : "N";
-    if (r.GetText("IMPRE").value_or("") == want) continue;
-    DODU_RETURN_IF_ERROR(entry::ChangeRecord(ec, b.area(), n, [&](store::Record& locked) {
-      return locked.PutText("IMPRE", want);
-    }));
-  }
-  return b.Reload();
-}
-
 Result<entry::Profile> BuildMarking(entry::EntryContext& ec, bool darf) {
-  entry::Profile p;
-  p.number = darf ? kDarfMarkProfile : kPrintMarkProfile;
-  p.area = kRegisterArea;
-  p.title = core::Cp850(darf ? "Seleção para os Darfs -  Alt + Marca todos / Alt - Desmarca"
+  RegisterMarking m;
+  m.number = darf ? kDarfMarkProfile : kPrintMarkProfile;
+  m.title = core::Cp850(darf ? "Seleção para os Darfs -  Alt + Marca todos / Alt - Desmarca"
                              : "Seleção para impressão -  Alt + Marca todos / Alt - Desmarca");
-  p.rect = {3, 2, 21, 77};
-  p.frame = 1;
   if (darf) {
-    p.columns = {
+    m.columns = {
         {"CPF", "", "@R 999.999.999-99", " CPF ", ""},
         {"LEFT(NOMECONTR,30)", "", "", " Nome do Contribuinte ", ""},
         {"IMPRE", "IMPRE", "@!", "Imp", ""},
@@ -51,40 +34,23 @@ Result<entry::Profile> BuildMarking(entry::EntryContext& ec, bool darf) {
         {"NRGCAPIT", "", "99", "G.Cap", ""},
         {"NRRVARIV", "", "99", "R.Var", ""},
     };
-    p.frozen = 2;
+    m.frozen = 2;
+    m.mark_column = 2;
+    m.markable = SeveralSlips;
   } else {
-    p.columns = {
-        {"CPF", "", "@R 999.999.999-99", " CPF ", ""},
-        {"LEFT(NOMECONTR,30)", "", "", " Nome do Contribuinte ", ""},
-        {"ESTATUS", "", "99", "Stat", ""},
-        {"IMPRE", "IMPRE", "@!", "Imp", ""},
-    };
-    p.frozen = 3;
+    m.columns = RegisterMarkingColumns();
+    m.frozen = 3;
+    m.mark_column = 3;
   }
-  const int mark_column = darf ? 2 : 3;
-  p.first_column = mark_column;
-  p.footing.count_label = core::Cp850("Nro. de Contribuintes.");
-  p.hooks.pre_edit = [mark_column](entry::RecordBrowser&, int column) {
-    return column == mark_column;
-  };
-  p.hooks.validate = [](entry::RecordBrowser&, int, screen::EditValue& v) {
-    if (auto* s = std::get_if<std::string>(&v)) {
-      for (char& c : *s) c = (c == 's') ? 'S' : (c == 'n' ? 'N' : c);
-    }
-    return true;
-  };
-  p.hooks.key = [&ec, darf](entry::RecordBrowser& b, screen::Key key) {
+  m.keys = [](entry::RecordBrowser& b, screen::Key key) {
     if (key.type == screen::KeyType::kF && (key.code == 1 || key.code == 2)) {
       (void)b.area().SetOrder(key.code == 1 ? 2 : 1);
       (void)b.Reload();
       return entry::KeyOutcome::kHandled;
     }
-    if (key.type != screen::KeyType::kAlt) return entry::KeyOutcome::kNotMine;
-    if (key.code != '+' && key.code != '-' && key.code != '=') return entry::KeyOutcome::kNotMine;
-    (void)MarkAll(ec, b, key.code != '-', darf);
-    return entry::KeyOutcome::kHandled;
+    return entry::KeyOutcome::kNotMine;
   };
-  return p;
+  return RegisterMarkingProfile(ec, std::move(m));
 }
 
 }  // namespace
