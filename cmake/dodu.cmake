@@ -8,16 +8,27 @@ function(dodu_library name)
   target_link_libraries(dodu_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The source and shared folders the tests read, compiled into one small
+# library so that no other test object carries the checkout's path (the
+# objects of two checkouts are then the same, and a compiler cache serves both).
+function(dodu_test_paths)
+  if(NOT TARGET dodu_test_paths)
+    add_library(dodu_test_paths STATIC ${CMAKE_SOURCE_DIR}/tests/test_paths.cc)
+    target_compile_definitions(dodu_test_paths PRIVATE
+      DODU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      DODU_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  endif()
+endfunction()
+
 # dodu_test(SUBSYSTEM SOURCES ... DEPS ...)
 #   One GoogleTest binary per subsystem, tests/<subsystem>/<subsystem>_test.
 function(dodu_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  dodu_test_paths()
   add_executable(${name}_test ${ARG_SOURCES})
   target_include_directories(${name}_test PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name}_test PRIVATE
-    DODU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    DODU_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} dodu_test_paths
+    GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}_test DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "DODU_TEST=1")
 endfunction()

@@ -11,12 +11,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include "test_paths.h"
 
 namespace dodu::testing {
 
 // `relative` under the source tree's tests/ folder.
 inline std::string TestsPath(const std::string& relative) {
-  return std::string(DODU_SOURCE_DIR) + "/tests/" + relative;
+  return SourceDir() + "/tests/" + relative;
 }
 
 // The contents of the golden file at `path`, to compare with `actual`. With

@@ -11,6 +11,7 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/testutil.h"
+#include "test_paths.h"
 
 namespace dodu::entry {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(MonthlyWindowTest, GoldenScreen) {
   in.values[11] = "0.01"_dec;
   term_.Feed("{Down}{Down}");
   EXPECT_THROW((void)RunMonthlyValues(tk_, in), screen::ScriptExhausted);
-  const std::string dir = std::string(DODU_SOURCE_DIR) + "/tests/golden/entry_grid_monthly";
+  const std::string dir = ::dodu::testing::SourceDir() + "/tests/golden/entry_grid_monthly";
   std::filesystem::create_directories(dir);
   screen::testing::ExpectGolden("entry_grid_monthly", "expected.txt",
                                 term_.DumpUtf8() + "\n" + term_.DumpAttrs());

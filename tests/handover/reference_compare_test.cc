@@ -22,7 +22,8 @@ namespace {
 using testing::Day;
 using testing::R;
 
-const char kOfficialFile[] = DODU_SHARED_DIR "/reference/22222222303-0000000000.xml";
+const std::string kOfficialFile =
+    ::dodu::testing::SharedDir() + "/reference/22222222303-0000000000.xml";
 
 testing::Vars ReferenceVars() {
   testing::Vars v = testing::BaseVars();
@@ -209,6 +210,7 @@ TEST(ReferenceCompareTest, AgreesWithTheOfficialFileWhereverBothCarryAValue) {
   Walk walk;
   walk.reasons = {
 #include "reference_differences.inc"
+#include "test_paths.h"
   };
   walk.Compare(ours.child("classe"), official.child("classe"), "classe");
   for (const auto& p : walk.problems) ADD_FAILURE() << p;

@@ -7,6 +7,7 @@
 
 #include "import/fuzz_target.h"
 #include "import/testutil.h"
+#include "test_paths.h"
 
 namespace dodu::import {
 namespace {
@@ -14,8 +15,9 @@ namespace {
 std::vector<std::string> Seeds() {
   std::vector<std::string> out;
   std::vector<std::filesystem::path> files;
-  for (const char* dir :
-       {DODU_SOURCE_DIR "/tests/import/fuzz/seeds", DODU_SHARED_DIR "/reference"}) {
+  for (const std::string& dir :
+       {::dodu::testing::SourceDir() + "/tests/import/fuzz/seeds",
+        ::dodu::testing::SharedDir() + "/reference"}) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
       const std::string ext = e.path().extension().string();

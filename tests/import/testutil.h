@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "test_paths.h"
 
 #define ASSERT_OK(expr)                      \
   do {                                       \
@@ -86,7 +87,7 @@ inline std::string File(const std::vector<Rec>& recs) {
   return out;
 }
 
-inline std::string SharedDir() { return DODU_SHARED_DIR; }
+inline std::string SharedDir() { return ::dodu::testing::SharedDir(); }
 
 }  // namespace dodu::import::testing
 

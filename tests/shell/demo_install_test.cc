@@ -10,11 +10,12 @@
 #include "platform/testutil.h"
 #include "store/catalogue.h"
 #include "store/table.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
 
-const std::string kSharedData = std::string(DODU_SHARED_DIR) + "/data";
+const std::string kSharedData = ::dodu::testing::SharedDir() + "/data";
 
 class DemoInstallTest : public ::testing::Test {
  protected:

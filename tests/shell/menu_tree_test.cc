@@ -7,11 +7,13 @@
 #include "core/codepage.h"
 #include "golden_bytes.h"
 #include "shell/dispatcher.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
 
-const char kGoldenPath[] = DODU_SOURCE_DIR "/tests/golden/menu_tree/expected.txt";
+const std::string kGoldenPath =
+    ::dodu::testing::SourceDir() + "/tests/golden/menu_tree/expected.txt";
 
 MenuVariables GoldenVariables() {
   MenuVariables v;

@@ -19,11 +19,12 @@
 #include "store/key_expr.h"
 #include "store/opener.h"
 #include "store/table.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
 
-const std::string kSharedData = std::string(DODU_SHARED_DIR) + "/data";
+const std::string kSharedData = ::dodu::testing::SharedDir() + "/data";
 
 // A station's opener over an installation folder, for reading the tables the
 // way the program does.

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
 #include "tmux_session.h"
 
 namespace dodu::shell::testing {
@@ -81,7 +82,7 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
   // `env` adds variables of the test's ("-u NAME", "NAME=value").
   void StartDemo(const std::string& demo, const std::string& env = "") {
     ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER " + env + " HOME=" + folder_ +
-                        " DODU_REFDATA=" DODU_SHARED_DIR "/data " + program_ + " --demo \"" + demo +
+                        " DODU_REFDATA=" + ::dodu::testing::SharedDir() + "/data " + program_ + " --demo \"" + demo +
                         "\" 2>/dev/null",
                     80, 28));
     ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();

@@ -56,8 +56,9 @@ class TmuxEntryEndToEndTest : public testing::TmuxDemoTest {
   void SetUp() override {
     TmuxDemoTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (access(DODU_SHARED_DIR "/data/municipios.csv", R_OK) != 0) {
-      GTEST_SKIP() << "the public lists are not in " DODU_SHARED_DIR "/data";
+    const std::string lists = ::dodu::testing::SharedDir() + "/data";
+    if (access((lists + "/municipios.csv").c_str(), R_OK) != 0) {
+      GTEST_SKIP() << "the public lists are not in " << lists;
     }
   }
 

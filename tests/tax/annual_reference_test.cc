@@ -14,6 +14,7 @@
 #include "annual_fixture.h"
 #include "tax/annual_calc.h"
 #include "tax/annual_rate.h"
+#include "test_paths.h"
 
 namespace dodu::tax {
 namespace {
@@ -24,7 +25,8 @@ using testing::Rows;
 
 using Attributes = std::map<std::string, std::string>;
 
-const char kReference[] = DODU_SHARED_DIR "/reference/22222222303-0000000000.xml";
+const std::string kReference =
+    ::dodu::testing::SharedDir() + "/reference/22222222303-0000000000.xml";
 
 // The attributes of the start tag that begins at `at` ("<name a="1" ...>").
 Attributes AttributesAt(const std::string& xml, size_t at) {
