@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testutil.h"
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -11,11 +13,7 @@ namespace {
 
 using namespace literals;
 
-Decimal D(std::string_view s) {
-  auto d = Decimal::Parse(s);
-  EXPECT_TRUE(d.has_value()) << s;
-  return d.value_or(Decimal());
-}
+using testing::D;
 
 TEST(DecimalParse, AcceptsPlainNumbers) {
   struct Case {

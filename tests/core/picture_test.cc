@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testutil.h"
+
 namespace dodu::core {
 namespace {
 
 using namespace literals;
 
-Decimal D(std::string_view s) { return Decimal::Parse(s).value(); }
+using testing::D;
 
 TEST(PictureParse, FunctionsAndTemplate) {
   Picture p = Picture::Parse("@Ez 999,999.99");

@@ -2,13 +2,24 @@
 #ifndef DODU_TESTS_CORE_TESTUTIL_H_
 #define DODU_TESTS_CORE_TESTUTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/decimal.h"
 #include "platform/message_sink.h"
 
 namespace dodu::core::testing {
+
+// A decimal from its text; a text that is no number fails the test and gives 0.
+inline Decimal D(std::string_view s) {
+  auto d = Decimal::Parse(s);
+  EXPECT_TRUE(d.has_value()) << s;
+  return d.value_or(Decimal());
+}
 
 // The lines of every box the sink was shown, each box joined with " / ", in
 // UTF-8 so that failures print readably.

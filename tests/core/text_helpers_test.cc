@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testutil.h"
+
 #include "core/alerts.h"
 #include "core/time_helpers.h"
 
 namespace dodu::core {
 namespace {
 
-Decimal D(std::string_view s) { return Decimal::Parse(s).value(); }
+using testing::D;
 
 TEST(CarToVal, TypedAmounts) {
   struct Case {

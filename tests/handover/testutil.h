@@ -16,14 +16,9 @@
 #include "golden_bytes.h"
 #include "core/variables.h"
 #include "handover/snapshot.h"
+#include "platform/testutil.h"
 
 namespace dodu::handover::testing {
-
-#define ASSERT_OK(expr)                                          \
-  do {                                                           \
-    const auto& assert_ok_st_ = (expr);                          \
-    ASSERT_TRUE(assert_ok_st_.ok()) << assert_ok_st_.ToString(); \
-  } while (0)
 
 // Answers from a script; a question the script has no answer for fails the
 // test (and answers "no" / Esc) instead of hanging.

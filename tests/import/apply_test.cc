@@ -21,16 +21,9 @@ using testing::Identification;
 using testing::kCpf;
 using testing::Rec;
 
-Decimal Cents(int64_t c) { return Decimal::FromScaled(c, 2); }
-
-Rec Body(std::string_view type, int length) { return Rec(type, length, kCpf, ' '); }
-
-Rec Asset(int code, int64_t before, int64_t after, std::string_view text) {
-  Rec r = Body("27", 1110);
-  r.Num(14, 2, code).Put(16, "0").Put(17, "105").Text(20, 512, text).Cents(532, before);
-  r.Cents(545, after);
-  return r;
-}
+using testing::Asset;
+using testing::Body;
+using testing::Cents;
 
 std::string Declaration(int exercise, const std::vector<Rec>& body) {
   std::vector<Rec> recs = {Header(exercise), Identification()};

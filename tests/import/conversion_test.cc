@@ -18,11 +18,10 @@ using testing::Identification;
 using testing::kCpf;
 using testing::Rec;
 
-Decimal Cents(int64_t c) { return Decimal::FromScaled(c, 2); }
+using testing::Asset;
+using testing::Body;
+using testing::Cents;
 Decimal N(int64_t v) { return Decimal::FromInt(v); }
-
-// A body record with blanks where the test writes nothing.
-Rec Body(std::string_view type, int length) { return Rec(type, length, kCpf, ' '); }
 
 DeclarationFile ParseOk(int exercise, const std::vector<Rec>& body) {
   std::vector<Rec> recs = {Header(exercise), Identification()};
@@ -49,13 +48,6 @@ Rec Payment(int code, int64_t paid, int64_t reimbursed, char kind = 'T', int per
 Rec Dependant(int number, int code, std::string_view born, std::string_view name = "FILHO") {
   Rec r = Body("25", 121);
   r.Num(14, 5, number).Num(19, 2, code).Text(21, 41, name).Put(81, born);
-  return r;
-}
-
-Rec Asset(int code, int64_t before, int64_t after, std::string_view text = "BEM") {
-  Rec r = Body("27", 1110);
-  r.Num(14, 2, code).Put(16, "0").Put(17, "105").Text(20, 512, text).Cents(532, before);
-  r.Cents(545, after);
   return r;
 }
 

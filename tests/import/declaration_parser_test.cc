@@ -17,7 +17,7 @@ using testing::Header;
 using testing::Identification;
 using testing::Rec;
 
-Decimal Cents(int64_t c) { return Decimal::FromScaled(c, 2); }
+using testing::Cents;
 
 Result<DeclarationFile> Parse(const std::vector<Rec>& recs) {
   return ParseDeclarationFile("X.DEC", File(recs));

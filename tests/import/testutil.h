@@ -11,13 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/decimal.h"
 #include "test_paths.h"
-
-#define ASSERT_OK(expr)                      \
-  do {                                       \
-    const ::dodu::Status st_ = (expr);       \
-    ASSERT_TRUE(st_.ok()) << st_.ToString(); \
-  } while (0)
+#include "platform/testutil.h"
 
 namespace dodu::import::testing {
 
@@ -79,6 +75,20 @@ inline Rec Identification() {
 }
 
 inline Rec End() { return Rec("T9", 449); }
+
+// An amount from its cents.
+inline core::Decimal Cents(int64_t c) { return core::Decimal::FromScaled(c, 2); }
+
+// A body record with blanks where the test writes nothing.
+inline Rec Body(std::string_view type, int length) { return Rec(type, length, kCpf, ' '); }
+
+// An asset record (type 27) of `code` with its values at the end of both years.
+inline Rec Asset(int code, int64_t before, int64_t after, std::string_view text = "BEM") {
+  Rec r = Body("27", 1110);
+  r.Num(14, 2, code).Put(16, "0").Put(17, "105").Text(20, 512, text).Cents(532, before);
+  r.Cents(545, after);
+  return r;
+}
 
 // Lines joined with line feeds.
 inline std::string File(const std::vector<Rec>& recs) {

@@ -10,9 +10,7 @@ namespace {
 
 using Op = FaultEnv::Op;
 
-std::span<const std::byte> Bytes(std::string_view s) {
-  return std::as_bytes(std::span(s.data(), s.size()));
-}
+using ::dodu::testing::Bytes;
 
 TEST(FaultEnvTest, FailsOnlyTheNthCallAndCountsEveryOne) {
   MemoryEnv mem;

@@ -9,9 +9,7 @@
 namespace dodu::platform {
 namespace {
 
-std::span<const std::byte> Bytes(std::string_view s) {
-  return std::as_bytes(std::span(s.data(), s.size()));
-}
+using ::dodu::testing::Bytes;
 
 TEST(MemoryEnvTest, FreeSpaceShrinksAndAFullDiskRefusesToGrowFiles) {
   MemoryEnv env;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
@@ -23,6 +26,11 @@
   } while (0)
 
 namespace dodu::testing {
+
+// The bytes of a text, for the file calls.
+inline std::span<const std::byte> Bytes(std::string_view s) {
+  return std::as_bytes(std::span(s.data(), s.size()));
+}
 
 inline std::string Describe(const Status& s) { return s.ToString(); }
 template <typename T>

@@ -14,7 +14,7 @@ using core::Date;
 using core::Decimal;
 using testing::Keys;
 
-EditValue Num(const char* text) { return *Decimal::Parse(text); }
+using testing::Num;
 EditValue Txt(const char* text) { return std::string(text); }
 
 struct KeyCase {

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/decimal.h"
+#include "screen/edit_value.h"
 #include "screen/keys.h"
 
 namespace dodu::screen::testing {
+
+// A number value from its text.
+inline EditValue Num(const char* text) { return *core::Decimal::Parse(text); }
 
 inline std::vector<Key> Keys(std::string_view script) {
   std::vector<Key> keys;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/codepage.h"
+#include "screen/edit_testutil.h"
 #include "screen/toolkit.h"
 #include "screen/virtual_terminal.h"
 
@@ -12,7 +13,7 @@ namespace {
 using core::Date;
 using core::Decimal;
 
-EditValue Num(const char* text) { return *Decimal::Parse(text); }
+using testing::Num;
 
 class FormTest : public ::testing::Test {
  protected:

@@ -13,7 +13,6 @@ namespace {
 
 using core::Decimal;
 
-Decimal Num(const char* text) { return *Decimal::Parse(text); }
 
 // The field being edited, as a form hands it to a hot key.
 class FakeField : public screen::ActiveField {

@@ -16,7 +16,6 @@ namespace {
 
 using core::Decimal;
 
-Decimal Num(const char* text) { return *Decimal::Parse(text); }
 
 // ---- the screen loop ----------------------------------------------------------
 

@@ -34,6 +34,9 @@ namespace dodu::shell::testing {
     ASSERT_TRUE(st_.ok()) << st_.ToString(); \
   } while (0)
 
+// A number from its text.
+inline core::Decimal Num(const char* text) { return *core::Decimal::Parse(text); }
+
 inline const std::string kCpf = "11111111111";
 inline const std::string kOtherCpf = "22222222222";
 

@@ -28,8 +28,8 @@ const std::string kSharedData = ::dodu::testing::SharedDir() + "/data";
 
 // A station's opener over an installation folder, for reading the tables the
 // way the program does.
-struct Station {
-  explicit Station(platform::Env& env, const std::string& folder) : ctx(env, sink, wait) {
+struct ListsStation {
+  explicit ListsStation(platform::Env& env, const std::string& folder) : ctx(env, sink, wait) {
     ctx.installation_folder = folder;
     ctx.data_folder = folder;
     ctx.work_folder = folder;
@@ -145,7 +145,7 @@ TEST_F(SharedListsTest, EveryTableHasTheRowsOfItsList) {
 }
 
 TEST_F(SharedListsTest, TextIsCodePage850CutToTheField) {
-  Station s(*env_, dir_->path());
+  ListsStation s(*env_, dir_->path());
   // Municipalities: seek by code through a temporary order is the callers'
   // business; read in file order and find São Paulo.
   const std::vector<store::Record> muni = All(s.Open(64));
@@ -188,7 +188,7 @@ TEST_F(SharedListsTest, TextIsCodePage850CutToTheField) {
 }
 
 TEST_F(SharedListsTest, CodesKeepLeadingZerosAndIndexesSeekThem) {
-  Station s(*env_, dir_->path());
+  ListsStation s(*env_, dir_->path());
   EXPECT_EQ(Text(s.Find(58, "000"), "OCUPACAO"),
             core::Cp850("Outras ocupações não especificadas anteriormente"));
   EXPECT_EQ(Text(s.Find(58, "010"), "OCUPACAO"), core::Cp850("Militar da Aeronáutica"));
@@ -214,7 +214,7 @@ TEST_F(SharedListsTest, CodesKeepLeadingZerosAndIndexesSeekThem) {
 }
 
 TEST_F(SharedListsTest, SelicRatesAreExact) {
-  Station s(*env_, dir_->path());
+  ListsStation s(*env_, dir_->path());
   const struct {
     const char* month;
     const char* rate;
@@ -227,7 +227,7 @@ TEST_F(SharedListsTest, SelicRatesAreExact) {
 }
 
 TEST_F(SharedListsTest, SystemListsAreFilled) {
-  Station s(*env_, dir_->path());
+  ListsStation s(*env_, dir_->path());
   // Every warning code the declaration check records has its text and severity.
   const int used[] = {1,  2,  6,  8,  10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                       25, 26, 27, 28, 31, 32, 34, 35, 40, 41, 45, 46, 47, 48, 49, 50, 51,

@@ -17,7 +17,7 @@
 namespace dodu::store {
 namespace {
 
-const Layout kLayout = {{"CPF", FieldType::kChar, 11, 0},
+const Layout kCompatLayout = {{"CPF", FieldType::kChar, 11, 0},
                         {"NOMECONTR", FieldType::kChar, 53, 0},
                         {"BEM_NRO", FieldType::kNumeric, 2, 0},
                         {"VALOR", FieldType::kNumeric, 12, 2}};
@@ -79,7 +79,7 @@ std::string Key(const KeyExpr& e, std::mt19937& rng) {
 // as a bulk build: index_dump lists both in our order.
 TEST_P(CdxCompat, IndexDumpListsOurKeysInOrder) {
   const CompatCase& c = GetParam();
-  auto e = KeyExpr::Compile(c.expr, kLayout);
+  auto e = KeyExpr::Compile(c.expr, kCompatLayout);
   ASSERT_OK(e);
   std::mt19937 rng(3);
   std::vector<CdxEntry> entries;

@@ -18,13 +18,13 @@ namespace {
 
 using platform::Env;
 
-const Layout kLayout = {{"CPF", FieldType::kChar, 11, 0},
+const Layout kIndexLayout = {{"CPF", FieldType::kChar, 11, 0},
                         {"NOMECONTR", FieldType::kChar, 53, 0},
                         {"VALOR", FieldType::kNumeric, 12, 2},
                         {"COD", FieldType::kChar, 5, 0}};
 
 KeyExpr Expr(const std::string& text) {
-  auto e = KeyExpr::Compile(text, kLayout);
+  auto e = KeyExpr::Compile(text, kIndexLayout);
   EXPECT_TRUE(e.ok()) << e.status().ToString();
   return std::move(e).value();
 }
@@ -151,7 +151,7 @@ TEST_P(CdxKinds, BulkBuildEqualsIncrementalBuild) {
   ExpectCursorWalks(inc, want);
 
   // Reopened by name, as another station would.
-  auto again = CdxIndex::Open(*env_, dir_ / "INC.CDX", kLayout);
+  auto again = CdxIndex::Open(*env_, dir_ / "INC.CDX", kIndexLayout);
   ASSERT_OK(again);
   EXPECT_EQ(again->expr().text(), GetParam().expr);
   EXPECT_EQ(All(*again), want);
@@ -311,7 +311,7 @@ TEST_F(CdxIndexTest, SecondHandleSeesChangesWithoutReopening) {
   std::vector<CdxEntry> entries;
   for (uint32_t r = 1; r <= 1500; ++r) entries.push_back({Pad(std::to_string(100000 + r * 7), 11), r});
   CdxIndex a = Build("TWO.CDX", e, entries, 9);
-  auto b = CdxIndex::Open(*env_, dir_ / "TWO.CDX", kLayout);
+  auto b = CdxIndex::Open(*env_, dir_ / "TWO.CDX", kIndexLayout);
   ASSERT_OK(b);
   auto cur = b->NewCursor();
   ASSERT_FALSE(*cur.Seek("99999999999"));
@@ -333,7 +333,7 @@ TEST_F(CdxIndexTest, SecondHandleSeesChangesWithoutReopening) {
 // own lock, and a reader waits for a change to end instead of reading half of it.
 TEST(CdxIndexLock, ChangesAndReadsWaitForTheIndexLock) {
   platform::MemoryEnv env;  // its clock advances when waited on
-  auto e = KeyExpr::Compile("CPF", kLayout);
+  auto e = KeyExpr::Compile("CPF", kIndexLayout);
   ASSERT_OK(e);
   auto idx = CdxIndex::Create(env, "/LOCK.CDX", *e, {{Pad("1", 11), 1}}, 1, 1);
   ASSERT_OK(idx);
@@ -357,7 +357,7 @@ TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   EXPECT_EQ(idx.stamp().generation, 41u);
   EXPECT_EQ(idx.stamp().record_count, 2u);
   ASSERT_OK(idx.SetStamp(42, 7));
-  auto again = CdxIndex::Open(*env_, dir_ / "STAMP.CDX", kLayout);
+  auto again = CdxIndex::Open(*env_, dir_ / "STAMP.CDX", kIndexLayout);
   ASSERT_OK(again);
   EXPECT_EQ(again->stamp().generation, 42u);
   EXPECT_EQ(again->stamp().record_count, 7u);
@@ -368,7 +368,7 @@ TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   ASSERT_OK(f);
   std::byte one{1};
   ASSERT_OK((*f)->WriteAt(0x30, std::span<const std::byte>(&one, 1)));
-  auto cut = CdxIndex::Open(*env_, dir_ / "STAMP.CDX", kLayout);
+  auto cut = CdxIndex::Open(*env_, dir_ / "STAMP.CDX", kIndexLayout);
   ASSERT_OK(cut);
   EXPECT_TRUE(cut->stamp().interrupted);
 }
@@ -376,7 +376,7 @@ TEST_F(CdxIndexTest, StampAndInterruptedChange) {
 TEST_F(CdxIndexTest, OpenRefusesWhatDoesNotFit) {
   KeyExpr e = Expr("UPPER(NOMECONTR)");
   Build("FIT.CDX", e, {{Pad("A", 53), 1}});
-  EXPECT_EQ(CdxIndex::Open(*env_, dir_ / "NONE.CDX", kLayout).status().code(), StatusCode::kNotFound);
+  EXPECT_EQ(CdxIndex::Open(*env_, dir_ / "NONE.CDX", kIndexLayout).status().code(), StatusCode::kNotFound);
   Layout other = {{"CPF", FieldType::kChar, 11, 0}};
   EXPECT_EQ(CdxIndex::Open(*env_, dir_ / "FIT.CDX", other).status().code(), StatusCode::kCorrupt);
   Layout shorter = {{"NOMECONTR", FieldType::kChar, 40, 0}};
@@ -398,7 +398,7 @@ TEST_F(CdxIndexTest, EveryPrefixFailsCleanly) {
   ASSERT_OK(cut);
   for (size_t n = whole->size(); n-- > 0;) {
     ASSERT_OK((*cut)->Truncate(n));
-    auto idx = CdxIndex::Open(*env_, dir_ / "CUT.CDX", kLayout);
+    auto idx = CdxIndex::Open(*env_, dir_ / "CUT.CDX", kIndexLayout);
     Status st = idx.ok() ? idx->ReadAll().status() : idx.status();
     ASSERT_EQ(st.code(), StatusCode::kCorrupt) << "prefix " << n << ": " << st.ToString();
   }
@@ -417,7 +417,7 @@ TEST_F(CdxIndexTest, EveryPrefixFailsCleanly) {
       spots.push_back(rng() % whole->size());
       put(spots.back(), static_cast<char>(rng()));
     }
-    auto idx = CdxIndex::Open(*env_, dir_ / "BAD.CDX", kLayout);
+    auto idx = CdxIndex::Open(*env_, dir_ / "BAD.CDX", kIndexLayout);
     if (idx.ok()) {
       (void)idx->ReadAll();
       (void)idx->Check();

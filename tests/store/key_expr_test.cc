@@ -7,13 +7,14 @@
 
 #include "core/codepage.h"
 #include "platform/testutil.h"
+#include "dbf_testutil.h"
 #include "store/catalogue.h"
 
 namespace dodu::store {
 namespace {
 
-FieldSpec C(const std::string& n, int len) { return {n, FieldType::kChar, len, 0}; }
-FieldSpec N(const std::string& n, int len, int dec = 0) { return {n, FieldType::kNumeric, len, dec}; }
+using testing::C;
+using testing::N;
 FieldSpec D(const std::string& n) { return {n, FieldType::kDate, 8, 0}; }
 
 const Layout kLayout = {C("CPF", 11), N("I7_0", 4), N("VALOR", 12, 2), D("DT_LC"), C("NOMECONTR", 53),

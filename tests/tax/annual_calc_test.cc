@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tax/testutil.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ using testing::Rows;
 
 Decimal L(const core::Variables& v, const char* name) { return v.Number(name); }
 
-core::Date D(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
+using testing::D;
 
 // A titular's company income line.
 Rows& Salary(Rows& rows, Decimal amount, Decimal withheld = Decimal(), Decimal social = Decimal()) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tax/testutil.h"
+
 namespace dodu::tax {
 namespace {
 
 using namespace core::literals;
 
-core::Date D(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
+using testing::D;
 
 TEST(AnnualPension65Test, AgeIsTheCalendarAgeOnTheLastDayOfTheYear) {
   // Fault: (31/12/2019 - birth) / 365.25 made a person born on 31/12/1954

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tax/testutil.h"
+
 #include "annual_fixture.h"
 
 namespace dodu::tax {
@@ -10,7 +12,7 @@ namespace {
 using namespace core::literals;
 using testing::DeclarationVariables;
 
-core::Date D(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
+using testing::D;
 
 struct TaxCase {
   Decimal base, want;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tax/testutil.h"
+
 namespace dodu::tax {
 namespace {
 
-Date D(int y, int m, int d) { return *Date::FromYmd(y, m, d); }
+using testing::D;
 
 struct ProxCase {
   Date from, want;

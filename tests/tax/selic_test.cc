@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tax/testutil.h"
+
 #include <vector>
 
 namespace dodu::tax {
@@ -9,7 +11,7 @@ namespace {
 
 using namespace core::literals;
 
-Date D(int y, int m, int d) { return *Date::FromYmd(y, m, d); }
+using testing::D;
 
 // The SELIC register as it stood at the end of 2020 (per cent a month).
 std::vector<SelicRow> Selic2020() {
