@@ -180,6 +180,9 @@ Status WriteAssetsAndDebts(Doc& d) {
     d.Raw("<item");
     d.Lit("codigo", Mm(IntOf(RowNum(r, "I8_5"))));
     d.Conv("discriminacao", RowText(r, "I8_2"));
+    // The official program leaves a debt's index empty (its own documents
+    // carry indice="" on every debt); it numbers them itself when it reads.
+    d.Lit("indice", "");
     d.Amt("valorExercicioAnterior", RowNum(r, "I8_3"));
     d.Amt("valorExercicioAtual", RowNum(r, "I8_4"));
     d.Amt("valorPgtoAnual", RowNum(r, "I8_7"));

@@ -211,6 +211,16 @@ void SumCompanyIncome(Doc& d) {
   d.SetNum("I4_06", i4_06);
 }
 
+// The dependants-table entry with this CPF, if any.
+const Row* DependantOf(const Doc& d, std::string_view cpf) {
+  const std::string_view wanted = Trim(cpf);
+  if (wanted.empty()) return nullptr;
+  for (const Row& dep : d.in.Of(Schedule::kDependants)) {
+    if (Trim(RowText(dep, "CPFDEPEN")) == wanted) return &dep;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void WriteRendPJ(Doc& d) {
@@ -243,13 +253,20 @@ void WriteRendPJ(Doc& d) {
       d.Amt("IRRFDecimoTerceiro", RowNum(r, "I1_39"));
       d.Txt("NIFontePagadora", RowText(r, "I1_3"));
       d.Amt("contribuicaoPrevOficial", RowNum(r, "I1_6"));
-      if (tit) {
-        d.Lit("dataComunicacaoSaida", FormatTrimmedDate(RowDate(r, "DT_LC")));
-      } else {
-        d.Lit("cpfDependente", FormatCpf(RowText(r, "I1_8")));
-      }
+      if (!tit) d.Lit("cpfDependente", FormatCpf(RowText(r, "I1_8")));
+      // The taxpayer's date is trimmed; the dependants' keeps the blank mask
+      // ("  /  /    ") as the official program writes it.
+      d.Lit("dataComunicacaoSaida", tit ? FormatTrimmedDate(RowDate(r, "DT_LC"))
+                                        : FormatDate(RowDate(r, "DT_LC")));
       d.Amt("decimoTerceiro", RowNum(r, "I1_7"));
+      const Row* dependant = tit ? nullptr : DependantOf(d, RowText(r, "I1_8"));
+      if (!tit) {
+        // "1" left the country with the taxpayer, "2" did not.
+        const bool left = dependant != nullptr && Trim(RowText(*dependant, "SAIUJUNT")) == "S";
+        d.Lit("dependenteSaiuPaisMesmaDataDeclarante", left ? "1" : "2");
+      }
       d.Amt("impostoRetidoFonte", RowNum(r, "I1_5"));
+      if (!tit) d.Conv("nomeDependente", dependant ? RowText(*dependant, "NOMEDEPEN") : "");
       d.Conv("nomeFontePagadora", RowText(r, "I1_2"));
       d.Amt("rendRecebidoPJ", RowNum(r, "I1_4"));
       d.Raw("/>");
@@ -273,6 +290,8 @@ void WriteRendPJ(Doc& d) {
       suspended += RowNum(r, "I1_19");
     }
     if (!tit) d.dependants_judicial = deposits;
+    if (tit) d.suspended_income = Decimal();
+    d.suspended_income += suspended;
     d.Raw("<");
     d.Raw(element);
     d.Lit("tipoItens", "serpro.ppgd.irpf.rendpjexigibilidade.RendPJComExigibilidadeTitular");

@@ -45,7 +45,52 @@ Result<WriteOutcome> WriteWorkDocument(platform::Env& env, Dialog& dialog, const
   return outcome;
 }
 
+// In a walk over many declarations (options 62 and 63) every box of one
+// hand-over is titled with its taxpayer, so that a failure says whose it was.
+class TaxpayerTitledDialog final : public Dialog {
+ public:
+  TaxpayerTitledDialog(Dialog& base, std::string title)
+      : base_(base), title_(std::move(title)) {}
+  void TitledBox(int style, const std::vector<std::string>& lines,
+                 const std::string& title) override {
+    base_.TitledBox(style, lines, title.empty() ? title_ : title);
+  }
+  void StatusLine(const std::string& text) override { base_.StatusLine(text); }
+  void Beep() override { base_.Beep(); }
+  bool Confirm(const std::vector<std::string>& lines) override {
+    std::vector<std::string> titled{title_};
+    titled.insert(titled.end(), lines.begin(), lines.end());
+    return base_.Confirm(titled);
+  }
+  int Choose(const std::vector<std::string>& lines) override { return base_.Choose(lines); }
+
+ private:
+  Dialog& base_;
+  std::string title_;
+};
+
+HandoverReport HandOverOne(platform::Env& env, Dialog& dialog, const Snapshot& in,
+                           core::Variables& vars, const HandoverSettings& settings,
+                           RegisterWriter& register_writer, WriteOptions& session);
+
 }  // namespace
+
+HandoverReport HandOver(platform::Env& env, Dialog& dialog, const Snapshot& in,
+                        core::Variables& vars, const HandoverSettings& settings,
+                        RegisterWriter& register_writer, WriteOptions& session) {
+  if (settings.option_code != 62 && settings.option_code != 63) {
+    return HandOverOne(env, dialog, in, vars, settings, register_writer, session);
+  }
+  TaxpayerTitledDialog titled(dialog, "Contribuinte " + FormatCpf(in.cpf) + " " +
+                                          std::string(Trim(TextOf(Find(vars, "NOMECONTR")))));
+  HandoverReport report = HandOverOne(env, titled, in, vars, settings, register_writer, session);
+  if (!report.transferred && !report.status.ok()) {
+    report.status = Status(report.status.code(), FormatCpf(in.cpf) + " " +
+                                                     std::string(Trim(TextOf(Find(vars, "NOMECONTR")))) +
+                                                     ": " + report.status.message());
+  }
+  return report;
+}
 
 std::string WorkDocumentPath(const HandoverSettings& s) {
   std::string name = "Decla" + s.terminal + ".xml";
@@ -53,9 +98,11 @@ std::string WorkDocumentPath(const HandoverSettings& s) {
   return s.work_folder.back() == '/' ? s.work_folder + name : s.work_folder + "/" + name;
 }
 
-HandoverReport HandOver(platform::Env& env, Dialog& dialog, const Snapshot& in,
-                        core::Variables& vars, const HandoverSettings& settings,
-                        RegisterWriter& register_writer, WriteOptions& session) {
+namespace {
+
+HandoverReport HandOverOne(platform::Env& env, Dialog& dialog, const Snapshot& in,
+                           core::Variables& vars, const HandoverSettings& settings,
+                           RegisterWriter& register_writer, WriteOptions& session) {
   HandoverReport report;
   if (settings.official_folder.empty()) {
     if (settings.option_code > 60) {
@@ -139,5 +186,7 @@ HandoverReport HandOver(platform::Env& env, Dialog& dialog, const Snapshot& in,
   if (!delivery.empty()) (void)register_writer.Apply(delivery);
   return report;
 }
+
+}  // namespace
 
 }  // namespace dodu::handover

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "store/folder_list.h"
+#include "store/opener_messages.h"
 
 namespace dodu::handover {
 namespace {
@@ -68,6 +70,14 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
                                 const std::string& official_folder, std::string_view cpf,
                                 const std::string& work_document, const SealConfig& seal) {
   const std::string folder = TaxpayerFolder(official_folder, cpf);
+  // The official program's own folder is made only when the operator says
+  // so: a mistyped or defaulted place would otherwise grow a whole folder
+  // tree (under the home folder, by default) that no official program reads.
+  if (!env.IsDirectory(official_folder) &&
+      !dialog.Confirm({store::msg::NewFolderFor(store::kLabelOfficial),
+                       store::msg::CreateNewFolder()})) {
+    return Status::Cancelled(official_folder + ": the official program's folder does not exist");
+  }
   if (Status st = env.CreateDir(folder); !st.ok()) {
     dialog.Box(
         8, {core::Cp850("Problemas ao criar a pasta indicada abaixo. Confira se o "),
@@ -112,9 +122,31 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
   auto run = RunSeal(env, seal, xml);
   if (run.ok()) placement.seal_exit_status = run->exit_status;
   if (!env.Exists(conf)) {
-    return fail(Status::NotFound(conf + ": the seal step made no seal file" +
-                                 (run.ok() ? "" : " (" + run.status().message() + ")")),
+    // Say which part of the seal step was missing: Java, the seal tool, or
+    // the seal file the tool should have made.
+    if (!run.ok()) {
+      return fail(Status::NotFound("Java (" + seal.java + ") could not be started: " +
+                                   run.status().message() + "; the seal tool " +
+                                   std::string(kSealJar) + " did not run"),
+                  {core::Cp850("A declaração não foi transferida"),
+                   core::Cp850("O Java não foi encontrado neste micro: o selo da receita"),
+                   core::Cp850("(IHash.jar) precisa dele. Instale o Java (versão 1.8).")});
+    }
+    const std::string jar = FindSealJar(env, seal);
+    if (!env.Exists(jar)) {
+      std::string searched = seal.start_folder;
+      if (!seal.official_folder.empty()) searched += " nor in " + seal.official_folder;
+      return fail(Status::NotFound(std::string(kSealJar) + " not found in " + searched +
+                                   "; nothing was sealed"),
+                  {core::Cp850("A declaração não foi transferida"),
+                   core::Cp850("O selo da receita (IHash.jar) não foi encontrado em"),
+                   seal.start_folder, core::Cp850("nem em ") + seal.official_folder,
+                   core::Cp850("Confira a instalação do programa da receita")});
+    }
+    return fail(Status::NotFound(conf + ": the seal tool " + jar + " ended with status " +
+                                 std::to_string(run->exit_status) + " and made no seal file"),
                 {core::Cp850("A declaração não foi transferida"),
+                 core::Cp850("O selo da receita (IHash.jar) não gravou o arquivo .conf"),
                  core::Cp850("Confira se a pasta de instalação do IRPF é: "), official_folder,
                  core::Cp850("Corrija o local no envia para a receita")});
   }

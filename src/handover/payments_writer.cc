@@ -1,9 +1,12 @@
 // Payments and donations (pagamentos, doacoes) with the totals the summary
 // reads again.
 #include <cstdio>
+#include <vector>
 
 #include "core/codepage.h"
 #include "handover/internal/doc.h"
+#include "tax/annual_rows.h"
+#include "tax/exercise.h"
 
 namespace dodu::handover::internal {
 namespace {
@@ -16,6 +19,27 @@ std::string TwoPlaces(int n) {
 
 bool Named(const Row& r) { return !Trim(RowText(r, "I6_1")).empty(); }
 int CodeOf(const Row& r) { return IntOf(RowNum(r, "I6_3")); }
+
+// Education as deducted: one accumulator per person (the taxpayer, number 0,
+// and each dependant or alimony recipient by number), each capped at the
+// yearly limit; a payment naming a person beyond them counts for nobody.
+Decimal DeductibleEducation(const Doc& d) {
+  int people = 0;
+  for (const Row& r : d.in.Of(Schedule::kDependants)) {
+    if (IntOf(RowNum(r, "CODIDEPEN")) < tax::kHeirCode) ++people;
+  }
+  std::vector<Decimal> paid(static_cast<size_t>(people) + 1);
+  for (const Row& r : d.in.Of(Schedule::kPayments)) {
+    const int code = CodeOf(r);
+    if (!Named(r) || (code != 1 && code != 2)) continue;
+    const int who = IntOf(RowNum(r, "I6_6"));
+    if (who < 0 || who > people) continue;
+    paid[static_cast<size_t>(who)] += RowNum(r, "I6_4");
+  }
+  Decimal total;
+  for (const Decimal& p : paid) total += p > tax::kEducationLimit ? tax::kEducationLimit : p;
+  return total;
+}
 
 void SumPayments(Doc& d) {
   PaymentTotals& p = d.pay;
@@ -56,6 +80,7 @@ void SumPayments(Doc& d) {
     }
   }
   d.SetNum("I13_13T", education);
+  p.education_deductible = DeductibleEducation(d);
   d.SetNum("I13_14", medical);
   d.SetNum("I13_15", alimony);
   d.SetNum("I13_11T", pension);
@@ -89,7 +114,9 @@ void WritePaymentsAndDonations(Doc& d) {
   d.Lit("totalContribEmpregadoDomestico", "0,00");
   d.Amt("totalContribuicaoFAPI", d.Num("I13_11T"));
   d.Amt("totalContribuicaoFunpresp", d.pay.funpresp);
-  d.Amt("totalDeducoesInstrucao", d.Num("I13_13T"));
+  // The education the declaration deducts (each person within the limit),
+  // not the sum paid.
+  d.Amt("totalDeducoesInstrucao", d.pay.education_deductible);
   d.Amt("totalDespesasMedicas", d.Num("I13_14"));
   d.Amt("totalPensao", d.Num("I13_15"));
   d.Amt("totalPensaoCartoral", d.pay.alimony_deed);

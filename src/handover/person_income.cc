@@ -1,6 +1,7 @@
 // Income from persons and from abroad month by month (rendPFTitular,
 // rendPFDependente with their contasAno) and income received cumulatively
 // (rendAcm).
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -187,6 +188,20 @@ void WriteAccounts(Doc& d, std::string_view flag, std::string_view key, std::str
   d.Raw("</contasAno>");
 }
 
+// The dependants' deduction the month's income from persons takes.
+Decimal DependantsDeduction(const Months& t, int mm) {
+  const Decimal persons = t.p[mm][1] + t.p[mm][2] + t.p[mm][3];
+  return persons > t.m[mm][5] ? t.m[mm][5] : Decimal();
+}
+
+// How many dependants that deduction stands for (it was the count of alimony
+// receivers, whatever the month held).
+int DependantsDeducted(const Doc& d, const Months& t, int mm) {
+  const Decimal each = d.in.dependant_monthly_deduction;
+  if (!(each > Decimal())) return 0;
+  return IntOf(DependantsDeduction(t, mm).Div(each, 0, core::Rounding::kTruncate));
+}
+
 // The attributes 2..11 of the totals (titular and dependants share them).
 void WriteTotals(Doc& d, const Months& t, bool titular) {
   d.Amt("totalAlugueis", t.p[13][2]);
@@ -195,7 +210,12 @@ void WriteTotals(Doc& d, const Months& t, bool titular) {
   d.Amt("totalExterior", t.m[13][3]);
   d.Lit("totalImpostoPagoExteriorCompensar", "0,00");
   d.Amt("totalLivroCaixa", t.m[13][4]);
-  if (titular) d.Amt("totalNumDependentes", Decimal::FromInt(d.ndep));
+  if (titular) {
+    // The most dependants deducted in any month; empty when none was.
+    int most = 0;
+    for (int mm = 1; mm <= 12; ++mm) most = std::max(most, DependantsDeducted(d, t, mm));
+    d.Lit("totalNumDependentes", most > 0 ? std::to_string(most) : "");
+  }
   d.Amt("totalOutros", t.p[13][3]);
   d.Amt("totalPensao", titular ? t.m[13][7] : Decimal());
   d.Amt("totalPessoaFisica", t.p[13][1]);
@@ -209,13 +229,15 @@ void WriteMonths(Doc& d, const Months& t, bool titular) {
     d.Amt("alugueis", t.p[mm][2]);
     d.Amt("carneLeao", t.m[mm][9]);
     d.Amt("darfPago", t.m[mm][8]);
-    Decimal persons = t.p[mm][1] + t.p[mm][2] + t.p[mm][3];
-    d.Amt("dependentes", titular && persons > t.m[mm][5] ? t.m[mm][5] : Decimal());
+    d.Amt("dependentes", titular ? DependantsDeduction(t, mm) : Decimal());
     d.Amt("exterior", t.m[mm][3]);
     d.Lit("impostoPagoCompensarExterior", "0,00");
     d.Amt("livroCaixa", t.m[mm][4]);
     d.NumF("mes", Decimal::FromInt(mm - 1), NumberFormat::kWhole);
-    if (titular) d.Amt("numDependentes", Decimal::FromInt(d.ndep));
+    if (titular) {
+      d.NumF("numDependentes", Decimal::FromInt(DependantsDeducted(d, t, mm)),
+             NumberFormat::kWhole);
+    }
     d.Amt("outros", t.p[mm][3]);
     d.Amt("pensao", titular ? t.m[mm][7] : Decimal());
     d.Amt("pessoaFisica", t.p[mm][1]);
@@ -235,7 +257,9 @@ void WritePersonIncome(Doc& d) {
   WriteTotals(d, tit, true);
   d.Raw(">");
   WriteMonths(d, tit, true);
-  if (tit.p[13][1] > Decimal()) WriteAccounts(d, "S", "", d.in.cpf, tit);
+  // The twelve months of the payments list stand even when nothing was
+  // received from persons.
+  WriteAccounts(d, "S", "", d.in.cpf, tit);
   d.Raw("</rendPFTitular>");
 
   Months all;
@@ -264,7 +288,7 @@ void WritePersonIncome(Doc& d) {
     WriteTotals(d, one, false);
     d.Raw(">");
     WriteMonths(d, one, false);
-    if (one.p[13][1] > Decimal()) WriteAccounts(d, "N", cpf, cpf, one);
+    WriteAccounts(d, "N", cpf, cpf, one);
     d.Raw("</rendimentos></item>");
   }
   d.Raw("</rendPFDependente>");

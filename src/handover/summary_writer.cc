@@ -7,6 +7,8 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "handover/internal/doc.h"
+#include "tax/annual_rate.h"
+#include "tax/annual_table.h"
 
 namespace dodu::handover::internal {
 namespace {
@@ -42,6 +44,51 @@ BankData ReadBank(const Doc& d) {
     }
   }
   return b;
+}
+
+// Both models' base, tax due and balance. The model in use keeps the
+// declaration's own lines (20, 26, 36, 38); the other one is computed from
+// line 08 with its own deduction (line 19, or the simplified discount) under
+// the declaration's table, with the RRA tax of line 25 and the same tax paid
+// (line 35).
+struct ModelFigures {
+  Decimal base, tax, due, refund, to_pay;
+};
+
+struct ModelComparison {
+  ModelFigures complete, simplified;
+};
+
+ModelFigures FromBalance(const Decimal& base, const Decimal& tax, const Decimal& due,
+                         const Decimal& paid) {
+  ModelFigures f{base, tax, due, Decimal(), Decimal()};
+  if (due > paid) f.to_pay = due - paid;
+  if (paid > due) f.refund = paid - due;
+  return f;
+}
+
+ModelComparison CompareModels(const Doc& d) {
+  auto n = [&](const char* v) { return d.Num(v); };
+  const tax::TaxTable table(tax::PartYearMonthsOf(d.vars));
+  const Decimal income = n("I13_08"), paid = n("I13_35"), rra = n("I13_25");
+  auto not_below_zero = [](const Decimal& v) { return v.IsNegative() ? Decimal() : v; };
+  const Decimal complete_base = not_below_zero(income - n("I13_19"));
+  const Decimal complete_tax = table(complete_base);
+  const Decimal complete_due =
+      not_below_zero(complete_tax - n("I13_22") - n("I13_24")) + rra;
+  Decimal discount = (income * *Decimal::Parse("0.2")).Despreza(2);
+  if (discount > d.in.simplified_discount_cap) discount = d.in.simplified_discount_cap;
+  const Decimal simple_base = not_below_zero(income - discount);
+  const Decimal simple_tax = table(simple_base);
+  ModelComparison c{FromBalance(complete_base, complete_tax, complete_due, paid),
+                    FromBalance(simple_base, simple_tax, simple_tax + rra, paid)};
+  ModelFigures& in_use = d.Is("USAPADRAO", "N") ? c.complete : c.simplified;
+  in_use.base = n("I13_20");
+  in_use.tax = n("I13_21");
+  in_use.due = n("I13_26");
+  in_use.to_pay = n("I13_36");
+  in_use.refund = n("I13_38");
+  return c;
 }
 
 struct Debit {
@@ -98,20 +145,21 @@ Debit DecideDebit(Doc& d, BankData& bank) {
   return out;
 }
 
-void WriteFund(Doc& d, bool elderly) {
+// `limit`: what each fund may receive in the declaration itself, 3% of the
+// complete model's tax (cut to cents), whichever model the declaration uses.
+void WriteFund(Doc& d, bool elderly, const Decimal& limit) {
   const int code = elderly ? 49 : 39;
   const int count = elderly ? d.pay.idoso_count : d.pay.eca_count;
   if (elderly) {
     d.Raw("<colecaoEstatutoIdoso tipoItens=\"serpro.ppgd.irpf.doacaodeclaracao.EstatutoIdoso\"");
     d.Amt("totalDeducaoIncentivoBruto", d.pay.idoso_gross);
-    d.Amt("totalDeducaoIncentivoLiquido", d.pay.idoso_net);
   } else {
     d.Raw(
         "<colecaoEstatutoCriancaAdolescente "
         "tipoItens=\"serpro.ppgd.irpf.doacaodeclaracao.EstatutoCriancaAdolescente\"");
     d.Amt("totalDeducaoIncentivoBruto", d.pay.eca_gross);
-    d.Amt("totalDeducaoIncentivoLiquido", d.pay.eca_net);
   }
+  d.Amt("totalDeducaoIncentivoLiquido", limit);
   d.Raw(">");
   if (count > 0) {
     for (const Row& r : d.in.Of(Schedule::kPayments)) {
@@ -173,7 +221,9 @@ void WriteSummary(Doc& d) {
   d.Amt("informacoesConjuge", d.Num("I13_43"));
   d.Amt("rendIsentosNaoTributaveis", d.Num("I13_44"));
   d.Amt("rendIsentosTributacaoExclusiva", d.Num("I13_45"));
-  d.Amt("rendTributaveisExigibilidadeSuspensa", d.Num("I13_44"));
+  // The taxable income with suspended collectability of taxpayer and
+  // dependants (the exempt total stood here).
+  d.Amt("rendTributaveisExigibilidadeSuspensa", d.suspended_income);
   d.Amt("totalDoacoesCampanhasEleitorais", d.pay.electoral);
   d.Amt("totalImpostoRetidoNaFonte", d.Num("I13_27") + d.Num("I13_28"));
   d.Raw("/>");
@@ -190,7 +240,7 @@ void WriteSummary(Doc& d) {
   auto n = [&](const char* v) { return d.Num(v); };
   d.Raw("<calculoImposto");
   d.Txt("agencia", bank.agency);
-  d.Lit("aliquotaEfetiva", "0,00");
+  d.Amt("aliquotaEfetiva", tax::EffectiveRateOf(d.vars).rate);
   d.Txt("banco", bank.bank);
   d.Amt("baseCalculo", n("I13_20"));
   d.Amt("carneLeaoDependentes", n("I13_30"));
@@ -260,16 +310,21 @@ void WriteSummary(Doc& d) {
 }
 
 void WriteFundsComparisonDeparture(Doc& d) {
-  WriteFund(d, false);
-  WriteFund(d, true);
+  const ModelComparison models = CompareModels(d);
+  const Decimal fund_limit = (models.complete.tax * *Decimal::Parse("0.03")).Despreza(2);
+  WriteFund(d, false, fund_limit);
+  WriteFund(d, true, fund_limit);
   auto n = [&](const char* v) { return d.Num(v); };
+  // Each model with its own base, refund and balance (the simplified side
+  // carried the complementary tax, and the complete side the figures of
+  // whichever model the declaration uses).
   d.Raw("<comparativo");
-  d.Amt("baseCalcCompleta", n("I13_20"));
-  d.Amt("baseCalcSimplificada", n("I13_08") - n("DESPADRAO"));
-  d.Amt("impRestituirCompleta", n("I13_38"));
-  d.Amt("impRestituirSimplificada", n("I13_31"));
-  d.Amt("saldoPagarCompleta", n("I13_36"));
-  d.Amt("saldoPagarSimplificada", n("I13_31"));
+  d.Amt("baseCalcCompleta", models.complete.base);
+  d.Amt("baseCalcSimplificada", models.simplified.base);
+  d.Amt("impRestituirCompleta", models.complete.refund);
+  d.Amt("impRestituirSimplificada", models.simplified.refund);
+  d.Amt("saldoPagarCompleta", models.complete.to_pay);
+  d.Amt("saldoPagarSimplificada", models.simplified.to_pay);
   d.Amt("totalRendTribCompleta", n("I13_08"));
   d.Amt("totalRendTribSimplificada", n("I13_08"));
   d.Raw("/>");

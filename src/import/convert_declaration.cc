@@ -96,6 +96,9 @@ void Identification(const DeclarationFile& file, ImportMode mode, const Existing
 void DeclarationRecord(const DeclarationFile& file, TaxpayerPlan& plan) {
   Row& d = plan.declaration_fields;
   const bool current = file.exercise == Exercise::kCurrent;
+  // The number of quotas chosen goes where the calculation reads it, so that
+  // its quota rule keeps it instead of putting the largest number back.
+  if (current) d.Set("QTD_QUOTA", file.identification.Number("QTD_QUOTA"));
   if (file.header.kind == "ESPL")
     d.Set("DECFINAL", std::string("S")).Set("DECSAIDA", std::string("N"));
   if (file.header.kind == "SAID")

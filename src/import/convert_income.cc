@@ -226,7 +226,7 @@ void ConvertIncome(const DeclarationFile& file, ImportMode mode, std::vector<Row
       r.Set("I1_11", std::string(t == "45" ? "S" : "N"));
       if (t == "47") r.Set("I1_8", rec.Text("I1_8"));
       CopyText(r, rec, {"I1_3", "I1_2"});
-      CopyNumber(r, rec, {"I1_4", "I1_6", "I1_12", "I1_5", "I1_21", "I1_20", "I1_17"});
+      CopyNumber(r, rec, {"I1_4", "I1_6", "I1_12", "I1_5", "I1_21", "I1_20"});
       const int month = rec.Int("I1_36");
       r.Set("I1_36", month == 0 ? std::string() : (month < 10 ? "0" : "") + std::to_string(month));
       r.Set("TIPOCR", std::string(rec.Text("TIPOCR") == "0" ? "S" : "N"));

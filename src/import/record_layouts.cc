@@ -181,16 +181,19 @@ constexpr FieldLayout k39[] = {Txt("CPFINVENT", 14, 11), Conv("NOMINVENT", 25, 6
                                Conv("ENDINVENT", 85, 70), Dt("DATASAIDA", 165),
                                Dt("DATADECIS", 173)};
 
+// Records 45 and 47 end with the tax of the income ("Imposto RRA") and the
+// file's control number (168-177, 179-188): there is no exempt part at 65
+// after the tax, and reading one there took the control number for an amount.
 constexpr FieldLayout k45[] = {
     Punct("I1_3", 16, 14, kCur),   Conv("I1_2", 30, 60, kCur), Amt("I1_4", 90, kCur),
     Amt("I1_6", 103, kCur),        Amt("I1_12", 116, kCur),    Amt("I1_5", 129, kCur),
     Num("I1_36", 142, 2, 0, kCur), Flag("TIPOCR", 150, kCur),  Num("I1_21", 151, 4, 1, kCur),
-    Amt("I1_20", 155, kCur),       Amt("I1_17", 168, kCur)};
+    Amt("I1_20", 155, kCur)};
 constexpr FieldLayout k47[] = {
     Txt("I1_8", 16, 11, kCur),     Punct("I1_3", 27, 14, kCur),   Conv("I1_2", 41, 60, kCur),
     Amt("I1_4", 101, kCur),        Amt("I1_6", 114, kCur),        Amt("I1_12", 127, kCur),
     Amt("I1_5", 140, kCur),        Num("I1_36", 153, 2, 0, kCur), Flag("TIPOCR", 161, kCur),
-    Num("I1_21", 162, 4, 1, kCur), Amt("I1_20", 166, kCur),       Amt("I1_17", 179, kCur)};
+    Num("I1_21", 162, 4, 1, kCur), Amt("I1_20", 166, kCur)};
 
 constexpr FieldLayout k49[] = {Txt("I1_8", 14, 11, kCur), Month("MONTH", 25, kCur),
                                Txt("I1_3", 27, 11, kCur), Txt("I1_40", 38, 11, kCur),

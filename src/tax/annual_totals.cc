@@ -52,10 +52,16 @@ void AddCumulative(const core::Variables& line, size_t row, bool titular, Income
     if (Text(line, "I1_36").empty()) {
       t.warnings.push_back({"É necessário informar o mês do recebimento"});
     }
-    // A line without months has no monthly base (Div answers 0).
-    Decimal base =
-        Positive((taxable - social - alimony).Div(months, 6, core::Rounding::kHalfAwayFromZero));
-    tax = (RraMonthlyTax(base) * months).Despreza(2);
+    if (months.Sign() > 0) {
+      Decimal base = Positive(
+          (taxable - social - alimony).Div(months, 6, core::Rounding::kHalfAwayFromZero));
+      tax = (RraMonthlyTax(base) * months).Despreza(2);
+    } else {
+      // Without months there is no monthly base to tax: the line keeps the
+      // tax it was given (an imported declaration carries the official
+      // program's figure) instead of losing it to zero.
+      tax = Positive(Num(line, "I1_20"));
+    }
     t.line25 += tax;
     (titular ? t.line34_titular : t.line34_dependants) += withheld;
     // Both holders' net amounts are floored: a negative exclusive income would

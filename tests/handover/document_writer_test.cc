@@ -79,6 +79,47 @@ TEST(DocumentWriterTest, PaymentCodesExclusionsAndMessages) {
 }
 
 // Donations of the simplified model are listed but add nothing.
+// Fault: the comparison of the models took the "complete" side from the
+// figures of whichever model the declaration used and wrote the complementary
+// tax as the simplified refund and balance, so a simplified declaration was
+// compared with itself; the effective rate was always 0,00 and each fund's
+// limit for a donation in the declaration was the sum of fund payments.
+TEST(DocumentWriterTest, BothModelsAreComparedWhicheverIsUsed) {
+  struct Case {
+    const char* model;  // USAPADRAO
+    const char* base;   // I13_20
+    const char* tax;    // I13_21 = I13_23 = I13_26
+    const char* to_pay, *refund;
+    const char* rate;
+  };
+  // 110,623.52 of income, 10,388.52 of deductions, 15,421.65 withheld: the
+  // complete model owes 17,132.30, the simplified one 15,381.70.
+  const Case cases[] = {
+      {"S", "93869.18", "15381.70", "0", "39.95", "13,90"},
+      {"N", "100235.00", "17132.30", "1710.65", "0", "15,48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    auto vars = BaseVars();
+    vars.T("USAPADRAO", c.model).N("I13_08", "110623.52").N("I13_19", "10388.52");
+    vars.N("I13_20", c.base).N("I13_21", c.tax).N("I13_23", c.tax).N("I13_26", c.tax);
+    vars.N("I13_27", "15421.65").N("I13_35", "15421.65");
+    vars.N("I13_36", c.to_pay).N("I13_38", c.refund);
+    ScriptedDialog dialog;
+    auto w = WriteDoc(BaseSnapshot(), vars, dialog);
+    EXPECT_EQ(w->At("//comparativo/@baseCalcCompleta"), "100.235,00");
+    EXPECT_EQ(w->At("//comparativo/@baseCalcSimplificada"), "93.869,18");
+    EXPECT_EQ(w->At("//comparativo/@impRestituirCompleta"), "0,00");
+    EXPECT_EQ(w->At("//comparativo/@impRestituirSimplificada"), "39,95");
+    EXPECT_EQ(w->At("//comparativo/@saldoPagarCompleta"), "1.710,65");
+    EXPECT_EQ(w->At("//comparativo/@saldoPagarSimplificada"), "0,00");
+    EXPECT_EQ(w->At("//calculoImposto/@aliquotaEfetiva"), c.rate);
+    // 3 % of the complete model's 17,132.30, cut to cents.
+    EXPECT_EQ(w->At("//colecaoEstatutoCriancaAdolescente/@totalDeducaoIncentivoLiquido"), "513,96");
+    EXPECT_EQ(w->At("//colecaoEstatutoIdoso/@totalDeducaoIncentivoLiquido"), "513,96");
+  }
+}
+
 TEST(DocumentWriterTest, SimplifiedModelDonations) {
   auto vars = BaseVars();
   Snapshot in = BaseSnapshot();

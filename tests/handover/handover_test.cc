@@ -113,6 +113,79 @@ TEST_F(HandoverTest, MissingJavaFailsWithThePreviousDocumentBack) {
   EXPECT_FALSE(env_.Exists(kIndex));
 }
 
+// Fault: every failure of the seal step said only that the declaration was
+// not transferred and to check the official folder, whether Java was missing,
+// the seal tool was missing or the tool ran and sealed nothing.
+TEST_F(HandoverTest, SealFailuresNameWhatWasMissing) {
+  struct Case {
+    const char* what;
+    const char* java;
+    const char* jar;  // where IHash.jar is put, "" for nowhere
+    const char* status_has;
+    const char* box_has;
+  };
+  const Case cases[] = {
+      {"no java", "no-such-java", "/prog/IHash.jar", "Java (no-such-java) could not be started",
+       "O Java não foi encontrado"},
+      {"no seal tool", "java", "", "IHash.jar not found in /prog nor in /irpf;",
+       "(IHash.jar) não foi encontrado"},
+      {"a tool that sealed nothing", "java", "/irpf/IHash.jar", "ended with status 1",
+       "(IHash.jar) não gravou"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryEnv env;
+    MemorySeal seal;
+    seal.fail = true;
+    seal.Install(env);
+    ASSERT_OK(env.CreateDir("/irpf"));
+    ASSERT_OK(env.CreateDir("/work"));
+    if (*c.jar) ASSERT_OK(env.PutFile(c.jar, "jar"));
+    settings_.seal.java = c.java;
+    settings_.seal.official_folder = "/irpf";
+    ScriptedDialog dialog;
+    HandoverReport r = HandOver(env, dialog, in_, vars_.map, settings_, register_, session_);
+    EXPECT_FALSE(r.transferred);
+    EXPECT_NE(r.status.message().find(c.status_has), std::string::npos) << r.status.ToString();
+    EXPECT_NE(dialog.AllText().find(core::Cp850(c.box_has)), std::string::npos)
+        << dialog.AllText();
+  }
+}
+
+// Fault: a hand-over to an official folder that did not exist made the whole
+// folder tree (under the home folder, by default) without asking.
+TEST_F(HandoverTest, AMissingOfficialFolderIsMadeOnlyWhenTheOperatorSaysSo) {
+  settings_.official_folder = "/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS";
+  dialog_.confirms = {false};
+  HandoverReport no = Run();
+  EXPECT_FALSE(no.transferred);
+  EXPECT_EQ(no.status.code(), StatusCode::kCancelled);
+  EXPECT_FALSE(env_.Exists("/home/ana/ProgramasRFB"));
+  ASSERT_EQ(dialog_.asked.size(), 1u);
+  EXPECT_EQ(dialog_.asked[0],
+            (std::vector<std::string>{"Pasta nova para  IRPF?", "Cria a nova pasta?"}));
+
+  dialog_.confirms = {true};
+  EXPECT_TRUE(Run().transferred);
+  EXPECT_TRUE(env_.Exists(settings_.official_folder + "/22222222303/22222222303-0000000000.xml"));
+}
+
+// Fault: in a walk over every declaration of the folder (option 63) a
+// failure's box and report did not say whose declaration had failed.
+TEST_F(HandoverTest, AWalkNamesTheTaxpayerOfEachFailure) {
+  vars_.T("NOMECONTR", "OLZEFU BYAISNO ASRIM");
+  settings_.option_code = 63;
+  seal_.fail = true;
+  HandoverReport r = Run();
+  EXPECT_FALSE(r.transferred);
+  EXPECT_EQ(r.status.message().rfind("222.222.223-03 OLZEFU BYAISNO ASRIM: ", 0), 0u)
+      << r.status.ToString();
+  ASSERT_FALSE(dialog_.titles.empty());
+  for (const std::string& t : dialog_.titles) {
+    EXPECT_EQ(t, "Contribuinte 222.222.223-03 OLZEFU BYAISNO ASRIM");
+  }
+}
+
 // Fault: writes of the work document were not checked; a document cut short
 // was copied and sealed.
 TEST_F(HandoverTest, FailedWorkDocumentWriteIsNeverCopied) {

@@ -41,8 +41,10 @@ class ScriptedDialog final : public Dialog {
   std::vector<std::string> titles;
   void StatusLine(const std::string& text) override { status.push_back(text); }
   void Beep() override { ++beeps; }
+  std::vector<std::vector<std::string>> asked;  // every yes/no question
   bool Confirm(const std::vector<std::string>& lines) override {
     ++questions;
+    asked.push_back(lines);
     if (confirms.empty()) {
       ADD_FAILURE() << "unexpected question: " << (lines.empty() ? "" : lines[0]);
       return false;

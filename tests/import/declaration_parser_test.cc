@@ -142,18 +142,19 @@ std::vector<FieldCase> FieldCases() {
   num("28 after", r28, "I8_4", kCur, Cents(2));
   num("28 paid", r28, "I8_7", kCur, Cents(3));
   // Cumulative income (45, 47) and cash-book work income (49).
-  Rec r45("45", 180);
+  Rec r45("45", 177);
   r45.Put(16, "11222333000181").Text(30, 60, "FONTE").Cents(90, 1).Cents(103, 2).Cents(116, 3);
-  r45.Cents(129, 4).Put(142, "07").Put(150, "0").Num(151, 4, 125).Cents(155, 5).Cents(168, 6);
+  r45.Cents(129, 4).Put(142, "07").Put(150, "0").Num(151, 4, 125).Cents(155, 5);
+  r45.Num(168, 10, 1234567890);
   num("45 months one decimal", r45, "I1_21", kCur, Decimal::FromScaled(125, 1));
-  num("45 exempt 65", r45, "I1_17", kCur, Cents(6));
+  num("45 tax of the income", r45, "I1_20", kCur, Cents(5));
   num("45 month of receipt", r45, "I1_36", kCur, Decimal::FromInt(7));
-  Rec r47("47", 191);
+  Rec r47("47", 188);
   r47.Put(16, "33333333414").Put(27, "11222333000181").Text(41, 60, "F").Cents(101, 9);
   r47.Cents(114, 0).Cents(127, 0).Cents(140, 0).Put(153, "01").Put(161, "1").Num(162, 4, 0);
-  r47.Cents(166, 0).Cents(179, 8);
+  r47.Cents(166, 8).Num(179, 10, 1234567890);
   num("47 income", r47, "I1_4", kCur, Cents(9));
-  num("47 exempt 65", r47, "I1_17", kCur, Cents(8));
+  num("47 tax of the income", r47, "I1_20", kCur, Cents(8));
   Rec r49("49", 61);
   r49.Text(14, 11, "").Put(25, "03").Put(27, "11111111111").Put(38, "11111111111").Cents(49, 77);
   num("49 month", r49, "MONTH", kCur, Decimal::FromInt(3));
@@ -234,6 +235,18 @@ TEST(DeclarationParser, ReadsEveryFieldAtItsPosition) {
       default:
         EXPECT_EQ(r->Text(c.field), c.text);
     }
+  }
+}
+
+// Fault: records 45 and 47 read an exempt amount after the tax, where the
+// file has its control number: a real file's line got the control number as
+// income exempt at 65, and a tax computed on it.
+TEST(DeclarationParser, CumulativeIncomeRecordsEndWithTheTaxAndTheControlNumber) {
+  for (const char* type : {"45", "47"}) {
+    SCOPED_TRACE(type);
+    const RecordLayout* layout = FindLayout(FileKind::kDeclaration, type);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->Find("I1_17"), nullptr);
   }
 }
 

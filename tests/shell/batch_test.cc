@@ -119,6 +119,35 @@ std::string Declaration(const std::string& cpf, const std::string& name, bool da
   return it::File({header, id, end});
 }
 
+// A declaration whose only income was received cumulatively by the taxpayer
+// and taxed exclusively (record 45): `cents` received over `tenths_of_months`
+// (one implied decimal) with the official program's tax `tax_cents`, the
+// file's control number after it, and `quotas` chosen in the identification.
+std::string RraDeclaration(const std::string& cpf, const std::string& quotas,
+                           int64_t cents, int tenths_of_months, int64_t tax_cents) {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, "RRA " + cpf);
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, "RRA " + cpf).Put(387, quotas).Put(389, "N");
+  it::Rec rra("45", 177, cpf);
+  rra.Put(14, "01").Put(16, "99111111000132").Text(30, 60, "FONTE DO RRA");
+  rra.Cents(90, cents).Cents(103, 0).Cents(116, 0).Cents(129, 0).Put(142, "03");
+  rra.Text(144, 6, "").Put(150, "1").Num(151, 4, tenths_of_months).Cents(155, tax_cents);
+  rra.Num(168, 10, 1234567890);
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  return it::File({header, id, rra, end});
+}
+
+// The value of `name` in `calc`'s output ("NAME=value" lines).
+std::string Figure(const std::string& out, const std::string& name) {
+  const std::string key = "\n" + name + "=";
+  size_t at = out.find(key);
+  if (at == std::string::npos) return "<absent>";
+  at += key.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -439,6 +468,72 @@ TEST_F(BatchTest, TheRealDeclarationThroughImportCalcPrintAndHandover) {
   // Without the official folder the hand-over is refused.
   Outcome refused = Batch("handover " + Folders() + " --irpf '" + folder_ + "/none' --all", bin);
   EXPECT_EQ(refused.rc, 1);
+}
+
+// Faults: the number of quotas of an imported declaration went to the
+// register only, so the first calculation found none chosen and put the
+// largest number back; and the tax of income received cumulatively and taxed
+// exclusively, as the official file carries it, did not reach the balance
+// when the line had no months to recompute it from.
+TEST_F(BatchTest, ImportedQuotasAndCumulativeIncomeTaxSurviveTheCalculation) {
+  struct Case {
+    const char* what;
+    const char* cpf;
+    const char* quotas;  // as chosen in the file
+    int tenths_of_months;
+    int64_t file_tax_cents;
+    const char* rra_tax;       // line 25 after calc
+    const char* kept_quotas;   // QTD_QUOTA after calc
+  };
+  // 60,000.00 over 12 months: 5,000.00 a month, 27.5 % less 869.36, times 12.
+  const std::vector<Case> cases = {
+      {"one quota", "33344455508", "1", 120, 606768, "6067.68", "1"},
+      {"three quotas", "44455566619", "3", 120, 606768, "6067.68", "3"},
+      {"no months: the file's tax stands", "55566677720", "1", 0, 123456, "1234.56", "1"},
+  };
+  Init();
+  std::string files;
+  for (const Case& c : cases) {
+    files += " '" + Source(std::string(c.cpf) + "-IRPF-A-2020-2019-ORIGI.DEC",
+                           RraDeclaration(c.cpf, c.quotas, 6000000, c.tenths_of_months,
+                                          c.file_tax_cents)) +
+             "'";
+  }
+  Outcome imported = Batch("import " + Folders() + files);
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  for (const Case& c : cases) {
+    Outcome calc = Batch("calc " + Folders() + " " + c.cpf);
+    ASSERT_EQ(calc.rc, 0) << c.what << "\n" << calc.err;
+    EXPECT_EQ(Figure(calc.out, "I13_25"), c.rra_tax) << c.what;
+    EXPECT_EQ(Figure(calc.out, "I13_26"), c.rra_tax) << c.what;
+    EXPECT_EQ(Figure(calc.out, "I13_36"), c.rra_tax) << c.what;
+    EXPECT_EQ(Figure(calc.out, "QTD_QUOTA"), c.kept_quotas) << c.what;
+    // A second calculation keeps the count as well.
+    Outcome again = Batch("calc " + Folders() + " " + c.cpf);
+    EXPECT_EQ(Figure(again.out, "QTD_QUOTA"), c.kept_quotas) << c.what;
+  }
+  // The line itself carries the tax.
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  auto lines = store::Table::Open(*env, data_ + "/IMP0220.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(lines.ok()) << lines.status().ToString();
+  std::map<std::string, std::string> due;
+  for (uint32_t n = 1; n <= (*lines)->record_count(); ++n) {
+    auto r = (*lines)->Read(store::RecNo{n});
+    ASSERT_TRUE(r.ok());
+    if (r->GetText("I1_1").value_or("") != "A") continue;
+    due[r->GetText("CPF").value_or("")] = r->GetNumber("I1_20").value_or(core::Decimal()).ToFixed(2);
+  }
+  for (const Case& c : cases) EXPECT_EQ(due[c.cpf], c.rra_tax) << c.what;
+
+  // The summary page prints the tax of the income received cumulatively.
+  const std::string pdf = folder_ + "/rra.pdf";
+  Outcome printed =
+      Batch("print " + Folders() + " --report 1 --pdf '" + pdf + "' " + cases[0].cpf);
+  EXPECT_EQ(printed.rc, 0) << printed.err;
+  if (std::optional<std::string> text = PdfText(pdf, folder_)) {
+    EXPECT_TRUE(std::regex_search(*text, std::regex(R"(Imposto devido RRA +6\.067,68)")))
+        << *text;
+  }
 }
 
 TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {

@@ -89,6 +89,34 @@ TEST_F(HandOverStationTest, SelectionHookWritesTheDocumentAndTellsTheSealFailure
   EXPECT_TRUE(SharedRecord(9, kCpf)->GetDate("DENTREGA")->IsBlank());
 }
 
+// Fault: with the official program's folder missing (the default place
+// under the home folder, never installed) the hand-over made the whole folder
+// tree without asking; now it asks, and "N" leaves nothing behind.
+TEST_F(HandOverStationTest, AMissingOfficialFolderIsMadeOnlyOnRequest) {
+  AddTaxpayer({{"ESTATUS", "1"}});
+  station_.menu.locirpf = root_ + "/ProgramasRFB/IRPF2020/APLICACAO/DADOS/";
+  session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
+                                                  hooks_, display_);
+  LoadRequest req;
+  req.cpf = kCpf;
+  req.name = "ANA DOS SANTOS";
+  req.menu_option = 61;
+  DM_ASSERT_OK(session_->Load(req));
+  SelectionContext sel(station_.tk, station_.ctx, station_.areas, station_.menu,
+                       station_.settings.ult_cpf);
+  UseHandOver(sel, station_, *session_);
+  // Esc closes every box and answers a question "no".
+  std::string keys;
+  for (int i = 0; i < 40; ++i) keys += "{Esc}";
+  vt_.Feed(keys);
+  sel.hooks.handover();
+
+  EXPECT_TRUE(ShowedBox("Pasta nova para  IRPF? / Cria a nova pasta?"))
+      << ::testing::PrintToString(Boxes());
+  EXPECT_FALSE(Exists(root_ + "/ProgramasRFB"));
+  EXPECT_FALSE(ShowedBox("A declaração foi transferida"));
+}
+
 // The snapshot's lookups read the installation folder's country and
 // municipality tables; codes compare without their blanks.
 TEST_F(HandOverStationTest, SnapshotLooksUpTheInstallationTables) {

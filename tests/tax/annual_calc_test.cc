@@ -297,6 +297,23 @@ TEST(AnnualCalcTest, CumulativeIncomeWithoutMonthsHasNoTax) {
   EXPECT_EQ(out.warnings[1][0], "É necessário informar o mês do recebimento");
 }
 
+// Fault: a line without months lost the tax it carried (an imported
+// declaration's RRA tax) to zero, and with it the balance to pay.
+TEST(AnnualCalcTest, CumulativeIncomeWithoutMonthsKeepsItsOwnTax) {
+  core::VariableMap v = DeclarationVariables();
+  Rows rows;
+  rows.Income({{"I1_1", "A"},
+               {"I1_11", "S"},
+               {"TIPOCR", "N"},
+               {"I1_36", "03"},
+               {"I1_4", "30000.00"_dec},
+               {"I1_20", "1234.56"_dec}});
+  AnnualOutcome out = Whole(v, rows);
+  EXPECT_EQ(L(v, "I13_25"), "1234.56"_dec);
+  EXPECT_EQ(L(v, "I13_26"), L(v, "I13_23") + "1234.56"_dec);
+  for (const RowChange& c : out.changes) EXPECT_NE(c.field, "I1_20");
+}
+
 TEST(AnnualCalcTest, ThirteenthSalaryAndExemptColumns) {
   core::VariableMap v = DeclarationVariables();
   v.SetNumber("I3_02", "123.00"_dec);  // typed on screen 3, kept

@@ -97,6 +97,17 @@ TEST(IncomeBlock, DependantsThirteenthCountedOnce) {
   EXPECT_EQ(b.titular.rra_due, Decimal());
 }
 
+// Fault: an exclusively taxed line without months (an imported declaration
+// carries the official program's tax, not always the months) showed no
+// "Devido RRA": the tax it carried was recomputed to zero.
+TEST(IncomeBlock, DevidoRraKeepsTheLinesOwnTaxWithoutMonths) {
+  Fixture f({{"A", "S", {{"I1_4", "60000.00"}, {"I1_20", "1234.56"}}, "N"}});
+  core::VariableMap vars;
+  const IncomeBlock b = IncomeBlockOf(f.rows, vars);
+  EXPECT_EQ(b.titular.rra_due, D("1234.56"));
+  EXPECT_EQ(b.dependants.rra_due, Decimal());
+}
+
 TEST(IncomeBlock, TitularFiguresNeverBelowZero) {
   // I13_44 and I13_45 not yet recomputed (0) while the dependants have amounts.
   Fixture f({{"D", "N", {{"I1_4", "100.00"}, {"I1_29", "50.00"}, {"I1_32", "60.00"}}}});

@@ -37,6 +37,7 @@ struct PaymentTotals {
   Decimal eca_gross, eca_net, idoso_gross, idoso_net;
   int eca_count = 0, idoso_count = 0, donation_count = 0;
   Decimal electoral;
+  Decimal education_deductible;  // codes 1 and 2, each person within the limit
 };
 
 class Doc {
@@ -102,6 +103,7 @@ class Doc {
   int ndep = 0;                    // entries written under alimentandos
   CompanyTotals titular, dependants;
   Decimal dependants_judicial;  // what the old code left as I1_20
+  Decimal suspended_income;     // I1_19 of every "J" and "D" line
   PaymentTotals pay;
   std::string ccpf;  // the taxpayer's CPF in format cpf
   std::vector<RegisterChange> changes;
