@@ -60,6 +60,7 @@ struct Gain {
   int cod_oper = 1;       // COD_OPER: participations' operation
   int tipopart = 0;       // TIPOPART: participation sub-kind (1 shares, 3 real-estate funds)
   std::string codexte;    // CODEXTE: country of an asset abroad
+  int nro_item = 0;       // NRO_ITEM: the item of the assets table it came from, or 0
 
   Date data_adq;  // DATA_ADQ: acquisition
   Date data_ali;  // DATA_ALI: sale
@@ -153,7 +154,8 @@ struct DeclarationFacts {
   Date ultresi;           // ULTRESI: last use of the reinvestment exemption
   Date ultimov;           // ULTIMOV: last use of the single-property exemption
   bool final_estate = false;  // DECFINAL "S"
-  Date data_espo;             // the estate's date the sale must carry (see EstateDate)
+  Date data_espo;             // the estate's date the sale must carry (`DATA_ESPO`)
+  std::string estate_reason;  // what that date is ("Data trânsito em julgado da partilha"...)
 };
 
 // A message box: its lines, in order.
