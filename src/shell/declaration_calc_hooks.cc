@@ -4,6 +4,7 @@
 
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen_rows.h"
+#include "shell/gain_records.h"
 #include "shell/leao_screen_data.h"
 #include "shell/station.h"
 #include "tax/quota.h"
@@ -40,6 +41,15 @@ tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr
       return;
     }
     (void)ApplyCashBalance(vars, rows->view());
+  };
+  // Screen 5: the computed exempt parts of the gains, before their sums.
+  h.gains_exempt = [&session, last](core::Variables& vars) {
+    Result<gains::GainTotals> totals = SessionGainTotals(session);
+    if (!totals.ok()) {
+      if (last) *last = totals.status();
+      return;
+    }
+    ApplyGainExemptParts(vars, *totals);
   };
   return h;
 }

@@ -19,8 +19,8 @@ namespace dodu::shell {
 
 // The hooks over `session`, which must outlive them and whose variables the
 // calculation runs on. The hooks answer nothing, so the status of the last
-// step that failed (the carnê-leão pass, or reading the rows for the cash
-// balance) is kept in `*last` when it is not null, for the caller to report.
+// step that failed (the carnê-leão pass, reading the rows for the cash
+// balance, or the gains of tables 07 and 08 for screen 5's exempt parts) is kept in `*last` when it is not null, for the caller to report.
 tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session,
                                     std::shared_ptr<Status> last = nullptr);
 

@@ -7,6 +7,7 @@
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_rows.h"
 #include "shell/declaration_calc_hooks.h"
+#include "shell/gain_records.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
@@ -59,6 +60,10 @@ Status ComputationHooks::CALC(DeclarationSession& s, int what, int arg) {
       AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, DeclarationCalcHooks(s, last)));
   QuotaStep(s.vars(), DateOfCivil(s.ctx().env.clock().Now()));
   return *last;
+}
+
+Status ComputationHooks::SOMA_NTRIB(DeclarationSession& s, int mode) {
+  return GainTotalsOfSession(s, mode);
 }
 
 core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {

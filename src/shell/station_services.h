@@ -24,14 +24,19 @@
 
 namespace dodu::shell {
 
-// The calls loading and saving make into the computations: the annual
-// calculation (BALANCO, CALC 7, LIMDOA) over the open work copies, and the
-// hand-over after a final save when the station's settings ask for it.
+// The calls loading and saving make into the computations: the capital-gain
+// totals (SOMA_NTRIB) and the annual calculation (BALANCO, CALC 7, LIMDOA) over
+// the open work copies, and the hand-over after a final save when the station's
+// settings ask for it.
 class ComputationHooks : public DeclarationHooks {
  public:
   explicit ComputationHooks(Station& st) : st_(st) {}
   Status BALANCO(DeclarationSession& s) override;
   Status CALC(DeclarationSession& s, int what, int arg) override;
+  // The declaration's gain figures rebuilt from the work copies of tables 07
+  // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
+  // the gain just edited).
+  Status SOMA_NTRIB(DeclarationSession& s, int mode) override;
   core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
   Status HandOver(DeclarationSession& s) override;
 
