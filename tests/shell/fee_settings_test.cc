@@ -58,6 +58,31 @@ TEST_F(FeeSettingsTest, RateTooLargeForItsFieldIsRefusedWhereItIsTyped) {
   EXPECT_EQ(DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2), "4.00");
 }
 
+TEST_F(FeeSettingsTest, StatusBarSaysWhatEachFieldAsks) {
+  const struct {
+    const char* keys;
+    const char* hint;
+  } cases[] = {
+      {"", "Informe o valor a cobrar por minuto"},
+      {"{Enter}", "Informe o valor a cobrar por KByte de memória usada"},
+      {"{Enter}{Enter}", "Informe o valor mínimo a cobrar."},
+      {"{Enter}{Enter}{Enter}", "Informe o tempo sem teclar para desligar o relógio"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Start().ok());
+    Station& st = station().station;
+    RegisterShortMenuActions(st.dispatcher->registry(), st);
+    std::string status;
+    (void)st.tk.BindKey(screen::Key::F(12), [&] {
+      st.tk.Flush();
+      status = core::Cp850ToUtf8(station().vt.status_text());
+    });
+    station().vt.Feed(std::string(c.keys) + "{F12}{Esc}");
+    EXPECT_FALSE(st.dispatcher->MenuSelect(25));
+    EXPECT_EQ(status.find(c.hint), 0u) << c.keys << ": " << status;
+  }
+}
+
 TEST_F(FeeSettingsTest, EscKeepsTheValues) {
   ASSERT_TRUE(Start().ok());
   const std::string before = DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2);

@@ -84,6 +84,9 @@ class ShortMenuActionsTest : public DeclarationMenuTest {
 
 // ---- 37 -------------------------------------------------------------------------
 
+// A declaration open at another station had its markers removed here, and
+// that station's save then wrote its own copy back: the change was undone for
+// that taxpayer and nobody was told.
 TEST_F(ShortMenuActionsTest, CentMarkersGoExceptInADeclarationOpenAtARunningTerminal) {
   Put(9, kCpf, {{"NOMECONTR", "ANA"}});
   Put(9, kOtherCpf, {{"NOMECONTR", "BIA"}, {"NUSUAT", "02"}});      // open at 02, running
@@ -142,6 +145,7 @@ TEST_F(ShortMenuActionsTest, ContactFlagSetThenClearedInEveryTaxpayer) {
   for (const std::string& cpf : cpfs) EXPECT_FALSE(*Records(1, cpf)[0].GetLogical("NOVREG")) << cpf;
 }
 
+// The same loss for the contact flag of a declaration open elsewhere.
 TEST_F(ShortMenuActionsTest, ContactFlagLeavesADeclarationOpenElsewhereAndNamesIt) {
   Put(9, kOtherCpf, {{"NOMECONTR", "BIA"}, {"NUSUAT", "02"}});
   Put(1, kCpf, {});
