@@ -149,8 +149,7 @@ Result<FolderUpdateReport> SetContactFlag(store::OpenerContext& ctx, store::Work
   });
 }
 
-Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx,
-                                                 store::WorkAreas& areas,
+Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, store::WorkAreas& areas,
                                                  FolderUpdateReport* partial) {
   FolderUpdateReport local;
   FolderUpdateReport& report = partial != nullptr ? *partial : local;
@@ -194,8 +193,7 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx,
     Status locked = store::WaitWhileLocked(ctx, rule, [&] { return a.table().LockRecord(at); });
     if (!locked.ok()) {
       report.not_changed.insert(cpf);
-      return locked.IsLocked() || locked.IsCancelled() ? Status::Locked("asset record")
-                                                       : locked;
+      return locked.IsLocked() || locked.IsCancelled() ? Status::Locked("asset record") : locked;
     }
     Status written = [&]() -> Status {
       DODU_ASSIGN_OR_RETURN(store::Record r, a.Current());

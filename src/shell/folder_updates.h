@@ -59,8 +59,7 @@ Result<FolderUpdateReport> SetContactFlag(store::OpenerContext& ctx, store::Work
 // tables (read shared; no index is built). The record lock is tried once:
 // refused, the run stops with kLocked and what was done so far in the report
 // (`partial`). kLocked also when the assets table cannot be opened shared.
-Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx,
-                                                 store::WorkAreas& areas,
+Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, store::WorkAreas& areas,
                                                  FolderUpdateReport* partial = nullptr);
 
 // The lines naming the taxpayers left unchanged: "Não alterados " + n +

@@ -128,10 +128,9 @@ bool FeeSettings(Station& st, ActionContext& c) {
   c.state.temp_des = temp_des;
   if (c.tables != nullptr) {
     // A refused lock has been told; the run keeps the new values.
-    (void)c.tables->WriteDefine({NumericField("VAL_SEG", inst.val_seg),
-                                 NumericField("VAL_BYTE", inst.val_byte),
-                                 NumericField("VAL_MIN", inst.val_min),
-                                 NumericField("TEMP_DES", temp_des)});
+    (void)c.tables->WriteDefine(
+        {NumericField("VAL_SEG", inst.val_seg), NumericField("VAL_BYTE", inst.val_byte),
+         NumericField("VAL_MIN", inst.val_min), NumericField("TEMP_DES", temp_des)});
   }
   return true;
 }
@@ -152,10 +151,11 @@ void TellFailure(ActionContext& c, const Status& st) {
 }
 
 bool RemoveCentMarkers(Station& st, ActionContext& c) {
-  std::optional<bool> yes = c.prompts.YesNo(
-      {Cp850("Essa opção irá retirar todos os R$ 0,01 dos rendimentos na tela 1"),
-       Cp850("das declarações na pasta") + core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder))},
-      "Retira os centavos de aviso");
+  std::optional<bool> yes =
+      c.prompts.YesNo({Cp850("Essa opção irá retirar todos os R$ 0,01 dos rendimentos na tela 1"),
+                       Cp850("das declarações na pasta") +
+                           core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder))},
+                      "Retira os centavos de aviso");
   if (!yes.value_or(false)) return false;
   Result<FolderUpdateReport> report = ClearCentMarkers(st.ctx, st.areas);
   if (!report.ok()) {
@@ -249,8 +249,7 @@ std::unique_ptr<core::Variables> RegisterVariables(const store::Record& r) {
 
 // The record of `cpf` in the register of `folder`, read shared.
 std::unique_ptr<core::Variables> FindInRegister(store::OpenerContext& ctx,
-                                                const std::string& folder,
-                                                const std::string& cpf) {
+                                                const std::string& folder, const std::string& cpf) {
   const std::string base = store::TableFileName(*store::FindTable(9), ctx.names());
   std::optional<std::string> path =
       store::FindExisting(ctx, platform::JoinPath(folder, base + ".DBF"));

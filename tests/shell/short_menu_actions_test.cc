@@ -52,9 +52,9 @@ class ShortMenuActionsTest : public DeclarationMenuTest {
     store::NameContext names;
     names.terminal = terminal;
     const store::TableDef* list = store::FindTable(50);
-    auto t = store::Table::Create(*env_,
-                                  root_ + "/inst/" + store::TableFileName(*list, names) + ".DBF",
-                                  list->layout, store::Sharing::kExclusive);
+    auto t =
+        store::Table::Create(*env_, root_ + "/inst/" + store::TableFileName(*list, names) + ".DBF",
+                             list->layout, store::Sharing::kExclusive);
     EXPECT_TRUE(t.ok()) << t.status().ToString();
     return t.ok() ? std::move(*t) : nullptr;
   }
@@ -89,8 +89,8 @@ class ShortMenuActionsTest : public DeclarationMenuTest {
 // that taxpayer and nobody was told.
 TEST_F(ShortMenuActionsTest, CentMarkersGoExceptInADeclarationOpenAtARunningTerminal) {
   Put(9, kCpf, {{"NOMECONTR", "ANA"}});
-  Put(9, kOtherCpf, {{"NOMECONTR", "BIA"}, {"NUSUAT", "02"}});      // open at 02, running
-  Put(9, kThirdCpf, {{"NOMECONTR", "CAIO"}, {"NUSUAT", "03"}});     // 03 left long ago
+  Put(9, kOtherCpf, {{"NOMECONTR", "BIA"}, {"NUSUAT", "02"}});   // open at 02, running
+  Put(9, kThirdCpf, {{"NOMECONTR", "CAIO"}, {"NUSUAT", "03"}});  // 03 left long ago
   Put(2, kCpf, {{"I1_33", "0.01"}, {"I1_32", "5.00"}, {"I1_4", "1000.01"}});
   Put(2, kCpf, {{"I1_4", "0.01"}, {"I1_15", "0.01"}, {"I1_38", "0.01"}});
   Put(2, kOtherCpf, {{"I1_37", "0.01"}});
@@ -166,9 +166,9 @@ class MunicipalityCodesTest : public ShortMenuActionsTest {
     auto t = store::Table::Create(*env_, root_ + "/inst/TABMUNI.DBF", def->layout,
                                   store::Sharing::kExclusive);
     ASSERT_TRUE(t.ok()) << t.status().ToString();
-    for (const auto& [name, uf, code] : {std::tuple{"SAO PAULO", "SP", "7107"},
-                                         std::tuple{"CAMPINAS", "SP", "6291"},
-                                         std::tuple{"CUIABA", "MT", "9067"}}) {
+    for (const auto& [name, uf, code] :
+         {std::tuple{"SAO PAULO", "SP", "7107"}, std::tuple{"CAMPINAS", "SP", "6291"},
+          std::tuple{"CUIABA", "MT", "9067"}}) {
       store::Record r = (*t)->BlankRecord();
       ASSERT_TRUE(r.PutText("NOMEMUNI", name).ok());
       ASSERT_TRUE(r.PutText("UNIFED", uf).ok());
@@ -202,9 +202,9 @@ class MunicipalityCodesTest : public ShortMenuActionsTest {
       for (const store::Record& r : Records(4, cpf)) {
         const std::string city = r.GetTrimmed("MUNICIMO").value_or("");
         const std::string code = r.GetTrimmed("CODMIMO").value_or("");
-        const std::string expected = city == "Sao Paulo" ? "7107"
-                                     : city == "CAMPINAS"  ? "6291"
-                                                           : "9067";
+        const std::string expected = city == "Sao Paulo"  ? "7107"
+                                     : city == "CAMPINAS" ? "6291"
+                                                          : "9067";
         EXPECT_EQ(code, expected) << cpf << " " << city;
       }
     }
@@ -215,7 +215,7 @@ TEST_F(MunicipalityCodesTest, CodesFilledAndCounted) {
   Assets(kCpf, 2);
   Assets(kOtherCpf, 3);
   Put(4, kThirdCpf, {{"MUNICIMO", "LUGAR NENHUM"}, {"UFIMO", "SP"}});  // not in the tables
-  Put(4, kThirdCpf, {{"UFIMO", "SP"}});                                 // no name
+  Put(4, kThirdCpf, {{"UFIMO", "SP"}});                                // no name
 
   ASSERT_TRUE(Select(40, 2, "S{Enter}"));
   ExpectEveryCodeFilled({kCpf, kOtherCpf});
