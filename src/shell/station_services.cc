@@ -17,6 +17,7 @@
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
 #include "shell/selection_session.h"
+#include "shell/short_menu_actions.h"
 
 namespace dodu::shell {
 namespace {
@@ -125,6 +126,8 @@ void RegisterStationServices(StationServices& s) {
   RegisterListOptions(registry, s.maintenance);
   RegisterImportOption(registry, s.import);
   RegisterPrintOptions(registry, s.st, *s.printers);
+  RegisterShortMenuActions(registry, s.st);
+  RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
   UseDeclarationSession(s.selection, s.session);
