@@ -43,6 +43,7 @@ class OfficeScreen {
   Result<screen::Key> Run() {
     DrawFrame();
     screen::FormOptions fo;
+    fo.esc_keeps_left_fields = true;  // Esc leaves the screen as Tab does
     fo.hot_keys = options_.hot_keys;
     fo.hot_keys.push_back(IdentLookupKey(lookups_));
     fo.hot_keys.push_back(screen::HotKey{screen::Key::CtrlEnter(),

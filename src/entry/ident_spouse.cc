@@ -168,7 +168,8 @@ Status WriteSpouseRegister(EntryContext& ec, const SpouseLocation& where,
   return unlock(reg.WriteCurrent(*r));
 }
 
-Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars) {
+Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars,
+                             const SpouseFetchOptions& options) {
   const std::string cpf = TextVar(vars, "CPFCONJU");
   const bool fetch = TextVar(vars, "I9_4") == "S";
   const bool manual = TextVar(vars, "I9_5") == "S";
@@ -199,6 +200,7 @@ Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars) {
   if (Trim(r.GetText("I9_4").value_or("")) == "S" &&
       (their_spouse.empty() || their_spouse == own)) {
     const bool remove =
+        options.write_spouse_register &&
         IdentAsk(ec.tk, {"Na declaração do conjugue já está  marcada para buscar",
                          "essas informações. Somente na declaração daquele que ",
                          "estiver declarado os bens em comum pode estar marcado",
@@ -239,7 +241,9 @@ Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars) {
     SetTextVar(vars, "DIRCONJU", folder);
     // Remembering the folder in the spouse's record is a convenience: a refusal
     // has been told and the figures stand.
-    (void)WriteSpouseRegister(ec, *found, {{"DIRCONJU", folder}});
+    if (options.write_spouse_register) {
+      (void)WriteSpouseRegister(ec, *found, {{"DIRCONJU", folder}});
+    }
   }
   return SpouseFetch::kFetched;
 }

@@ -51,11 +51,20 @@ enum class SpouseFetch {
   kDeclined,  // the spouse's declaration fetches from this one; left to it
 };
 
+struct SpouseFetchOptions {
+  // false (the batch command line): the spouse's register is never written.
+  // The question whether to take the fetch mark off the spouse's declaration
+  // is not asked and counts as "N" (this declaration then takes nothing from
+  // it), and the folder where the spouse was found is not remembered there.
+  bool write_spouse_register = true;
+};
+
 // INFO_CONJU over the declaration variables (`CPFCONJU`, `I9_4`, `I9_5`,
 // `I9_6`, `DIRCONJU`, `CONJPAD`, the figures). Asks and tells through the
 // toolkit. Errors: the spouse's register could not be read; a write that the
 // lock or the open declaration refused is told, not returned.
-Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars);
+Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars,
+                             const SpouseFetchOptions& options = {});
 
 // Writes `fields` into the spouse's register record of `where` (sought again
 // by CPF) under its record lock. kLocked when the lock was refused (the

@@ -15,6 +15,9 @@ constexpr int kRegisterArea = 9;
 constexpr int kStatusArea = 66;
 constexpr char kCpfMask[] = "@R 999.999.999-99";
 constexpr char kMoneyMask[] = "@Ez 9999,999.99";
+// The balance column is wider: the last footer ("simp. " + count + " comp.")
+// stands under it and must not be cut.
+constexpr char kBalanceMask[] = "@Ez 9,999,999,999.99";
 
 std::string Field(const store::Record& r, const char* name) {
   Result<std::string> t = r.GetText(name);
@@ -72,7 +75,7 @@ std::vector<Column> RegisterColumns(bool short_list,
           status_column,
           Shown("AAR", "TEMRURAL"),
           Shown("Sim", "USAPADRAO"),
-          Shown("Impo/Rest.", "IMPPGRE", kMoneyMask),
+          Shown("Impo/Rest.", "IMPPGRE", kBalanceMask),
           Shown("Ret", "NRETIF"),
           Shown("Qt", "NRQUOTA"),
           Shown("Quota IR", "DFQUOTA", kMoneyMask),

@@ -155,7 +155,7 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
   p.frame = 1;
   p.title = core::Cp850("RELAÇÃO DOS PAGAMENTOS E DOAÇÕES EFETUADAS");
   p.footing_separator = true;
-  p.columns = {Col("Nome do beneficiário", "substr(I6_1,1,26)", "I6_1", "@S26"),
+  p.columns = {Col("Nome do beneficiário", "substr(I6_1,1,24)", "I6_1", "@S24"),
                Col("Cod", "I6_3", "I6_3", "99"),
                Col("Nr", "I6_6", "I6_6", "99"),
                Col(" CPF/CNPJ/NIT", "I6_2", "I6_2", ""),

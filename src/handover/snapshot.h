@@ -90,6 +90,7 @@ struct Snapshot {
   core::Date debit_deadline;                  // DDIADEBA, the last day of the first quota's debit
   core::Decimal dependant_monthly_deduction;  // first entry of NVALDEPEN
   core::Decimal simplified_discount_cap;      // NDESCPRAD
+  core::Decimal simplified_discount_rate;     // the simplified discount's share of the income
 
   // The schedule rows in table order.
   std::map<Schedule, std::vector<Row>> rows;

@@ -228,7 +228,7 @@ void WriteSummary(Doc& d) {
   d.Amt("totalImpostoRetidoNaFonte", d.Num("I13_27") + d.Num("I13_28"));
   d.Raw("/>");
 
-  Decimal discount = (d.Num("I13_08") * *Decimal::Parse("0.2")).Despreza(2);
+  Decimal discount = (d.Num("I13_08") * d.in.simplified_discount_rate).Despreza(2);
   if (discount > d.in.simplified_discount_cap) discount = d.in.simplified_discount_cap;
   d.SetNum("DESPADRAO", discount);
 

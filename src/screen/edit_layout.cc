@@ -93,10 +93,10 @@ bool Overflowed(const EditLayout& l, const std::string& text) {
 
 Result<std::string> Number(const EditLayout& l, const core::Decimal& v, bool editing) {
   if (editing && l.blank_zero && v.RoundHalfAway(l.decimals).IsZero()) {
-    // Being edited, a blank zero still shows where the decimals start.
-    std::string out(l.width, ' ');
-    if (l.decimal_pos >= 0) out[l.decimal_pos] = l.literals[l.decimal_pos];
-    return out;
+    // Being edited, a blank zero stays blank as it is shown: a decimal
+    // separator alone in an empty field reads as a stray character. The
+    // separators come back with the first key typed.
+    return std::string(l.width, ' ');
   }
   std::string out = l.pic.FormatNumber(v, l.shape);
   if (Overflowed(l, out)) {

@@ -158,7 +158,7 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
-  ComputationHooks hooks(b.st);
+  ComputationHooks hooks(b.st, /*batch=*/true);
   BatchDisplay display(err);
   const SessionSettings settings = BatchSessionSettings(b.st);
   DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
@@ -199,7 +199,7 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   }
   // The official program's folder of this run, in place of the terminal's setting.
   b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
-  ComputationHooks hooks(b.st);
+  ComputationHooks hooks(b.st, /*batch=*/true);
   BatchDisplay display(err);
   DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
   Turn turn(b, session, err);

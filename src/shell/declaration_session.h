@@ -80,8 +80,6 @@ class DeclarationHooks {
   virtual Status HandOver(DeclarationSession&) { return Status::Ok(); }
   // The declaration check of code 62.
   virtual Status CheckDeclaration(DeclarationSession&) { return Status::Ok(); }
-  // The receipts of F5.
-  virtual Status Receipts(DeclarationSession&) { return Status::Ok(); }
 };
 
 // What loading and saving show. Every default shows nothing.

@@ -139,6 +139,7 @@ Result<handover::Snapshot> StationSnapshot(Station& st, DeclarationSession& sess
   s.debit_deadline = tax::SingleQuotaDebitDeadline();
   s.dependant_monthly_deduction = tax::kDependantPerMonth;
   s.simplified_discount_cap = tax::kSimplifiedLimit;
+  s.simplified_discount_rate = tax::kSimplifiedRate;
   platform::Env& env = st.env;
   const std::string folder = st.ctx.installation_folder;
   s.country_name = [&env, folder](std::string_view code) { return CountryName(env, folder, code); };

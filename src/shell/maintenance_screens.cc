@@ -197,9 +197,10 @@ Status MUDA_CPF(MaintenanceContext& m) {
       }
     }
   }
-  Result<store::ReorgReport> re = store::REORG(m.ctx, m.areas, m.ctx.data_folder, 3);
+  // The change keeps every catalogue index as it goes (its tables are opened
+  // with them), so no rebuild follows it.
   (void)store::MUDADIR(m.ctx, m.areas, m.ctx.data_folder, m.cpf);
-  return re.ok() ? Status::Ok() : re.status();
+  return Status::Ok();
 }
 
 void RegisterMaintenanceOptions(ActionRegistry& registry, MaintenanceContext& m) {

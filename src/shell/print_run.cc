@@ -243,8 +243,12 @@ void ToolkitPrintRunPrompts::MarkTaxpayers(int profile) {
 }
 
 bool ToolkitPrintRunPrompts::Abandon() {
+  // Every pending key is drained; an Esc anywhere among them is a stop
+  // request, also when other keys were typed after it.
   bool esc = false;
-  while (std::optional<screen::Key> k = st_.tk.PollKey()) esc = k->type == screen::KeyType::kEsc;
+  while (std::optional<screen::Key> k = st_.tk.PollKey()) {
+    if (k->type == screen::KeyType::kEsc) esc = true;
+  }
   if (!esc) return false;
   return YesNo({Cp850(kAbandonQuestion)}, "");
 }

@@ -207,7 +207,8 @@ std::vector<std::string> MosConfimpLines(const PrintSelection& sel,
       "Impressora " + sel.nomeimp,
       captions.item6a + "= " + sel.mosimp,
       captions.item6b + "= " + sel.mostel,
-      captions.item6c + "= " + sel.moscpf,
+      // MOSCPF starts blank on a new terminal, which keeps no copy: "N".
+      captions.item6c + "= " + (sel.moscpf == "S" ? "S" : "N"),
       captions.item7 + std::to_string(sel.nro_vias),
   };
 }

@@ -1,5 +1,6 @@
 #include "shell/station_services.h"
 
+#include "entry/ident_spouse.h"
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
 #include "shell/assets_screen.h"
@@ -65,6 +66,18 @@ Status ComputationHooks::CALC(DeclarationSession& s, int what, int arg) {
 
 Status ComputationHooks::SOMA_NTRIB(DeclarationSession& s, int mode) {
   return GainTotalsOfSession(s, mode);
+}
+
+Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
+  entry::EntryState state;
+  entry::EntryContext ec{st_.tk, s.ctx(), s.areas(), state};
+  entry::SpouseFetchOptions options;
+  options.write_spouse_register = !batch_;
+  const int area = s.areas().current();
+  Result<entry::SpouseFetch> r = entry::InfoConju(ec, s.vars(), options);
+  s.areas().Select(area);
+  if (!r.ok()) screen::AVISOSN(st_.tk, std::vector<std::string>{r.status().ToString()}, 1);
+  return Status::Ok();
 }
 
 core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {

@@ -26,22 +26,29 @@ namespace dodu::shell {
 
 // The calls loading and saving make into the computations: the capital-gain
 // totals (SOMA_NTRIB) and the annual calculation (BALANCO, CALC 7, LIMDOA) over
-// the open work copies, and the hand-over after a final save when the station's
-// settings ask for it.
+// the open work copies, the spouse's figures fetched again from the spouse's
+// declaration on load (BUSCA_CONJU, as the identification screen fetches them),
+// and the hand-over after a final save when the station's settings ask for it.
 class ComputationHooks : public DeclarationHooks {
  public:
-  explicit ComputationHooks(Station& st) : st_(st) {}
+  // `batch`: the batch command line, which never writes to the spouse's
+  // register (see entry::SpouseFetchOptions).
+  explicit ComputationHooks(Station& st, bool batch = false) : st_(st), batch_(batch) {}
   Status BALANCO(DeclarationSession& s) override;
   Status CALC(DeclarationSession& s, int what, int arg) override;
   // The declaration's gain figures rebuilt from the work copies of tables 07
   // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
   // the gain just edited).
   Status SOMA_NTRIB(DeclarationSession& s, int mode) override;
+  // A spouse's register that cannot be read is told; the load goes on with
+  // the figures of the last save.
+  Status BUSCA_CONJU(DeclarationSession& s) override;
   core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
   Status HandOver(DeclarationSession& s) override;
 
  private:
   Station& st_;
+  bool batch_ = false;
   handover::WriteOptions handover_state_;  // one automatic-debit answer a run
 };
 

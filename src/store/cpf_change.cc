@@ -9,6 +9,8 @@
 #include "store/maintenance_messages.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/upgrade.h"
+#include "store/workarea_index.h"
 
 namespace dodu::store {
 namespace {
@@ -28,11 +30,28 @@ Result<int> ChangeRecords(WorkArea& area, const std::string& from, const std::st
     DODU_ASSIGN_OR_RETURN(Record r, t.Read(RecNo{n}));
     DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPF"));
     if (cpf != from) continue;
+    const Record before = r;
     DODU_RETURN_IF_ERROR(r.PutText("CPF", to));
-    DODU_RETURN_IF_ERROR(t.Write(RecNo{n}, r));
+    if (Status st = t.Write(RecNo{n}, r); !st.ok()) {
+      // The record may be on disk while its index entry is not: put the old
+      // record back so that the table agrees with its index again and the
+      // change run again finds it under the old CPF.
+      (void)t.Write(RecNo{n}, before);
+      return st;
+    }
     ++changed;
   }
   return changed;
+}
+
+// Builds the catalogue indexes of a table held exclusively again from its
+// records.
+Status RebuildIndexes(OpenerContext& ctx, Table& t, const TableDef& def, const std::string& path) {
+  DODU_ASSIGN_OR_RETURN(TableStamp stamp, t.Stamp());
+  for (const IndexFile& f : CatalogueIndexFiles(ctx, def, path)) {
+    DODU_RETURN_IF_ERROR(BuildIndexFile(ctx.env, t.file(), f.path, f.expression, stamp).status());
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -84,9 +103,14 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
   for (int n = 1; n <= 21; ++n) {
     if (n != 9) areas.Close(n);
   }
-  std::vector<int> opened;
+  struct Opened {
+    int area;
+    const TableDef* def;
+    std::string path;
+  };
+  std::vector<Opened> opened;
   auto close_all = [&] {
-    for (int a : opened) areas.Close(a);
+    for (const Opened& o : opened) areas.Close(o.area);
   };
   for (int n = 1; n <= 21; ++n) {
     if (n == 9) continue;
@@ -112,26 +136,47 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
       }
       return st;
     }
-    opened.push_back(req.area);
+    opened.push_back({req.area, def, req.file});
   }
 
-  for (int a : opened) {
-    Result<int> n = ChangeRecords(*areas.Get(a), old_cpf, new_cpf);
+  // From here on a failure leaves part of the records changed; the register
+  // is written last, so it still names the old CPF and the change can be run
+  // again to complete it.
+  auto incomplete = [&](Status st) {
+    result.error = std::move(st);
+    ctx.sink.Box(kErrorBox, {msg::CpfChangeIncomplete(), result.error.ToString()}, "");
+    result.outcome = CpfChangeOutcome::kIncomplete;
+    return result;
+  };
+  for (const Opened& o : opened) {
+    Result<int> n = ChangeRecords(*areas.Get(o.area), old_cpf, new_cpf);
     if (!n.ok()) {
+      // A change cut short between a key's removal and its insertion leaves
+      // an index that lacks a record of its table; the table is still held,
+      // so its indexes are built again for the next run to find every record.
+      (void)RebuildIndexes(ctx, areas.Get(o.area)->table(), *o.def, o.path);
       close_all();
       unlock();
-      return n.status();
+      return incomplete(n.status());
     }
     result.records += *n;
   }
   close_all();
   {
-    DODU_RETURN_IF_ERROR(reg.GoTo(reg_rec));
-    DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-    DODU_RETURN_IF_ERROR(r.PutText("CPF", new_cpf));
-    Status st = reg.WriteCurrent(r);
+    auto write_register = [&]() -> Status {
+      DODU_RETURN_IF_ERROR(reg.GoTo(reg_rec));
+      DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
+      const Record before = r;
+      DODU_RETURN_IF_ERROR(r.PutText("CPF", new_cpf));
+      Status st = reg.WriteCurrent(r);
+      // As for the tables: the register keeps the old CPF, so the change can
+      // be run again.
+      if (!st.ok()) (void)reg.WriteCurrent(before);
+      return st;
+    };
+    Status st = write_register();
     unlock();
-    DODU_RETURN_IF_ERROR(st);
+    if (!st.ok()) return incomplete(std::move(st));
     ++result.records;
   }
   ctx.sink.Box(kInfoBox, {msg::CpfChanged()}, "");

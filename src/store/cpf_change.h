@@ -26,18 +26,25 @@ enum class CpfChangeOutcome {
   kOldNotFound,   // "CPF original não encontrado. Confira o número digitado"
   kOpenElsewhere, // the declaration is open on a running station
   kBusy,          // a declaration table is held by another station (named)
+  kIncomplete,    // a disk error after the first write (`error`); see ChangeCpf
 };
 
 struct CpfChangeResult {
   CpfChangeOutcome outcome = CpfChangeOutcome::kChanged;
   std::string busy_table;  // kBusy: the base name of the table
-  int records = 0;         // kChanged: records changed, the register's included
+  int records = 0;         // records changed, the register's included
+  Status error;            // kIncomplete: the disk error that stopped the change
 };
 
 // Changes `old_cpf` to `new_cpf` (11 digits each) in the data folder. The
 // register is opened in area 9 (shared) when it is not; areas 1..21 but 9 are
 // closed. Every outcome has told the operator in a box. Errors of the disk
-// come back as the Status (after the tables changed so far stay changed).
+// before anything was written come back as the Status. A disk error once the
+// records are being changed is kIncomplete ("Erro na troca do CPF. Repita a
+// troca para completá-la."): the tables changed so far keep the new CPF and the
+// register record keeps the old one, so the same change run again finds the
+// old CPF, passes over the records already changed and completes the rest.
+// The catalogue indexes follow every change; no rebuild is needed afterwards.
 Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const std::string& old_cpf,
                                   const std::string& new_cpf);
 

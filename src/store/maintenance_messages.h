@@ -65,6 +65,11 @@ inline std::string CpfDeclarationOpen(const std::string& terminal) {
          core::Cp850(". CPF não foi trocado.");
 }
 inline std::string CpfInvalid() { return core::Cp850("CPF novo inválido."); }
+// A disk error part way through the change: the register still holds the old
+// CPF, so the same change again takes up the records still under it.
+inline std::string CpfChangeIncomplete() {
+  return core::Cp850("Erro na troca do CPF. Repita a troca para completá-la.");
+}
 
 // SELIC register.
 inline std::string SelicMonthInvalid() { return core::Cp850("Mês/ano inválido (aaaamm)."); }

@@ -105,6 +105,8 @@ TEST_F(LookupTest, RegisterListShowsNameOrderWithFootersAndPicksTheLine) {
   EXPECT_NE(shown.find("   3 Declarações"), std::string::npos) << shown;
   EXPECT_NE(shown.find("66.67% Simples"), std::string::npos) << shown;
   EXPECT_NE(shown.find("33.33% Compl"), std::string::npos) << shown;
+  // The last footer was cut to its column's width ("simp.   1 co").
+  EXPECT_NE(shown.find("simp.   1 comp."), std::string::npos) << shown;
   // Left in CPF order after a list in name order, on the pick.
   EXPECT_EQ(areas.Get(9)->active_order(), 1);
   EXPECT_EQ(Text(*areas.Get(9), areas.Get(9)->recno().value, "CPF"), "11111111111");

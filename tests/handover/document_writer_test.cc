@@ -350,5 +350,17 @@ TEST(DocumentWriterTest, RecomputedValuesAreLeftInTheVariables) {
   EXPECT_EQ(f.vars.map.Number("DESPADRAO"), *core::Decimal::Parse("16754.34"));
 }
 
+// The simplified discount follows the rate the snapshot carries (truncated to
+// centavos, under the cap), not a rate of the writer's own.
+TEST(DocumentWriterTest, SimplifiedDiscountTakesTheSnapshotRate) {
+  auto f = testing::CompleteWithDependants();
+  f.in.simplified_discount_rate = *core::Decimal::Parse("0.10");
+  ScriptedDialog dialog;
+  dialog.choices = f.choices;
+  WriteDoc(f.in, f.vars, dialog);
+  // 110623.52 x 10 % = 11062.352
+  EXPECT_EQ(f.vars.map.Number("DESPADRAO"), *core::Decimal::Parse("11062.35"));
+}
+
 }  // namespace
 }  // namespace dodu::handover

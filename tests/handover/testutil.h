@@ -105,6 +105,7 @@ inline Snapshot BaseSnapshot(std::string cpf = "22222222303") {
   s.debit_deadline = Day(2020, 6, 10);
   s.dependant_monthly_deduction = *core::Decimal::Parse("189.59");
   s.simplified_discount_cap = *core::Decimal::Parse("16754.34");
+  s.simplified_discount_rate = *core::Decimal::Parse("0.20");
   s.country_name = [](std::string_view code) -> std::string {
     if (code == "249") return "Estados Unidos";
     if (code == "063") return "Argentina";

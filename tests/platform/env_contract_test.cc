@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/env.h"
@@ -27,6 +28,20 @@ std::string ReadAll(File& f) {
 }
 
 enum class Kind { kPosix, kMemory, kFaultOverMemory };
+
+void PrintTo(Kind kind, std::ostream* os) {
+  switch (kind) {
+    case Kind::kPosix:
+      *os << "Posix";
+      return;
+    case Kind::kMemory:
+      *os << "Memory";
+      return;
+    case Kind::kFaultOverMemory:
+      *os << "FaultOverMemory";
+      return;
+  }
+}
 
 class EnvContractTest : public ::testing::TestWithParam<Kind> {
  protected:
@@ -216,18 +231,7 @@ TEST_P(EnvContractTest, LocksBehaveAsOpenFileDescriptionLocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEnvs, EnvContractTest,
-                         ::testing::Values(Kind::kPosix, Kind::kMemory, Kind::kFaultOverMemory),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Kind::kPosix:
-                               return "Posix";
-                             case Kind::kMemory:
-                               return "Memory";
-                             case Kind::kFaultOverMemory:
-                               return "FaultOverMemory";
-                           }
-                           return "?";
-                         });
+                         ::testing::Values(Kind::kPosix, Kind::kMemory, Kind::kFaultOverMemory));
 
 }  // namespace
 }  // namespace dodu::platform

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct RunCase {
   std::vector<std::string> present, absent;
   int rule = 0;  // the width of the page's "-" rules (79 or 80), 0: not checked
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 // The lengths of the runs of "-" in `text`.
 std::set<size_t> DashRuns(const std::string& text) {
@@ -133,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, {"AUTOMOVEL MARCA X", "APLICACAO EM CDB"}, {}},
         RunCase{"NaoDosSeparatorsAreEightyWide", 1, 5, {},
                 [](PrintoutSettings& s) { s.nao_dos = true; }, {}, {}, 80},
-        RunCase{"OtherDestinationsSeventyNine", 1, 5, {}, {}, {}, {}, 79}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+        RunCase{"OtherDestinationsSeventyNine", 1, 5, {}, {}, {}, {}, 79}));
 
 // The line that goes on with an asset's description (no item number) is
 // printed with its item and left out with it.

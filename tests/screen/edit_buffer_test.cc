@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "7 .   .   ,  ", 1, EditEffect::kChanged},
         KeyCase{"number decimal key right-justifies", Num("0"), "@E 99,999,999.99", "1234,",
                 "     1.234,  ", 11, EditEffect::kChanged},
+        // Fault: an empty money field being edited showed a lone "," where
+        // the decimals start, the thousands separators not.
+        KeyCase{"blank zero stays blank while edited", Num("0"), "@Ez 99,999,999.99", "{Right}",
+                "             ", 1, EditEffect::kMoved},
         KeyCase{"number decimal point works too", Num("0"), "@E 99,999,999.99", "12.5",
                 "        12,5 ", 12, EditEffect::kChanged},
         KeyCase{"number without decimals refuses the point", Num("0"), "999", "1,", "1  ", 1,

@@ -208,8 +208,59 @@ class BatchTest : public ::testing::Test {
     ASSERT_TRUE((*t)->Write(store::RecNo{1}, *r).ok());
   }
 
+  // Fields of the register record of `cpf`, written as a save would leave them.
+  void SetRegister(const std::string& cpf,
+                   const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      ASSERT_TRUE(r.ok());
+      if (r->GetTrimmed("CPF").value_or("") != cpf) continue;
+      for (const auto& [name, value] : fields) {
+        std::optional<core::Decimal> number = core::Decimal::Parse(value);
+        const bool numeric = r->layout().Find(name)->spec.type == store::FieldType::kNumeric;
+        ASSERT_TRUE((numeric ? r->PutNumber(name, *number) : r->PutText(name, value)).ok()) << name;
+      }
+      ASSERT_TRUE((*t)->Write(store::RecNo{n}, *r).ok());
+      return;
+    }
+    FAIL() << cpf << " is not in the register";
+  }
+  std::string RegisterText(const std::string& cpf, const std::string& field) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+    if (!t.ok()) return "<" + t.status().ToString() + ">";
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && r->GetTrimmed("CPF").value_or("") == cpf) return r->GetTrimmed(field).value_or("?");
+    }
+    return "<none>";
+  }
+  core::Decimal RegisterNumber(const std::string& cpf, const std::string& field) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+    for (uint32_t n = 1; t.ok() && n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && r->GetTrimmed("CPF").value_or("") == cpf) {
+        return r->GetNumber(field).value_or(core::Decimal::FromInt(-1));
+      }
+    }
+    return core::Decimal::FromInt(-1);
+  }
+
   std::string program_, folder_, inst_, data_;
 };
+
+// The value of `name` in the output of calc ("NAME=value" lines).
+core::Decimal Figure(const std::string& out, const std::string& name) {
+  const size_t at = out.find("\n" + name + "=");
+  if (at == std::string::npos) return core::Decimal::FromInt(-999999);
+  const size_t from = at + name.size() + 2;
+  std::optional<core::Decimal> d = core::Decimal::Parse(out.substr(from, out.find('\n', from) - from));
+  return d ? *d : core::Decimal::FromInt(-999999);
+}
 
 TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   Init();
@@ -782,6 +833,46 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(listed.out, "11144477735\tANA PEREIRA\t1\t0.00\n");
   Outcome elsewhere = Batch("calc " + Folders() + " --terminal 07 11144477735");
   EXPECT_EQ(elsewhere.rc, 0) << "the declaration stayed marked open: " << elsewhere.err;
+}
+
+}  // namespace
+}  // namespace dodu::shell
+
+namespace dodu::shell {
+namespace {
+
+// Fault: the spouse's figures stayed those of the declaration's own last
+// save; calc now takes what the spouse's last save left in the register (the
+// cash balance follows the spouse's), and writes nothing to the spouse's
+// register.
+TEST_F(BatchTest, CalcFollowsTheSpousesLastSave) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  const std::string b = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("22233344405", "BRUNO COSTA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
+  SetRegister("11144477735", {{"CPFCONJU", "22233344405"}, {"I9_4", "S"}, {"I9_5", "N"}});
+  SetRegister("22233344405", {{"CPFCONJU", "11144477735"}, {"USAPADRAO", "N"},
+                              {"I13_20", "50000.00"}, {"I13_44", "1000.00"},
+                              {"I13_45", "2000.00"}, {"I13_35", "3000.00"},
+                              {"EXGSUSP", "0.00"}, {"SALDO", "7000.00"}});
+  Outcome first = Batch("calc " + Folders() + " 11144477735");
+  ASSERT_EQ(first.rc, 0) << first.err;
+
+  // The spouse's declaration changed and saved.
+  SetRegister("22233344405", {{"I13_20", "80000.00"}, {"I13_44", "1500.00"},
+                              {"SALDO", "9500.00"}});
+  Outcome second = Batch("calc " + Folders() + " 11144477735");
+  ASSERT_EQ(second.rc, 0) << second.err;
+  EXPECT_EQ(Figure(second.out, "SALDO") - Figure(first.out, "SALDO"),
+            *core::Decimal::Parse("2500.00"))
+      << first.out << second.out;
+  // I13_43 carries the spouse's official income (I9_2).
+  EXPECT_GT(Figure(second.out, "I13_43"), Figure(first.out, "I13_43")) << second.out;
+  // The spouse's register is as the spouse's save left it.
+  EXPECT_EQ(RegisterNumber("22233344405", "I13_20"), *core::Decimal::Parse("80000.00"));
+  EXPECT_EQ(RegisterText("22233344405", "DIRCONJU"), "");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "shell/testutil.h"
+#include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/selic_register.h"
+#include "store/table.h"
 
 namespace dodu::shell {
 namespace {
@@ -189,6 +191,64 @@ TEST_F(MaintenanceScreenTest, CpfChangeDialogTakesTheCpfsFromTheRegisterLists) {
   ASSERT_TRUE(MUDA_CPF(m).ok());
   EXPECT_TRUE(Shown("333.333.333-33")) << snapshot;
   EXPECT_TRUE(Shown("111.111.111-11")) << snapshot;
+}
+
+// Option 30 ran a rebuild of every table after the change, which packed them
+// and passed over, without a word, the tables another station held. The
+// change keeps the indexes itself: a busy table is named and nothing changes;
+// otherwise the change completes and nothing is rebuilt (a deleted record
+// survives, which a pack would have dropped).
+TEST_F(MaintenanceScreenTest, CpfChangeNamesABusyTableAndRebuildsNothing) {
+  const std::string from = "11144477735", to = "52998224725";
+  auto path = [this](int n) {
+    return "/data/" + store::TableFileName(*store::FindTable(n), ctx.names()) + ".DBF";
+  };
+  {
+    store::WorkAreas a;
+    for (int n = 1; n <= 21; ++n) {
+      ASSERT_TRUE(store::ABERTURA(ctx, a, n).ok()) << n;
+      store::WorkArea& w = *a.Get(n);
+      for (const std::string& cpf : {from, std::string("00000000191")}) {
+        ASSERT_TRUE(store::ADD_REC(ctx, w, 5).ok());
+        store::Record r = *w.Current();
+        ASSERT_TRUE(r.PutText("CPF", cpf).ok());
+        ASSERT_TRUE(w.WriteCurrent(r).ok());
+        if (n == 3 && cpf != from) {
+          ASSERT_TRUE(w.table().SetDeleted(w.recno(), true).ok());
+        }
+        w.table().UnlockRecord(w.recno());
+      }
+    }
+  }
+  auto count = [&](int n, const std::string& cpf) {
+    auto t = store::Table::Open(env, path(n), store::Sharing::kShared);
+    EXPECT_TRUE(t.ok()) << n;
+    int c = 0;
+    for (uint32_t i = 1; t.ok() && i <= (*t)->record_count(); ++i) {
+      c += (*t)->Read(store::RecNo{i})->GetTrimmed("CPF").value_or("") == cpf;
+    }
+    return c;
+  };
+
+  auto busy = store::Table::Open(env, path(13), store::Sharing::kShared);
+  ASSERT_TRUE(busy.ok());
+  // The opener's box, then the change's.
+  term.Feed(from + to + "{Enter}{Enter}{Esc}");
+  ASSERT_TRUE(MUDA_CPF(m).ok());
+  ASSERT_EQ(BoxLines().size(), 2u);
+  EXPECT_EQ(BoxLines()[1], Cp850("Arquivo IMP1320 em uso por outro terminal. CPF não foi trocado."));
+  for (int n = 1; n <= 21; ++n) EXPECT_EQ(count(n, to), 0) << n;
+
+  busy->reset();
+  term.Feed(from + to + "{Enter}{Esc}");
+  ASSERT_TRUE(MUDA_CPF(m).ok());
+  ASSERT_EQ(BoxLines().size(), 3u);
+  EXPECT_EQ(BoxLines()[2], "Pronto. CPF Trocado!");
+  for (int n = 1; n <= 21; ++n) {
+    EXPECT_EQ(count(n, to), 1) << n;
+    EXPECT_EQ(count(n, from), 0) << n;
+  }
+  EXPECT_EQ(count(3, "00000000191"), 1) << "the deleted record was packed away";
 }
 
 TEST_F(MaintenanceScreenTest, DeclarationStatusIsEditedInTheRegister) {

@@ -416,11 +416,27 @@ TEST_F(PrintRunTest, EscBetweenPagesAsksWhetherToAbandon) {
   EXPECT_FALSE(prompts.Abandon());
   term_.Feed("xy{Esc}{Wait 10}S");
   EXPECT_TRUE(prompts.Abandon());
-  // Keys typed before the Esc are dropped; a key after it asks nothing.
-  term_.Feed("{Esc}x");
-  EXPECT_FALSE(prompts.Abandon());
+  // Keys typed before the Esc are dropped.
   ASSERT_EQ(term_.boxes().size(), 2u);
   EXPECT_EQ(term_.boxes()[1].lines[0], core::Cp850(kAbandonQuestion));
+  // Other keys without an Esc are drained and ask nothing.
+  term_.Feed("xy");
+  EXPECT_FALSE(prompts.Abandon());
+  EXPECT_EQ(term_.boxes().size(), 2u);
+}
+
+// Fault: only the last key drained was looked at, so an Esc followed by any
+// other key between pages was lost and the run went on without a question.
+TEST_F(PrintRunTest, EscFollowedByAnotherKeyStillAsks) {
+  ToolkitPrintRunPrompts prompts(station_, entry_, profiles_);
+  term_.Feed("{Esc}x{Wait 10}S");
+  EXPECT_TRUE(prompts.Abandon());
+  ASSERT_EQ(term_.boxes().size(), 1u);
+  EXPECT_EQ(term_.boxes()[0].lines[0], core::Cp850(kAbandonQuestion));
+  // The keys after the Esc were drained, not left for the question.
+  term_.Feed("{Esc}xy{Esc}z{Wait 10}N");
+  EXPECT_FALSE(prompts.Abandon());
+  EXPECT_EQ(term_.boxes().size(), 2u);
 }
 
 TEST_F(PrintRunTest, BatchRunAsksNothing) {

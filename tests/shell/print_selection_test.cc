@@ -161,6 +161,16 @@ TEST(PrintSelectionTest, FlagsAndTheShownSelection) {
   EXPECT_EQ(MosConfimpLines(s, cap), expected);
 }
 
+// A new terminal showed a blank answer for the text copy, whose blank MOSCPF
+// keeps no copy just as "N" does.
+TEST(PrintSelectionTest, BlankTextCopyAnswerShowsAsNo) {
+  PrintSelection s;
+  ASSERT_EQ(s.moscpf, "");
+  const std::vector<std::string> lines = MosConfimpLines(s, MontaItens(s));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[7], "6c - Copia o texto impresso= N");
+}
+
 TEST(PrintSelectionTest, FieldsWrittenToTheSettingsRecord) {
   PrintSelection s = With(5, 2, 1, 4);
   s.moscpf = "S";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,6 +28,8 @@ struct CompatCase {
   const char* expr;
   const char* type;  // index_dump --type
 };
+
+void PrintTo(const CompatCase& c, std::ostream* os) { *os << c.expr; }
 
 class CdxCompat : public ::testing::TestWithParam<CompatCase> {
  protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,8 @@ struct KindCase {
   const char* expr;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.expr; }
+
 class CdxKinds : public CdxIndexTest, public ::testing::WithParamInterface<KindCase> {};
 
 // 3000+ keys give trees of three levels and more for each kind of key.
@@ -217,6 +220,27 @@ struct SeekCase {
   bool found;
   int recno;  // 0: eof
 };
+
+// The key sought, blanks as "_" and bytes past ASCII in hex; "soft" for a
+// soft seek.
+void PrintTo(const SeekCase& c, std::ostream* os) {
+  std::string name = "seek_";
+  for (unsigned char ch : std::string_view(c.sought)) {
+    if (ch == ' ') {
+      name += '_';
+    } else if (ch < 0x80) {
+      name += static_cast<char>(ch);
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      name += "x";
+      name += kHex[ch >> 4];
+      name += kHex[ch & 0xF];
+    }
+  }
+  if (*c.sought == '\0') name += "empty";
+  if (c.soft) name += "_soft";
+  *os << name;
+}
 
 class CdxSeek : public CdxIndexTest, public ::testing::WithParamInterface<SeekCase> {};
 

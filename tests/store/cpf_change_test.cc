@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ids.h"
+#include "platform/fault_env.h"
 #include "store/maintenance_messages.h"
 #include "store/maintenance_testutil.h"
 #include "store/upgrade.h"
@@ -145,6 +146,72 @@ TEST_F(CpfChangeTest, DeclarationOpenOnARunningStationIsNotChanged) {
   r = ChangeCpf(ctx, areas, old_cpf, new_cpf);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->outcome, CpfChangeOutcome::kChanged);
+}
+
+// A write failing part way leaves some tables under the new CPF and the
+// register under the old one; the same change run again completes it. Every
+// write of the tables' pass and the register's first write are made to fail
+// in turn, the direction of the change swapped after each completed one.
+// Fault: a record written while its index entry was not (a key removed and
+// not yet inserted) stayed out of the index, so the next run or a later
+// change met "record not in the index".
+TEST_F(CpfChangeTest, ChangeStoppedByADiskErrorCompletesWhenRunAgain) {
+  Fill();
+  platform::FaultEnv faulty(env);
+  OpenerContext fctx(faulty, sink, wait);
+  fctx.terminal = ctx.terminal;
+  fctx.installation_folder = ctx.installation_folder;
+  fctx.data_folder = ctx.data_folder;
+  fctx.work_folder = ctx.work_folder;
+  std::string from = old_cpf, to = new_cpf;
+  int incomplete = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    ASSERT_LT(nth, 2000);
+    sink.boxes.clear();
+    const int failures = faulty.failures();
+    faulty.FailNth(platform::FaultEnv::Op::kWrite, nth);
+    Result<CpfChangeResult> r = ChangeCpf(fctx, areas, from, to);
+    faulty.Clear();
+    if (faulty.failures() == failures) {
+      ASSERT_TRUE(r.ok()) << r.status().ToString();
+      EXPECT_EQ(r->outcome, CpfChangeOutcome::kChanged) << r->error.ToString();
+      ADD_FAILURE() << "the register's write was never reached";
+      break;
+    }
+    if (!r.ok()) {
+      // Failed before the first record was written: nothing changed.
+      for (int n = 1; n <= 21; ++n) EXPECT_EQ(CountOf(n, to), 0) << n;
+      continue;
+    }
+    ASSERT_EQ(r->outcome, CpfChangeOutcome::kIncomplete);
+    ++incomplete;
+    // Every table record changed: the failure hit the register's write, the
+    // last step; the writes after it are the register's own.
+    const bool last_step = r->records == 21;
+    EXPECT_FALSE(r->error.ok());
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_EQ(sink.boxes.back().lines[0], msg::CpfChangeIncomplete());
+    EXPECT_EQ(CountOf(9, from), 1);
+    const std::string failed = r->error.ToString() + " after " + std::to_string(r->records);
+    r = ChangeCpf(fctx, areas, from, to);
+    ASSERT_TRUE(r.ok()) << r.status().ToString() << failed;
+    ASSERT_EQ(r->outcome, CpfChangeOutcome::kChanged) << r->error.ToString() << failed;
+    for (int n = 1; n <= 21; ++n) {
+      EXPECT_EQ(CountOf(n, from), 0) << n;
+      EXPECT_EQ(CountOf(n, to), n == 21 ? 2 : 1) << n;
+    }
+    std::swap(from, to);
+    if (last_step) break;
+  }
+  EXPECT_GT(incomplete, 20);
+  areas.CloseAll();
+  for (int n = 1; n <= 21; ++n) {
+    const TableDef* def = FindTable(n);
+    for (const IndexFile& f : CatalogueIndexFiles(ctx, *def, Path(n))) {
+      ExpectIndexFresh(env, Path(n), f.path, f.expression);
+    }
+  }
 }
 
 }  // namespace

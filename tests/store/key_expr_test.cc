@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ struct EvalCase {
   std::vector<std::string> record;
   std::string key;  // character keys
 };
+
+// The expression and the key it gives, its runs of blanks shown as one and
+// its code page 850 letters in UTF-8.
+void PrintTo(const EvalCase& c, std::ostream* os) {
+  std::string key;
+  for (char ch : core::Cp850ToUtf8(c.key)) {
+    if (ch == ' ' && (key.empty() || key.back() == ' ')) continue;
+    key += ch;
+  }
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  *os << c.expr << " gives " << (key.empty() ? "blanks" : key);
+}
 
 class KeyExprEval : public ::testing::TestWithParam<EvalCase> {};
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +284,10 @@ struct FaultCase {
   FaultEnv::Op op;
   int count;  // new records of A
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << platform::FaultOpName(c.op) << "_" << c.count << "_records";
+}
 
 class ReplaceFaultTest : public ::testing::TestWithParam<FaultCase> {};
 

@@ -9,11 +9,17 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <ostream>
 
 #include "dbf_testutil.h"
 #include "platform/fault_env.h"
 #include "platform/memory_env.h"
 #include "store/table.h"
+
+namespace dodu::platform {
+// The cases are named after the operation that fails.
+void PrintTo(FaultEnv::Op op, std::ostream* os) { *os << FaultOpName(op); }
+}  // namespace dodu::platform
 
 namespace dodu::store {
 namespace {
@@ -151,8 +157,7 @@ TEST_P(RewriteFaultTest, FailingCallLeavesOldOrNewTable) {
 INSTANTIATE_TEST_SUITE_P(Ops, RewriteFaultTest,
                          ::testing::Values(FaultEnv::Op::kWrite, FaultEnv::Op::kSync,
                                            FaultEnv::Op::kOpen, FaultEnv::Op::kRename,
-                                           FaultEnv::Op::kRead, FaultEnv::Op::kSize),
-                         [](const auto& info) { return std::string(platform::FaultOpName(info.param)); });
+                                           FaultEnv::Op::kRead, FaultEnv::Op::kSize));
 
 // Fault mended: a pack in place interrupted by a power cut leaves a table that
 // is neither the old one nor the new one.
