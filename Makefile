@@ -27,9 +27,10 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
-# The demo takes the reference lists from ../shared/data unless DODU_REFDATA names others.
+# The demo takes the reference lists installed beside the program (data/), unless
+# DODU_REFDATA names others.
 run: build
-	@DODU_REFDATA="$${DODU_REFDATA:-$(CURDIR)/../shared/data}" $(BUILD)/src/shell/dodu2020 --demo "$(DEMO)"
+	@$(BUILD)/src/shell/dodu2020 --demo "$(DEMO)"
 
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DDODU_BENCH=ON >/dev/null

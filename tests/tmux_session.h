@@ -47,6 +47,11 @@ class TmuxSession {
     return Tmux("new-session -d -s " + name_ + " -x " + std::to_string(cols) + " -y " +
                 std::to_string(rows) + " " + shell_command) == 0;
   }
+  // Makes the window `cols` x `rows`, as an operator dragging its border would.
+  bool Resize(int cols, int rows) {
+    return Tmux("resize-window -t " + name_ + " -x " + std::to_string(cols) + " -y " +
+                std::to_string(rows)) == 0;
+  }
   // tmux key names, separated by blanks ("C-F10 Right Enter", "M-t", "S").
   void Keys(const std::string& keys) { Tmux("send-keys -t " + name_ + " " + keys); }
 

@@ -22,9 +22,15 @@ std::string Name35(const std::string& name) {
   return s;
 }
 
+// An 8-digit number is "3333-4444", a 9-digit one "98765-4321": the digits
+// right-aligned in the nine places of the picture, the blank dropped.
 std::string Phone(const std::string& digits) {
   const std::string d = core::TiraPonto(digits);
-  return d.empty() ? std::string() : core::Transform(d, "@R 99999-9999");
+  if (d.empty()) return std::string();
+  const std::string aligned = d.size() < 9 ? std::string(9 - d.size(), ' ') + d : d;
+  std::string shown = core::Transform(aligned, "@R 99999-9999");
+  while (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+  return shown;
 }
 
 std::string Row(const std::string& left, const std::string& right = kRight41) {

@@ -29,7 +29,9 @@ Result<std::optional<store::Record>> TerminalRecord(store::OpenerContext& ctx,
 
 std::string WithFinalBackslash(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '\\';
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') {
+    name += name.front() == '/' ? '/' : '\\';
+  }
   return name;
 }
 
@@ -40,7 +42,8 @@ Result<ImportFolders> ReadImportFolders(store::OpenerContext& ctx, store::WorkAr
     return r ? r->GetTrimmed(name).value_or("") : std::string();
   };
   ImportFolders f;
-  f.destination = WithFinalBackslash(ctx.paths.ToSystem(ctx.data_folder));
+  // The data folder as this system writes it (a native path), not as a drive letter.
+  f.destination = WithFinalBackslash(ctx.data_folder);
   if (OriginIsDirprov(menu_code)) {
     f.origin = field("DIRPROV");
     if (f.origin.empty()) f.origin = kOfficialSavedFolder;

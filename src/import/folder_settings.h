@@ -40,7 +40,8 @@ Result<ImportFolders> ReadImportFolders(store::OpenerContext& ctx, store::WorkAr
 Status StoreImportFolders(store::OpenerContext& ctx, store::WorkAreas& areas, int menu_code,
                           const ImportFolders& folders);
 
-// BAR_DIR: the name with a final backslash.
+// BAR_DIR: the name with a final separator: a backslash, or '/' for a POSIX
+// path ("/srv/dados" -> "/srv/dados/"), as the operator's system writes it.
 std::string WithFinalBackslash(std::string name);
 
 }  // namespace dodu::import

@@ -16,8 +16,21 @@ std::string DateText(const core::Date& d) { return d.IsBlank() ? "" : d.ToDmy();
 std::string YesNo(bool yes) { return yes ? "SIM" : "NAO"; }
 
 // "Label value" on the row below; a second pair at column 40 of the same row.
+// A label and its value on one row; a value too long for the 79 columns of
+// the page goes on in the next rows under its start, broken between words.
 void Pair(Writer& w, const std::string& label, const std::string& value) {
-  w.Next(0, label + " " + value);
+  constexpr size_t kWidth = 79;
+  const size_t indent = label.size() + 1;
+  std::string line = label + " " + value;
+  while (line.size() > kWidth) {
+    size_t cut = line.rfind(' ', kWidth);
+    if (cut == std::string::npos || cut <= indent) cut = kWidth;
+    w.Next(0, line.substr(0, cut));
+    size_t next = cut;
+    while (next < line.size() && line[next] == ' ') ++next;
+    line = std::string(indent, ' ') + line.substr(next);
+  }
+  w.Next(0, line);
 }
 void Pair2(Writer& w, const std::string& l1, const std::string& v1, const std::string& l2,
            const std::string& v2) {

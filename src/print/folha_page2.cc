@@ -66,6 +66,8 @@ constexpr Line kExemptAfterGains[] = {
 constexpr Line kExclusive[] = {
     {"01.Decimo terceiro salario do Titular", "I4_01", 0},
     {"02.Ganhos de capital na alienacao de bens e ou direitos", "I4_02", 0},
+    {"03.Ganhos de capital em bens/aplicacoes em moeda estrangeira", "I4_11", 0},
+    {"04.Ganhos de capital em moeda estrangeira em especie", "I4_12", 0},
     {"05.Ganhos liquidos em renda variavel(bolsa,mercadorias,futuros)", "I4_03", 0},
     {"06.Rendimentos de aplicacoes financeiras", "I4_04", 18},
     {"07.Rendimentos recebido acumuladamente pelo titular", "I4_05", 0},
@@ -74,8 +76,6 @@ constexpr Line kExclusive[] = {
     {"10.Juros Sobre Capital Próprio", "I4_08", 19},
     {"11.Participacao nos Lucros e Resultados", "I4_09", 20},
     {"12.Outros ", "I4_10", 21},
-    {"03.Ganhos de capital na alienacao de bens e ou direitos", "I4_11", 0},
-    {"04.Ganhos de capital na alienacao de bens e ou direitos", "I4_12", 0},
 };
 
 // TRIBUPJ(kind) for kinds 1..21: the income rows that feed the line.

@@ -131,20 +131,6 @@ void Page5(Writer& w) {
   p.ExpenseIfPositive("Prejuizo na atividade Rural................", w.Num("PREJRUR"));
   p.Expense("Gastos para manutencao do patrimonio ......", w.Num("DESPNAO"));
   p.Expense("Gastos pessoais ...........................", w.Num("OUTRDES"));
-  w.PulaPag(2);
-  w.Next(0, w.Div1());
-  w.Next(0, "     TOTAL DOS GASTOS .....................");
-  w.At(kAmountCol, Money(c.balance.expenses));
-  w.At(kShareCol, core::Transform(Decimal::FromInt(100), kShare));
-  w.At(kSecondShareCol,
-       core::Transform(tax::ShareOf(c.balance.expenses, c.balance.receipts), kShare));
-
-  w.PulaPag(8);
-  w.Next(0, w.Div1());
-  const bool reserve = c.balance.saldo > Decimal();
-  w.Next(0, reserve ? "RESERVA ........." : "DEFICIT .........");
-  w.At(kAmountCol, Money(c.balance.saldo));
-  w.At(kShareCol, core::Transform(c.balance.indgas, kShare));
   VerdictInputs v;
   v.saldo = c.balance.saldo;
   v.percent = c.balance.indgas;
@@ -154,7 +140,26 @@ void Page5(Writer& w) {
   v.upkeep = w.Num("DESPNAO");
   v.personal = w.Num("OUTRDES");
   v.upkeep_assets = c.upkeep_assets;
-  for (const std::string& line : Verdict(v)) w.Next(0, line);
+  const std::vector<std::string> verdict = Verdict(v);
+  // The total of the expenses, the result and the advice on it stay on one
+  // sheet: a break before them carries them all, so that no sheet holds the
+  // result and its advice alone under the header.
+  const int result_rows = 2 + static_cast<int>(verdict.size());
+  w.PulaPag(2 + result_rows);
+  w.Next(0, w.Div1());
+  w.Next(0, "     TOTAL DOS GASTOS .....................");
+  w.At(kAmountCol, Money(c.balance.expenses));
+  w.At(kShareCol, core::Transform(Decimal::FromInt(100), kShare));
+  w.At(kSecondShareCol,
+       core::Transform(tax::ShareOf(c.balance.expenses, c.balance.receipts), kShare));
+
+  w.PulaPag(result_rows);
+  w.Next(0, w.Div1());
+  const bool reserve = c.balance.saldo > Decimal();
+  w.Next(0, reserve ? "RESERVA ........." : "DEFICIT .........");
+  w.At(kAmountCol, Money(c.balance.saldo));
+  w.At(kShareCol, core::Transform(c.balance.indgas, kShare));
+  for (const std::string& line : verdict) w.Next(0, line);
   w.EndPage();
 }
 

@@ -10,7 +10,7 @@ std::vector<std::string> Verdict(const VerdictInputs& v) {
   const Decimal zero;
   if (v.alert > v.percent) {
     if (v.saldo > zero) {
-      lines.push_back("Atencao. O valor esta inferior aos " + core::Transform(v.alert, "@z 99.99") +
+      lines.push_back("Atencao. O valor esta inferior aos " + core::Transform(v.alert, "@Ez 99.99") +
                       "% ,estabelecido.");
     } else {
       lines.push_back("ATENCAO!  ESSA DECLARACAO ESTA COM PROBLEMAS DE CAIXA. VERIFIQUE O MOTIVO");
@@ -21,7 +21,7 @@ std::vector<std::string> Verdict(const VerdictInputs& v) {
   // the alert" would call a reserve between half the alert and the alert both
   // too low and too high.
   if (v.saldo > zero && v.percent > v.alert + v.alert) {
-    lines.push_back("O valor da reserva de " + core::Transform(v.percent, "@z 999.99") +
+    lines.push_back("O valor da reserva de " + core::Transform(v.percent, "@Ez 999.99") +
                     "% da receita esta alto.");
     const bool upkeep = !v.upkeep.IsZero(), personal = !v.personal.IsZero();
     if (upkeep && personal) {

@@ -346,6 +346,9 @@ std::optional<Key> NcursesTerminal::ReadKey(int timeout_ms) {
       }
       impl_->last_raw = impl_->pending.substr(0, d.consumed);
       impl_->pending.erase(0, d.consumed);
+      // While the window is too small the operator sees only the notice, not
+      // the screen a key would act on: keys are dropped until it fits again.
+      if (d.kind == Decoded::kKey && impl_->too_small) continue;
       if (d.kind == Decoded::kKey) {
         if (d.key.is_mouse()) {
           if (std::optional<Key> k = impl_->MapClick(d.key, clk)) return k;

@@ -38,13 +38,13 @@ std::string Trimmed(const std::string& s) {
 
 Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
   BatchOptions o;
-  if (args.empty()) return Status::Invalid("no verb");
+  if (args.empty()) return Status::Invalid("falta o verbo");
   o.verb = args[0];
-  if (!Known(o.verb)) return Status::Invalid("unknown verb " + o.verb);
+  if (!Known(o.verb)) return Status::Invalid("verbo desconhecido: " + o.verb);
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) -> Status {
-      if (i + 1 >= args.size()) return Status::Invalid(a + " needs a value");
+      if (i + 1 >= args.size()) return Status::Invalid(a + " precisa de um valor");
       into = args[++i];
       return Status::Ok();
     };
@@ -62,14 +62,16 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
       DODU_RETURN_IF_ERROR(value(o.terminal));
       if (o.terminal.size() != 2 || !std::isdigit(static_cast<unsigned char>(o.terminal[0])) ||
           !std::isdigit(static_cast<unsigned char>(o.terminal[1]))) {
-        return Status::Invalid("--terminal takes two digits");
+        return Status::Invalid("--terminal leva dois dígitos");
       }
     } else if (a == "--report") {
       std::string n;
       DODU_RETURN_IF_ERROR(value(n));
       char* end = nullptr;
       const long v = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || v < 1 || v > 99) return Status::Invalid("bad --report " + n);
+      if (n.empty() || *end != '\0' || v < 1 || v > 99) {
+        return Status::Invalid("--report inválido: " + n);
+      }
       o.report = static_cast<int>(v);
     } else if (a == "--json") {
       o.json = true;
@@ -78,24 +80,24 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
     } else if (a == "--yes") {
       o.yes = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Status::Invalid("unknown option " + a);
+      return Status::Invalid("opção desconhecida: " + a);
     } else {
       o.operands.push_back(a);
     }
   }
-  if (o.installation.empty()) return Status::Invalid("--installation is required");
-  if (o.data.empty()) return Status::Invalid("--data is required");
+  if (o.installation.empty()) return Status::Invalid("falta --installation");
+  if (o.data.empty()) return Status::Invalid("falta --data");
   const bool per_taxpayer = o.verb == "calc" || o.verb == "handover" || o.verb == "print";
   if (per_taxpayer && o.all == !o.operands.empty()) {
-    return Status::Invalid(o.verb + " takes CPFs or --all");
+    return Status::Invalid(o.verb + " leva CPFs ou --all");
   }
-  if (o.verb == "import" && o.operands.empty()) return Status::Invalid("import takes files");
+  if (o.verb == "import" && o.operands.empty()) return Status::Invalid("import leva arquivos");
   if ((o.verb == "init" || o.verb == "list") && !o.operands.empty()) {
-    return Status::Invalid(o.verb + " takes no operands");
+    return Status::Invalid(o.verb + " não leva operandos");
   }
-  if (o.verb == "handover" && o.irpf.empty()) return Status::Invalid("--irpf is required");
+  if (o.verb == "handover" && o.irpf.empty()) return Status::Invalid("falta --irpf");
   if (o.verb == "print" && (o.report == 0 || o.pdf.empty())) {
-    return Status::Invalid("print needs --report and --pdf");
+    return Status::Invalid("print precisa de --report e --pdf");
   }
   return o;
 }
@@ -152,7 +154,7 @@ Result<std::vector<std::string>> TaxpayersOf(Station& st, const BatchOptions& o)
           break;
         }
       }
-      if (digits.size() != 11) return Status::Invalid(operand + " is not a CPF");
+      if (digits.size() != 11) return Status::Invalid(operand + " não é um CPF");
       cpfs.push_back(digits);
     }
     return cpfs;
@@ -187,15 +189,21 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
       return 1;
     }
   }
+  // The reference tables come first: an installation without them cannot
+  // check a code, so a list that is missing stops the init with status 1.
   Result<std::string> lists = ReferenceDataFolder(env, o.refdata);
-  if (!o.refdata.empty() && !lists.ok()) {
-    err << "dodu2020: --refdata " << o.refdata << ": " << lists.status().ToString() << '\n';
+  if (!lists.ok()) {
+    err << "dodu2020: " << lists.status().message() << '\n';
     return 1;
   }
-  ReferenceReport report =
-      BuildReferenceTables(env, o.installation, lists.ok() ? *lists : std::string());
+  ReferenceReport report = BuildReferenceTables(env, o.installation, *lists);
   for (const std::string& line : ReferenceReportLines(report)) {
     err << "dodu2020: " << core::Cp850ToUtf8(line) << '\n';
+  }
+  if (!report.complete()) {
+    err << "dodu2020: listas de referência em " << *lists
+        << " incompletas; instalação não concluída\n";
+    return 1;
   }
   BatchStation b(env, err);
   if (Status s = b.Start(o); !s.ok()) {
@@ -225,7 +233,8 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
   for (const std::string& cpf : *cpfs) {
     Result<std::optional<store::Record>> r = RegisterRecord(st, cpf);
     if (!r.ok() || !*r) {
-      err << "dodu2020: " << cpf << ": " << (r.ok() ? "not found" : r.status().ToString()) << '\n';
+      err << "dodu2020: " << cpf << ": " << (r.ok() ? "não encontrado" : r.status().ToString())
+          << '\n';
       return 1;
     }
     const store::Record& rec = **r;
@@ -239,16 +248,16 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 }  // namespace internal
 
 std::string BatchUsage() {
-  return "usage: dodu2020 batch init     --installation DIR --data DIR [--refdata DIR]\n"
-         "       dodu2020 batch import   --installation DIR --data DIR [--terminal NN] [--yes] "
+  return "uso: dodu2020 batch init     --installation DIR --data DIR [--refdata DIR]\n"
+         "     dodu2020 batch import   --installation DIR --data DIR [--terminal NN] [--yes] "
          "FILE...\n"
-         "       dodu2020 batch calc     --installation DIR --data DIR [--terminal NN] [--json] "
+         "     dodu2020 batch calc     --installation DIR --data DIR [--terminal NN] [--json] "
          "(CPF... | --all)\n"
-         "       dodu2020 batch handover --installation DIR --data DIR --irpf DIR [--terminal NN] "
+         "     dodu2020 batch handover --installation DIR --data DIR --irpf DIR [--terminal NN] "
          "(CPF... | --all)\n"
-         "       dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N "
+         "     dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N "
          "--pdf FILE (CPF... | --all)\n"
-         "       dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n";
+         "     dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n";
 }
 
 int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
@@ -264,7 +273,7 @@ int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostr
     if (o.verb == "init") return BatchInit(env, o, out, err);
     for (const std::string& folder : {o.installation, o.data}) {
       if (!env.IsDirectory(folder)) {
-        err << "dodu2020: " << folder << ": no such folder\n";
+        err << "dodu2020: " << folder << ": pasta não encontrada\n";
         return 1;
       }
     }

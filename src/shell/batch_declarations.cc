@@ -189,7 +189,7 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 
 int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   if (!b.st.env.IsDirectory(o.irpf)) {
-    err << "dodu2020: " << o.irpf << ": no such folder\n";
+    err << "dodu2020: " << o.irpf << ": pasta não encontrada\n";
     return 1;
   }
   Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);

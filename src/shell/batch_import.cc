@@ -64,7 +64,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   int failed = 0;
   for (const std::string& path : o.operands) {
     if (!st.env.Exists(path) || st.env.IsDirectory(path)) {
-      err << "dodu2020: " << path << ": no such file\n";
+      err << "dodu2020: " << path << ": arquivo não encontrado\n";
       ++failed;
       continue;
     }

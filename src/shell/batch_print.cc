@@ -77,11 +77,11 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   const std::string pdf_folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : o.pdf.substr(0, slash));
   if (!st.env.IsDirectory(pdf_folder)) {
-    err << "dodu2020: " << pdf_folder << ": no such folder\n";
+    err << "dodu2020: " << pdf_folder << ": pasta não encontrada\n";
     return 1;
   }
   if (st.env.IsDirectory(o.pdf)) {
-    err << "dodu2020: " << o.pdf << ": a folder, not a PDF file\n";
+    err << "dodu2020: " << o.pdf << ": é uma pasta, não um arquivo PDF\n";
     return 1;
   }
   Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
@@ -111,7 +111,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   if (!run.ok() || !closed.ok()) {
     (void)st.env.Remove(job_path);
     err << "dodu2020: " << (run.ok() ? closed : run.status()).ToString()
-        << "; nothing was written to " << o.pdf << '\n';
+        << "; nada foi gravado em " << o.pdf << '\n';
     return 1;
   }
   for (const print::SkippedTaxpayer& s : run->skipped) {

@@ -83,6 +83,9 @@ class CalculationScreen {
       // Esc leaves the screen keeping what was typed in the fields left.
       screen::FormOptions options;
       options.esc_keeps_left_fields = true;
+      // Alt T (leave the declaration) is the declaration window's: in a field
+      // it ends the screen like a screen key, so that the window acts on it.
+      options.exit_keys.push_back(screen::Key::Alt('T'));
       screen::Form form(tk_, store_, Fields(), options);
       DODU_ASSIGN_OR_RETURN(screen::FormResult r, form.Read());
       if (!failure_.ok()) return failure_;

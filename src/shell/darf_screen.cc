@@ -125,7 +125,10 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) 
       "02-Periodo de apuracao", "03-Numero do CPF/CNPJ ", "04-Codigo da receita  ",
       "05-Nro de referencia  ", "06-Data de Vencimento ", "07-Valor do principal ",
       "08-Valor da Multa     ", "09-Valor dos juros    ", "10-Valor Total        "};
-  for (int i = 0; i < 9; ++i) tk.Write(3 + 2 * i, 36, labels[i], attr);
+  // The texts on the left are 35 columns wide and may fill them: a rule in
+  // column 36 keeps them apart from the labels, as on the slip.
+  for (int row = 3; row <= 19; ++row) tk.Write(row, 36, "|", attr);
+  for (int i = 0; i < 9; ++i) tk.Write(3 + 2 * i, 37, labels[i], attr);
   tk.Write(3, 60, core::Transform(d.period, kDatePicture), attr);
   if (!several) {
     tk.Write(5, 60, darf::SlipCpfCnpj(d.cpf_cnpj), attr);
@@ -550,7 +553,12 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         fields.push_back({6 + i, 1, "DF_OUTR" + std::to_string(i + 1), "", 35, {}, {}});
       }
     }
-    screen::Form form(tk_, store, std::move(fields));
+    // The cursor starts on the payment date, the date the operator types; the
+    // due date the lookup found stays as it is unless the operator goes back
+    // to it. The free DARF starts on its first field.
+    screen::FormOptions options;
+    if (kind != Kind::kFree) options.first_field = 1;
+    screen::Form form(tk_, store, std::move(fields), options);
     DODU_ASSIGN_OR_RETURN(screen::FormResult r, form.Read());
     if (r.end == screen::FormEnd::kEscaped) return Out();
     if (kind == Kind::kFree) {

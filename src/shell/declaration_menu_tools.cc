@@ -1,5 +1,7 @@
 // The declaration's tools: the currency converter (Alt U), the calculators
 // (Alt K, code 120), the help boxes (121, 122) and the version box (123).
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,11 @@ const std::vector<std::string>& HelpGeneralLines() {
       "Ctrl Y Apaga a linha a partir do cursor.",
       "End  Fim da linha",
       "Home  Começo da linha",
-      "Ctrl setas direita ou esquerda - pula palavras conforme a direção da seta."};
+      "Ctrl setas direita ou esquerda - pula palavras conforme a direção da seta.",
+      "Calculadoras",
+      "Alt K Abre a calculadora (também no menu Ajuda).",
+      "Alt S Dentro de um campo abre a calculadora; Ctrl Enter transfere o resultado "
+      "para o campo."};
   return kLines;
 }
 
@@ -50,7 +56,7 @@ const std::vector<std::string>& HelpKeysLines() {
       "Alt H (Hora) Liga/Desliga Relógio (Desliga após tempo sem uso)",
       "Alt J (Junta) Nos BENS cols dado salvo pelo Alt M no fim de uma linha",
       "Alt L (Linha) Inclui N linhas na declaração de bens e ônus",
-      "Alt K Abre a calculadora do Windows",
+      "Alt K Abre a calculadora",
       "Alt M (Move) Transfere linha ou um campo para a memória",
       "Alt N Alterna a opção de transferir o C.Leão pago ou devido ",
       "Alt O No L.Caixa da PF ou AAR organiza pela coluna que estiver.",
@@ -86,12 +92,51 @@ const std::vector<std::string>& HelpKeysLines() {
 
 namespace {
 
-// Both help boxes sound the information beep.
+// A box holds 16 lines of at most 73 columns; longer help lines were cut at
+// the right edge and lines past the sixteenth never shown.
+constexpr size_t kHelpWidth = 72;
+constexpr size_t kHelpPage = 16;
+
+// `line` (cp850) broken between words into pieces of at most kHelpWidth
+// columns; the pieces after the first are indented.
+std::vector<std::string> Wrapped(const std::string& line) {
+  std::vector<std::string> out;
+  std::string rest = line;
+  const std::string indent = "      ";
+  while (rest.size() > kHelpWidth) {
+    size_t cut = rest.rfind(' ', kHelpWidth);
+    if (cut == std::string::npos || cut <= indent.size()) cut = kHelpWidth;
+    out.push_back(rest.substr(0, cut));
+    size_t next = cut;
+    while (next < rest.size() && rest[next] == ' ') ++next;
+    rest = indent + rest.substr(next);
+  }
+  out.push_back(rest);
+  return out;
+}
+
+// Both help boxes sound the information beep. Pages of 16 lines: "Mais" shows
+// the next one, "Sair" or Esc leaves; the last page has OK.
 void HelpBox(screen::Toolkit& tk, const std::vector<std::string>& utf8, const char* title) {
   std::vector<std::string> lines;
-  for (const auto& l : utf8) lines.push_back(Cp850(l));
+  for (const auto& l : utf8) {
+    for (std::string& piece : Wrapped(Cp850(l))) lines.push_back(std::move(piece));
+  }
   tk.Tone(1000, 100);
-  screen::AVISOSN(tk, lines, 1, {}, Cp850(title));
+  const size_t pages = (lines.size() + kHelpPage - 1) / kHelpPage;
+  for (size_t page = 0; page < pages; ++page) {
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(page * kHelpPage);
+    const auto last = lines.begin() + static_cast<std::ptrdiff_t>(
+                                          std::min(lines.size(), (page + 1) * kHelpPage));
+    const std::vector<std::string> shown(first, last);
+    std::string caption = Cp850(title);
+    if (pages > 1) caption += " (" + std::to_string(page + 1) + "/" + std::to_string(pages) + ")";
+    if (page + 1 == pages) {
+      screen::AVISOSN(tk, shown, 1, {}, caption);
+    } else if (screen::AVISOSN(tk, shown, 6, {"&Mais", "&Sair"}, caption) != "1") {
+      break;
+    }
+  }
 }
 
 }  // namespace

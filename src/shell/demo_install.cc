@@ -35,7 +35,8 @@ constexpr RegisterValue kDemoRegister[] = {
     {"UF", "SP"},
     {"CODPAIS", "105"},
     {"DDDTEL", "11"},
-    {"TELEFO", "33334444"},
+    // An 8-digit number right-aligned in the field, as typed and as imported.
+    {"TELEFO", " 33334444"},
     {"TELCELU", "987654321"},
     {"EMAIL", "maria.conceicao@example.com.br"},
     // Voter title 10293847 of SP (01), check digits 4 and 1.

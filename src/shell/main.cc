@@ -110,7 +110,7 @@ std::unique_ptr<dodu::platform::Env> OpenEnv() {
 }
 
 int Usage() {
-  std::fputs("usage: dodu2020 [terminal number] [--key-probe] [--demo DIR]\n", stderr);
+  std::fputs("uso: dodu2020 [número do terminal] [--key-probe] [--demo PASTA]\n", stderr);
   std::fputs(dodu::shell::BatchUsage().c_str(), stderr);
   return 2;
 }
@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : dodu::shell::DemoReportLines(*installed)) {
       std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    // A demonstration without its reference tables cannot check a code: stop.
+    if (!installed->reference.complete()) {
+      std::fprintf(stderr, "dodu2020: demo %s: listas de referência incompletas\n", demo->c_str());
+      return 1;
     }
     const std::string variable = dodu::shell::InstallFolderVariable(dodu::shell::kCanoAtual);
     setenv(variable.c_str(), installed->installation_folder.c_str(), 1);

@@ -18,7 +18,12 @@ using core::Cp850;
 // The event loop of the main window with a freshly built menu bar.
 void RunEventLoop(Station& st) {
   screen::LDialog& main = st.tk.main_window();
-  InstallMainMenu(main, *st.dispatcher, MenuVariablesOf(st.menu));
+  MenuVariables vars = MenuVariablesOf(st.menu);
+  // The backup drive as this system writes it: the folder its letter stands for.
+  if (!vars.xdrive.empty()) {
+    vars.xdrive_folder = st.ctx.paths.DriveRoot(vars.xdrive[0]).value_or("");
+  }
+  InstallMainMenu(main, *st.dispatcher, vars);
   main.activate();
 }
 

@@ -126,7 +126,7 @@ Status SELAREA(MaintenanceContext& m, MainMenuState& state, SettingsTables* tabl
   const FolderKind kind = which == 1 ? FolderKind::kWork : FolderKind::kOfficial;
   std::string current;
   if (kind == FolderKind::kWork) {
-    current = m.ctx.paths.ToSystem(m.ctx.work_folder);
+    current = m.ctx.work_folder;  // as the operator's system writes it
   } else {
     current = state.locirpf;
     if (!current.empty() && current.back() == '\\' && current.size() > 3) current.pop_back();

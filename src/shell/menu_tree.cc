@@ -425,6 +425,7 @@ std::string ExpandCaption(std::string_view caption, const MenuVariables& vars) {
   char temp_sal[16];
   std::snprintf(temp_sal, sizeof temp_sal, "%2d", vars.temp_sal);
   ReplaceAll(text, "{TEMP_SAL}", temp_sal);
+  if (!vars.xdrive_folder.empty()) ReplaceAll(text, "{XDRIVE}:", vars.xdrive_folder);
   ReplaceAll(text, "{XDRIVE}", vars.xdrive);
   ReplaceAll(text, "{NOMEIMP}", vars.nomeimp);
   ReplaceAll(text, "{ITEM_6A}", vars.item_6a);

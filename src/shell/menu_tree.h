@@ -62,6 +62,9 @@ const std::vector<MenuNode>& MainMenuTree();
 struct MenuVariables {
   int temp_sal = 15;
   std::string xdrive = "C";
+  // The folder the letter xdrive stands for on this system ("/mnt/copia",
+  // UTF-8); when set, "{XDRIVE}:" shows it instead of the letter.
+  std::string xdrive_folder;
   std::string nomeimp;  // UTF-8
   std::string item_6a = "6a - Mostra as Impressoras ";
   std::string item_6b = "6b - Mostra o texto antes  ";

@@ -170,6 +170,17 @@ void TellSkipped(PrintRunPrompts& p, const print::RunSummary& s) {
   p.Tell(lines);
 }
 
+// True when nobody was printed and every taxpayer was left out because the
+// report has no routine in this version.
+bool NotBuiltForAnyone(const print::RunSummary& s) {
+  if (!s.printed.empty() || s.skipped.empty() || s.abandoned) return false;
+  const std::string reason = Cp850(print::kNoRoutineReason);
+  for (const print::SkippedTaxpayer& t : s.skipped) {
+    if (t.reason.find(reason) == std::string::npos) return false;
+  }
+  return true;
+}
+
 Status WriteGroup(platform::Env& env, const std::string& path, const std::string& text) {
   // Written beside and renamed in, so a failed write keeps the group as it was.
   const std::string temp = platform::TemporaryNameFor(env, path);
@@ -366,6 +377,13 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
   // fina."); the run is over, whichever way it ended.
   run.prompts.Status("");
   Status finished = files->Finish();
+  // A report this version has no routine for printed nothing for anyone: the
+  // operator is told it is not available yet, not "Nada para imprimir!!" as
+  // if the declarations were empty.
+  if (summary.ok() && finished.ok() && NotBuiltForAnyone(*summary)) {
+    run.prompts.Tell({Cp850(kReportNotBuilt), Cp850(kReportNotBuiltWhy)});
+    return std::optional<print::RunSummary>(std::move(summary).value());
+  }
   // What was printed is dispatched, also after Esc.
   const bool one = chosen.size() == 1;
   const std::string job =
@@ -408,7 +426,7 @@ Status SELECIONA(PrintRunContext& run, SelectionContext& selection) {
       selection.state.cpf = Pad(run.last_cpf, 11);
       selection.state.nomecontr = std::string(53, ' ');
       run.prompts.Status("ESC Sai - Ordenado por (F1=Nome F2=CPF F3=Status)");
-      selection.frame.Open(core::Utf8ToCp850(run.ctx.paths.ToSystem(run.ctx.data_folder)), false);
+      selection.frame.Open(core::Utf8ToCp850(run.ctx.data_folder), false);
       Result<bool> got = GET_CODIGO(selection, 51);
       selection.frame.Close();
       run.prompts.Status("");

@@ -161,6 +161,9 @@ inline constexpr char kGroupExists[] = "Grupo já existente! Recriar?";
 inline constexpr char kGroupMissing[] = "Grupo não encontrado!";
 inline constexpr char kLetterQuestion[] = "Nome da Carta:";
 inline constexpr char kLetterMissing[] = "Carta não encontrada!";
+// Told when the chosen report has no routine in this version.
+inline constexpr char kReportNotBuilt[] = "Este relatório ainda não está disponível nesta versão.";
+inline constexpr char kReportNotBuiltWhy[] = "Nada foi impresso; as declarações não estão vazias.";
 inline constexpr char kNoRural[] = "Contribuinte sem atividade rural";
 inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro caixa";
 inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";

@@ -181,9 +181,12 @@ print::PrintFolders PrintFoldersOf(const Station& st) {
 
 Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
   Result<print::PrinterList> list = printers.List();
-  if (!list.ok() || list->names.empty()) {
-    // Without a printer the job can still be shown, saved as a PDF or given to nodosimp.
-    screen::AVISOSN(st.tk, std::vector<std::string>{Cp850("Não há impressora Instalada !!")}, 1);
+  const bool no_printer = !list.ok() || list->names.empty();
+  if (no_printer) {
+    // Without a printer the job can still be shown, saved as a PDF or given to
+    // nodosimp: the list offers those, and the status line says why no printer
+    // is among them (a box saying there is none would contradict the list).
+    st.tk.SetStatusLine(Cp850("Nenhuma impressora instalada no sistema: escolha um dos destinos"));
   }
   std::vector<std::string> names;
   for (const std::string& d : print::Destinations(list.ok() ? *list : print::PrinterList{})) {
@@ -191,6 +194,7 @@ Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
   }
   std::optional<std::string> chosen =
       ChooseDestination(st.tk, names, Cp850(st.menu.print.nomeimp), true);
+  if (no_printer) st.tk.SetStatusLine("");
   if (!chosen) return Status::Cancelled();
   st.menu.print.nomeimp = core::Cp850ToUtf8(*chosen);
 

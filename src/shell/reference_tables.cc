@@ -1,7 +1,9 @@
 #include "shell/reference_tables.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
 
 #include "core/codepage.h"
 #include "core/date.h"
@@ -105,18 +107,33 @@ const ReferenceTableResult* ReferenceReport::Find(int number, std::string_view f
   return nullptr;
 }
 
-Result<std::string> ReferenceDataFolder(platform::Env& env, std::string_view argument) {
+std::string RunningProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  return program.parent_path().string();
+}
+
+Result<std::string> ReferenceDataFolder(platform::Env& env, std::string_view argument,
+                                        const std::string& program_folder) {
   std::string folder(argument);
   if (folder.empty()) {
     std::optional<std::string> from_env = env.GetEnv(kReferenceDataVariable);
-    if (!from_env || from_env->empty()) {
-      return Status::NotFound(std::string("no folder of reference lists given and ") +
-                              kReferenceDataVariable + " not set");
+    if (from_env && !from_env->empty()) folder = *from_env;
+  }
+  if (folder.empty()) {
+    if (!program_folder.empty()) {
+      for (const char* place : {"data", "../share/dodu2020/data"}) {
+        const std::string installed = platform::JoinPath(program_folder, place);
+        if (env.IsDirectory(installed)) return installed;
+      }
     }
-    folder = *from_env;
+    return Status::NotFound(std::string("listas de referência não instaladas junto ao programa "
+                                        "(pasta data) e ") +
+                            kReferenceDataVariable + " não definida");
   }
   if (!env.IsDirectory(folder)) {
-    return Status::NotFound("folder of reference lists " + folder + " does not exist");
+    return Status::NotFound("pasta de listas de referência " + folder + " não existe");
   }
   return folder;
 }

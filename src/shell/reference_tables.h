@@ -3,9 +3,11 @@
 // texts, status codes and the short lists kept by the office) built as DBF
 // tables with their index files from the public lists in a folder of CSV files.
 //
-// Where the lists come from. The folder is the one given to the builder; the
-// program takes it from the command line or, when none is given, from the
-// environment variable DODU_REFDATA. The files and their columns:
+// Where the lists come from. The folder is the one given to the builder. The
+// lists ship with the program (the checkout's data/ folder, copied beside the
+// built program as data/ and installed as <prefix>/share/dodu2020/data); the
+// program finds them there by itself. A folder named on the command line, or in
+// the environment variable DODU_REFDATA, overrides them. The files and their columns:
 //   bens.csv (codigo,descricao)               46 CODBENS
 //   dependentes.csv (codigo,descricao)        47 CODEPEN
 //   dividas.csv (codigo,descricao)            48 CODDIVI
@@ -93,9 +95,17 @@ struct ReferenceReport {
   const ReferenceTableResult* Find(int number, std::string_view file = "") const;
 };
 
+// The folder the running program lies in ("/opt/dodu/bin"), or "" when the
+// system cannot tell.
+std::string RunningProgramFolder();
+
 // The folder of the reference lists: `argument` when not empty, else the
-// variable DODU_REFDATA. kNotFound when neither names a folder that exists.
-Result<std::string> ReferenceDataFolder(platform::Env& env, std::string_view argument);
+// variable DODU_REFDATA when set, else the lists installed with the program in
+// `program_folder`: "<program_folder>/data", then
+// "<program_folder>/../share/dodu2020/data". kNotFound when the folder named
+// (or, with no name, every installed place) does not exist.
+Result<std::string> ReferenceDataFolder(platform::Env& env, std::string_view argument,
+                                        const std::string& program_folder = RunningProgramFolder());
 
 // Builds every reference table missing from `installation_folder` (native
 // path, must exist) from the lists in `csv_folder` (empty: no lists at all, so

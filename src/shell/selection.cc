@@ -48,8 +48,9 @@ void ErrorBox(screen::Toolkit& tk, const std::vector<std::string>& utf8_lines) {
   (void)screen::AVISOSN(tk, lines, 8);
 }
 
+// The data folder as the operator's system writes it: the native path.
 std::string FolderShown(const SelectionContext& s) {
-  return core::Utf8ToCp850(s.ctx.paths.ToSystem(s.ctx.data_folder));
+  return core::Utf8ToCp850(s.ctx.data_folder);
 }
 
 Result<store::WorkArea*> Register(SelectionContext& s) {

@@ -170,7 +170,9 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
   const bool exclusive = req.exclusive;
   Result<std::unique_ptr<Table>> opened = OpenTable(ctx, *path, exclusive);
   if (!opened.ok()) {
-    ctx.sink.Box(kErrorBox, {msg::NotAvailable(name)}, "");
+    ctx.sink.Box(kErrorBox,
+                   {opened.status().IsLocked() ? msg::HeldElsewhere(name) : msg::NotAvailable(name)},
+                   "");
     return done(opened.status());
   }
   std::unique_ptr<Table> table = std::move(opened).value();
@@ -229,7 +231,9 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
       table.reset();
       opened = OpenTable(ctx, *path, true);
       if (!opened.ok()) {
-        ctx.sink.Box(kErrorBox, {msg::NotAvailable(name)}, "");
+        ctx.sink.Box(kErrorBox,
+                   {opened.status().IsLocked() ? msg::HeldElsewhere(name) : msg::NotAvailable(name)},
+                   "");
         return done(opened.status());
       }
       table = std::move(opened).value();

@@ -28,6 +28,19 @@ inline std::string NotAvailable(const std::string& name) {
 inline std::string NotAvailableAfterPack(const std::string& name) {
   return name + core::Cp850(".DBF não está disponível");
 }
+// Error box of ABREARQ when another station holds the table exclusively: it
+// says who. A terminal's folder list DIRETnn is held by the station running
+// as terminal nn; any other table by a station at work on it.
+inline std::string HeldElsewhere(const std::string& name) {
+  const bool terminal_list = name.size() == 7 && (name.rfind("DIRET", 0) == 0 ||
+                                                   name.rfind("diret", 0) == 0) &&
+                             name[5] >= '0' && name[5] <= '9' && name[6] >= '0' && name[6] <= '9';
+  if (terminal_list) {
+    return name + core::Cp850(".DBF em uso: o terminal ") + name.substr(5) +
+           core::Cp850(" já está aberto em outra estação");
+  }
+  return name + core::Cp850(".DBF em uso exclusivo por outra estação; tente quando ela o liberar");
+}
 // Information box of NETUSE.
 inline std::string DoesNotExist(const std::string& file) {
   return "Arquivo " + file + core::Cp850(" não existe!");

@@ -67,6 +67,22 @@ TEST_F(SlipTest, BlankSheetRangeOfFutureQuotasLeavesInterestAndTotalBlank) {
   testing::ExpectGolden("blank_quota_range.txt", bytes);
 }
 
+// An 8-digit phone went on the slip as "33334-444" (the 9-digit picture laid
+// over it from the left) while the printout showed "3333-4444".
+TEST_F(SlipTest, PhoneOfEightOrNineDigits) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"33334444", "|3333-4444 "}, Case{" 33334444", "|3333-4444 "},
+                        Case{"987654321", "|98765-4321 "}}) {
+    Darf d = Range(Kind::kQuota, 2, 2, D(2020, 7, 15));
+    d.phone = c.stored;
+    const std::string bytes = Set(d, Paper::kBlankSheet, 1);
+    EXPECT_NE(bytes.find(c.shown), std::string::npos) << c.stored;
+  }
+}
+
 TEST_F(SlipTest, ContinuousFormsCarneLeaoWithOneBelowTheMinimum) {
   tax::CarneRow row;
   row.at(tax::kFromIndividuals, 3) = Dec("6000.00");

@@ -110,6 +110,32 @@ TEST(FolhaLayout, Branches) {
       {"official layout: the summary is dated", SimplifiedEmployee, Official, 4,
        {"RESUMO  - 15/04/2020  10:30:00"}, {}},
       {"office layout: the summary is not dated", SimplifiedEmployee, Office, 4, {}, {"RESUMO"}},
+      // Lines 03 and 04 of the exclusively taxed income were both labelled as
+      // line 02 and printed after line 12.
+      {"exclusively taxed income in its order, each line with its own label",
+       [] {
+         return WithVars(CompleteFamily(), {{"I4_02", D("100")}, {"I4_11", D("200")},
+                                            {"I4_12", D("300")}, {"I4_03", D("400")}});
+       },
+       Official, 2,
+       {"01.Decimo terceiro salario do Titular",
+        "02.Ganhos de capital na alienacao de bens e ou direitos", "100,00",
+        "03.Ganhos de capital em bens/aplicacoes em moeda estrangeira", "200,00",
+        "04.Ganhos de capital em moeda estrangeira em especie", "300,00",
+        "05.Ganhos liquidos em renda variavel", "400,00"},
+       {}},
+      // A long nature of occupation ran off the right edge of the page.
+      {"a long nature of occupation goes on in the next row",
+       [] {
+         return WithVars(CompleteFamily(),
+                         {{"CODAT", std::string("11")},
+                          {"DESCRAT", std::string("Empregado de empresa do setor privado, "
+                                                  "exceto de instituicao financeira")}});
+       },
+       Official, 1,
+       {"Natureza da ocupacao: 11 Empregado de empresa do setor privado, exceto de",
+        "\n                      instituicao financeira"},
+       {"exceto de instituicao"}},
       {"official layout: tax paid", SimplifiedEmployee, Official, 2,
        {"IMPOSTO PAGO", "Imposto Complementar:", "Imposto Pago no Exterior:"}, {}},
       {"office layout: no tax-paid block", SimplifiedEmployee, Office, 2, {}, {"IMPOSTO PAGO\r"}},
@@ -185,6 +211,22 @@ TEST(FolhaLayout, Branches) {
     for (const std::string& t : c.absent) {
       EXPECT_EQ(bytes.find(t), std::string::npos) << c.what << ": unexpected [" << t << "]";
     }
+  }
+}
+
+// The cash-flow page broke before its result when only a few rows were left,
+// and the last sheet held the header, the result and the office's advice
+// alone: the total of the expenses now goes along with them.
+TEST(FolhaFlow, TheCashFlowResultKeepsItsTotalAndAdvice) {
+  for (int lines : {50, 52, 54, 56, 58, 60, 62, 64, 66}) {
+    FolhaOptions o = Options(kReportOfficial, 11);
+    o.lines_per_page = lines;
+    FolhaPrinter p;
+    const std::string bytes = p.Print(SimplifiedEmployee(), o, {5});
+    const int total = PageOf(bytes, "TOTAL DOS GASTOS");
+    const int result = std::max(PageOf(bytes, "RESERVA ........."), PageOf(bytes, "DEFICIT ........."));
+    ASSERT_GE(total, 0) << lines;
+    EXPECT_EQ(result, total) << lines << " lines a page";
   }
 }
 
@@ -335,9 +377,11 @@ struct VerdictCase {
   std::vector<std::string> lines;
 };
 
+// The percentages of the advice lines were written with a decimal point
+// ("73.10%") on a page where every other figure uses the comma.
 TEST(FolhaVerdict, Cases) {
-  const std::string low = "Atencao. O valor esta inferior aos 10.00% ,estabelecido.";
-  const std::string high = "O valor da reserva de  25.00% da receita esta alto.";
+  const std::string low = "Atencao. O valor esta inferior aos 10,00% ,estabelecido.";
+  const std::string high = "O valor da reserva de  25,00% da receita esta alto.";
   const std::string medical =
       "Despesas medicas c/ % alto. A Receita pode chamar p/mostrar os recibos.";
   const VerdictCase cases[] = {

@@ -26,6 +26,7 @@
 #include "platform/env.h"
 #include "shell/batch.h"
 #include "store/table.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
@@ -167,7 +168,7 @@ class BatchTest : public ::testing::Test {
   Outcome Batch(const std::string& args, const std::string& path_prefix = "",
                 const std::string& extra_env = "") {
     const std::string out = folder_ + "/out.txt", err = folder_ + "/err.txt";
-    std::string cmd = "env -u DIR2020 -u TERMINAL HOME='" + folder_ + "' " + extra_env + " ";
+    std::string cmd = "env -u DIR2020 -u TERMINAL -u DODU_REFDATA HOME='" + folder_ + "' " + extra_env + " ";
     if (!path_prefix.empty()) cmd += "PATH='" + path_prefix + ":" + getenv("PATH") + "' ";
     cmd += "'" + program_ + "' batch " + args + " >'" + out + "' 2>'" + err + "'";
     const int st = std::system(cmd.c_str());
@@ -262,6 +263,93 @@ core::Decimal Figure(const std::string& out, const std::string& name) {
   return d ? *d : core::Decimal::FromInt(-999999);
 }
 
+// The record count of a DBF table (bytes 4-7 of its header); -1 when unreadable.
+long DbfRecords(const std::string& path) {
+  const std::string head = ReadAll(path);
+  if (head.size() < 32) return -1;
+  auto byte = [&](size_t i) { return static_cast<long>(static_cast<unsigned char>(head[i])); };
+  return byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+}
+
+// The program read its reference lists from a folder outside the checkout:
+// an installation made without it had eleven empty tables and "batch init"
+// still answered 0. The lists ship with the program and are found beside it;
+// without them the init stops with 1.
+TEST_F(BatchTest, InitFindsTheListsInstalledWithTheProgram) {
+  // Installed as <prefix>/bin/dodu2020 with <prefix>/share/dodu2020/data,
+  // nothing else around it and no variable naming the lists.
+  const std::string prefix = folder_ + "/prefix";
+  const std::string lists = prefix + "/share/dodu2020/data";
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(lists);
+  std::filesystem::copy_file(program_, prefix + "/bin/dodu2020");
+  for (const auto& e : std::filesystem::directory_iterator(::dodu::testing::SourceDir() + "/data")) {
+    std::filesystem::copy_file(e.path(), lists + "/" + e.path().filename().string());
+  }
+  const std::string built_program = program_;
+  program_ = prefix + "/bin/dodu2020";
+  Outcome o = Batch("init " + Folders());
+  ASSERT_EQ(o.rc, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  struct Table {
+    const char* file;
+    long at_least;
+  };
+  for (const Table& t : std::vector<Table>{{"CODBENS", 50},
+                                           {"CODEPEN", 10},
+                                           {"CODDIVI", 6},
+                                           {"DESPESA", 43},
+                                           {"UFIRM", 300},
+                                           {"BANCOS", 200},
+                                           {"OCUPACAO", 134},
+                                           {"CODNATUR", 23},
+                                           {"TABPAIS", 200},
+                                           {"TABMUNI", 5570},
+                                           {"TAB_MUNI", 5570}}) {
+    EXPECT_GE(DbfRecords(inst_ + "/" + t.file + ".DBF"), t.at_least) << t.file;
+  }
+
+  // Without the lists beside it the init is an error and says why.
+  std::filesystem::remove_all(prefix + "/share");
+  inst_ = folder_ + "/inst2";
+  o = Batch("init " + Folders());
+  EXPECT_EQ(o.rc, 1) << o.err;
+  EXPECT_NE(o.err.find("listas de referência não instaladas"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(inst_ + "/BANCOS.DBF"));
+
+  // A folder named by the variable overrides them; one missing a list stops the init.
+  std::filesystem::create_directories(folder_ + "/partial");
+  std::filesystem::copy_file(::dodu::testing::SourceDir() + "/data/bens.csv",
+                             folder_ + "/partial/bens.csv");
+  o = Batch("init " + Folders(), "", "DODU_REFDATA='" + folder_ + "/partial'");
+  EXPECT_EQ(o.rc, 1) << o.err;
+  EXPECT_NE(o.err.find("Tabela BANCOS não criada: falta bancos.csv"), std::string::npos) << o.err;
+  EXPECT_GE(DbfRecords(inst_ + "/CODBENS.DBF"), 50);
+  program_ = built_program;
+}
+
+// Every message of the command line is in the operator's language.
+TEST_F(BatchTest, CommandLineRefusalsArePortuguese) {
+  struct Case {
+    std::string args;
+    const char* expected_err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"foo", "verbo desconhecido: foo"},
+           {"list --installation x", "falta --data"},
+           {"list " + Folders() + " --nada", "opção desconhecida: --nada"},
+           {"calc " + Folders(), "calc leva CPFs ou --all"},
+           {"calc " + Folders() + " 123", ""},
+       }) {
+    Outcome o = Batch(c.args);
+    EXPECT_NE(o.rc, 0) << c.args;
+    EXPECT_NE(o.err.find(c.expected_err), std::string::npos) << c.args << "\n" << o.err;
+    for (const char* english : {"unknown", "no such", "required", "takes", "not a", "usage"}) {
+      EXPECT_EQ(o.err.find(english), std::string::npos) << c.args << "\n" << o.err;
+    }
+  }
+}
+
 TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   Init();
   // As a first start: the terminal's settings and the defaults, and the
@@ -343,10 +431,10 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
                                      Declaration("22233344405", "BRUNO COSTA", true));
   const std::vector<Case> cases = {
       {"a damaged file", "import " + Folders() + " '" + damaged + "'", ""},
-      {"a missing file", "import " + Folders() + " '" + folder_ + "/src/none.DEC'", "no such file"},
+      {"a missing file", "import " + Folders() + " '" + folder_ + "/src/none.DEC'", "arquivo não encontrado"},
       {"a CPF not registered", "calc " + Folders() + " 22233344405", "não está cadastrado"},
       {"a missing data folder",
-       "calc --installation '" + inst_ + "' --data '" + folder_ + "/none' --all", "no such folder"},
+       "calc --installation '" + inst_ + "' --data '" + folder_ + "/none' --all", "pasta não encontrada"},
   };
   for (const Case& c : cases) {
     Outcome o = Batch(c.args);
@@ -684,9 +772,9 @@ TEST_F(BatchTest, PrintRefusalsWriteNoPdf) {
       {"only CPFs not registered", "--report 1" + to_pdf + "99999999999", 1,
        "nenhum contribuinte impresso"},
       {"a PDF in a missing folder", "--report 1 --pdf '" + folder_ + "/none/x.pdf' --all", 1,
-       "no such folder"},
-      {"no report number", "--report x" + to_pdf + "--all", 2, "bad --report x"},
-      {"no PDF file", "--report 1 --all", 2, "print needs --report and --pdf"},
+       "pasta não encontrada"},
+      {"no report number", "--report x" + to_pdf + "--all", 2, "--report inválido: x"},
+      {"no PDF file", "--report 1 --all", 2, "print precisa de --report e --pdf"},
   };
   for (const Case& c : cases) {
     Outcome o = Batch("print " + Folders() + " " + c.args);

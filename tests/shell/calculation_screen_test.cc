@@ -119,6 +119,14 @@ TEST_F(CalculationScreenTest, SwitchToTheSimplifiedLayoutShowsItsHint) {
   EXPECT_TRUE(InSnapshot(" Melhor opção"));
 }
 
+// Alt T was ignored while the cursor was in a field of the screen: it now
+// ends the screen with that key, for the declaration window to leave on it.
+TEST_F(CalculationScreenTest, AltTInAFieldEndsTheScreenWithIt) {
+  CalculationScreenResult r = Run("{Alt T}");
+  EXPECT_EQ(r.end, CalculationScreenEnd::kExitKey);
+  EXPECT_EQ(r.key, screen::Key::Alt('T'));
+}
+
 // Fault: the simplified layout wrote the effective rate beside both "Imposto
 // a PAGAR" and "Imposto a Restituir", so a refund showed a rate beside a
 // balance to pay of 0,00 (and the reverse).

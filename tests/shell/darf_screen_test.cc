@@ -179,7 +179,7 @@ TEST_F(DarfScreenTest, OneQuotaForOneTaxpayerIsPrintedAndDispatched) {
 TEST_F(DarfScreenTest, SaturdayPaymentMovesToMondayAndEscGivesTheDarfUp) {
   // Quota 1, payment typed as Saturday 04/07/2020: moved to 06/07/2020 and
   // the cursor stays; then Esc: nothing printed, the menu again, Esc leaves.
-  Run("{Enter}1{Enter}04072020{Enter}{Esc}{Esc}", {maria});
+  Run("{Enter}104072020{Enter}{Esc}{Esc}", {maria});
   EXPECT_TRUE(printers.jobs.empty());
   const std::vector<std::string> boxes = BoxFirstLines();
   ASSERT_FALSE(boxes.empty());
@@ -317,7 +317,7 @@ TEST_F(DarfScreenTest, StaleSelicRegisterIsToldAndTheDarfStillPrints) {
     ctx.selic.push_back({*core::YearMonth::Of(2019 + (m - 1) / 12, (m - 1) % 12 + 1), "0.50"_dec});
   }
   AddCarne(maria, {3});
-  Run("{Down}{Down}{Enter}03{Enter}{Enter}29052020{Enter}{Enter}SN", {maria});
+  Run("{Down}{Down}{Enter}03{Enter}29052020{Enter}{Enter}SN", {maria});
   const std::vector<std::string> boxes = BoxFirstLines();
   ASSERT_GE(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("Maio/2020"), std::string::npos) << boxes[0];
@@ -334,8 +334,9 @@ TEST_F(DarfScreenTest, TheDueDateTypedIsTheOnePrinted) {
     const char* keys;
     const char* due;
   } cases[] = {
-      {"{Enter}129062020{Enter}{Enter}SN", "|06-Data de Vencimento |     29/06/2020"},
-      {"{Down}{Down}{Enter}0315052019{Enter}{Enter}SN", "|06-Data de Vencimento |     15/05/2019"},
+      {"{Enter}1{Up}29062020{Enter}{Enter}SN", "|06-Data de Vencimento |     29/06/2020"},
+      {"{Down}{Down}{Enter}03{Up}15052019{Enter}{Enter}SN",
+       "|06-Data de Vencimento |     15/05/2019"},
   };
   AddCarne(maria, {3});
   for (const Case& c : cases) {
@@ -345,6 +346,27 @@ TEST_F(DarfScreenTest, TheDueDateTypedIsTheOnePrinted) {
     ASSERT_EQ(ports.files.size(), 1u);
     EXPECT_NE(ports.files[0].find(c.due), std::string::npos);
   }
+}
+
+// The screen wrote the 35-column texts on the left against the labels on the
+// right ("442,7504-Codigo da receita", "01/07/202009-Valor dos juros"), and the
+// cursor started on the due date, so the date an operator typed replaced it.
+TEST_F(DarfScreenTest, SlipScreenKeepsTextsApartAndTheCursorOnThePaymentDate) {
+  std::string shown;
+  (void)tk.BindKey(screen::Key::Alt('Q'), [&] { shown = term.DumpUtf8(); });
+  // Quota 1 paid late on 15/07/2020: the first business day after the due
+  // date is shown beside "09-Valor dos juros".
+  Run("{Enter}115072020{Alt Q}{PgDn}SN", {maria});
+  ASSERT_EQ(ports.files.size(), 1u);
+  const std::string& file = ports.files[0];
+  EXPECT_NE(file.find("|06-Data de Vencimento |     30/06/2020"), std::string::npos) << file;
+  EXPECT_NE(file.find("Valido p/ pagamento dia 15/07/2020"), std::string::npos) << file;
+  ASSERT_FALSE(shown.empty());
+  for (const char* label : {"02-Periodo de apuracao", "04-Codigo da receita", "06-Data de Vencimento",
+                            "09-Valor dos juros", "10-Valor Total"}) {
+    EXPECT_NE(shown.find(std::string("|") + label), std::string::npos) << label << "\n" << shown;
+  }
+  EXPECT_NE(shown.find("01/07/2020|09-Valor dos juros"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -168,29 +168,46 @@ TEST_F(DeclarationMenuTest, ClassicStyleBarAndShortcuts) {
 
 // ---- help and version boxes ---------------------------------------------------
 
+// The help boxes cut lines at the right edge and showed only the first 16
+// lines of a longer help (so Alt S, the calculator in a field, was named
+// nowhere that could be seen): lines are broken between words and the help
+// goes on in pages ("Mais"), Esc or "Sair" leaving.
 TEST_F(DeclarationMenuTest, HelpAndVersionBoxes) {
   AddTaxpayer();
   Open();
-  auto r = Run("{Ctrl F10}AG{Enter}{Ctrl F10}AF{Enter}{Ctrl F10}AS{Enter}{Alt T}");
+  auto r = Run("{Ctrl F10}AG{Enter}{Enter}{Ctrl F10}AF{Enter}{Enter}{Enter}{Ctrl F10}AF{Esc}"
+               "{Ctrl F10}AS{Enter}{Alt T}");
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   const auto& boxes = vt_.boxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  ASSERT_EQ(boxes[0].lines.size(), 16u);
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[0].lines[0]),
-            "Alt   No menu inicial (fora da declaração) marca ou desmarca a letra sublinhada no "
-            "menu.");
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[0].lines[15]),
-            "Ctrl setas direita ou esquerda - pula palavras conforme a direção da seta.");
-  ASSERT_EQ(boxes[1].lines.size(), 42u);
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[1].lines[11]), "Alt K Abre a calculadora do Windows");
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[1].lines[41]),
-            "Ctrl Enter na senha do Ecac acessa site receita. No Beneficio acessa o INSS");
-  EXPECT_EQ(boxes[0].style, 1);
+  ASSERT_EQ(boxes.size(), 7u);
+  std::string general, keys;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_LE(boxes[i].lines.size(), 16u) << i;
+    for (const std::string& line : boxes[i].lines) {
+      EXPECT_LE(line.size(), 72u) << core::Cp850ToUtf8(line);
+      (i < 2 ? general : keys) += core::Cp850ToUtf8(line) + "\n";
+    }
+  }
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[0].title), "Ajudas gerais (1/2)");
+  EXPECT_EQ(boxes[0].style, 6);
   EXPECT_EQ(boxes[1].style, 1);
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[4].title), "Teclas especiais (3/3)");
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[5].title), "Teclas especiais (1/3)");  // left with Esc
+  EXPECT_NE(general.find("Alt   No menu inicial (fora da declaração) marca ou desmarca a letra\n"
+                         "      sublinhada no menu."),
+            std::string::npos)
+      << general;
+  EXPECT_NE(general.find("Alt S Dentro de um campo abre a calculadora"), std::string::npos);
+  EXPECT_NE(keys.find("Alt S Calculadora - Ctrl Enter-Transfere o resultado para o campo."),
+            std::string::npos);
+  EXPECT_NE(keys.find("Ctrl Enter na senha do Ecac acessa site receita. No Beneficio acessa o\n"
+                      "      INSS\n"),
+            std::string::npos)
+      << keys;
   EXPECT_GE(vt_.tones().size(), 2u);
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[2].title), "Sobre o IR");
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[2].lines[0]), std::string("DODU2020 Versão ") + kVersao);
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[2].lines[1]), std::string("de ") + kCultimaver);
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[6].title), "Sobre o IR");
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[6].lines[0]), std::string("DODU2020 Versão ") + kVersao);
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[6].lines[1]), std::string("de ") + kCultimaver);
 }
 
 TEST_F(DeclarationMenuTest, CalculatorOfCode120WithoutDisplay) {
@@ -289,18 +306,21 @@ TEST_F(DeclarationMenuTest, ScriptedRunWithAltWAndLeavingSaved) {
   Open();
   RecordAllScreens();
   screens_.RegisterScreen(6, EditingScreen(tk_, shown_));
-  std::string name_after_alt_w;
+  std::string name_after_alt_w, status_after_alt_w;
   screens_.RegisterScreen(7, [&](ScreenContext& ctx) {
     shown_.push_back({7, ctx.state.pos.code});
     name_after_alt_w = SharedText(9, "NOMECONTR");
     return tk_.WaitKey();
   });
+  (void)tk_.BindKey(screen::Key::Alt('Q'), [&] { status_after_alt_w = vt_.status_part(0); });
   // Identification (edit, Alt W inside the screen), Tab to the calculation,
   // F1, Shift Tab to screen 11, Esc, leave saving.
-  auto r = Run("{F6}{Alt W}{Tab}{F1}{Shift Tab}{Esc}{Alt T}");
+  auto r = Run("{F6}{Alt W}{Alt Q}{Tab}{F1}{Shift Tab}{Esc}{Alt T}");
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(shown_, (std::vector<ScreenPos>{{6, 61}, {7, 71}, {1, 11}, {11, 62}}));
   EXPECT_EQ(name_after_alt_w, "ANA MARIA DOS SANTOS") << "Alt W wrote the register";
+  // Alt W saved without a sign: the status line now says so.
+  EXPECT_EQ(status_after_alt_w, core::Cp850("Declaração gravada."));
   EXPECT_EQ(SharedText(9, "NOMECONTR"), "ANA MARIA DOS SANTOS");
   EXPECT_EQ(SharedText(4, "I7_2"), "CASA NOVA");
   EXPECT_EQ(SharedText(9, "NUSUAT"), "");

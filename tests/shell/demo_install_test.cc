@@ -15,7 +15,7 @@
 namespace dodu::shell {
 namespace {
 
-const std::string kSharedData = ::dodu::testing::SharedDir() + "/data";
+const std::string kReferenceLists = ::dodu::testing::SourceDir() + "/data";
 
 class DemoInstallTest : public ::testing::Test {
  protected:
@@ -33,8 +33,8 @@ class DemoInstallTest : public ::testing::Test {
 };
 
 TEST_F(DemoInstallTest, InstallsOnceAndAgainChangesNothing) {
-  if (!env->IsDirectory(kSharedData)) GTEST_SKIP() << "no reference lists in " << kSharedData;
-  Result<DemoInstallation> first = InstallDemo(*env, folder, kSharedData);
+  if (!env->IsDirectory(kReferenceLists)) GTEST_SKIP() << "no reference lists in " << kReferenceLists;
+  Result<DemoInstallation> first = InstallDemo(*env, folder, kReferenceLists);
   ASSERT_TRUE(first.ok()) << first.status().ToString();
   EXPECT_TRUE(first->taxpayer_added);
   EXPECT_TRUE(first->reference.complete());
@@ -70,7 +70,7 @@ TEST_F(DemoInstallTest, InstallsOnceAndAgainChangesNothing) {
   }
   const uint32_t banks = Records("BANCOS.DBF");
 
-  Result<DemoInstallation> second = InstallDemo(*env, folder, kSharedData);
+  Result<DemoInstallation> second = InstallDemo(*env, folder, kReferenceLists);
   ASSERT_TRUE(second.ok()) << second.status().ToString();
   EXPECT_FALSE(second->taxpayer_added);
   for (const auto& t : second->reference.tables) {
@@ -95,7 +95,7 @@ TEST_F(DemoInstallTest, WithoutListsTheRestIsStillInstalled) {
 }
 
 TEST_F(DemoInstallTest, AFolderWhoseParentIsMissingIsRefused) {
-  Result<DemoInstallation> demo = InstallDemo(*env, dir / "a/b/demo", kSharedData);
+  Result<DemoInstallation> demo = InstallDemo(*env, dir / "a/b/demo", kReferenceLists);
   ASSERT_FALSE(demo.ok());
   EXPECT_TRUE(demo.status().IsNotFound()) << demo.status().ToString();
   EXPECT_FALSE(env->Exists(dir / "a"));

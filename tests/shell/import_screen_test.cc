@@ -95,6 +95,20 @@ TEST_F(ImportScreenTest, NothingMarkedConvertsNothing) {
   EXPECT_FALSE(Registered());
 }
 
+// A POSIX origin came back as "/src\" (a backslash added to it) and the
+// destination showed as "C:\data\": both are shown as the system writes them.
+TEST_F(ImportScreenTest, FoldersShownAsTheSystemWritesThem) {
+  std::string shown;
+  (void)tk.BindKey(screen::Key::Alt('Q'), [&] { shown = term.DumpUtf8(); });
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}{Esc}{Enter}");
+  ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());
+  term.Feed("{Alt Q}{Esc}");
+  ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());
+  EXPECT_NE(shown.find("/src/ "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/data/ "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+}
+
 TEST_F(ImportScreenTest, MissingOriginAsksToGoOn) {
   term.Feed("{Ctrl Y}/nada{Enter}{Enter}{Enter}{Right}{Enter}");
   ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());

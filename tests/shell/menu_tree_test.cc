@@ -96,24 +96,30 @@ TEST(MenuTreeTest, HeadingsAreDisabledItemsWithoutCommand) {
   EXPECT_EQ(headings, 7);  // 4 under "Tipo de Folha", 3 under "Qual pagina"
 }
 
+// The backup drive showed "Compacta todos no C:" on a system without drive
+// letters; with the folder the letter stands for, the caption names that folder.
 TEST(MenuTreeTest, CaptionPlaceholders) {
   struct Case {
     const char* caption;
     int temp_sal;
     const char* xdrive;
+    const char* xdrive_folder;
     const char* expected;
   } cases[] = {
-      {"&Automático a cada {TEMP_SAL} minutos", 15, "C", "&Automático a cada 15 minutos"},
-      {"&Automático a cada {TEMP_SAL} minutos", 0, "C", "&Automático a cada  0 minutos"},
-      {"&Automático a cada {TEMP_SAL} minutos", 5, "C", "&Automático a cada  5 minutos"},
-      {"Compacta todos no {XDRIVE}:", 15, "E", "Compacta todos no E:"},
-      {"Descompacta todos do {XDRIVE}:", 15, "F", "Descompacta todos do F:"},
-      {"Sem marcas", 15, "C", "Sem marcas"},
+      {"&Automático a cada {TEMP_SAL} minutos", 15, "C", "", "&Automático a cada 15 minutos"},
+      {"&Automático a cada {TEMP_SAL} minutos", 0, "C", "", "&Automático a cada  0 minutos"},
+      {"&Automático a cada {TEMP_SAL} minutos", 5, "C", "", "&Automático a cada  5 minutos"},
+      {"Compacta todos no {XDRIVE}:", 15, "E", "", "Compacta todos no E:"},
+      {"Descompacta todos do {XDRIVE}:", 15, "F", "", "Descompacta todos do F:"},
+      {"Compacta todos no {XDRIVE}:", 15, "E", "/mnt/copia", "Compacta todos no /mnt/copia"},
+      {"Descompacta todos do {XDRIVE}:", 15, "C", "/", "Descompacta todos do /"},
+      {"Sem marcas", 15, "C", "/", "Sem marcas"},
   };
   for (const Case& c : cases) {
     MenuVariables v;
     v.temp_sal = c.temp_sal;
     v.xdrive = c.xdrive;
+    v.xdrive_folder = c.xdrive_folder;
     EXPECT_EQ(ExpandCaption(c.caption, v), c.expected) << c.caption << " " << c.temp_sal;
   }
 }

@@ -273,13 +273,17 @@ TEST_F(DarfRunTest, LeavingTheFirstMenuEndsTheRunAndKeepsTheLastJob) {
   EXPECT_EQ(Job(), "LAST JOB");
 }
 
-TEST_F(DarfRunTest, WithoutTheDarfRoutineTheTaxpayersAreListedAsNotPrinted) {
+// Without the DARF routine nothing can be printed for anyone: the operator
+// hears that the report is not available (not "Nada para imprimir!!" from a
+// dispatch of nothing, nor a list of taxpayers "not printed").
+TEST_F(DarfRunTest, WithoutTheDarfRoutineTheReportIsSaidToBeNotAvailable) {
   run_.darf = {};
   tk_.Start("DODU2020");
   ASSERT_TRUE(SELECIONA(run_, selection_).ok());
   ASSERT_EQ(prompts_.told.size(), 1u);
-  EXPECT_EQ(prompts_.told[0].front(), core::Cp850(kNotPrintedTitle));
-  EXPECT_EQ(prompts_.told[0].size(), 3u);
+  EXPECT_EQ(prompts_.told[0], (std::vector<std::string>{core::Cp850(kReportNotBuilt),
+                                                         core::Cp850(kReportNotBuiltWhy)}));
+  EXPECT_TRUE(dispatch_.jobs.empty());
 }
 
 TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates) {

@@ -7,6 +7,7 @@
 
 #include "platform/memory_env.h"
 #include "print/print_stream.h"
+#include "print/run_folha.h"
 #include "print/run_group.h"
 #include "store/folder_list.h"
 #include "screen/toolkit_sink.h"
@@ -321,6 +322,20 @@ TEST_F(PrintRunTest, PartsThisVersionDoesNotPrintAreTold) {
   prompts_.told.clear();
   D_ASSERT_OK(FAZIMP(run_, {{kCpfA, "ANA MARIA SOUZA", "", 1}}).status());
   EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A report this version cannot print (labels, page 13, whose routine is not
+// there) answered "Nada para imprimir!!" even for a full declaration: the
+// operator now hears that it is not available yet, and nothing is dispatched.
+TEST_F(PrintRunTest, AReportWithoutARoutineIsSaidToBeNotAvailable) {
+  print::UseDeclarationPrintout(run_.hooks, {});
+  sel_.queimp = print::report::kLabels;
+  sel_.quecon = 1;
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}}).status());
+  EXPECT_TRUE(dispatch_.jobs.empty());
+  ASSERT_FALSE(prompts_.told.empty());
+  EXPECT_EQ(prompts_.told.back(), (std::vector<std::string>{core::Cp850(kReportNotBuilt),
+                                                            core::Cp850(kReportNotBuiltWhy)}));
 }
 
 // Fault: the status line kept the last page's "Imprimindo a malha fina."

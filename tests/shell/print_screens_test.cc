@@ -42,11 +42,21 @@ TEST_F(PrintScreensTest, TheChosenPrinterIsStoredInTheTerminalsRecord) {
   EXPECT_EQ(RecordCount("ListaIMP.DBF"), 1u);
 }
 
+// "Não há impressora Instalada !!" stood in a box before a list that offered
+// three destinations: the list now comes at once, and the status line says
+// that the system has no printer of its own.
 TEST_F(PrintScreensTest, NoPrinterInstalledIsSaidAndTheOthersAreOffered) {
-  // The box first, then the list: the first entry is now "NAO DOS"; End is "Arquivo PDF".
-  station().vt.Feed("{Enter}{Esc}{End}{Enter}");
+  std::string shown;
+  (void)st().tk.BindKey(screen::Key::Alt('Q'), [&] {
+    for (int row = 0; row < 25; ++row) shown += core::Cp850ToUtf8(st().tk.RowText(row)) + "\n";
+    shown += core::Cp850ToUtf8(station().vt.status_part(0));
+  });
+  // The first entry is "NAO DOS"; End is "Arquivo PDF".
+  station().vt.Feed("{Alt Q}{Esc}{End}{Enter}");
   ASSERT_OK(ChoosePrinter(st(), printers));
-  EXPECT_TRUE(station().ShowedBox("Não há impressora Instalada !!"));
+  EXPECT_FALSE(station().ShowedBox("Não há impressora Instalada !!"));
+  EXPECT_NE(shown.find("Nenhuma impressora instalada no sistema"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("NAO DOS"), std::string::npos) << shown;
   EXPECT_EQ(st().menu.print.nomeimp, "Arquivo PDF");  // Esc did not leave: a choice is required
 }
 

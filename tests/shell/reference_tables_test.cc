@@ -24,7 +24,7 @@
 namespace dodu::shell {
 namespace {
 
-const std::string kSharedData = ::dodu::testing::SharedDir() + "/data";
+const std::string kReferenceLists = ::dodu::testing::SourceDir() + "/data";
 
 // A station's opener over an installation folder, for reading the tables the
 // way the program does.
@@ -89,9 +89,9 @@ class SharedListsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     env_ = platform::NewPosixEnv().release();
-    if (!env_->IsDirectory(kSharedData)) return;
+    if (!env_->IsDirectory(kReferenceLists)) return;
     dir_ = new dodu::testing::TempDir();
-    report_ = new ReferenceReport(BuildReferenceTables(*env_, dir_->path(), kSharedData));
+    report_ = new ReferenceReport(BuildReferenceTables(*env_, dir_->path(), kReferenceLists));
   }
   static void TearDownTestSuite() {
     delete report_;
@@ -102,7 +102,7 @@ class SharedListsTest : public ::testing::Test {
     env_ = nullptr;
   }
   void SetUp() override {
-    if (report_ == nullptr) GTEST_SKIP() << "no reference lists in " << kSharedData;
+    if (report_ == nullptr) GTEST_SKIP() << "no reference lists in " << kReferenceLists;
   }
 
   static platform::Env* env_;
@@ -258,7 +258,7 @@ TEST_F(SharedListsTest, ABuildAgainKeepsWhatIsThere) {
     ASSERT_TRUE(r.PutNumber("COD", core::Decimal::FromInt(42)).ok());
     ASSERT_TRUE((*t)->Append(r).ok());
   }
-  ReferenceReport again = BuildReferenceTables(*env_, dir_->path(), kSharedData);
+  ReferenceReport again = BuildReferenceTables(*env_, dir_->path(), kReferenceLists);
   EXPECT_TRUE(again.complete());
   for (const auto& t : again.tables) {
     EXPECT_EQ(t.outcome, ReferenceOutcome::kKept) << t.file;
@@ -287,8 +287,8 @@ TEST_F(SharedListsTest, DbfreadReadsTheSameRows) {
   Result<std::string> got = platform::ReadWholeFile(*env_, o.stdout_path);
   ASSERT_TRUE(got.ok());
 
-  Result<CsvTable> muni = ReadCsvFile(*env_, kSharedData + "/municipios.csv");
-  Result<CsvTable> ufs = ReadCsvFile(*env_, kSharedData + "/ufs.csv");
+  Result<CsvTable> muni = ReadCsvFile(*env_, kReferenceLists + "/municipios.csv");
+  Result<CsvTable> ufs = ReadCsvFile(*env_, kReferenceLists + "/ufs.csv");
   ASSERT_TRUE(muni.ok() && ufs.ok());
   std::string want;
   for (const auto& r : muni->rows) {
@@ -421,6 +421,47 @@ TEST(ReferenceDataFolderTest, ArgumentThenVariable) {
   EXPECT_TRUE(ReferenceDataFolder(env, "").status().IsNotFound());
   env.SetEnv(kReferenceDataVariable, "/lists");
   EXPECT_EQ(*ReferenceDataFolder(env, ""), "/lists");
+}
+
+// The lists installed with the program are found without any variable: beside
+// it in data/ (the build folder) or in <prefix>/share/dodu2020/data; the
+// argument and the variable still override them, and a variable naming a
+// missing folder is an error rather than a silent fall-back.
+TEST(ReferenceDataFolderTest, InstalledBesideTheProgram) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;
+    const char* variable;
+    const char* argument;
+    const char* expected;  // nullptr: kNotFound
+  };
+  const std::vector<Case> cases = {
+      {"beside the program", {"/opt/d/bin/data"}, nullptr, "", "/opt/d/bin/data"},
+      {"under share", {"/opt/d/share/dodu2020/data"}, nullptr, "", "/opt/d/bin/../share/dodu2020/data"},
+      {"beside first", {"/opt/d/bin/data", "/opt/d/share/dodu2020/data"}, nullptr, "",
+       "/opt/d/bin/data"},
+      {"none installed", {}, nullptr, "", nullptr},
+      {"variable overrides", {"/opt/d/bin/data", "/lists"}, "/lists", "", "/lists"},
+      {"variable names nothing", {"/opt/d/bin/data"}, "/none", "", nullptr},
+      {"argument overrides", {"/opt/d/bin/data", "/arg"}, "/lists", "/arg", "/arg"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryEnv env;
+    ASSERT_TRUE(env.CreateDir("/opt").ok());
+    ASSERT_TRUE(env.CreateDir("/opt/d").ok());
+    ASSERT_TRUE(env.CreateDir("/opt/d/bin").ok());
+    ASSERT_TRUE(env.CreateDir("/opt/d/share").ok());
+    ASSERT_TRUE(env.CreateDir("/opt/d/share/dodu2020").ok());
+    for (const std::string& f : c.folders) ASSERT_TRUE(env.CreateDir(f).ok()) << f;
+    if (c.variable != nullptr) env.SetEnv(kReferenceDataVariable, c.variable);
+    Result<std::string> found = ReferenceDataFolder(env, c.argument, "/opt/d/bin");
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(found.status().IsNotFound()) << c.what;
+    } else {
+      ASSERT_TRUE(found.ok()) << c.what << ": " << found.status().ToString();
+      EXPECT_EQ(*found, c.expected) << c.what;
+    }
+  }
 }
 
 TEST(ReferenceTextTest, UpperAccentsAndCnpj) {

@@ -382,12 +382,15 @@ TEST_F(SelectionTest, EndOfTheSelectionClearsOrdemOfTheLastCpfOnly) {
   EXPECT_EQ(ordem(ana), 3);
 }
 
+// The folder showed as "Pasta atual....C:\srv\escritorio" on a system that
+// writes "/srv/escritorio": it is shown as the system writes it.
 TEST_F(SelectionTest, FrameShowsTheKeyLineAndTheFolder) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}});
   Result<bool> r = Run(11, "{F9}{Esc}");
   ASSERT_OK(r);
   EXPECT_TRUE(Shown(kKeyLine11));
-  EXPECT_TRUE(Shown("Pasta atual....C:\\"));
+  EXPECT_TRUE(Shown("Pasta atual...." + data)) << snapshot;
+  EXPECT_FALSE(Shown("C:\\"));
   EXPECT_TRUE(Shown("C P F"));
 }
 

@@ -81,8 +81,8 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
   // variables and the default printer are unset, HOME is the test's folder;
   // `env` adds variables of the test's ("-u NAME", "NAME=value").
   void StartDemo(const std::string& demo, const std::string& env = "") {
-    ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER " + env + " HOME=" + folder_ +
-                        " DODU_REFDATA=" + ::dodu::testing::SharedDir() + "/data " + program_ + " --demo \"" + demo +
+    ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA " + env + " HOME=" + folder_ +
+                        " " + program_ + " --demo \"" + demo +
                         "\" 2>/dev/null",
                     80, 28));
     ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();

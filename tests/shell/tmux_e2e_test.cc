@@ -4,8 +4,10 @@
 // Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/env.h"
 #include "shell/demo_install.h"
@@ -82,6 +84,25 @@ TEST_F(TmuxEndToEndTest, DemoTaxpayerIsOpenedCalculatedAndClosedAgain) {
 
   Escape();
   Leave();
+}
+
+// Keys typed while the window was too small were acted on although the
+// screen showed only the notice: Alt I opened the selection unseen. They are
+// dropped until the window is large enough again.
+TEST_F(TmuxEndToEndTest, KeysTypedWhileTheWindowIsTooSmallAreDropped) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_TRUE(tmux_.Resize(60, 20));
+  ASSERT_TRUE(WaitFor("Terminal pequeno demais")) << Capture();
+  Keys("M-i");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(tmux_.Resize(80, 28));
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(Capture().find("F1=Nome F2=CPF"), std::string::npos) << Capture();
+  // At full size the same key works.
+  Keys("M-i");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
 }
 
 }  // namespace

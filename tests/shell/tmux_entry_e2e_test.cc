@@ -56,7 +56,7 @@ class TmuxEntryEndToEndTest : public testing::TmuxDemoTest {
   void SetUp() override {
     TmuxDemoTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string lists = ::dodu::testing::SharedDir() + "/data";
+    const std::string lists = ::dodu::testing::SourceDir() + "/data";
     if (access((lists + "/municipios.csv").c_str(), R_OK) != 0) {
       GTEST_SKIP() << "the public lists are not in " << lists;
     }

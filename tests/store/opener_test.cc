@@ -217,14 +217,32 @@ TEST_F(OpenerTest, IndexThatMissedAnAppendIsRebuilt) {
   EXPECT_TRUE(*found);
 }
 
-TEST_F(OpenerTest, TableHeldExclusivelyElsewhereIsNotAvailable) {
+// A table another station held exclusively was "não está disponível", as if
+// it were missing or damaged: the box now says that another station holds it.
+TEST_F(OpenerTest, TableHeldExclusivelyElsewhereSaysWhoHoldsIt) {
   WorkAreas other;
   OPENER_ASSERT_OK(ABERTURA(ctx, other, 9, /*exclusive=*/true));
   Status st = ABERTURA(ctx, areas, 9);
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
   ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], "IMP0920.DBF n\xC6o est\xA0 dispon\xA1vel ");  // cp850, trailing blank
+  EXPECT_EQ(core::Cp850ToUtf8(BoxTexts()[0]),
+            "IMP0920.DBF em uso exclusivo por outra estação; tente quando ela o liberar");
   EXPECT_EQ(areas.Get(9), nullptr);
+}
+
+TEST(OpenerMessagesTest, HeldElsewhereNamesTheTerminalOfAFolderList) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"DIRET01", "DIRET01.DBF em uso: o terminal 01 já está aberto em outra estação"},
+           {"diret07", "diret07.DBF em uso: o terminal 07 já está aberto em outra estação"},
+           {"STATUS", "STATUS.DBF em uso exclusivo por outra estação; tente quando ela o liberar"},
+           {"DIRETOR", "DIRETOR.DBF em uso exclusivo por outra estação; tente quando ela o liberar"},
+       }) {
+    EXPECT_EQ(core::Cp850ToUtf8(msg::HeldElsewhere(c.name)), c.expected) << c.name;
+  }
 }
 
 TEST_F(OpenerTest, NetuseOfAMissingFile) {
