@@ -32,7 +32,7 @@ class TmuxMenuActionsTest : public testing::TmuxDemoTest {
 TEST_F(TmuxMenuActionsTest, OneCentMarkersRemovedFromTheOptionsMenu) {
   const std::string demo = folder_ + "/demo";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-  ASSERT_TRUE(InstallDemo(*env, demo, ::dodu::testing::SharedDir() + "/data").ok());
+  ASSERT_TRUE(InstallDemo(*env, demo, ::dodu::testing::SourceDir() + "/data").ok());
   uint32_t added = 0;
   {
     auto table = IncomeTable(*env, demo, store::Sharing::kExclusive);
