@@ -254,12 +254,9 @@ class BatchTest : public ::testing::Test {
   std::string program_, folder_, inst_, data_;
 };
 
-// The value of `name` in the output of calc ("NAME=value" lines).
-core::Decimal Figure(const std::string& out, const std::string& name) {
-  const size_t at = out.find("\n" + name + "=");
-  if (at == std::string::npos) return core::Decimal::FromInt(-999999);
-  const size_t from = at + name.size() + 2;
-  std::optional<core::Decimal> d = core::Decimal::Parse(out.substr(from, out.find('\n', from) - from));
+// The value of `name` in the output of calc as a number (-999999 when absent).
+core::Decimal FigureNumber(const std::string& out, const std::string& name) {
+  std::optional<core::Decimal> d = core::Decimal::Parse(Figure(out, name));
   return d ? *d : core::Decimal::FromInt(-999999);
 }
 
@@ -953,11 +950,11 @@ TEST_F(BatchTest, CalcFollowsTheSpousesLastSave) {
                               {"SALDO", "9500.00"}});
   Outcome second = Batch("calc " + Folders() + " 11144477735");
   ASSERT_EQ(second.rc, 0) << second.err;
-  EXPECT_EQ(Figure(second.out, "SALDO") - Figure(first.out, "SALDO"),
+  EXPECT_EQ(FigureNumber(second.out, "SALDO") - FigureNumber(first.out, "SALDO"),
             *core::Decimal::Parse("2500.00"))
       << first.out << second.out;
   // I13_43 carries the spouse's official income (I9_2).
-  EXPECT_GT(Figure(second.out, "I13_43"), Figure(first.out, "I13_43")) << second.out;
+  EXPECT_GT(FigureNumber(second.out, "I13_43"), FigureNumber(first.out, "I13_43")) << second.out;
   // The spouse's register is as the spouse's save left it.
   EXPECT_EQ(RegisterNumber("22233344405", "I13_20"), *core::Decimal::Parse("80000.00"));
   EXPECT_EQ(RegisterText("22233344405", "DIRCONJU"), "");

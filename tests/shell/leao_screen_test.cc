@@ -19,7 +19,7 @@ using screen::Key;
 
 constexpr char kDependantCpf[] = "98765432100";
 
-class StillControl : public DeclarationControl {
+class MovingControl : public DeclarationControl {
  public:
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
   bool Mudatel(screen::Key) override { return true; }
@@ -87,7 +87,7 @@ class LeaoScreenTest : public DeclarationMenuTest {
   entry::EntryContext entry_;
   entry::ProfileRegistry profiles_;
   DeclarationState state_;
-  StillControl control_;
+  MovingControl control_;
 };
 
 TEST_F(LeaoScreenTest, MissingSelicMonthIsToldInTheScreensCodePage) {
