@@ -32,6 +32,20 @@ Status WorkArea::SetOrder(int order) {
   return Status::Ok();
 }
 
+Result<bool> WorkArea::VisibleEntry(uint32_t recno) {
+  // A key that leads to no record: the index was damaged under its stamp (a
+  // page overwritten). Reading on would show "no record", or worse, nothing.
+  if (recno == 0 || recno > table_->record_count()) {
+    DODU_ASSIGN_OR_RETURN(uint32_t count, table_->RefreshCount());
+    if (recno == 0 || recno > count) {
+      return Status::Corrupt(orders_[active_ - 1]->path() + ": index damaged: a key leads to record " +
+                             std::to_string(recno) + ", which " + table_->path() +
+                             " does not have (reindex)");
+    }
+  }
+  return Visible(RecNo{recno});
+}
+
 Result<bool> WorkArea::Visible(RecNo n) {
   if (!hide_deleted) return true;
   DODU_ASSIGN_OR_RETURN(Record r, table_->Read(n));
@@ -69,7 +83,7 @@ Status WorkArea::Step(bool forward) {
       }
     }
     while (c.valid() && !c.bof()) {
-      DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
+      DODU_ASSIGN_OR_RETURN(bool vis, VisibleEntry(c.recno()));
       if (vis) {
         recno_ = RecNo{c.recno()};
         key_ = c.key();
@@ -131,7 +145,7 @@ Result<bool> WorkArea::Seek(std::string_view key, bool soft) {
   found_ = false;
   bof_ = false;
   while (c.valid()) {
-    DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
+    DODU_ASSIGN_OR_RETURN(bool vis, VisibleEntry(c.recno()));
     if (vis) break;
     DODU_RETURN_IF_ERROR(c.Next());
   }
