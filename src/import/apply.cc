@@ -10,7 +10,9 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/opener_messages.h"
 #include "store/rec_lock.h"
+#include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
 
 namespace dodu::import {
@@ -93,6 +95,18 @@ Result<std::optional<Record>> FindOne(WorkArea& area, const std::string& cpf) {
   if (!hit) return std::optional<Record>();
   DODU_ASSIGN_OR_RETURN(Record r, area.Current());
   return std::optional<Record>(std::move(r));
+}
+
+// Appends `record` whole, in one write, waiting as ADD_REC waits, and leaves
+// it locked and current: a process killed right after leaves no blank record.
+Status AppendWhole(OpenerContext& ctx, WorkArea& area, const Record& record, int seconds) {
+  store::WaitRule rule{seconds * 1000, true, store::msg::WaitingAppend()};
+  store::RecNo added{0};
+  DODU_RETURN_IF_ERROR(store::WaitWhileLocked(ctx, rule, [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(added, area.table().Append(record));
+    return Status::Ok();
+  }));
+  return area.GoTo(added);
 }
 
 // Everything the apply holds while it writes; released in every case.
@@ -272,7 +286,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   }
   if (decl) {
     WorkArea& d = *areas.Get(kDeclarationTable);
-    Status st = decl_new ? store::AppendRecordWaiting(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
+    Status st = decl_new ? AppendWhole(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
     if (!st.ok()) return undo(st);
     if (decl_new) {
       held.record_locks.push_back({kDeclarationTable, d.recno()});
@@ -281,7 +295,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     decl_written = true;
   }
   Status st = reg ? reg_area.WriteCurrent(reg_record)
-                  : store::AppendRecordWaiting(ctx, reg_area, reg_record, 5);
+                  : AppendWhole(ctx, reg_area, reg_record, 5);
   if (!st.ok()) return undo(st);
   if (!reg) {
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
@@ -341,7 +355,7 @@ Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, cons
       held.record_locks.push_back({t.number, area.recno()});
       DODU_RETURN_IF_ERROR(area.WriteCurrent(records[0]));
     } else {
-      DODU_RETURN_IF_ERROR(store::AppendRecordWaiting(ctx, area, records[0], 5));
+      DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, records[0], 5));
       held.record_locks.push_back({t.number, area.recno()});
     }
   }

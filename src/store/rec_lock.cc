@@ -32,15 +32,11 @@ Status FIL_LOCK(OpenerContext& ctx, WorkArea& area, int seconds) {
 }
 
 Status ADD_REC(OpenerContext& ctx, WorkArea& area, int seconds) {
-  return AppendRecordWaiting(ctx, area, area.table().BlankRecord(), seconds);
-}
-
-Status AppendRecordWaiting(OpenerContext& ctx, WorkArea& area, const Record& record, int seconds) {
   WaitRule rule{seconds == 0 ? std::nullopt : std::optional<int>(seconds * 1000), seconds != 0,
                 msg::WaitingAppend()};
   RecNo added{0};
   Status st = WaitWhileLocked(ctx, rule, [&]() -> Status {
-    Result<RecNo> n = area.table().Append(record);
+    Result<RecNo> n = area.table().AppendBlank();
     if (!n.ok()) return n.status();
     added = *n;
     return Status::Ok();

@@ -31,10 +31,6 @@ Status FIL_LOCK(OpenerContext& ctx, WorkArea& area, int seconds = 2);
 // 0 waits without limit; Esc stops a limited wait.
 Status ADD_REC(OpenerContext& ctx, WorkArea& area, int seconds);
 
-// ADD_REC with the record's contents: `record` is appended whole in one write,
-// so that a process killed right after leaves no blank record behind.
-Status AppendRecordWaiting(OpenerContext& ctx, WorkArea& area, const Record& record, int seconds);
-
 // PREP_REG(key): seeks `key` in the active order; found: REC_LOCK(5), else
 // ADD_REC(5). The record is left locked and current for the caller to fill.
 Status PREP_REG(OpenerContext& ctx, WorkArea& area, std::string_view key);

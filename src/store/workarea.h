@@ -60,9 +60,6 @@ class WorkArea {
   Status SettleForward();   // from the cursor's entry on, skip hidden records
   Status SettleBackward();
   Result<bool> Visible(RecNo n);
-  // Visible() of the record an entry of the active order leads to; kCorrupt
-  // ("index damaged") when the table has no such record.
-  Result<bool> VisibleEntry(uint32_t recno);
   Status Step(bool forward);
 
   int number_;
