@@ -159,6 +159,10 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
       !std::all_of(cpf.begin(), cpf.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return Damaged(file_name, static_cast<int>(at) + 1, "16", "CPF inválido");
   }
+  if (core::CpfDigits(cpf.substr(0, 9)) != cpf.substr(9)) {
+    return Damaged(file_name, static_cast<int>(at) + 1, "16",
+                   "dígitos verificadores do CPF " + cpf + " não conferem");
+  }
 
   int last_order = 16;
   for (size_t i = at + 1; i < lines.size(); ++i) {

@@ -343,6 +343,10 @@ TEST(DeclarationParser, DamagedFilesNameLineAndRecord) {
       {"end record cut short",
        {Header(2020), Identification(), Rec("T9", 300)},
        "(linha 3, registro T9: registro curto (300 de 449 caracteres))"},
+      // A CPF whose check digits do not hold was imported as it stood.
+      {"wrong CPF check digits",
+       {Header(2020), Identification().Put(3, "22222222304"), End().Put(3, "22222222304")},
+       core::Cp850("(linha 2, registro 16: dígitos verificadores do CPF 22222222304 não conferem)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
