@@ -164,6 +164,7 @@ Status CRIA(OpenerContext& ctx, const TableDef& table, const std::string& path) 
   if (!def->created) {
     return Status::NotFound("table " + std::to_string(number) + " has no layout to create");
   }
+  DODU_RETURN_IF_ERROR(RefuseRecreatingOverDeclarations(ctx, *def, path));
   const std::string text =
       def->rule == NameRule::kWorkCopy ? std::string() : CreatingMessage(number, ctx.year);
   if (!text.empty()) ctx.sink.StatusText(text);
@@ -221,7 +222,6 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
                                              : nullptr;
     if (def == nullptr || !def->created) return done(Status::Ok());  // nothing to open
     const std::string target = PathForCreate(ctx, file);
-    DODU_RETURN_IF_ERROR(done(RefuseRecreatingOverDeclarations(ctx, *def, target)));
     DODU_RETURN_IF_ERROR(done(CRIA(ctx, *def, target)));
     path = target;
   }

@@ -365,6 +365,7 @@ TEST_F(OpenerTest, MissingTableIsNotRecreatedOverDeclarations) {
   AddRecord(*areas.Get(2), "12345678901");
   areas.CloseAll();
   const std::string table2 = "/data/" + TableFileName(*FindTable(2), ctx.names()) + ".DBF";
+  const std::string kept = Bytes(table2);
   ASSERT_TRUE(env.Remove(table2).ok());  // its index and lock files stay, as a deletion leaves them
 
   Status st = ABERTURA(ctx, areas, 2);
@@ -377,11 +378,11 @@ TEST_F(OpenerTest, MissingTableIsNotRecreatedOverDeclarations) {
   ASSERT_FALSE(BoxTexts().empty());
   EXPECT_NE(core::Cp850ToUtf8(BoxTexts().back()).find("não foi recriado"), std::string::npos);
 
+  EXPECT_TRUE(CRIA(ctx, 2, table2).IsNotFound());  // every way of making it
+  EXPECT_FALSE(env.Exists(table2));
+
   // The register gone, beside a table with the taxpayer's records.
-  OPENER_ASSERT_OK(CRIA(ctx, 2, table2));
-  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 2));
-  AddRecord(*areas.Get(2), "12345678901");
-  areas.CloseAll();
+  ASSERT_TRUE(platform::WriteFileAtomic(env, table2, kept).ok());
   ASSERT_TRUE(env.Remove("/data/IMP0920.DBF").ok());
   EXPECT_TRUE(ABERTURA(ctx, areas, 9).IsNotFound());
   EXPECT_FALSE(env.Exists("/data/IMP0920.DBF"));
