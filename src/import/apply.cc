@@ -5,11 +5,14 @@
 #include <set>
 
 #include "core/codepage.h"
+#include "import/declaration_journal.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/opener_messages.h"
 #include "store/rec_lock.h"
+#include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
 
 namespace dodu::import {
@@ -94,6 +97,18 @@ Result<std::optional<Record>> FindOne(WorkArea& area, const std::string& cpf) {
   return std::optional<Record>(std::move(r));
 }
 
+// Appends `record` whole, in one write, waiting as ADD_REC waits, and leaves
+// it locked and current: a process killed right after leaves no blank record.
+Status AppendWhole(OpenerContext& ctx, WorkArea& area, const Record& record, int seconds) {
+  store::WaitRule rule{seconds * 1000, true, store::msg::WaitingAppend()};
+  store::RecNo added{0};
+  DODU_RETURN_IF_ERROR(store::WaitWhileLocked(ctx, rule, [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(added, area.table().Append(record));
+    return Status::Ok();
+  }));
+  return area.GoTo(added);
+}
+
 // Everything the apply holds while it writes; released in every case.
 struct Held {
   WorkAreas& areas;
@@ -136,6 +151,7 @@ Status FillRecord(Record& record, const Row& row, std::vector<std::string>& note
 }
 
 Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+  DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, cpf).status());
   DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> r, FindOne(*areas.Get(kRegisterTable), cpf));
   Existing e;
@@ -148,6 +164,7 @@ Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::s
 
 Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const TaxpayerPlan& plan) {
   ApplyReport report;
+  DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
   Held held(areas);
 
   // The register first: is the taxpayer there, and free?
@@ -189,7 +206,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   }
 
   // The declaration record and the register record, prepared and locked.
-  std::optional<Record> decl;
+  std::optional<Record> decl, old_decl;
   bool decl_new = false;
   const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl) {
@@ -200,6 +217,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
       DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, d, 5));
       held.record_locks.push_back({kDeclarationTable, d.recno()});
       DODU_ASSIGN_OR_RETURN(decl, d.Current());  // as it is now, under the lock
+      old_decl = decl;
     } else if (!plan.declaration_only_if_present) {
       decl = d.table().BlankRecord();
       decl_new = true;
@@ -223,14 +241,40 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   }
   DODU_RETURN_IF_ERROR(FillRecord(reg_record, plan.register_fields, report.notes));
 
-  // Writing. A failure puts back what was written before it.
+  // The whole new declaration goes to the intent log before the first table
+  // is touched: from its sync on, a crash is completed by the next run.
+  DeclarationImage image;
+  image.cpf = plan.cpf;
+  for (int n : tables) {
+    JournalTable t{n, false, {}};
+    for (const Record& r : new_records[n]) {
+      if (!r.deleted()) t.records.push_back(r.bytes());
+    }
+    image.tables.push_back(std::move(t));
+  }
+  if (decl) image.tables.push_back({kDeclarationTable, true, {decl->bytes()}});
+  image.tables.push_back({kRegisterTable, true, {reg_record.bytes()}});
+  const std::string journal = DeclarationJournalPath(ctx.data_folder, plan.cpf);
+  if (Status st = WriteDeclarationJournal(ctx.env, journal, image); !st.ok()) {
+    (void)ctx.env.Remove(journal);
+    return st;
+  }
+
+  // Writing. A failure puts back what was written before it; when that fails
+  // too the log stays, and the next run completes the new declaration.
   std::vector<int> written;
   std::vector<std::pair<int, store::RecNo>> appended;
+  bool decl_written = false;
   auto undo = [&](Status why) {
+    bool restored = true;
     for (int n : written) {
-      (void)store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(n), plan.cpf, old_records[n]);
+      restored &= store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(n), plan.cpf, old_records[n]).ok();
     }
-    for (auto [n, rec] : appended) (void)areas.Get(n)->table().SetDeleted(rec, true);
+    for (auto [n, rec] : appended) restored &= areas.Get(n)->table().SetDeleted(rec, true).ok();
+    if (decl_written && !decl_new) {
+      restored &= areas.Get(kDeclarationTable)->WriteCurrent(*old_decl).ok();
+    }
+    if (restored) (void)ctx.env.Remove(journal);
     return why;
   };
   for (int n : tables) {
@@ -242,25 +286,100 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   }
   if (decl) {
     WorkArea& d = *areas.Get(kDeclarationTable);
+    Status st = decl_new ? AppendWhole(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
+    if (!st.ok()) return undo(st);
     if (decl_new) {
-      Status st = store::ADD_REC(ctx, d, 5);
-      if (!st.ok()) return undo(st);
       held.record_locks.push_back({kDeclarationTable, d.recno()});
       appended.push_back({kDeclarationTable, d.recno()});
     }
-    Status st = d.WriteCurrent(*decl);
-    if (!st.ok()) return undo(st);
+    decl_written = true;
   }
+  Status st = reg ? reg_area.WriteCurrent(reg_record)
+                  : AppendWhole(ctx, reg_area, reg_record, 5);
+  if (!st.ok()) return undo(st);
   if (!reg) {
-    Status st = store::ADD_REC(ctx, reg_area, 5);
-    if (!st.ok()) return undo(st);
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
-    appended.push_back({kRegisterTable, reg_area.recno()});
     report.register_added = true;
   }
-  Status st = reg_area.WriteCurrent(reg_record);
-  if (!st.ok()) return undo(st);
+  (void)ctx.env.Remove(journal);  // the commit; a log left behind is rolled forward harmlessly
   return report;
+}
+
+Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+  const std::string path = DeclarationJournalPath(ctx.data_folder, cpf);
+  if (!ctx.env.Exists(path)) return false;
+  DODU_ASSIGN_OR_RETURN(std::optional<DeclarationImage> image, ReadDeclarationJournal(ctx.env, path));
+  if (!image) {
+    // Cut short while it was being written: no table was touched yet.
+    DODU_RETURN_IF_ERROR(ctx.env.Remove(path));
+    return false;
+  }
+  const std::string padded = [&] {
+    std::string p = image->cpf;
+    p.resize(11, ' ');
+    return p;
+  }();
+  auto busy = [&](const Status& st) {
+    return Status::Locked(core::Cp850("A declaração do CPF " + cpf +
+                                      " está sendo gravada em outro terminal; tente de novo. (") +
+                          st.message() + ")");
+  };
+  Held held(areas);
+  // Every table had as the import had it: a live import holds them all, so
+  // having them means the one that wrote the log is gone.
+  for (const JournalTable& t : image->tables) {
+    if (areas.Get(t.number) != nullptr && !t.single) areas.Close(t.number);
+    Status st = OpenQuiet(ctx, areas, t.number, !t.single);
+    if (!st.ok()) return st.IsLocked() ? busy(st) : st;
+    if (!t.single) held.exclusive.push_back(t.number);
+  }
+  for (const JournalTable& t : image->tables) {
+    WorkArea& area = *areas.Get(t.number);
+    store::Table& table = area.table();
+    std::vector<Record> records;
+    for (const std::string& bytes : t.records) {
+      if (bytes.size() != table.BlankRecord().bytes().size())
+        return Status::Corrupt(path + ": a record of another layout for " + table.path());
+      records.emplace_back(table.shared_layout(), bytes);
+    }
+    if (!t.single) {
+      DODU_RETURN_IF_ERROR(
+          store::ReplaceTaxpayerRecords(ctx.env, area, padded, records).status());
+      continue;
+    }
+    if (records.size() != 1) return Status::Corrupt(path + ": no single record for " + table.path());
+    DODU_ASSIGN_OR_RETURN(std::optional<Record> now, FindOne(area, padded));
+    if (now) {
+      Status st = store::REC_LOCK(ctx, area, 5);
+      if (!st.ok()) return st.IsLocked() ? busy(st) : st;
+      held.record_locks.push_back({t.number, area.recno()});
+      DODU_RETURN_IF_ERROR(area.WriteCurrent(records[0]));
+    } else {
+      DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, records[0], 5));
+      held.record_locks.push_back({t.number, area.recno()});
+    }
+  }
+  DODU_RETURN_IF_ERROR(ctx.env.Remove(path));
+  return true;
+}
+
+Result<std::vector<std::string>> RecoverInterruptedImports(OpenerContext& ctx, WorkAreas& areas) {
+  std::vector<std::string> done;
+  if (ctx.data_folder.empty() || !ctx.env.IsDirectory(ctx.data_folder)) return done;
+  DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> entries, ctx.env.ListDir(ctx.data_folder));
+  Status first;
+  for (const platform::DirEntry& e : entries) {
+    const std::string cpf = CpfOfDeclarationJournal(e.name);
+    if (e.is_dir || cpf.empty()) continue;
+    Result<bool> r = RecoverInterruptedImport(ctx, areas, cpf);
+    if (!r.ok()) {
+      if (first.ok()) first = r.status();
+    } else if (*r) {
+      done.push_back(cpf);
+    }
+  }
+  if (!first.ok()) return first;
+  return done;
 }
 
 }  // namespace dodu::import

@@ -7,7 +7,10 @@
 // seconds). The taxpayer's records of each multi-record table are then replaced
 // in place under the store's rollback journal (store/replace.h); should a later
 // table fail, the tables already written get their old records back. The
-// register record is written last.
+// register record is written last. Before the first table is written the whole
+// new declaration goes to an intent log (declaration_journal.h), synced, which
+// the next run completes should this one die half-way: a taxpayer holds either
+// the old declaration or the new one in every table, never a mix.
 //
 // Refusals, with nothing written:
 // - kLocked: a table or record could not be had, or the declaration is open at
@@ -46,6 +49,20 @@ inline constexpr int kImportAskAfterMs = 5000;
 
 Result<ApplyReport> ApplyPlan(store::OpenerContext& ctx, store::WorkAreas& areas,
                               const TaxpayerPlan& plan);
+
+// Completes the import of taxpayer `cpf` that a crash cut short, from its
+// intent log (declaration_journal.h): every table given the taxpayer's records
+// of the log, the log removed. Answers false when there was none (or only a
+// log cut short, which is removed: nothing had been written). kLocked when a
+// table or record is held by another station (the import may be alive there:
+// retry later); kCorrupt when the log does not fit the tables; kIoError.
+Result<bool> RecoverInterruptedImport(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                      const std::string& cpf);
+
+// The same for every log of the data folder; answers the CPFs completed. Each
+// is tried; the first failure is answered after all were.
+Result<std::vector<std::string>> RecoverInterruptedImports(store::OpenerContext& ctx,
+                                                          store::WorkAreas& areas);
 
 // Puts the cells of `row` into `record` by field name. kInvalid names the field
 // when the table has no such field, the value is of another type or a number

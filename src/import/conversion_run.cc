@@ -55,6 +55,7 @@ Counters ConvertMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
         !observer.Confirm({"Essa foi uma declaracao " + kind + ".",
                            "Deseja converte-la para uma retificacao?"})) {
       ++c.not_converted;
+      observer.Declined(e, kind);
     } else {
       FolderSwitch folder_switch(ctx, areas);
       if (NeedsRegistered(mode) && locate) {

@@ -43,6 +43,9 @@ class RunObserver {
   virtual void Refused(const ListingEntry& entry, const Status& why) = 0;
   // A taxpayer converted, with the notes of its summary.
   virtual void Converted(const ListingEntry& entry, const ImportOutcome& outcome) = 0;
+  // A departure or final-estate declaration the operator chose not to convert
+  // into a rectifying one (`kind`: "Saida" or "Final"); nothing was written.
+  virtual void Declined(const ListingEntry& /*entry*/, const std::string& /*kind*/) {}
 };
 
 // The data folder of a taxpayer found elsewhere (BUSCA_OUTRO), or nullopt.

@@ -3,6 +3,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
+#include "import/control_numbers.h"
 #include "import/declaration_file.h"
 
 namespace dodu::import {
@@ -55,6 +56,30 @@ Result<ParsedRecord> Read(std::string_view file, const RecordLayout& layout, con
   Result<ParsedRecord> r = ParseRecord(layout, line.text, line_no, exercise);
   if (!r.ok()) return Damaged(file, line_no, layout.type, r.status().message());
   return r;
+}
+
+// The record counts of "T9" (line `end`) and the header's hash over the
+// records from the identification (line `first`) to "T9".
+Status CheckTotals(std::string_view file, const std::vector<Line>& lines, size_t first, size_t end) {
+  std::vector<std::string_view> body;
+  for (size_t i = 1; i < end; ++i) body.push_back(lines[i].text);
+  const std::string counts = EndRecordCounts(body);
+  const std::string_view t9 = lines[end].text;
+  if (t9.size() < kEndCountsStart + counts.size() ||
+      t9.substr(kEndCountsStart, counts.size()) != counts) {
+    return Damaged(file, static_cast<int>(end) + 1, "T9",
+                   "contagem de registros não confere com o arquivo (" +
+                       std::to_string(body.size() + 1) + " registros)");
+  }
+  std::vector<std::string_view> hashed;
+  for (size_t i = first; i <= end; ++i) hashed.push_back(lines[i].text);
+  const std::string hash = HeaderHashFor(hashed);
+  const std::string_view header = lines[0].text;
+  if (header.size() < kHeaderHashStart + hash.size() ||
+      header.substr(kHeaderHashStart, hash.size()) != hash) {
+    return Damaged(file, 1, TypeOf(header), "hash dos registros não confere");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -123,6 +148,9 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   if (at >= lines.size() || TypeOf(lines[at].text) != "16") {
     return Status::Invalid(core::Cp850("Leiaute diferente do esperado.Não é possível converter"));
   }
+  if (std::string bad = CheckControlNumber(lines[at].text); !bad.empty()) {
+    return Damaged(file_name, static_cast<int>(at) + 1, "16", bad);
+  }
   const RecordLayout& id_layout = *FindLayout(FileKind::kDeclaration, "16");
   DODU_ASSIGN_OR_RETURN(out.identification, Read(file_name, id_layout, lines[at],
                                                  static_cast<int>(at) + 1, out.exercise));
@@ -130,6 +158,10 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   if (cpf.size() != 11 ||
       !std::all_of(cpf.begin(), cpf.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return Damaged(file_name, static_cast<int>(at) + 1, "16", "CPF inválido");
+  }
+  if (core::CpfDigits(cpf.substr(0, 9)) != cpf.substr(9)) {
+    return Damaged(file_name, static_cast<int>(at) + 1, "16",
+                   "dígitos verificadores do CPF " + cpf + " não conferem");
   }
 
   int last_order = 16;
@@ -146,10 +178,14 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     if (lines[i].text.substr(2, 11) != cpf) {
       return Damaged(file_name, line_no, type, "CPF diferente do registro 16");
     }
+    if (std::string bad = CheckControlNumber(lines[i].text); !bad.empty()) {
+      return Damaged(file_name, line_no, type, bad);
+    }
     DODU_ASSIGN_OR_RETURN(ParsedRecord rec,
                           Read(file_name, *layout, lines[i], line_no, out.exercise));
     if (type == "T9") {
       out.end_line = line_no;
+      if (!prefilled) DODU_RETURN_IF_ERROR(CheckTotals(file_name, lines, at, i));
       return out;
     }
     out.records.push_back(std::move(rec));

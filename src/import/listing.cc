@@ -161,6 +161,8 @@ Result<std::vector<ListingEntry>> ListSourceFolder(
   for (size_t i = 0; i < names.size(); ++i) {
     if (!PassesFilter(mode, names[i])) continue;
     Result<std::string> bytes = platform::ReadWholeFile(env, platform::JoinPath(folder, names[i]));
+    // A FIFO or device in the folder is no declaration: passed over.
+    if (!bytes.ok() && bytes.status().code() == StatusCode::kInvalid) continue;
     if (!bytes.ok()) return Status::IoError(core::Cp850("Erro de leitura: ") + names[i]);
     std::vector<std::string_view> lines = SplitLines(*bytes);
     Read r{FirstPass(mode, names[i], lines.empty() ? "" : std::string_view(*bytes).substr(0, 80)),

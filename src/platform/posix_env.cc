@@ -181,10 +181,21 @@ class PosixEnv final : public Env {
       case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
       case OpenMode::kTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    // A file read is a regular file: a FIFO or a device named as an input
+    // would block the program for ever (the open itself waits for a writer).
+    if (mode == OpenMode::kRead) flags |= O_NONBLOCK;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       if (errno == EEXIST) return Status::Invalid(path + ": already exists");
       return ErrnoStatus("open", path, errno);
+    }
+    if (mode == OpenMode::kRead) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Status::Invalid(path + ": not a regular file");
+      }
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return std::unique_ptr<File>(new PosixFile(fd, path));
   }

@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "shell/startup_args.h"
 #include "store/opener.h"
+#include "store/reindex.h"
 
 namespace dodu::shell {
 namespace internal {
@@ -22,7 +23,7 @@ namespace {
 
 
 bool Known(const std::string& verb) {
-  for (const char* v : {"init", "import", "calc", "handover", "print", "list"}) {
+  for (const char* v : {"init", "import", "calc", "handover", "print", "list", "reindex"}) {
     if (verb == v) return true;
   }
   return false;
@@ -92,7 +93,7 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
     return Status::Invalid(o.verb + " leva CPFs ou --all");
   }
   if (o.verb == "import" && o.operands.empty()) return Status::Invalid("import leva arquivos");
-  if ((o.verb == "init" || o.verb == "list") && !o.operands.empty()) {
+  if ((o.verb == "init" || o.verb == "list" || o.verb == "reindex") && !o.operands.empty()) {
     return Status::Invalid(o.verb + " não leva operandos");
   }
   if (o.verb == "handover" && o.irpf.empty()) return Status::Invalid("falta --irpf");
@@ -220,6 +221,20 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
   return 0;
 }
 
+Status CompleteInterruptedImports(BatchStation& b, std::ostream& err) {
+  store::WorkAreas own;
+  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(b.st.ctx, own);
+  own.CloseAll();
+  if (done.ok()) {
+    for (const std::string& cpf : *done)
+      err << "dodu2020: " << cpf << ": interrupted import completed\n";
+    return Status::Ok();
+  }
+  err << "dodu2020: " << core::Cp850ToUtf8(done.status().message()) << '\n';
+  // Held elsewhere: an import may be running there; this run goes on.
+  return done.status().IsLocked() ? Status::Ok() : done.status();
+}
+
 int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   Station& st = b.st;
   BatchOptions every = o;
@@ -245,6 +260,27 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
   return 0;
 }
 
+int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  Station& st = b.st;
+  st.areas.Close(kRegisterArea);  // the folder's own tables; the folder list stays held
+  Result<store::ReorgReport> r = store::REORG(st.ctx, st.areas, st.ctx.data_folder, kReindexMode);
+  if (!r.ok()) {
+    err << "dodu2020: " << core::Cp850ToUtf8(r.status().ToString()) << '\n';
+    return 1;
+  }
+  if (r->blocked_by) {
+    err << "dodu2020: " << o.data << ": a declaration is open at terminal " << *r->blocked_by
+        << "; nothing was rebuilt\n";
+    return 1;
+  }
+  for (const std::string& table : r->busy)
+    err << "dodu2020: " << table << ": held by another station, not rebuilt\n";
+  if (r->failed) err << "dodu2020: " << *r->failed << ": could not be rebuilt\n";
+  if (!r->busy.empty() || r->failed) return 1;
+  out << "reindexed\t" << o.data << '\n';
+  return 0;
+}
+
 }  // namespace internal
 
 std::string BatchUsage() {
@@ -257,7 +293,8 @@ std::string BatchUsage() {
          "(CPF... | --all)\n"
          "     dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N "
          "--pdf FILE (CPF... | --all)\n"
-         "     dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n";
+         "     dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n"
+         "     dodu2020 batch reindex  --installation DIR --data DIR [--terminal NN]\n";
 }
 
 int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
@@ -282,10 +319,12 @@ int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostr
       err << "dodu2020: " << s.ToString() << '\n';
       return 1;
     }
+    if (Status s = CompleteInterruptedImports(b, err); !s.ok()) return 1;
     if (o.verb == "import") return BatchImport(b, o, out, err);
     if (o.verb == "calc") return BatchCalc(b, o, out, err);
     if (o.verb == "handover") return BatchHandover(b, o, out, err);
     if (o.verb == "print") return BatchPrint(b, o, out, err);
+    if (o.verb == "reindex") return BatchReindex(b, o, out, err);
     return BatchList(b, o, out, err);
   } catch (const BatchStuck& e) {
     err << "dodu2020: " << e.what() << '\n';

@@ -7,6 +7,7 @@
 //   dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N --pdf FILE
 //                           (CPF... | --all)
 //   dodu2020 batch list     --installation DIR --data DIR [--terminal NN]
+//   dodu2020 batch reindex  --installation DIR --data DIR [--terminal NN]
 //
 // A batch run is a station (terminal 99 unless --terminal says otherwise): it
 // starts as one, holds the terminal's folder list exclusively, and goes

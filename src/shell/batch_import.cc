@@ -40,6 +40,15 @@ class BatchObserver : public import::RunObserver {
     }
   }
 
+  // Answered "no" (without --yes): the run says so and fails, as nothing
+  // of the file was imported.
+  void Declined(const import::ListingEntry& entry, const std::string& kind) override {
+    ++failed;
+    out_ << entry.cpf << '\t'
+         << (kind == "Saida" ? "declaração de saída definitiva" : "declaração final de espólio")
+         << " não convertida (--yes a converte em retificadora)\n";
+  }
+
   int failed = 0, converted = 0;
 
  private:
@@ -47,6 +56,10 @@ class BatchObserver : public import::RunObserver {
   std::ostream& out_;
   std::ostream& err_;
 };
+
+// The longest path and file name the system takes (PATH_MAX, NAME_MAX).
+constexpr size_t kLongestPath = 4096;
+constexpr size_t kLongestName = 255;
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
   const size_t slash = path.find_last_of('/');
@@ -58,12 +71,27 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   Station& st = b.st;
-  // The files by folder, in the order named.
+  // The files by folder, in the order named; each file's place on the
+  // command line (its last one).
   std::map<std::string, std::set<std::string>> by_folder;
+  std::map<std::string, size_t> place;
   std::vector<std::string> folders;
   int failed = 0;
-  for (const std::string& path : o.operands) {
-    if (!st.env.Exists(path) || st.env.IsDirectory(path)) {
+  for (size_t i = 0; i < o.operands.size(); ++i) {
+    const std::string& path = o.operands[i];
+    const size_t last_slash = path.find_last_of('/');
+    const size_t name_length = last_slash == std::string::npos ? path.size() : path.size() - last_slash - 1;
+    if (path.size() >= kLongestPath || name_length > kLongestName) {
+      err << "dodu2020: " << path.substr(0, 60) << "...: nome de arquivo longo demais\n";
+      ++failed;
+      continue;
+    }
+    if (st.env.IsDirectory(path)) {
+      err << "dodu2020: " << path << ": é uma pasta, não um arquivo de declaração\n";
+      ++failed;
+      continue;
+    }
+    if (!st.env.Exists(path)) {
       err << "dodu2020: " << path << ": arquivo não encontrado\n";
       ++failed;
       continue;
@@ -72,6 +100,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     SplitPath(path, folder, name);
     if (by_folder.find(folder) == by_folder.end()) folders.push_back(folder);
     by_folder[folder].insert(name);
+    place[platform::JoinPath(folder, name)] = i;
   }
   st.areas.Close(9);
   if (Status s = import::CRIA_BASE(st.ctx, st.areas); !s.ok()) {
@@ -83,16 +112,23 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   in.confirm = [&observer](const std::vector<std::string>& lines) {
     return observer.Confirm(lines);
   };
+  // Every folder listed first, so that a taxpayer named by two files gets the
+  // one later on the command line only, whatever the folders and names.
+  std::map<std::string, std::vector<import::ListingEntry>> entries_of;
+  std::map<std::string, std::pair<size_t, std::string>> last_file_of;  // CPF -> place, path
   for (const std::string& folder : folders) {
-    b.term.NextTaxpayer();
     Result<std::vector<import::ListingEntry>> listed =
         import::ListSourceFolder(st.env, folder, import::ImportMode::kWhole);
     std::set<std::string> wanted = by_folder[folder];
-    std::vector<import::ListingEntry> entries;
+    std::vector<import::ListingEntry>& entries = entries_of[folder];
     if (listed.ok()) {
       for (import::ListingEntry e : *listed) {
         e.marked = wanted.erase(e.file_name) > 0;
-        if (e.marked) entries.push_back(e);
+        if (!e.marked) continue;
+        const std::string path = platform::JoinPath(folder, e.file_name);
+        auto& last = last_file_of[e.cpf];
+        if (last.second.empty() || place[path] >= last.first) last = {place[path], path};
+        entries.push_back(e);
       }
     }
     // Files the listing did not keep: not a declaration of these exercises,
@@ -103,6 +139,20 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
           << (listed.ok() ? "não é uma declaração importável (exercício 2019 ou 2020)"
                           : core::Cp850ToUtf8(listed.status().message()))
           << '\n';
+    }
+  }
+  for (const std::string& folder : folders) {
+    b.term.NextTaxpayer();
+    std::vector<import::ListingEntry> entries;
+    for (const import::ListingEntry& e : entries_of[folder]) {
+      const std::string path = platform::JoinPath(folder, e.file_name);
+      const std::string& later = last_file_of[e.cpf].second;
+      if (later != path) {
+        err << "dodu2020: " << path << ": " << e.cpf << " is imported from " << later
+            << ", named later\n";
+        continue;
+      }
+      entries.push_back(e);
     }
     if (entries.empty()) continue;
     std::sort(entries.begin(), entries.end(),

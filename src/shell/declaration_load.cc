@@ -7,6 +7,8 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "core/time_helpers.h"
+#include "import/apply.h"
+#include "platform/message_sink.h"
 #include "shell/declaration_session.h"
 #include "shell/internal/declaration_tables.h"
 #include "store/opener.h"
@@ -40,6 +42,17 @@ class DeclarationLoader {
 
  private:
   bool recovery() const { return req_.kind == LoadKind::kRecovery; }
+
+  // An import of this taxpayer that a crash cut short is completed before its
+  // tables are read, so that nobody edits half of two declarations.
+  Status CompleteInterruptedImport(store::OpenerContext& ctx) {
+    store::WorkAreas own;
+    Result<bool> done = import::RecoverInterruptedImport(ctx, own, req_.cpf);
+    own.CloseAll();
+    if (done.ok()) return Status::Ok();
+    ctx.sink.Box(static_cast<int>(platform::BoxStyle::kError), {done.status().message()}, "");
+    return done.status();
+  }
   bool fresh() const { return req_.kind == LoadKind::kNew; }
 
   void LIMPVAR() {
@@ -241,6 +254,7 @@ class DeclarationLoader {
     s.vars_.SetText("NOMECONTR", req_.name);
     LIMPVAR();
     (void)store::ABERTURA(ctx, s.areas_, 51);  // the SELIC rates, a reference table
+    DODU_RETURN_IF_ERROR(CompleteInterruptedImport(ctx));
 
     std::optional<Record> declaration;
     DODU_RETURN_IF_ERROR(ReadRegisterAndDeclaration(declaration));

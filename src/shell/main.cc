@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "batch") == 0) {
     std::unique_ptr<dodu::platform::Env> env = OpenEnv();
     if (env == nullptr) return 1;
+    // Each result line reaches a pipe or file as it is written: a run killed
+    // half-way has told what it did up to then.
+    std::cout << std::unitbuf;
     try {
       return dodu::shell::RunBatch(*env, std::vector<std::string>(argv + 2, argv + argc), std::cout,
                                    std::cerr);

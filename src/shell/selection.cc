@@ -95,6 +95,11 @@ std::optional<std::pair<std::string, std::string>> ReadRegisterCopy(SelectionCon
   return out;
 }
 
+// A declaration marked by a terminal that is running.
+constexpr char kInUseLine1[] = "A declaração desse contribuinte está aberta no terminal ";
+constexpr char kInUseLine1End[] = ", em uso.";
+constexpr char kInUseLine2[] = "Ela só pode ser aberta aqui depois de fechada lá.";
+
 // The open-elsewhere and recovery check of a register record whose NUSUAT is
 // `nusuat`. False when the operator will not go on.
 bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
@@ -107,6 +112,12 @@ bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
       if (s.state.lrecupera) s.tk.DropPendingKeys();
     }
     return true;
+  }
+  // The question is for a declaration a stopped station left marked; while
+  // that station runs, both would edit and the last save would undo the other.
+  if (store::IsTerminalRunning(s.ctx, terminal)) {
+    ErrorBox(s.tk, {kInUseLine1 + terminal + kInUseLine1End, kInUseLine2});
+    return false;
   }
   return YesNo(s.tk, {kElsewhereLine1 + terminal, kElsewhereLine2, kElsewhereLine3});
 }

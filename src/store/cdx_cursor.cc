@@ -133,7 +133,7 @@ Status CdxIndex::Cursor::Next() {
     off = node->right;
     DODU_ASSIGN_OR_RETURN(node, impl_->Read(off));
     // Only the root may be empty.
-    if (node->entries.empty() || !node->leaf) return Status::Corrupt(impl_->Where(off) + ": bad leaf chain");
+    if (node->entries.empty() || !node->leaf) return Status::Corrupt(impl_->Where(off) + ": index damaged: bad leaf chain");
     pos = 0;
   }
   leaf_ = off;
@@ -175,7 +175,7 @@ Status CdxIndex::Cursor::Prev() {
     }
     off = node->left;
     DODU_ASSIGN_OR_RETURN(node, impl_->Read(off));
-    if (node->entries.empty() || !node->leaf) return Status::Corrupt(impl_->Where(off) + ": bad leaf chain");
+    if (node->entries.empty() || !node->leaf) return Status::Corrupt(impl_->Where(off) + ": index damaged: bad leaf chain");
     leaf_ = off;
     pos_ = node->entries.size() - 1;
   }

@@ -188,7 +188,7 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   auto it = cache.find(off);
   if (it != cache.end()) return it->second;
   if (off % cdx::kPageSize != 0 || off < cdx::kFirstNode || off + cdx::kPageSize > file_size) {
-    return Status::Corrupt(Where(off) + ": node outside the file");
+    return Status::Corrupt(Where(off) + ": index damaged: node outside the file");
   }
   DODU_ASSIGN_OR_RETURN(std::string page, ReadExact(*file, off, cdx::kPageSize, "index node"));
   DODU_ASSIGN_OR_RETURN(Node node, cdx::DecodeNode(page, key_length, pad, Where(off)));

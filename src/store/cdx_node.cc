@@ -153,6 +153,9 @@ Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const s
   size_t count = Le16(page, kOffKeyCount);
   if (!node.leaf) {
     if (count > InteriorCapacity(key_length)) return corrupt("too many keys in an interior node");
+    // Only a leaf may be empty (the root of an empty index); an interior node
+    // without keys is a page overwritten (zeroed) under the index.
+    if (count == 0) return corrupt("index damaged: an interior node without keys");
     size_t off = kInteriorStart;
     for (size_t i = 0; i < count; ++i) {
       Entry e;
@@ -192,6 +195,8 @@ Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const s
     e.key = prev.substr(0, dup);
     e.key.append(page.substr(key_pos, stored));
     e.key.append(trail, pad);
+    if (e.recno == 0) return corrupt("index damaged: a key leads to record 0");
+    if (i > 0 && e.key < prev) return corrupt("index damaged: keys out of order");
     prev = e.key;
     node.entries.push_back(std::move(e));
   }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/codepage.h"
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/paths.h"
@@ -84,6 +85,63 @@ Result<std::unique_ptr<Table>> OpenTable(OpenerContext& ctx, const std::string& 
   return Table::Open(ctx.env, path, exclusive ? Sharing::kExclusive : Sharing::kShared);
 }
 
+// The declaration tables of a data folder; 9 is the register.
+constexpr int kFirstDeclarationTable = 1;
+constexpr int kLastDeclarationTable = 21;
+constexpr int kRegisterTableNumber = 9;
+
+// The record count in a table file's header, read without opening the table
+// (nullopt when the file is not there or not readable).
+std::optional<uint32_t> HeaderRecordCount(platform::Env& env, const std::string& native) {
+  Result<std::string> path = platform::ResolveExisting(env, native);
+  if (!path.ok()) return std::nullopt;
+  Result<std::unique_ptr<platform::File>> f = env.Open(*path, platform::OpenMode::kRead);
+  if (!f.ok()) return std::nullopt;
+  std::byte head[8] = {};
+  Result<size_t> got = (*f)->ReadAt(0, head);
+  if (!got.ok() || *got < 8) return std::nullopt;
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t{static_cast<uint8_t>(head[4 + i])} << (8 * i);
+  return n;
+}
+
+// A declaration table is created empty only where it never was: missing while
+// its index files are there (they are made only for a table that existed) in
+// a folder whose register (or, for the register itself, another declaration
+// table) holds records, it was lost, and an empty one would be taken for
+// "none" and saved over every taxpayer.
+Status RefuseRecreatingOverDeclarations(OpenerContext& ctx, const TableDef& def,
+                                        const std::string& target) {
+  if (def.rule == NameRule::kWorkCopy || def.number < kFirstDeclarationTable ||
+      def.number > kLastDeclarationTable)
+    return Status::Ok();
+  const std::string folder = platform::ParentPath(target);
+  bool existed = false;
+  for (const std::string& index : IndexFileNames(def, ctx.names())) {
+    existed = existed || platform::ResolveExisting(ctx.env, platform::JoinPath(folder, index + ".CDX")).ok();
+  }
+  if (!existed) return Status::Ok();
+  auto holds_records = [&](int number) {
+    const TableDef* other = FindTable(number);
+    if (other == nullptr || number == def.number) return false;
+    const std::string path = platform::JoinPath(folder, TableFileName(*other, ctx.names()) + ".DBF");
+    std::optional<uint32_t> count = HeaderRecordCount(ctx.env, path);
+    return count && *count > 0;
+  };
+  bool declarations = holds_records(kRegisterTableNumber);
+  for (int n = kFirstDeclarationTable;
+       n <= kLastDeclarationTable && !declarations && def.number == kRegisterTableNumber; ++n) {
+    declarations = holds_records(n);
+  }
+  if (!declarations) return Status::Ok();
+  const std::string name = Upper(platform::BaseName(target));
+  const std::string text =
+      core::Cp850("Falta o arquivo " + name + " na pasta de dados, que já tem declarações.");
+  const std::string text2 = core::Cp850("Ele não foi recriado vazio: restaure-o de uma cópia.");
+  ctx.sink.Box(kErrorBox, {text, text2}, "");
+  return Status::NotFound(text + " " + text2 + " (" + target + ")");
+}
+
 }  // namespace
 
 std::string CreatingMessage(int number, const std::string& year) {
@@ -106,6 +164,7 @@ Status CRIA(OpenerContext& ctx, const TableDef& table, const std::string& path) 
   if (!def->created) {
     return Status::NotFound("table " + std::to_string(number) + " has no layout to create");
   }
+  DODU_RETURN_IF_ERROR(RefuseRecreatingOverDeclarations(ctx, *def, path));
   const std::string text =
       def->rule == NameRule::kWorkCopy ? std::string() : CreatingMessage(number, ctx.year);
   if (!text.empty()) ctx.sink.StatusText(text);

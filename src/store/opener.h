@@ -38,7 +38,11 @@ std::string CreatingMessage(int number, const std::string& year);
 // layout of catalogue number `number` (22..41: of number - 20), showing the
 // message window meanwhile. For 43 the defaults record is appended. kNotFound
 // when the number has no layout (reference tables): nothing is created.
-// A file that another station created meanwhile counts as created.
+// A file that another station created meanwhile counts as created. A
+// declaration table (1..21) is not made where it was lost: missing beside its
+// index files in a folder whose register (for the register: another
+// declaration table) holds records, it is refused with an error box naming
+// the file and kNotFound, and nothing is created.
 Status CRIA(OpenerContext& ctx, int number, const std::string& path);
 // The same for a catalogue entry (work copies included).
 Status CRIA(OpenerContext& ctx, const TableDef& table, const std::string& path);

@@ -4,6 +4,21 @@
 #include "platform/paths.h"
 
 namespace dodu::store {
+namespace {
+
+// An entry of an order must lead to a record of the table: a key that leads
+// to no record means the index was damaged under its stamp (a page
+// overwritten); reading on would show "no record", or worse, nothing.
+Status CheckEntry(Table& table, OrderIndex& order, uint32_t recno) {
+  if (recno != 0 && recno <= table.record_count()) return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
+  if (recno != 0 && recno <= count) return Status::Ok();
+  return Status::Corrupt(order.path() + ": index damaged: a key leads to record " +
+                         std::to_string(recno) + ", which " + table.path() +
+                         " does not have (reindex)");
+}
+
+}  // namespace
 
 WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table,
                    std::vector<std::unique_ptr<OrderIndex>> orders)
@@ -69,7 +84,8 @@ Status WorkArea::Step(bool forward) {
       }
     }
     while (c.valid() && !c.bof()) {
-      DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
+      DODU_RETURN_IF_ERROR(CheckEntry(*table_, *orders_[active_ - 1], c.recno()));
+    DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
       if (vis) {
         recno_ = RecNo{c.recno()};
         key_ = c.key();
@@ -131,6 +147,7 @@ Result<bool> WorkArea::Seek(std::string_view key, bool soft) {
   found_ = false;
   bof_ = false;
   while (c.valid()) {
+    DODU_RETURN_IF_ERROR(CheckEntry(*table_, *orders_[active_ - 1], c.recno()));
     DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
     if (vis) break;
     DODU_RETURN_IF_ERROR(c.Next());

@@ -1,10 +1,13 @@
 // A write that fails anywhere in an import leaves the taxpayer as it was
 // before, in every table, or as the file says, in every table; never a mix.
+#include "import/control_numbers.h"
 #include "import/import_file.h"
 #include "import/store_fixture.h"
 #include "import/testutil.h"
 #include "platform/fault_env.h"
+#include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/table.h"
 
 namespace dodu::import {
 namespace {
@@ -91,6 +94,137 @@ TEST_F(ApplyFaultTest, FailedWriteLeavesOldOrNewNeverAMix) {
     }
   }
   EXPECT_TRUE(finished) << "the import never ran without a failure";
+}
+
+// An import killed half-way over an existing taxpayer left some tables with
+// the old declaration and others with the new one (the rollback journal
+// covered one table at a time). The machine stops after every possible number
+// of writes of a two-taxpayer import; the next run completes or forgets it,
+// and then each taxpayer holds the old declaration in every table, or the new
+// one in every table.
+constexpr char kCpfB[] = "11144477735";
+
+// The file with taxpayer B's CPF, its control numbers and hash made again.
+std::string ForTaxpayerB(const std::string& file) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < file.size();) {
+    const size_t end = file.find('\n', at);
+    lines.push_back(file.substr(at, end - at));
+    at = end + 1;
+  }
+  for (std::string& l : lines) {
+    for (size_t at = l.find(kCpf); at != std::string::npos; at = l.find(kCpf, at + 1))
+      l.replace(at, 11, kCpfB);
+  }
+  std::vector<std::string_view> hashed;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    l.replace(l.size() - kControlNumberLength, kControlNumberLength, ControlNumberFor(l));
+    hashed.push_back(l);
+  }
+  lines[0].replace(kHeaderHashStart, kControlNumberLength, HeaderHashFor(hashed));
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+class ImportCrashTest : public ApplyFaultTest {
+ protected:
+  // Table number -> the taxpayer's live records (raw bytes) in record order,
+  // for every declaration table of the folder.
+  using Tables = std::map<int, std::vector<std::string>>;
+  Tables TaxpayerTables(const std::string& cpf) {
+    Tables out;
+    for (int n = 1; n <= 21; ++n) {
+      const store::TableDef* def = store::FindTable(n);
+      if (def == nullptr) continue;
+      const std::string path = "/data/" + store::TableFileName(*def, ctx.names()) + ".DBF";
+      if (!env.Exists(path)) continue;
+      auto t = store::Table::Open(env, path, store::Sharing::kShared);
+      if (!t.ok()) {
+        out[n] = {"<" + t.status().ToString() + ">"};
+        continue;
+      }
+      std::vector<std::string>& rows = out[n];
+      for (uint32_t r = 1; r <= (*t)->record_count(); ++r) {
+        auto rec = (*t)->Read({r});
+        if (rec.ok() && !rec->deleted() && rec->GetTrimmed("CPF").value_or("") == cpf)
+          rows.push_back(rec->bytes());
+      }
+    }
+    return out;
+  }
+
+  void Restore(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : Snapshot()) {
+      if (!files.count(name)) {
+        ASSERT_TRUE(env.Remove("/data/" + name).ok()) << name;
+      }
+    }
+    for (const auto& [name, bytes] : files) WriteFile("/data/" + name, bytes);
+  }
+};
+
+TEST_F(ImportCrashTest, KilledAtAnyWriteLeavesEachTaxpayerWholeOldOrWholeNew) {
+  const std::string old_a = Declaration({Payment("P1"), Asset("A1"), Asset("A2")});
+  const std::string new_a =
+      Declaration({Payment("Q1"), Payment("Q2"), Asset("B1"), Asset("B2"), Asset("B3")});
+  WriteFile("/src/OLDA.DEC", old_a);
+  WriteFile("/src/OLDB.DEC", ForTaxpayerB(Declaration({Asset("C1")})));
+  WriteFile("/src/NEWA.DEC", new_a);
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1"), Asset("D2")})));
+  auto import_both = [&](const char* a, const char* b) {
+    for (const char* f : {a, b}) {
+      ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
+      areas.CloseAll();
+    }
+  };
+  import_both("/src/OLDA.DEC", "/src/OLDB.DEC");
+  const Tables old_tables_a = TaxpayerTables(kCpf), old_tables_b = TaxpayerTables(kCpfB);
+  const std::map<std::string, std::string> before = Snapshot();
+  import_both("/src/NEWA.DEC", "/src/NEWB.DEC");
+  const Tables new_tables_a = TaxpayerTables(kCpf), new_tables_b = TaxpayerTables(kCpfB);
+  ASSERT_NE(old_tables_a, new_tables_a);
+  ASSERT_NE(old_tables_b, new_tables_b);
+
+  bool finished = false;
+  int mixes = 0;
+  for (int n = 0; n < 2000 && !finished; ++n) {
+    SCOPED_TRACE("crash after write " + std::to_string(n));
+    Restore(before);
+    {
+      platform::FaultEnv faulty(env);
+      store::OpenerContext fctx(faulty, sink, wait);
+      fctx.terminal = ctx.terminal;
+      fctx.installation_folder = ctx.installation_folder;
+      fctx.data_folder = ctx.data_folder;
+      fctx.work_folder = ctx.work_folder;
+      faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+      store::WorkAreas fareas;
+      for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"}) {
+        (void)ImportFile(fctx, fareas, f, ImportMode::kWhole, {});
+        fareas.CloseAll();
+      }
+      finished = !faulty.crashed();
+    }
+    // The next run, at any station or batch.
+    Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+    areas.CloseAll();
+    ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+    const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
+    const bool a_whole = a == old_tables_a || a == new_tables_a;
+    const bool b_whole = b == old_tables_b || b == new_tables_b;
+    EXPECT_TRUE(a_whole);
+    EXPECT_TRUE(b_whole);
+    mixes += !a_whole + !b_whole;
+    if (mixes > 3) break;
+  }
+  EXPECT_TRUE(finished) << "the import never ran to its end";
+  // And the folder is left usable: the import runs again over it.
+  Restore(before);
+  import_both("/src/NEWA.DEC", "/src/NEWB.DEC");
+  EXPECT_EQ(TaxpayerTables(kCpf), new_tables_a);
+  EXPECT_EQ(TaxpayerTables(kCpfB), new_tables_b);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "import/apply.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/codepage.h"
+#include "import/control_numbers.h"
 #include "import/import_file.h"
 #include "import/store_fixture.h"
 #include "import/testutil.h"
@@ -176,6 +178,68 @@ TEST_F(ApplyTest, EveryTruncatedPrefixLeavesTheFolderAsItWas) {
   }
 }
 
+// A declaration whose own integrity numbers did not hold was imported as it
+// stood: a changed digit, a deleted or a duplicated line went unnoticed and
+// changed the tax due. Each damage is refused naming its line, nothing written.
+TEST_F(ApplyTest, DamagedDeclarationIsRefusedByItsIntegrityNumbers) {
+  const std::string good = Declaration(2020, {Asset(11, 100, 200, "A"), Asset(12, 300, 400, "B")});
+  ASSERT_TRUE(Import(good).ok());
+  const auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string l; std::getline(ss, l);) lines.push_back(l);
+    return lines;
+  };
+  const auto text_of = [](const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+  };
+  const auto reseal = [](std::string& line) {
+    line.replace(line.size() - kControlNumberLength, kControlNumberLength, ControlNumberFor(line));
+  };
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(Lines&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a digit changed in a record", [](Lines& l) { l[2][540] = l[2][540] == '1' ? '2' : '1'; },
+       "linha 3, registro 27: número de controle"},
+      {"a line deleted", [](Lines& l) { l.erase(l.begin() + 3); },
+       "linha 4, registro T9: contagem de registros"},
+      {"a line duplicated", [](Lines& l) { l.insert(l.begin() + 2, l[2]); },
+       "linha 6, registro T9: contagem de registros"},
+      {"the T9 counts changed, its control number made to fit",
+       [&](Lines& l) {
+         l[4].replace(19 + 5 * (27 - 16), 5, "00003");
+         reseal(l[4]);
+       },
+       "linha 5, registro T9: contagem de registros"},
+      {"a control number changed", [](Lines& l) { l[1].back() = l[1].back() == '0' ? '1' : '0'; },
+       "linha 2, registro 16: número de controle"},
+      {"a record changed, its control number made to fit",
+       [&](Lines& l) {
+         l[3][25] = 'Z';
+         reseal(l[3]);
+       },
+       "linha 1, registro IR: hash dos registros não confere"},
+  };
+  const auto before = Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines = lines_of(good);
+    c.damage(lines);
+    Result<ImportOutcome> r = Import(text_of(lines));
+    ASSERT_TRUE(r.status().IsCorrupt()) << r.status().ToString();
+    const std::string message = core::Cp850ToUtf8(r.status().message());
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_NE(message.find("Nada foi gravado"), std::string::npos) << message;
+    EXPECT_TRUE(Snapshot() == before);
+  }
+}
+
 TEST_F(ApplyTest, ReceiptsNeedARegisteredTaxpayer) {
   Result<ImportOutcome> r = Import(Declaration(2020, {}), ImportMode::kReceipts);
   EXPECT_TRUE(r.status().IsNotFound());
@@ -196,7 +260,7 @@ TEST_F(ApplyTest, ReceiptsNeedARegisteredTaxpayer) {
 }
 
 TEST_F(ApplyTest, IndividualsTwiceAppearTwice) {
-  Rec w = Body("49", 61);
+  Rec w = Body("49", 71);
   w.Put(25, "03").Put(27, "11111111111").Put(38, "11111111111").Cents(49, 77);
   const std::string file = Declaration(2020, {w});
   ASSERT_TRUE(Import(file).ok());

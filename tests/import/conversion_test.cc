@@ -232,7 +232,7 @@ TEST(Conversion, ExemptAmountsKeepTheLastRecordOfTheRun) {
 }
 
 Rec Monthly(bool dependant, std::string_view dep_cpf, int month, int64_t rent, int64_t abroad) {
-  Rec r = Body("22", 157);
+  Rec r = Body("22", 167);
   r.Put(14, dependant ? "S" : "N").Put(15, dep_cpf).Num(26, 2, month).Cents(41, rent);
   r.Cents(67, abroad);
   return r;
@@ -379,7 +379,7 @@ TEST(Conversion, ReceiptsAndTheirComplement) {
 TEST(Conversion, IndividualsOnlyFromACurrentFile) {
   EXPECT_EQ(ConvertIndividuals(ParseOk(2019, {}), {}).status().code(), StatusCode::kInvalid);
   EXPECT_TRUE(ConvertIndividuals(ParseOk(2020, {}), {}).status().IsNotFound());
-  Rec w = Body("49", 61);
+  Rec w = Body("49", 71);
   w.Put(25, "03").Put(27, "11111111111").Put(38, "11111111111").Cents(49, 77);
   Result<TaxpayerPlan> p = ConvertIndividuals(ParseOk(2020, {Monthly(false, "", 2, 10, 0), w}), {});
   ASSERT_TRUE(p.ok());

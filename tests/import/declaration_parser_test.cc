@@ -73,7 +73,7 @@ std::vector<FieldCase> FieldCases() {
   num("32 13th tax", r32, "I1_39", kCur, Cents(7));
   date("32 zero date is blank", r32, "DT_LC", kCur, Date());
   // Monthly income from individuals.
-  Rec r22("22", 157);
+  Rec r22("22", 167);
   r22.Put(14, "S").Put(15, "33333333414").Put(26, "12").Cents(41, 1).Cents(54, 2);
   r22.Cents(67, 3).Cents(80, 4).Cents(119, 5).Cents(145, 6);
   num("22 month", r22, "MONTH", kCur, Decimal::FromInt(12));
@@ -155,7 +155,7 @@ std::vector<FieldCase> FieldCases() {
   r47.Cents(166, 8).Num(179, 10, 1234567890);
   num("47 income", r47, "I1_4", kCur, Cents(9));
   num("47 tax of the income", r47, "I1_20", kCur, Cents(8));
-  Rec r49("49", 61);
+  Rec r49("49", 71);
   r49.Text(14, 11, "").Put(25, "03").Put(27, "11111111111").Put(38, "11111111111").Cents(49, 77);
   num("49 month", r49, "MONTH", kCur, Decimal::FromInt(3));
   num("49 amount", r49, "AMOUNT", kCur, Cents(77));
@@ -259,8 +259,8 @@ TEST(DeclarationParser, FieldsOfWrongShapeAreFormatErrors) {
   std::vector<Case> cases = {
       {"amount with a letter", Rec("21", 170, testing::kCpf, '0').Put(88, "00000000012A4"), "I1_4"},
       {"amount half blank", Rec("21", 170, testing::kCpf, '0').Put(88, "      1234567"), "I1_4"},
-      {"month 13", Rec("22", 157, testing::kCpf, '0').Put(26, "13"), "MONTH"},
-      {"month 00", Rec("49", 61, testing::kCpf, '0').Put(25, "00"), "MONTH"},
+      {"month 13", Rec("22", 167, testing::kCpf, '0').Put(26, "13"), "MONTH"},
+      {"month 00", Rec("49", 71, testing::kCpf, '0').Put(25, "00"), "MONTH"},
       {"day 32", Rec("21", 170, testing::kCpf, '0').Put(140, "32012019"), "DT_LC"},
       {"date with letters", Rec("27", 1110, testing::kCpf, '0').Put(897, "01JAN019"), "DATA_IMO"},
       {"february 30", Rec("39", 180, testing::kCpf, '0').Put(165, "30022019"), "DATASAIDA"},
@@ -356,6 +356,10 @@ TEST(DeclarationParser, DamagedFilesNameLineAndRecord) {
       {"end record cut short",
        {Header(2020), Identification(), Rec("T9", 300)},
        "(linha 3, registro T9: registro curto (300 de 449 caracteres))"},
+      // A CPF whose check digits do not hold was imported as it stood.
+      {"wrong CPF check digits",
+       {Header(2020), Identification().Put(3, "22222222304"), End().Put(3, "22222222304")},
+       core::Cp850("(linha 2, registro 16: dígitos verificadores do CPF 22222222304 não conferem)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,13 +386,14 @@ TEST(DeclarationParser, EveryTruncatedPrefixIsRejected) {
 TEST(DeclarationParser, LinesEndAtLineFeedNulOrCrLf) {
   Rec r21("21", 170, testing::kCpf, '0');
   r21.Put(14, "11222333000181").Put(140, "00000000");
+  const std::vector<Rec> recs = testing::Sealed({Header(2020), Identification(), r21, End()});
   std::string crlf;
-  for (const Rec& r : {Header(2020), Identification(), r21, End()}) crlf += r.str() + "\r\n";
+  for (const Rec& r : recs) crlf += r.str() + "\r\n";
   Result<DeclarationFile> a = ParseDeclarationFile("X.DEC", crlf);
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   EXPECT_EQ(a->records.size(), 1u);
-  std::string nul = Header(2020).str() + '\0' + Identification().str() + '\0' + r21.str() + '\0' +
-                    End().str() + "\nHR...receipt lines are not read";
+  std::string nul = recs[0].str() + '\0' + recs[1].str() + '\0' + recs[2].str() + '\0' +
+                    recs[3].str() + "\nHR...receipt lines are not read";
   Result<DeclarationFile> b = ParseDeclarationFile("X.DEC", nul);
   ASSERT_TRUE(b.ok()) << b.status().ToString();
 }

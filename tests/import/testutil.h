@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 #include "core/decimal.h"
+#include "import/control_numbers.h"
 #include "test_paths.h"
 #include "platform/testutil.h"
 
@@ -90,8 +92,51 @@ inline Rec Asset(int code, int64_t before, int64_t after, std::string_view text 
   return r;
 }
 
-// Lines joined with line feeds.
+// A declaration's records given the integrity numbers the official program
+// writes: "T9" counts the records, every record after the header ends with its
+// control number, the header carries the hash of the records from the
+// identification to "T9". Files that are not declarations (no record 16 on
+// line 2 or 3) are left as they are.
+inline std::vector<Rec> Sealed(std::vector<Rec> recs) {
+  const auto type = [](const Rec& r) { return r.str().substr(0, 2); };
+  const bool declaration =
+      (recs.size() > 1 && type(recs[1]) == "16") || (recs.size() > 2 && type(recs[2]) == "16");
+  if (!declaration) return recs;
+  size_t first = type(recs[1]) == "16" ? 1 : 2;
+  std::optional<size_t> end;
+  for (size_t i = 1; i < recs.size(); ++i) {
+    if (type(recs[i]) == "T9") {
+      end = i;
+      break;
+    }
+  }
+  if (end && recs[*end].str().size() >= 449) {
+    std::vector<std::string_view> body;
+    for (size_t i = 1; i < *end; ++i) body.push_back(recs[i].str());
+    recs[*end].Put(14, EndRecordCounts(body));
+  }
+  for (size_t i = 1; i < recs.size(); ++i) {
+    const size_t n = recs[i].str().size();
+    if (n > kControlNumberLength)
+      recs[i].Put(static_cast<int>(n - kControlNumberLength) + 1, ControlNumberFor(recs[i].str()));
+  }
+  if (end && recs[0].str().size() >= 111) {
+    std::vector<std::string_view> hashed;
+    for (size_t i = first; i <= *end; ++i) hashed.push_back(recs[i].str());
+    recs[0].Put(102, HeaderHashFor(hashed));
+  }
+  return recs;
+}
+
+// Lines joined with line feeds, sealed as above.
 inline std::string File(const std::vector<Rec>& recs) {
+  std::string out;
+  for (const Rec& r : Sealed(recs)) out += r.str() + "\n";
+  return out;
+}
+
+// The same without the integrity numbers (left as the fixture wrote them).
+inline std::string UnsealedFile(const std::vector<Rec>& recs) {
   std::string out;
   for (const Rec& r : recs) out += r.str() + "\n";
   return out;

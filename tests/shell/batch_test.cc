@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,12 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "import/declaration_journal.h"
 #include "import/testutil.h"
 #include "core/decimal.h"
 #include "platform/env.h"
@@ -918,6 +921,184 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(listed.out, "11144477735\tANA PEREIRA\t1\t0.00\n");
   Outcome elsewhere = Batch("calc " + Folders() + " --terminal 07 11144477735");
   EXPECT_EQ(elsewhere.rc, 0) << "the declaration stayed marked open: " << elsewhere.err;
+}
+
+// The taxpayer's records of every declaration table of `data`, by table.
+std::map<int, std::vector<std::string>> TaxpayerTables(const std::string& data,
+                                                       const std::string& cpf) {
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  std::map<int, std::vector<std::string>> out;
+  for (const auto& e : std::filesystem::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != 11 || name.rfind("IMP", 0) != 0 || name.substr(7) != ".DBF") continue;
+    const int number = std::stoi(name.substr(3, 2));
+    auto t = store::Table::Open(*env, e.path().string(), store::Sharing::kShared);
+    if (!t.ok()) continue;
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted() && r->GetTrimmed("CPF").value_or("") == cpf)
+        out[number].push_back(r->bytes());
+    }
+  }
+  return out;
+}
+
+// An import killed after it had decided the new declaration (its intent log
+// synced) and before the tables were written: the next batch run, whatever
+// its verb, completes it, so no table keeps the old declaration.
+TEST_F(BatchTest, AnImportCutShortIsCompletedByTheNextRun) {
+  Init();
+  const std::string cpf = "11144477735";
+  const std::string old_file =
+      Source("OLD-" + cpf + ".DEC", Declaration(cpf, "ANA PEREIRA", false, false));
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, "ANA PEREIRA").Text(165, 10, "");
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, "ANA PEREIRA").Put(389, "N");
+  it::Rec asset("27", 1110, cpf, ' ');
+  asset.Num(14, 2, 11).Put(16, "0").Put(17, "105").Text(20, 512, "CASA").Cents(532, 100).Cents(545, 200);
+  it::Rec payment("26", 156, cpf, ' ');
+  payment.Num(14, 2, 10).Text(35, 50, "CLINICA").Cents(106, 5000);
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  const std::string new_file =
+      Source("NEW-" + cpf + ".DEC", it::File({header, id, payment, asset, end}));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + old_file + "'").rc, 0);
+  const auto before = Snapshot(data_);
+  const auto old_tables = TaxpayerTables(data_, cpf);
+  Outcome imported = Batch("import " + Folders() + " '" + new_file + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  const auto new_tables = TaxpayerTables(data_, cpf);
+  ASSERT_NE(old_tables, new_tables);
+
+  // The folder as the killed run left it: the old tables and the log.
+  import::DeclarationImage image;
+  image.cpf = cpf;
+  for (const auto& [number, records] : new_tables) {
+    if (number == 1 || number == 9) continue;
+    image.tables.push_back({number, false, records});
+  }
+  image.tables.push_back({1, true, new_tables.at(1)});
+  image.tables.push_back({9, true, new_tables.at(9)});
+  for (const auto& e : std::filesystem::directory_iterator(data_)) {
+    if (!before.count(e.path().filename().string())) std::filesystem::remove(e.path());
+  }
+  for (const auto& [name, bytes] : before) WriteAll(data_ + "/" + name, bytes);
+  ASSERT_EQ(TaxpayerTables(data_, cpf), old_tables);
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  const std::string log = import::DeclarationJournalPath(data_, cpf);
+  ASSERT_TRUE(import::WriteDeclarationJournal(*env, log, image).ok());
+
+  Outcome listed = Batch("list " + Folders());
+  EXPECT_EQ(listed.rc, 0) << listed.err;
+  EXPECT_NE(listed.err.find(cpf + ": interrupted import completed"), std::string::npos) << listed.err;
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(TaxpayerTables(data_, cpf), new_tables);
+}
+
+// A missing declaration table was recreated empty and the loss saved by
+// `calc`; a zeroed index page was believed ("no record 0", "not registered",
+// a second register record on import). Both now stop the run with their
+// message and nothing written, and `reindex` repairs the index.
+TEST_F(BatchTest, MissingTableAndDamagedIndexAreRefusedAndReindexRepairs) {
+  Init();
+  const std::string good = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                                  Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + good + "'").rc, 0);
+  const std::string table = data_ + "/IMP0320.DBF";
+  const std::string kept = ReadAll(table);
+  ASSERT_FALSE(kept.empty());
+  std::filesystem::remove(table);
+  const auto without = Snapshot(data_);
+  Outcome calc = Batch("calc " + Folders() + " --all");
+  EXPECT_EQ(calc.rc, 1) << calc.out;
+  EXPECT_NE(calc.err.find("Falta o arquivo IMP0320.DBF"), std::string::npos) << calc.err;
+  EXPECT_TRUE(Snapshot(data_) == without) << "a missing table was recreated";
+  WriteAll(table, kept);
+
+  {
+    std::fstream cdx(data_ + "/IMP0920.CDX", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(cdx.good());
+    unsigned char tag[4] = {};
+    cdx.seekg(1536);
+    cdx.read(reinterpret_cast<char*>(tag), 4);
+    const uint32_t root = tag[0] | (tag[1] << 8) | (tag[2] << 16) | (uint32_t{tag[3]} << 24);
+    cdx.seekp(root);
+    const std::string zeros(512, '\0');
+    cdx.write(zeros.data(), 512);
+  }
+  const auto damaged = Snapshot(data_);
+  for (const std::string& args : {"list " + Folders(), "import " + Folders() + " '" + good + "'"}) {
+    Outcome o = Batch(args);
+    EXPECT_EQ(o.rc, 1) << args << "\n" << o.out;
+    EXPECT_NE((o.out + o.err).find("index damaged"), std::string::npos) << args << "\n" << o.out << o.err;
+    EXPECT_TRUE(Snapshot(data_) == damaged) << args << " wrote over a damaged index";
+  }
+  Outcome reindexed = Batch("reindex " + Folders());
+  EXPECT_EQ(reindexed.rc, 0) << reindexed.err;
+  EXPECT_EQ(reindexed.out, "reindexed\t" + data_ + "\n");
+  Outcome listed = Batch("list " + Folders());
+  EXPECT_EQ(listed.rc, 0) << listed.err;
+  EXPECT_EQ(listed.out.rfind("11144477735\tANA PEREIRA\t", 0), 0u) << listed.out;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1);
+}
+
+// One taxpayer in two files of one import: which one stayed depended on the
+// folders' and names' order. The file named later on the command line wins,
+// whichever order the names sort in. A folder or an over-long name was told
+// as "arquivo não encontrado", and a FIFO hung the run.
+TEST_F(BatchTest, ATaxpayerInTwoFilesGetsTheOneNamedLater) {
+  Init();
+  ASSERT_EQ(mkdir((folder_ + "/src2").c_str(), 0755), 0);
+  const std::string first = Source("A.DEC", Declaration("11144477735", "ANA PRIMEIRA"));
+  const std::string second = folder_ + "/src2/Z.DEC";
+  WriteAll(second, Declaration("11144477735", "ANA SEGUNDA"));
+  for (const auto& [a, b, name] : {std::tuple{first, second, "ANA SEGUNDA"},
+                                   std::tuple{second, first, "ANA PRIMEIRA"}}) {
+    Outcome o = Batch("import " + Folders() + " --yes '" + a + "' '" + b + "'");
+    EXPECT_EQ(o.rc, 0) << o.err;
+    EXPECT_EQ(o.out, "11144477735\tconvertido\n");
+    Outcome listed = Batch("list " + Folders());
+    EXPECT_EQ(listed.out.rfind(std::string("11144477735\t") + name + "\t", 0), 0u) << listed.out;
+  }
+  // Operands that are no declaration: each told as what it is, the run fails
+  // and does not hang (a FIFO blocked it for ever).
+  const std::string fifo = folder_ + "/src2/P.DEC";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string operand;
+    const char* told;
+  };
+  for (const Case& c : {Case{folder_ + "/src2", "é uma pasta, não um arquivo de declaração"},
+                        Case{folder_ + "/" + std::string(300, 'x') + ".DEC", "nome de arquivo longo demais"},
+                        Case{fifo, "P.DEC"}}) {
+    Outcome o = Batch("import " + Folders() + " '" + c.operand + "'");
+    EXPECT_EQ(o.rc, 1) << c.operand;
+    EXPECT_NE((o.out + o.err).find(c.told), std::string::npos) << o.out << o.err;
+  }
+}
+
+// A departure declaration exited 0 importing nothing and saying nothing on
+// standard output: declined without --yes, it is a line of its own and a
+// failed run; with --yes it is converted.
+TEST_F(BatchTest, ADepartureDeclarationIsNamedWhenNotConverted) {
+  Init();
+  it::Rec header = it::Header(2020);
+  header.Put(22, "11144477735").Put(17, "2420");
+  it::Rec id = it::Identification();
+  id.Put(3, "11144477735").Put(389, "N");
+  it::Rec end = it::End();
+  end.Put(3, "11144477735");
+  const std::string file = Source("11144477735-IRPF-A-2020-2019-SAIDA.DEC", it::File({header, id, end}));
+  const auto before = Snapshot(data_);
+  Outcome no = Batch("import " + Folders() + " '" + file + "'");
+  EXPECT_EQ(no.rc, 1);
+  EXPECT_EQ(no.out, "11144477735\tdeclaração de saída definitiva não convertida (--yes a converte em "
+                    "retificadora)\n");
+  EXPECT_TRUE(Snapshot(data_) == before);
+  Outcome yes = Batch("import " + Folders() + " --yes '" + file + "'");
+  EXPECT_EQ(yes.rc, 0) << yes.err;
+  EXPECT_EQ(yes.out, "11144477735\tconvertido\n");
 }
 
 }  // namespace

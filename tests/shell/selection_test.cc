@@ -10,6 +10,7 @@
 #include "shell/selection_testutil.h"
 #include "shell/station.h"
 #include "shell/testutil.h"
+#include "store/opener.h"
 #include "store/rec_lock.h"
 
 namespace dodu::shell {
@@ -110,6 +111,28 @@ TEST_F(SelectionTest, OpenOnAnotherTerminalAsksWhetherToGoOn) {
   EXPECT_TRUE(*r);
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0].kind, LoadKind::kExisting);
+}
+
+// Station 02 opening a declaration open at a running station 01 was asked the
+// recovery question; answering yes, both edited and the last save undid the
+// other's work. While the marked terminal runs (its folder list held), the
+// declaration is refused with who has it; the question stays for a terminal
+// that stopped (previous test).
+TEST_F(SelectionTest, OpenAtARunningTerminalIsRefused) {
+  AddTaxpayers(data, {{ana, "ANA SOUZA", "07"}});
+  store::OpenerContext other(*env, sink, wait);
+  other.terminal = "07";
+  other.installation_folder = ctx.installation_folder;
+  other.data_folder = ctx.data_folder;
+  other.work_folder = ctx.work_folder;
+  store::WorkAreas other_areas;
+  ASSERT_OK(store::ABERTURA(other, other_areas, 50, true));
+  Result<bool> r = Run(11, ana + "{Enter}");
+  ASSERT_OK(r);
+  EXPECT_FALSE(*r);
+  EXPECT_TRUE(loads.empty());
+  ASSERT_EQ(BoxFirstLines().size(), 1u);
+  EXPECT_EQ(BoxFirstLines()[0], "A declaração desse contribuinte está aberta no terminal 07, em uso.");
 }
 
 TEST_F(SelectionTest, CpfOnlyInASecondFolderSwitchesToIt) {

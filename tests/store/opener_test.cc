@@ -371,5 +371,42 @@ TEST_F(OpenerTest, PrepRegLocksAFoundRecordOrAppendsOne) {
   EXPECT_TRUE(reg.table().HoldsRecordLock(RecNo{1}));
 }
 
+// A declaration table deleted from a folder with declarations was created
+// again empty, and the next save of every taxpayer wrote its loss for good.
+// Missing beside its index files and a register with records (or, for the
+// register, other declaration tables with records) it is refused, naming the
+// file, and nothing is created; a table that never was is still created.
+TEST_F(OpenerTest, MissingTableIsNotRecreatedOverDeclarations) {
+  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 2));  // a new folder: created
+  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
+  AddRecord(*areas.Get(9), "12345678901");
+  AddRecord(*areas.Get(2), "12345678901");
+  areas.CloseAll();
+  const std::string table2 = "/data/" + TableFileName(*FindTable(2), ctx.names()) + ".DBF";
+  const std::string kept = Bytes(table2);
+  ASSERT_TRUE(env.Remove(table2).ok());  // its index and lock files stay, as a deletion leaves them
+
+  Status st = ABERTURA(ctx, areas, 2);
+  EXPECT_TRUE(st.IsNotFound()) << st.ToString();
+  EXPECT_NE(core::Cp850ToUtf8(st.message()).find("Falta o arquivo " +
+                                                 TableFileName(*FindTable(2), ctx.names()) + ".DBF"),
+            std::string::npos)
+      << st.ToString();
+  EXPECT_FALSE(env.Exists(table2));
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_NE(core::Cp850ToUtf8(BoxTexts().back()).find("não foi recriado"), std::string::npos);
+
+  EXPECT_TRUE(CRIA(ctx, 2, table2).IsNotFound());  // every way of making it
+  EXPECT_FALSE(env.Exists(table2));
+
+  // The register gone, beside a table with the taxpayer's records.
+  ASSERT_TRUE(platform::WriteFileAtomic(env, table2, kept).ok());
+  ASSERT_TRUE(env.Remove("/data/IMP0920.DBF").ok());
+  EXPECT_TRUE(ABERTURA(ctx, areas, 9).IsNotFound());
+  EXPECT_FALSE(env.Exists("/data/IMP0920.DBF"));
+  // A table the folder never had is made as before.
+  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 11));
+}
+
 }  // namespace
 }  // namespace dodu::store

@@ -57,6 +57,46 @@ TEST_F(ReindexTest, RemovesDeletedRecordsAndLeavesFreshIndexes) {
   ExpectAllFresh(env);
 }
 
+// A page of the register's index zeroed under its intact stamp was believed: a
+// registered CPF was not found (an import then added a second register record
+// for it) and a listing failed with "no record 0". The damage now stops the
+// read with "index damaged" naming the file; the rebuild repairs it.
+TEST_F(ReindexTest, ZeroedIndexPageIsReportedAndTheRebuildRepairsIt) {
+  MakeFolder();
+  {
+    WorkAreas a;
+    OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));  // the indexes made fresh
+  }
+  {
+    auto f = env.Open("/data/IMP0920.CDX", platform::OpenMode::kReadWrite);
+    ASSERT_TRUE(f.ok());
+    std::string tag(4, '\0');
+    ASSERT_TRUE((*f)->ReadAt(1536, {reinterpret_cast<std::byte*>(tag.data()), 4}).ok());
+    uint32_t root = 0;
+    for (int i = 3; i >= 0; --i) root = (root << 8) | static_cast<uint8_t>(tag[static_cast<size_t>(i)]);
+    const std::string zeros(512, '\0');
+    ASSERT_TRUE((*f)->WriteAt(root, {reinterpret_cast<const std::byte*>(zeros.data()), 512}).ok());
+  }
+  {
+    WorkAreas a;
+    OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
+    WorkArea& reg = *a.Get(9);
+    Result<bool> hit = reg.Seek("33333333333");
+    ASSERT_FALSE(hit.ok()) << "the damaged index was believed: found " << (hit.ok() && *hit);
+    EXPECT_TRUE(hit.status().IsCorrupt());
+    EXPECT_NE(hit.status().message().find("index damaged"), std::string::npos) << hit.status().ToString();
+    EXPECT_NE(hit.status().message().find("IMP0920.CDX"), std::string::npos) << hit.status().ToString();
+    EXPECT_FALSE(reg.Top().ok());
+  }
+  Result<ReorgReport> r = REORG(ctx, areas, "/data", 3);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  WorkAreas a;
+  OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
+  Result<bool> hit = a.Get(9)->Seek("33333333333");
+  ASSERT_TRUE(hit.ok()) << hit.status().ToString();
+  EXPECT_TRUE(*hit);
+}
+
 TEST_F(ReindexTest, CashBookGetsTheCatalogueKey) {
   // Fault: the rebuild indexed table 19 on CPF while the opener's key is
   // CPF+ATV_BRASIL+DTOS(DT_LC), so the entries came out in the wrong order.

@@ -81,6 +81,17 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
 int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err);
 int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err);
 
+// Rebuilds the indexes of the data folder as the exit after an import does
+// (packing each table); refused while a declaration of the folder is open at a
+// running station, and incomplete (exit 1) when a table is held elsewhere.
+inline constexpr int kReindexMode = 3;
+int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err);
+
+// Completes every import of the data folder that a crash cut short, telling
+// each on `err`. Fails (the run stops) unless the folder is sound or the
+// tables are held by a station that may be importing right now.
+Status CompleteInterruptedImports(BatchStation& b, std::ostream& err);
+
 }  // namespace dodu::shell::internal
 
 #endif  // DODU_SHELL_INTERNAL_BATCH_RUN_H_
