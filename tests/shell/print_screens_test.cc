@@ -44,10 +44,20 @@ TEST_F(PrintScreensTest, TheChosenPrinterIsStoredInTheTerminalsRecord) {
 
 TEST_F(PrintScreensTest, NoPrinterInstalledIsSaidAndTheOthersAreOffered) {
   // The box first, then the list: the first entry is now "NAO DOS"; End is "Arquivo PDF".
-  station().vt.Feed("{Enter}{Esc}{End}{Enter}");
+  station().vt.Feed("{Enter}{End}{Enter}");
   ASSERT_OK(ChoosePrinter(st(), printers));
   EXPECT_TRUE(station().ShowedBox("Não há impressora Instalada !!"));
-  EXPECT_EQ(st().menu.print.nomeimp, "Arquivo PDF");  // Esc did not leave: a choice is required
+  EXPECT_EQ(st().menu.print.nomeimp, "Arquivo PDF");
+}
+
+// The list took no Esc (a choice was required), so an operator who opened it
+// by mistake could not get out. Esc leaves it and the destination stays.
+TEST_F(PrintScreensTest, EscLeavesTheListKeepingTheDestination) {
+  printers.list = {{"Laser", "Matricial"}, "Laser"};
+  st().menu.print.nomeimp = "NAO DOS";
+  station().vt.Feed("{Up}{Esc}");
+  EXPECT_TRUE(ChoosePrinter(st(), printers).IsCancelled());
+  EXPECT_EQ(st().menu.print.nomeimp, "NAO DOS");
 }
 
 TEST_F(PrintScreensTest, ReprintWithoutAJobSaysSoAndWithOneDispatchesIt) {

@@ -197,7 +197,8 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Keys("Enter");
   Type("09032010");
   Keys("Enter");
-  Type(kChildCpf);  // eleven digits fill the cell: the cursor moves on by itself
+  Type(kChildCpf);  // eleven digits fill the cell, which waits for Enter
+  Keys("Enter");
   ASSERT_TRUE(WaitFor("529.982.247-25")) << Capture();
 
   // Alt F7: the payments; a medical payment for person 1 (the box naming the
