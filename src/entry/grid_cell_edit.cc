@@ -51,6 +51,10 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
     Result<screen::EditValue> typed = buf.Value();
     if (!typed.ok()) {  // a date that does not exist: said, not only refused
       screen::InvalidDateBox(tk, buf.Text());
+      // Typed again from the cell's first position.
+      Result<screen::EditBuffer> again = screen::EditBuffer::Create(
+          req.value, req.picture, req.width, screen::EditOptions{req.confirm});
+      if (again.ok()) buf = std::move(*again);
       return false;
     }
     if (req.valid && !req.valid(*typed)) return false;

@@ -185,6 +185,10 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
     Result<screen::EditValue> typed = buf.Value();
     if (!typed.ok()) {  // a date that does not exist: the field is not left, and that is said
       screen::InvalidDateBox(tk, buf.Text());
+      // The date is typed again from the cell's first position (the cursor
+      // stood past its end, where nothing could be typed).
+      Result<screen::EditBuffer> again = screen::EditBuffer::Create(value, picture, text_width, opts);
+      if (again.ok()) buf = std::move(*again);
       continue;
     }
     screen::EditValue v = *typed;

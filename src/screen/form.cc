@@ -112,6 +112,10 @@ Result<FormResult> Form::Read() {
       Result<EditValue> typed = buf.Value();
       if (!typed.ok()) {  // a date that does not exist: said, not only refused
         InvalidDateBox(tk_, buf.Text());
+        // Typed again from the field's first position.
+        Result<EditBuffer> again = EditBuffer::Create(start, field.picture, field.width,
+                                                      EditOptions{options_.confirm, buf.insert()});
+        if (again.ok()) buf = std::move(*again);
         active.Draw();
         return false;
       }

@@ -197,6 +197,16 @@ TEST_F(FormTest, ImpossibleDateIsToldInABox) {
   EXPECT_TRUE(Var("DATA") == EditValue(Date()));
 }
 
+// After that refusal the cursor stood past the field's end, where nothing could
+// be typed: the right date typed next was lost. It is typed from the start.
+TEST_F(FormTest, DateTypedAgainAfterAnImpossibleOneIsTaken) {
+  term.Feed("{Down}31022019{Enter}01022019{PgDn}");
+  Form form(tk, vars, Fields());
+  auto r = form.Read();
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(Var("DATA") == EditValue(*Date::FromYmd(2019, 2, 1)));
+}
+
 // After VALID refused a CPF the cursor stayed past the field's end, so the
 // CPF typed again did not replace the refused one. It now starts over.
 TEST_F(FormTest, ValueTypedAfterARefusalReplacesTheRefusedOne) {
