@@ -142,6 +142,14 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Result<screen::EditBuffer> made = screen::EditBuffer::Create(value, picture, text_width, opts);
   if (!made.ok()) made = screen::EditBuffer::Create(value, "", text_width, opts);
   DODU_RETURN_IF_ERROR(made.status());
+  if (made->Width() <= 1) {
+    // A one-character cell (a mark, S or N) is filled by its key and moves on,
+    // so that marks are typed down a list.
+    opts.confirm = false;
+    Result<screen::EditBuffer> single = screen::EditBuffer::Create(value, picture, text_width, opts);
+    if (!single.ok()) single = screen::EditBuffer::Create(value, "", text_width, opts);
+    if (single.ok()) made = std::move(single);
+  }
   screen::EditBuffer buf = std::move(*made);
 
   std::vector<Placed> p = Layout();

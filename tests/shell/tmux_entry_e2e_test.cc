@@ -208,7 +208,7 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Type("CLINICA SOL");
   Keys("Enter");
   Type("10");
-  Keys("Enter Enter");
+  Keys("Enter Enter Enter");  // the full code cell waits for the first Enter
   ASSERT_TRUE(WaitFor("1 - MARIA TESTE FILHA")) << Capture();
   Keys("Enter");
   Type("1");
