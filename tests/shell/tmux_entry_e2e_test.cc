@@ -208,7 +208,9 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Type("CLINICA SOL");
   Keys("Enter");
   Type("10");
-  Keys("Enter Enter Enter");  // the full code cell waits for the first Enter
+  Keys("Enter");  // the full code cell waits for it; the code's description is shown
+  ASSERT_TRUE(WaitFor("Médicos no Brasil")) << Capture();
+  Keys("Enter Enter");
   ASSERT_TRUE(WaitFor("1 - MARIA TESTE FILHA")) << Capture();
   Keys("Enter");
   Type("1");
