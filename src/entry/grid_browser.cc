@@ -259,9 +259,6 @@ Result<std::vector<Key>> GridBrowser::EditCurrent(std::optional<Key> first_key) 
   req.width = column.kind == screen::EditKind::kText ? column.width : 0;
   req.first_key = first_key;
   req.attr = CurrentAttr();
-  // A full cell waits for Enter or a movement key, as in the record browser:
-  // further digits must not go on into the next month.
-  req.confirm = true;
   req.valid = [&](const screen::EditValue& v) {
     if (!grid_.Admits(col, v).ok()) {
       tk_.Beep();
