@@ -211,7 +211,12 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
     RecordBrowser browser(ec, p, *wa, r);
     Status st = browser.Init();
     // A file of its own: the list may be open over a list ordered with Alt O.
-    if (st.ok() && !list.temp_order.empty()) st = browser.OrderBy(list.temp_order, "TMPLST");
+    if (st.ok() && !list.temp_order.empty()) {
+      st = browser.OrderBy(list.temp_order, "TMPLST");
+      // The list opens on its first name (the reordering kept the record
+      // that was current, now anywhere in the list).
+      if (st.ok()) browser.SetCursor(0, browser.column());
+    }
     if (st.ok() && list.start) {
       const auto& rows = browser.rows();
       for (size_t i = 0; i < rows.size(); ++i) {
