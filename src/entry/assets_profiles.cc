@@ -174,7 +174,6 @@ Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
   p.item_field = assets ? "I7_1" : "I8_1";
   p.description_field = assets ? "I7_2" : "I8_2";
   const bool full = number == 8 || number == 9 || number == 22 || number == 23;
-  p.confirm_edits = full;
   p.redraw_all_after_edit = number == 23;
   // The screen draws the totals under each list: one line under the assets,
   // two under the debts, above the bottom border of the frame.

@@ -1,6 +1,7 @@
 #include "entry/grid_cell_edit.h"
 
 #include "screen/edit_buffer.h"
+#include "screen/message_box.h"
 
 namespace dodu::entry {
 
@@ -48,8 +49,12 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
   // Leaving with a value: VALID decides; a date that does not exist stays too.
   auto try_confirm = [&](const Key& key) -> bool {
     Result<screen::EditValue> typed = buf.Value();
-    if (!typed.ok()) {
-      tk.Beep();
+    if (!typed.ok()) {  // a date that does not exist: said, not only refused
+      screen::InvalidDateBox(tk, buf.Text());
+      // Typed again from the cell's first position.
+      Result<screen::EditBuffer> again = screen::EditBuffer::Create(
+          req.value, req.picture, req.width, screen::EditOptions{req.confirm});
+      if (again.ok()) buf = std::move(*again);
       return false;
     }
     if (req.valid && !req.valid(*typed)) return false;

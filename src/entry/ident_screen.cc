@@ -1,5 +1,6 @@
 #include "entry/ident_screen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/codepage.h"
@@ -403,8 +404,15 @@ class IdentificationScreen {
   // A code typed (or, with the code empty, a text) looked up in its table.
   bool CodeOrText(ActiveField& f, int table, const char* code_field, const char* text_field,
                   const char* code_var, const char* text_var) {
-    const bool by_code = f.name() == code_var;
     const std::string typed = UpperAscii(vars_.Text(f.name()));
+    // A code typed into the description's field is taken as the code: a full
+    // code field moves on by itself, so the Enter typed after "01" skipped the
+    // empty occupation code and its "291" landed in the name, where no name
+    // begins with it.
+    const bool digits = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+    const bool by_code = f.name() == code_var || digits;
     const bool ok = LookupCheck(
         ec_, lookups_, vars_, f, table,
         [&](const store::Record& r) {

@@ -112,7 +112,9 @@ class SpecialScreen {
     if (esc_keeps) {
       fo.hot_keys.push_back(
           screen::HotKey{screen::Key::Esc(), [](screen::Toolkit&, VariableStore&, ActiveField&) {
-                           return screen::HotKeyAction::kLeave;
+                           // A field whose check refuses (a blank yes/no, a
+                           // required CPF) must not hold the form: Esc always leaves.
+                           return screen::HotKeyAction::kLeaveAnyway;
                          }});
     }
     fields.front().when = [this, first = fields.front().when](VariableStore& s) {

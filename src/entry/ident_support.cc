@@ -152,7 +152,7 @@ screen::HotKey IdentLookupKey(FieldLookups& lookups) {
   return screen::HotKey{screen::Key::F(1), [&lookups](screen::Toolkit&, screen::VariableStore& v,
                                                       screen::ActiveField& f) {
                           if (!lookups.Has(f.name())) return screen::HotKeyAction::kLeave;
-                          (void)lookups.Open(v, f);
+                          (void)lookups.OpenOnIdentification(v, f);
                           return screen::HotKeyAction::kContinue;
                         }};
 }

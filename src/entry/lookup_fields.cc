@@ -168,6 +168,16 @@ Result<bool> FieldLookups::Open(screen::VariableStore& vars, screen::ActiveField
   return GERAL(t);
 }
 
+Result<bool> FieldLookups::OpenOnIdentification(screen::VariableStore& vars,
+                                                screen::ActiveField& field) {
+  LookupTarget t;
+  t.field = field.name();
+  t.vars = &vars;
+  t.active = &field;
+  t.identification_screen = true;
+  return GERAL(t);
+}
+
 Result<int> FieldLookups::GERAL2(LookupList& list, std::string_view code_field) {
   DODU_ASSIGN_OR_RETURN(std::optional<LookupPick> pick, HBROWSE(ec_, list));
   if (!pick) return 0;
@@ -215,6 +225,7 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
   list.filter = cfg->filter;
   list.order = cfg->order;
   list.seek_by_typing = cfg->seek_by_typing;
+  list.temp_order = cfg->temp_order;
   list.gains_window = cfg->gains;
   if (t.prepared != nullptr) {
     list = *t.prepared;

@@ -72,6 +72,9 @@ struct LookupConfig {
   std::vector<Column> columns;
   std::function<bool(const store::Record&)> filter;  // the lines shown (null: every one)
   bool seek_by_typing = false;
+  // A table that keeps no index of its own is listed in the order of this key
+  // (a temporary index built for the list); empty: the area's order.
+  std::string temp_order;
   bool register_list = false;  // the register list (orders, footers, F6/F11)
   bool opened_here = false;    // opened for the list when closed, and closed after it
   bool close_after = false;    // closed after the list even when the caller opened it
@@ -101,6 +104,9 @@ class FieldLookups : public screen::FieldLookup {
   // The seam of the forms.
   bool Has(std::string_view field) const override;
   Result<bool> Open(screen::VariableStore& vars, screen::ActiveField& field) override;
+  // The same for F1 on the identification screens, whose municipality list
+  // seeks the letters typed in it (F1 there opened it without).
+  Result<bool> OpenOnIdentification(screen::VariableStore& vars, screen::ActiveField& field);
 
   LookupHooks& hooks() { return hooks_; }
 

@@ -4,7 +4,10 @@
 #include <map>
 
 #include "core/codepage.h"
+#include "core/collation.h"
+#include "entry/temp_index.h"
 #include "screen/colour.h"
+#include "store/key_expr.h"
 
 namespace dodu::entry {
 
@@ -86,9 +89,31 @@ Status UseOrder(RecordBrowser& b, int order) {
   return b.Reload();
 }
 
+// The first row whose key begins with `up` in its sort letters (the rows are
+// in the temporary index's order); past the last key, the last row.
+Status SeekTypedInTempOrder(RecordBrowser& b, char up) {
+  const TempIndex& temp = *b.temp_index();
+  DODU_ASSIGN_OR_RETURN(store::KeyExpr key, store::KeyExpr::Compile(
+                                                 temp.expression(), b.area().table().layout().fields()));
+  const uint8_t wanted = core::Cp850SortLetter(static_cast<uint8_t>(up));
+  const std::vector<store::RecNo>& rows = b.rows();
+  int row = rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, b.area().table().Read(rows[i]));
+    const std::string k = key.EvaluateImage(r.bytes());
+    if (!k.empty() && core::Cp850SortLetter(static_cast<uint8_t>(k[0])) >= wanted) {
+      row = static_cast<int>(i);
+      break;
+    }
+  }
+  b.SetCursor(row, b.column());
+  return Status::Ok();
+}
+
 Status SeekTyped(RecordBrowser& b, uint8_t ch) {
   store::WorkArea& a = b.area();
   const char up = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+  if (b.temp_index() != nullptr) return SeekTypedInTempOrder(b, up);
   const bool digit = std::isdigit(ch) != 0;
   const int order = (digit || a.order_count() < 2) ? 1 : 2;
   if (a.order_count() == 0) return Status::Ok();
@@ -185,6 +210,13 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
     ListColours colours(cs, list.gains_window);
     RecordBrowser browser(ec, p, *wa, r);
     Status st = browser.Init();
+    // A file of its own: the list may be open over a list ordered with Alt O.
+    if (st.ok() && !list.temp_order.empty()) {
+      st = browser.OrderBy(list.temp_order, "TMPLST");
+      // The list opens on its first name (the reordering kept the record
+      // that was current, now anywhere in the list).
+      if (st.ok()) browser.SetCursor(0, browser.column());
+    }
     if (st.ok() && list.start) {
       const auto& rows = browser.rows();
       for (size_t i = 0; i < rows.size(); ++i) {

@@ -43,6 +43,10 @@ struct LookupList {
   std::vector<Column> columns;  // read only: their `field` is ignored
   std::function<bool(const store::Record&)> filter;
   int order = -1;               // the area's order to set first; -1 keeps it
+  // The rows in the order of this key instead (a temporary index built while
+  // the list is shown, for a table that keeps none); typed characters then
+  // seek in it.
+  std::string temp_order;
   bool seek_by_typing = false;  // printable characters seek
   bool order_keys = false;      // F1/F2/F3 switch the order
   // The footers, one text per column, computed when the list opens.

@@ -108,7 +108,6 @@ struct Profile {
   Footing footing;
   bool footing_separator = false;
   bool redraw_all_after_edit = false;
-  bool confirm_edits = false;  // an edit ends only with Enter or a movement key
   InsertMode insert = InsertMode::kNone;
   std::string line_field;         // kAfterLine: I7_0, I8_0, I8R_0, I9R_0
   std::string item_field;         // Alt R: I7_1, I8_1, ITEM

@@ -74,6 +74,9 @@ class RecordBrowser {
   Status InsertMany(int count);
   Status Renumber();
   Status OrderByCurrentColumn();
+  // The rows in the order of `key` through a temporary index named `name`
+  // (TempIndex::PathFor; Alt O builds "TMPIND").
+  Status OrderBy(const std::string& key, const std::string& name = "TMPIND");
   Status PasteClipboard();
 
   // ---- state, for profiles' hooks ----

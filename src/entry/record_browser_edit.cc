@@ -8,6 +8,7 @@
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/edit_buffer.h"
+#include "screen/message_box.h"
 
 namespace dodu::entry {
 
@@ -133,11 +134,22 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
     picture = picture.empty() ? "@S" + std::to_string(c.width())
                               : "@S" + std::to_string(c.width()) + picture.substr(1);
   }
+  // A full cell waits for Enter or a movement key (the bell answers further
+  // typing): left by itself, the rest of what was typed went on into the next
+  // column and replaced its value.
   screen::EditOptions opts;
-  opts.confirm = profile_.confirm_edits;
+  opts.confirm = true;
   Result<screen::EditBuffer> made = screen::EditBuffer::Create(value, picture, text_width, opts);
   if (!made.ok()) made = screen::EditBuffer::Create(value, "", text_width, opts);
   DODU_RETURN_IF_ERROR(made.status());
+  if (made->Width() <= 1) {
+    // A one-character cell (a mark, S or N) is filled by its key and moves on,
+    // so that marks are typed down a list.
+    opts.confirm = false;
+    Result<screen::EditBuffer> single = screen::EditBuffer::Create(value, picture, text_width, opts);
+    if (!single.ok()) single = screen::EditBuffer::Create(value, "", text_width, opts);
+    if (single.ok()) made = std::move(single);
+  }
   screen::EditBuffer buf = std::move(*made);
 
   std::vector<Placed> p = Layout();
@@ -179,12 +191,22 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
     filled = false;
     if (end.type == KeyType::kEsc) break;
     Result<screen::EditValue> typed = buf.Value();
-    if (!typed.ok()) {  // a date that does not exist: the field is not left
-      tk.Beep();
+    if (!typed.ok()) {  // a date that does not exist: the field is not left, and that is said
+      screen::InvalidDateBox(tk, buf.Text());
+      // The date is typed again from the cell's first position (the cursor
+      // stood past its end, where nothing could be typed).
+      Result<screen::EditBuffer> again = screen::EditBuffer::Create(value, picture, text_width, opts);
+      if (again.ok()) buf = std::move(*again);
       continue;
     }
     screen::EditValue v = *typed;
-    if (profile_.hooks.validate && !profile_.hooks.validate(*this, col_, v)) continue;
+    if (profile_.hooks.validate && !profile_.hooks.validate(*this, col_, v)) {
+      // Typing again starts at the cell's first position and replaces the
+      // refused value (the cursor stayed past its end).
+      Result<screen::EditBuffer> again = screen::EditBuffer::Create(v, picture, text_width, opts);
+      if (again.ok()) buf = std::move(*again);
+      continue;
+    }
     confirmed = std::move(v);  // as the validation left it
     break;
   }

@@ -374,8 +374,12 @@ Status RecordBrowser::OrderByCurrentColumn() {
     ec_.tk.Beep();
     return Status::Ok();
   }
+  return OrderBy(key);
+}
+
+Status RecordBrowser::OrderBy(const std::string& key, const std::string& name) {
   temp_.reset();  // the file is this terminal's: a new order replaces it
-  DODU_ASSIGN_OR_RETURN(temp_, TempIndex::Build(ec_.store, area_.table(), key));
+  DODU_ASSIGN_OR_RETURN(temp_, TempIndex::Build(ec_.store, area_.table(), key, name));
   appending_ = false;
   cur_ = 0;
   top_ = 0;

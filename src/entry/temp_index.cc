@@ -4,14 +4,15 @@
 
 namespace dodu::entry {
 
-std::string TempIndex::PathFor(const store::OpenerContext& ctx) {
-  return platform::JoinPath(ctx.work_folder, "TMPIND" + ctx.terminal + ".CDX");
+std::string TempIndex::PathFor(const store::OpenerContext& ctx, const std::string& name) {
+  return platform::JoinPath(ctx.work_folder, name + ctx.terminal + ".CDX");
 }
 
 Result<std::unique_ptr<TempIndex>> TempIndex::Build(const store::OpenerContext& ctx,
                                                     store::Table& table,
-                                                    const std::string& expression) {
-  const std::string path = PathFor(ctx);
+                                                    const std::string& expression,
+                                                    const std::string& name) {
+  const std::string path = PathFor(ctx, name);
   if (ctx.env.Exists(path)) DODU_RETURN_IF_ERROR(ctx.env.Remove(path));
   DODU_ASSIGN_OR_RETURN(store::TableStamp stamp, table.Stamp());
   DODU_ASSIGN_OR_RETURN(store::CdxIndex index,

@@ -20,14 +20,16 @@ namespace dodu::entry {
 
 class TempIndex {
  public:
-  // The file of this terminal's temporary index.
-  static std::string PathFor(const store::OpenerContext& ctx);
+  // The file of this terminal's temporary index of that name: "TMPIND" for a
+  // list's Alt O, another for an index a list opened over it builds.
+  static std::string PathFor(const store::OpenerContext& ctx, const std::string& name = "TMPIND");
 
   // Builds it (replacing a file left by an earlier run). kInvalid when the key
   // does not compile against the table; the file system's errors.
   static Result<std::unique_ptr<TempIndex>> Build(const store::OpenerContext& ctx,
                                                   store::Table& table,
-                                                  const std::string& expression);
+                                                  const std::string& expression,
+                                                  const std::string& name = "TMPIND");
 
   // Detaches the index from its table and removes the file.
   ~TempIndex();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "screen/edit_clipboard.h"
+#include "screen/message_box.h"
 
 namespace dodu::screen {
 
@@ -109,9 +110,23 @@ Result<FormResult> Form::Read() {
     // cursor in the field.
     auto leave = [&]() -> Result<bool> {
       Result<EditValue> typed = buf.Value();
-      if (!typed.ok()) return false;  // a date that does not exist
+      if (!typed.ok()) {  // a date that does not exist: said, not only refused
+        InvalidDateBox(tk_, buf.Text());
+        // Typed again from the field's first position.
+        Result<EditBuffer> again = EditBuffer::Create(start, field.picture, field.width,
+                                                      EditOptions{options_.confirm, buf.insert()});
+        if (again.ok()) buf = std::move(*again);
+        active.Draw();
+        return false;
+      }
       DODU_RETURN_IF_ERROR(vars_.Set(field.name, *typed));
       if (field.valid && !field.valid(vars_, active)) {
+        // The cursor goes back to the field's start, so that the value typed
+        // again replaces the refused one instead of landing after it.
+        DODU_ASSIGN_OR_RETURN(EditValue refused, vars_.Get(field.name));
+        Result<EditBuffer> again = EditBuffer::Create(refused, field.picture, field.width,
+                                                      EditOptions{options_.confirm, buf.insert()});
+        if (again.ok()) buf = std::move(*again);
         active.Draw();
         return false;
       }
@@ -138,6 +153,17 @@ Result<FormResult> Form::Read() {
         if (action == HotKeyAction::kLeave) {
           DODU_ASSIGN_OR_RETURN(bool left, leave());
           if (left) done = FormResult{FormEnd::kExitKey, key, current};
+        } else if (action == HotKeyAction::kLeaveAnyway) {
+          bool kept = false;
+          if (buf.changed()) {
+            DODU_ASSIGN_OR_RETURN(kept, leave());
+          }
+          if (!kept) {
+            DODU_RETURN_IF_ERROR(vars_.Set(field.name, start));
+            DODU_ASSIGN_OR_RETURN(std::string text, FieldDisplay(start, field.picture, field.width));
+            PutText(tk_, field.row, field.col, text, options_.inactive_attr);
+          }
+          done = FormResult{FormEnd::kExitKey, key, current};
         }
         continue;
       }

@@ -76,6 +76,11 @@ struct FormField {
 enum class HotKeyAction {
   kContinue,  // stay in the field
   kLeave,     // end the form as with an exit key (the hot key is reported)
+  // End the form the same way, but never held in the field: what was typed in
+  // it is kept when VALID takes it; otherwise (or when nothing was typed) the
+  // field keeps the value it had when the cursor came in. A way out that a
+  // refusing VALID cannot block (Esc on a form that keeps what was typed).
+  kLeaveAnyway,
 };
 
 struct HotKey {

@@ -119,6 +119,7 @@ void Toolkit::RefreshMenuBar(int highlighted, bool active) {
   }
   view.highlighted = highlighted;
   view.active = active;
+  shown_bar_ = view;
   term_.SetMenuBar(view);
 }
 
@@ -240,11 +241,7 @@ Toolkit::DropResult Toolkit::RunDropdown(std::vector<LMenuItem>& items, int top,
       case KeyType::kClick:
       case KeyType::kDoubleClick: {
         if (k.row == Key::kMenuBarRow) {
-          MenuBarView view;
-          if (LMenu* m = current_menu()) {
-            for (const LMenuItem& it : m->aItem()) view.captions.push_back(it.cPrompt);
-          }
-          result.bar_click = MenuBarHit(view, k.col);
+          result.bar_click = MenuBarHit(shown_bar_, k.col);
           if (result.bar_click < 0) result.leave = true;
           done = true;
           break;
@@ -295,7 +292,6 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
   const int n = static_cast<int>(top.size());
   MenuBarView view;
   for (const LMenuItem& it : top) view.captions.push_back(it.cPrompt);
-  const std::vector<int> columns = MenuBarColumns(view);
   const int drop_top = ComputeLayout(term_.rows(), term_.cols()).menu_only_while_active ? 1 : 0;
   int sel = 0;
   bool open = false;
@@ -318,7 +314,10 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
         open = false;
         continue;
       }
-      DropResult r = RunDropdown(item.items, drop_top, std::max(columns[sel] - 1, 0), false);
+      // A bar too long for the screen scrolls to show the highlighted caption.
+      view.highlighted = sel;
+      const int column = MenuBarColumns(view)[sel];
+      DropResult r = RunDropdown(item.items, drop_top, std::max(column - 1, 0), false);
       if (r.id > 0) {
         result = r.id;
         break;
@@ -347,7 +346,7 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
       break;
     } else if (k.type == KeyType::kClick || k.type == KeyType::kDoubleClick) {
       if (k.row != Key::kMenuBarRow) break;
-      int hit = MenuBarHit(view, k.col);
+      int hit = MenuBarHit(shown_bar_, k.col);
       if (hit < 0) break;
       sel = hit;
       open = true;

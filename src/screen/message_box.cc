@@ -236,4 +236,9 @@ void ToolkitDiagnostic(Toolkit& tk, const std::vector<std::string>& lines) {
   AVISOSN(tk, lines, 0, {}, "Aviso");
 }
 
+void InvalidDateBox(Toolkit& tk, std::string_view typed) {
+  // "Data inválida: " in code page 850.
+  AVISOSN(tk, std::vector<std::string>{"Data inv\xA0lida: " + std::string(typed)}, 8);
+}
+
 }  // namespace dodu::screen

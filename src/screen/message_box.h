@@ -50,6 +50,10 @@ std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& lines, int styl
 std::string AVISOSN(Toolkit& tk, std::string_view text, int style = 0,
                     const std::vector<std::string>& choices = {}, std::string_view title = {});
 
+// The error box for a typed date that does not exist ("31/02/2019"): the field
+// is not left, and the operator is told why. `typed` is the field's text.
+void InvalidDateBox(Toolkit& tk, std::string_view typed);
+
 // A diagnostic box of the toolkit itself (refused close, unknown menu event).
 void ToolkitDiagnostic(Toolkit& tk, const std::vector<std::string>& lines);
 

@@ -172,7 +172,11 @@ struct NcursesTerminal::Impl {
   void DrawMenuBar(int prow) {
     std::vector<int> cols = MenuBarColumns(menu);
     DrawText(prow, "", 0x70);
+    // A bar that scrolls marks the hidden captions' side.
+    if (MenuBarHasMore(menu, true)) Draw(prow, 0, '<', 0x70);
+    if (MenuBarHasMore(menu, false)) Draw(prow, kMenuBarWidth - 1, '>', 0x70);
     for (size_t i = 0; i < menu.captions.size(); ++i) {
+      if (cols[i] < 0) continue;
       bool hi = static_cast<int>(i) == menu.highlighted;
       Attr base = hi ? 0x1F : 0x70;
       int c = cols[i];

@@ -48,9 +48,17 @@ struct MenuBarView {
   bool operator==(const MenuBarView&) const = default;
 };
 
+// The columns the menu bar may use.
+inline constexpr int kMenuBarWidth = 80;
 // Terminal columns where each caption of the bar starts (one space before each
-// caption, two between them). Shared by drawing and by mouse hit tests.
+// caption, two between them, one when two do not fit). Shared by drawing and by
+// mouse hit tests. A bar too long for kMenuBarWidth scrolls: the captions
+// around the highlighted one are shown whole and the others answer -1; a "<"
+// at column 0 and a ">" at the last column tell that captions are hidden
+// before or after (MenuBarHasMore).
 std::vector<int> MenuBarColumns(const MenuBarView& view);
+// True when captions are hidden before (`before`) or after the shown ones.
+bool MenuBarHasMore(const MenuBarView& view, bool before);
 // The index of the caption under terminal column col, or -1.
 int MenuBarHit(const MenuBarView& view, int col);
 

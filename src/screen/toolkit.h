@@ -274,6 +274,7 @@ class Toolkit {
   int64_t next_tick_ms_ = 0;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
+  MenuBarView shown_bar_;  // the bar as last handed to the terminal (hit tests)
   Key menu_key_ = Key::CtrlF(10);
 };
 

@@ -1,6 +1,7 @@
 #include "shell/declaration_menu.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -282,7 +283,18 @@ void DeclarationWindow::Giro() {
     drawn_ = state_.pos;
     session_.SetScreen(state_.pos.tela);
     const int shown = state_.pos.tela;
-    const Key k = RunScreen(shown);
+    Key k;
+    try {
+      k = RunScreen(shown);
+    } catch (const std::overflow_error&) {
+      // An amount the operator typed (or a total of such amounts) too large
+      // for a computation of this screen: said, and the declaration stays
+      // open with its data, back at the menu, instead of the program ending.
+      ErrorBox({"Valor grande demais para o cálculo da tela " + std::to_string(shown) + ".",
+                "Um total desta declaração passou do limite que o programa calcula.",
+                "Confira os valores digitados."});
+      k = Key::Esc();
+    }
     state_.ulttecla = k;
     (void)session_.VETEMPO();
     (void)session_.VETAMHO();

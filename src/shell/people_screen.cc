@@ -106,6 +106,24 @@ Key RunList(ScreenContext& c, Deps& d, int profile, int option) {
   return *k;
 }
 
+// Every dependant needs a CPF, whatever the age: the list is left with a
+// warning naming those without one (they were taken without a word).
+void WarnDependantsWithoutCpf(screen::Toolkit& tk, store::WorkArea* people) {
+  if (people == nullptr) return;
+  Result<std::vector<tax::Person>> all = entry::ReadPeople(*people);
+  if (!all.ok()) return;
+  std::vector<std::string> lines;
+  for (const tax::Person& p : *all) {
+    const bool dependant = p.code < 98;
+    if (dependant && p.cpf.find_first_not_of(" 0") == std::string::npos) {
+      lines.push_back(core::Cp850("Dependente sem CPF: ") + p.name);
+    }
+  }
+  if (lines.empty()) return;
+  lines.push_back(core::Cp850("O CPF é obrigatório para dependentes de qualquer idade."));
+  screen::AVISOSN(tk, lines, 1);
+}
+
 Key Dependants(ScreenContext& c, Deps& d) {
   Recompute(c.session);
   store::WorkArea* people = c.session.WorkCopy(3);
@@ -116,6 +134,7 @@ Key Dependants(ScreenContext& c, Deps& d) {
   };
   const int before = count();
   const Key k = RunList(c, d, 3, entry::kDependantsOption);
+  WarnDependantsWithoutCpf(c.station.tk, people);
   if (count() != before) {
     Result<int> dropped = entry::DropCarneRowsOfFormerDependants(d.entry);
     if (!dropped.ok()) Box(c.station.tk, {dropped.status().ToString()});

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/codepage.h"
+#include "core/collation.h"
 #include "platform/paths.h"
 #include "shell/internal/declaration_tables.h"
 #include "store/folder_list.h"
@@ -105,7 +106,7 @@ void SortForPrinting(int table, const store::Layout& layout, std::vector<Record>
   keyed.reserve(records.size());
   for (Record& r : records) keyed.emplace_back(key->EvaluateImage(r.bytes()), std::move(r));
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [](const auto& a, const auto& b) { return core::NationalLess(a.first, b.first); });
   records.clear();
   for (auto& [k, r] : keyed) records.push_back(std::move(r));
 }

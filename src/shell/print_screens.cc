@@ -74,7 +74,7 @@ std::vector<std::string> ViewLines(const std::string& bytes) {
 
 std::optional<std::string> ChooseDestination(screen::Toolkit& tk,
                                              const std::vector<std::string>& destinations,
-                                             const std::string& current, bool required) {
+                                             const std::string& current) {
   if (destinations.empty()) return std::nullopt;
   const int count = static_cast<int>(destinations.size());
   size_t widest = 0;
@@ -104,7 +104,7 @@ std::optional<std::string> ChooseDestination(screen::Toolkit& tk,
       answer = destinations[static_cast<size_t>(index)];
       break;
     }
-    if (k.type == KeyType::kEsc && !required) break;
+    if (k.type == KeyType::kEsc) break;
     (void)MoveIndex(k, rows, count, index);
   }
   tk.Restore(saved);
@@ -149,7 +149,7 @@ std::optional<std::string> ToolkitDispatchPorts::Choose(const std::vector<std::s
                                                         const std::string& current) {
   std::vector<std::string> cp850;
   for (const std::string& d : destinations) cp850.push_back(Cp850(d));
-  std::optional<std::string> c = ChooseDestination(tk_, cp850, Cp850(current), true);
+  std::optional<std::string> c = ChooseDestination(tk_, cp850, Cp850(current));
   if (!c) return std::nullopt;
   return core::Cp850ToUtf8(*c);
 }
@@ -192,8 +192,9 @@ Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
   for (const std::string& d : print::Destinations(list.ok() ? *list : print::PrinterList{})) {
     names.push_back(Cp850(d));
   }
-  std::optional<std::string> chosen =
-      ChooseDestination(st.tk, names, Cp850(st.menu.print.nomeimp), true);
+  // Esc leaves the list and keeps the destination the terminal had (the list
+  // held the operator until a choice was made: Esc ten times did nothing).
+  std::optional<std::string> chosen = ChooseDestination(st.tk, names, Cp850(st.menu.print.nomeimp));
   if (no_printer) st.tk.SetStatusLine("");
   if (!chosen) return Status::Cancelled();
   st.menu.print.nomeimp = core::Cp850ToUtf8(*chosen);

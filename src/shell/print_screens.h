@@ -19,11 +19,11 @@ namespace dodu::shell {
 
 // The list window "   Seleção da impressora": at most 15 rows shown, the
 // current entry highlighted (the third when `current` is not listed). Arrows,
-// PgUp/PgDn, Home/End move, Enter chooses. With `required` Esc does nothing,
-// otherwise it gives nullopt. Entries and the answer are code page 850.
+// PgUp/PgDn, Home/End move, Enter chooses, Esc gives nullopt. Entries and the
+// answer are code page 850.
 std::optional<std::string> ChooseDestination(screen::Toolkit& tk,
                                              const std::vector<std::string>& destinations,
-                                             const std::string& current, bool required);
+                                             const std::string& current);
 
 // Shows a print file read-only: pages one after another with a rule between
 // them, pitch characters left out, overprinted text merged. Arrows, PgUp/PgDn,

@@ -12,13 +12,22 @@ using cdx::Entry;
 namespace {
 
 // A character key counts as followed by blanks without end, so a seek key
-// longer than the keys compares its excess against blanks.
-int SeekCompare(std::string_view entry, std::string_view sought, char pad) {
+// longer than the keys compares its excess against blanks. With `letters`
+// (character keys in the national order) the bytes compare as their sort
+// letters: keys that differ only in accents compare equal, which keeps the
+// comparison monotonic along the order for the descent.
+int SeekCompare(std::string_view entry, std::string_view sought, char pad, bool letters) {
+  const auto map = [letters](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return letters ? core::Cp850SortLetter(b) : b;
+  };
   size_t n = std::min(entry.size(), sought.size());
-  int c = std::memcmp(entry.data(), sought.data(), n);
-  if (c != 0) return c;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = map(entry[i]), y = map(sought[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
   for (size_t i = n; i < sought.size(); ++i) {
-    if (sought[i] != pad) return static_cast<unsigned char>(pad) < static_cast<unsigned char>(sought[i]) ? -1 : 1;
+    if (sought[i] != pad) return static_cast<unsigned char>(pad) < map(sought[i]) ? -1 : 1;
   }
   return 0;
 }
@@ -26,16 +35,46 @@ int SeekCompare(std::string_view entry, std::string_view sought, char pad) {
 }  // namespace
 
 Result<bool> CdxIndex::Cursor::Seek(std::string_view key, bool soft) {
+  const bool letters = impl_->pad == ' ';
+  DODU_ASSIGN_OR_RETURN(bool found, SeekLetters(key, soft || letters));
+  if (!letters || !found) {
+    if (!found && !soft) eof_ = true;
+    return found;
+  }
+  // The first key equal in its sort letters; the one with the very bytes
+  // sought, if any, is among those that follow it.
+  const uint32_t leaf = leaf_, recno = recno_, counter = counter_;
+  const size_t pos = pos_;
+  const std::string first = key_;
+  while (valid() && SeekCompare(key_, key, ' ', true) == 0) {
+    if (SeekCompare(key_, key, ' ', false) == 0) return found_ = true;
+    DODU_RETURN_IF_ERROR(Next());
+  }
+  // None: as a soft seek, on the first of them.
+  leaf_ = leaf;
+  pos_ = pos;
+  recno_ = recno;
+  counter_ = counter;
+  key_ = first;
+  eof_ = !soft;
+  bof_ = false;
+  found_ = false;
+  return false;
+}
+
+Result<bool> CdxIndex::Cursor::SeekLetters(std::string_view key, bool soft) {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   const char pad = impl_->pad;
-  DODU_ASSIGN_OR_RETURN(auto path,
-                        impl_->Descend([&](const Entry& e) { return SeekCompare(e.key, key, pad) < 0; }, false));
+  const bool letters = pad == ' ';
+  DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend(
+                                       [&](const Entry& e) { return SeekCompare(e.key, key, pad, letters) < 0; },
+                                       false));
   bof_ = false;
   found_ = false;
   if (!path.empty()) {
     const auto& step = path.back();
     if (step.idx < step.node->entries.size()) {
-      found_ = SeekCompare(step.node->entries[step.idx].key, key, pad) == 0;
+      found_ = SeekCompare(step.node->entries[step.idx].key, key, pad, letters) == 0;
       if (found_ || soft) {
         leaf_ = step.off;
         pos_ = step.idx;
@@ -53,7 +92,8 @@ Result<bool> CdxIndex::Cursor::Seek(std::string_view key, bool soft) {
 
 Result<bool> CdxIndex::Cursor::SeekEntry(std::string_view key, uint32_t recno) {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
-  DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno); }, false));
+  DODU_ASSIGN_OR_RETURN(auto path,
+                        impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
   bof_ = false;
   found_ = false;
   eof_ = true;
@@ -109,7 +149,10 @@ Status CdxIndex::Cursor::Next() {
     std::string key = key_;
     uint32_t recno = recno_;
     DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend(
-                                         [&](const Entry& e) { return !(key < e.key || (key == e.key && recno < e.recno)); },
+                                         [&](const Entry& e) {
+                                           const int c = KeyCompare(key, e.key, impl_->pad);
+                                           return !(c < 0 || (c == 0 && recno < e.recno));
+                                         },
                                          false));
     if (path.empty() || path.back().idx >= path.back().node->entries.size()) {
       eof_ = true;
@@ -150,7 +193,8 @@ Status CdxIndex::Cursor::Prev() {
     // Find the position again: the first entry not before it, then one back.
     std::string key = key_;
     uint32_t recno = recno_;
-    DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno); }, false));
+    DODU_ASSIGN_OR_RETURN(auto path,
+                          impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
     if (path.empty()) return Bottom();
     leaf_ = path.back().off;
     pos_ = path.back().idx;

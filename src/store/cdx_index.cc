@@ -59,12 +59,14 @@ void WriteTagHeader(std::string& h, uint32_t root, int key_length, uint8_t optio
 }
 
 // The stamp fields, written at `base` = where the magic goes.
-void PutStamp(std::string& b, size_t base, uint32_t generation, uint32_t records, uint32_t counter, uint8_t state) {
+void PutStamp(std::string& b, size_t base, uint32_t generation, uint32_t records, uint32_t counter, uint8_t state,
+              bool national_order) {
   std::memcpy(b.data() + base, cdx::kStampMagic, 4);
   cdx::PutLe32(b, base + cdx::kOffGeneration - cdx::kOffStampMagic, generation);
   cdx::PutLe32(b, base + cdx::kOffRecordCount - cdx::kOffStampMagic, records);
   cdx::PutLe32(b, base + cdx::kOffChangeCounter - cdx::kOffStampMagic, counter);
   b[base + cdx::kOffState - cdx::kOffStampMagic] = static_cast<char>(state);
+  b[base + cdx::kOffOrder - cdx::kOffStampMagic] = static_cast<char>(national_order ? cdx::kOrderNational : 0);
 }
 
 // Leaves packed full, in key order.
@@ -148,6 +150,9 @@ Status CdxIndex::Impl::Refresh() {
     s.record_count = cdx::Le32(h, cdx::kOffRecordCount);
     c = cdx::Le32(h, cdx::kOffChangeCounter);
     s.interrupted = static_cast<uint8_t>(h[cdx::kOffState]) != cdx::kStateClean;
+    s.national_order = static_cast<uint8_t>(h[cdx::kOffOrder]) == cdx::kOrderNational;
+  } else {
+    s.national_order = false;  // another tool's file: byte order, as far as we know
   }
   stamp = s;
   free_head = cdx::Le32(h, cdx::kOffFreeList);
@@ -236,7 +241,8 @@ Status CdxIndex::Impl::Free(uint32_t off) {
 
 Status CdxIndex::Impl::WriteStamp(uint8_t state) {
   std::string b(cdx::kStampEnd - cdx::kOffStampMagic, '\0');
-  PutStamp(b, 0, stamp.generation, stamp.record_count, counter, state);
+  // The order mark stays as read: only a rebuild puts the keys in the national order.
+  PutStamp(b, 0, stamp.generation, stamp.record_count, counter, state, stamp.national_order);
   DODU_RETURN_IF_ERROR(file->WriteAt(cdx::kOffStampMagic, Bytes(std::string_view(b))));
   stamp.present = true;
   stamp.interrupted = state != cdx::kStateClean;
@@ -465,7 +471,8 @@ Result<CdxIndex> CdxIndex::Create(platform::Env& env, const std::string& path, c
     }
     sorted.push_back({std::move(e.key), e.recno, 0});
   }
-  std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return EntryLess(a, b.key, b.recno); });
+  std::sort(sorted.begin(), sorted.end(),
+            [pad](const Entry& a, const Entry& b) { return EntryLess(a, b.key, b.recno, pad); });
   for (size_t i = 1; i < sorted.size(); ++i) {
     if (sorted[i].key == sorted[i - 1].key && sorted[i].recno == sorted[i - 1].recno) {
       return Status::Invalid(path + ": record " + std::to_string(sorted[i].recno) + " given twice");
@@ -517,7 +524,7 @@ Result<CdxIndex> CdxIndex::Create(platform::Env& env, const std::string& path, c
   {
     std::string h(cdx::kHeaderSize, '\0');
     WriteTagHeader(h, cdx::kDirectoryRoot, cdx::kTagNameLength, cdx::kDirectoryOptions, "");
-    PutStamp(h, cdx::kOffStampMagic, generation, record_count, 1, cdx::kStateClean);
+    PutStamp(h, cdx::kOffStampMagic, generation, record_count, 1, cdx::kStateClean, true);
     std::memcpy(buf.data(), h.data(), h.size());
     Node dir;
     std::string name = tag;
@@ -632,7 +639,7 @@ Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
     return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
   }
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno); }, true));
+  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno, m.pad); }, true));
   Node leaf = *path.back().node;
   size_t idx = path.back().idx;
   if (idx < leaf.entries.size() && leaf.entries[idx].key == key && leaf.entries[idx].recno == recno) {
@@ -653,7 +660,7 @@ Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
   auto absent = [&] { return Status::NotFound(m.path + ": record " + std::to_string(recno) + " not in the index"); };
   if (key.size() != static_cast<size_t>(m.key_length)) return absent();
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno); }, false));
+  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno, m.pad); }, false));
   if (path.empty()) return absent();
   Node leaf = *path.back().node;
   size_t idx = path.back().idx;
@@ -714,7 +721,9 @@ Status CdxIndex::Check() {
     }
     for (const Entry& e : node->entries) {
       if (node->leaf) {
-        if (prev && !EntryLess(*prev, e.key, e.recno)) return bad("keys out of order");
+        if (prev && !EntryLess(*prev, e.key, e.recno, m.stamp.national_order ? m.pad : '\0')) {
+          return bad("keys out of order");
+        }
         prev = &e;
       } else {
         DODU_RETURN_IF_ERROR(walk(e.child, depth + 1, &e));

@@ -48,6 +48,9 @@ struct CdxStamp {
   uint32_t record_count = 0;  // records of the table the index covers
   bool present = true;        // false: a file written by another tool, without a stamp
   bool interrupted = false;   // a change was cut short; the index must be rebuilt
+  // Character keys in the national order (core/collation.h); false for a file
+  // stamped before that order or written by another tool (byte order).
+  bool national_order = true;
 };
 
 class CdxIndex {
@@ -130,6 +133,9 @@ class CdxIndex::Cursor {
   // Not found: soft = false leaves eof(); soft = true positions on the first key
   // greater than `key` (eof() when there is none).
   Result<bool> Seek(std::string_view key, bool soft = false);
+  // Character keys are found by their sort letters first (core/collation.h),
+  // then among those by their bytes: "AGUAS" soft-seeks onto "ÁGUAS DA PRATA"
+  // and is not found in it.
   // Positions on exactly (key, recno); not found: as a soft seek would.
   Result<bool> SeekEntry(std::string_view key, uint32_t recno);
   Status Top();
@@ -148,6 +154,8 @@ class CdxIndex::Cursor {
  private:
   friend class CdxIndex;
   explicit Cursor(Impl* impl) : impl_(impl) {}
+  // Seek by the sort letters of character keys alone (the bytes of others).
+  Result<bool> SeekLetters(std::string_view key, bool soft);
 
   Impl* impl_;
   bool eof_ = true, bof_ = false, found_ = false;

@@ -72,7 +72,11 @@ void CheckIndex(platform::Env& env, const Layout& layout, const TableStamp& stam
   }
   const CdxStamp& s = idx->stamp();
   const bool agrees = !s.present || IndexAgreesWithTable(stamp, {s.generation, s.record_count});
-  if (s.interrupted || !agrees || !platform::EqualsIgnoreCase(idx->expr().text(), slot.expression)) {
+  // Character keys in byte order (an index from before the national order of
+  // names, or another tool's) would be misread: rebuilt.
+  const bool order_ok = s.national_order || idx->expr().type() != KeyType::kCharacter;
+  if (s.interrupted || !agrees || !order_ok ||
+      !platform::EqualsIgnoreCase(idx->expr().text(), slot.expression)) {
     slot.state = IndexState::kStale;
     return;
   }

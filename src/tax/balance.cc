@@ -1,6 +1,7 @@
 #include "tax/balance.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace dodu::tax {
 namespace {
@@ -109,14 +110,24 @@ CashBalance VeSaldo(const BalanceInputs& in) {
                in.rural_losses + in.asset_upkeep + in.personal_spending + in.cost_this_year +
                in.cost_earlier + b.declared_expenses;
   const Decimal saldo = b.receipts - b.expenses;
-  // A ratio with no receipts is 0.
+  // A ratio with no receipts is 0. The quotient is taken before the x 100
+  // (rounded at six places, which is the percentage rounded at four): the
+  // balance times 100 overflowed for receipts near a billion. A quotient too
+  // large for the range is past the ceiling anyway.
   Decimal index;
+  bool capped = false;
   if (!b.receipts.IsZero()) {
-    index =
-        (saldo * Decimal::FromInt(100)).Div(b.receipts, 4, Rounding::kHalfAwayFromZero).Despreza(2);
+    const std::optional<Decimal> ratio = saldo.CheckedDiv(b.receipts, 6, Rounding::kHalfAwayFromZero);
+    const std::optional<Decimal> percent =
+        ratio ? ratio->CheckedMul(Decimal::FromInt(100)) : std::nullopt;
+    if (percent) {
+      index = percent->Despreza(2);
+    } else {
+      capped = true;
+    }
   }
   if (index < kIndexFloor) index = kIndexFloor;
-  if (index > kIndexCeiling) index = kIndexCapped;
+  if (capped || index > kIndexCeiling) index = kIndexCapped;
   b.indgas = index;
   b.saldo = std::max(saldo, kSaldoFloor);
   return b;

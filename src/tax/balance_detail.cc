@@ -1,5 +1,6 @@
 #include "tax/balance_detail.h"
 
+#include <optional>
 #include <string_view>
 
 #include "core/text_helpers.h"
@@ -9,6 +10,9 @@ namespace dodu::tax {
 namespace {
 
 using core::Rounding;
+using namespace core::literals;
+
+constexpr Decimal kWidestShare = "99999.99"_dec;  // a share too large to compute
 
 struct Item {
   const char* label;
@@ -146,7 +150,13 @@ Decimal GroupSum(const Group& g, std::span<const PaymentLine> payments) {
 
 Decimal ShareOf(const Decimal& value, const Decimal& base) {
   if (base.IsZero()) return Decimal();
-  return (value * Decimal::FromInt(100)).Div(base, 2, Rounding::kHalfAwayFromZero);
+  // The quotient first (at four places, the percentage rounded at two): a
+  // value near a billion times 100 overflowed. A share beyond the range is
+  // shown as the widest one.
+  const std::optional<Decimal> ratio = value.CheckedDiv(base, 4, Rounding::kHalfAwayFromZero);
+  const std::optional<Decimal> share = ratio ? ratio->CheckedMul(Decimal::FromInt(100)) : std::nullopt;
+  if (share) return *share;
+  return (value.Sign() < 0) != (base.Sign() < 0) ? -kWidestShare : kWidestShare;
 }
 
 DetailWindow TaxableDetail(const core::Variables& vars, const CashBalance& b) {

@@ -110,8 +110,9 @@ TEST_F(AssetsListsTest, InstalmentsOfAPropertyInDateOrder) {
   ASSERT_TRUE(p.ok());
   RecordBrowser b(ec, *p, assets, p->rect);
   ENTRY_ASSERT_OK(b.Init());
-  // Inside the instalments: a new one typed on the append row, then Esc.
-  term.Feed("{Ctrl PgDn}{Down}01032019{Esc}");
+  // Inside the instalments: a new one typed on the append row (the full date
+  // waits for Enter), then Esc.
+  term.Feed("{Ctrl PgDn}{Down}01032019{Enter}{Esc}");
   ASSERT_TRUE(b.Handle(term.ReadKey(0).value()).ok());
   EXPECT_EQ(ScreenBoxes().front(), "Deseja lançar parcelas nesse imóvel?");
   std::vector<std::string> dates;

@@ -91,7 +91,7 @@ TEST_F(IncomeProfileTest, ColumnRules) {
   const RuleCase cases[] = {
       {"receipt month left empty", 20, 0, {{"I1_2", "INSS"}}, "I1_36", "{Enter}{Enter}",
        "Deve ser informado o mês do recebimento!", "I1_36", "01"},
-      {"receipt month out of range", 20, 0, {{"I1_2", "INSS"}}, "I1_36", "13{Enter}",
+      {"receipt month out of range", 20, 0, {{"I1_2", "INSS"}}, "I1_36", "13{Enter}{Enter}",
        "O mes deve ser de 01 ate 12", "I1_36", "01"},
       {"receipt month of one digit", 20, 0, {{"I1_2", "INSS"}}, "I1_36", "7 {Enter}", "",
        "I1_36", "07"},
@@ -109,10 +109,10 @@ TEST_F(IncomeProfileTest, ColumnRules) {
        {{"I1_2", "ALFA"}, {"I1_4", "900.00"}}, "I1_18", "{Enter}",
        "ATENÇÃO! Já existe um lançamento nessa linha no rendimento tributavével.", "I1_18", "0"},
       {"dependant's CPF must be in the list", 2, 0, {{"I1_2", "GAMA"}}, "I1_8",
-       "52998224725{Enter}{Esc}", "CPF digitado não consta na relação dos dependentes",
+       "52998224725{Enter}{Esc}{Esc}", "CPF digitado não consta na relação dos dependentes",
        "I1_8", ""},
       {"alimony recipient's CPF must be in the list", 20, 0, {{"I1_2", "INSS"}}, "I1_22",
-       "52998224725{Enter}{Esc}", "CPF digitado não consta na relação dos alimentandos",
+       "52998224725{Enter}{Esc}{Esc}", "CPF digitado não consta na relação dos alimentandos",
        "I1_22", ""},
   };
   for (const RuleCase& c : cases) {

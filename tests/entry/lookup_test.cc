@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "entry/ident_support.h"
 #include "entry/lookup_fields.h"
 #include "entry/lookup_list.h"
 #include "entry/testutil.h"
@@ -393,7 +394,8 @@ TEST_F(LookupTest, ChoosingFillsTheFieldAndItsRelatedVariables) {
   };
   const Case cases[] = {
       {"CDPRO", "{Enter}", false, {{"CDPRO", "212"}, {"OCUPACAO", "Engenheiro"}}},
-      {"MUNICIPIO", "{Down}{Enter}", false, {{"MUNICIPIO", "Campinas"}, {"CODMUNI", "6291"}}},
+      // Municipalities by name: Campinas is the first line.
+      {"MUNICIPIO", "{Enter}", false, {{"MUNICIPIO", "Campinas"}, {"CODMUNI", "6291"}}},
       // A state's line while UF is edited: only its two letters.
       {"MUNICIPIO", "{Enter}", true, {{"UF", "SP"}, {"MUNICIPIO", ""}}},
       {"ESTATUS", "{Enter}", false, {{"ESTATUS", "4"}}},
@@ -433,6 +435,44 @@ TEST_F(LookupTest, ChoosingFillsTheFieldAndItsRelatedVariables) {
     }
   }
   EXPECT_EQ(areas.Get(58), nullptr) << "the occupations are closed after the list";
+}
+
+// The municipality list came in the table's own order ("ZACARIAS, ÁGUAS DA
+// PRATA ... ÓLEO") and typing a letter did nothing: the table keeps no index.
+// It is now listed by name in the national order, and a letter seeks.
+TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
+  std::vector<Row> rows;
+  for (const char* name : {"ZACARIAS", "ÓLEO", "AMPARO", "ÁGUAS DA PRATA", "AMÉRICO BRASILIENSE",
+                           "ADAMANTINA", "BAURU"}) {
+    rows.push_back({{"NOMEMUNI", name}, {"UNIFED", "SP"}});
+  }
+  Reference(64, rows);
+  struct Case {
+    const char* keys;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"{Down}{Enter}", "ÁGUAS DA PRATA"},
+      {"{Down}{Down}{Enter}", "AMÉRICO BRASILIENSE"},
+      {"o{Enter}", "ÓLEO"},    // a letter in lower case seeks too
+      {"B{Enter}", "BAURU"},   //
+      {"C{Enter}", "ÓLEO"},    // nothing under C: the next name
+      {"Z{Up}{Enter}", "ÓLEO"},
+  };
+  for (const Case& c : cases) {
+    screen::MapVariableStore vars;
+    for (const char* v : {"MUNICIPIO", "CODMUNI", "UF"}) vars.Define(v, std::string());
+    FieldLookups lookups(ec);
+    LookupTarget t;
+    t.field = "MUNICIPIO";
+    t.vars = &vars;
+    t.identification_screen = true;
+    term.Feed(c.keys);
+    Result<bool> chosen = lookups.GERAL(t);
+    ASSERT_TRUE(chosen.ok()) << c.keys << ": " << chosen.status().ToString();
+    EXPECT_TRUE(*chosen) << c.keys;
+    EXPECT_EQ(core::Cp850ToUtf8(std::get<std::string>(*vars.Get("MUNICIPIO"))), c.chosen) << c.keys;
+  }
 }
 
 TEST_F(LookupTest, AMissingTableShowsNoList) {
@@ -582,6 +622,29 @@ TEST_F(LookupTest, FormFieldOpensItsListWithF1) {
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(r->end, screen::FormEnd::kSaved);
   EXPECT_EQ(std::get<core::Decimal>(*vars.Get("ESTATUS")).ToString(), "7");
+}
+
+// F1 on the identification's municipality opened the list without its
+// type-ahead (only a name not found opened it with one): a typed letter did
+// nothing.
+TEST_F(LookupTest, IdentificationF1OpensTheMunicipalitiesWithTypeAhead) {
+  Reference(64, {{{"NOMEMUNI", "ZACARIAS"}, {"UNIFED", "SP"}},
+                 {{"NOMEMUNI", "BAURU"}, {"UNIFED", "SP"}},
+                 {{"NOMEMUNI", "AMPARO"}, {"UNIFED", "SP"}}});
+  FieldLookups lookups(ec);
+  screen::MapVariableStore vars;
+  vars.Define("MUNICIPIO", std::string(40, ' '));
+  vars.Define("CODMUNI", std::string(4, ' '));
+  vars.Define("UF", std::string(2, ' '));
+  screen::FormOptions options;
+  options.hot_keys.push_back(IdentLookupKey(lookups));
+  screen::Form form(tk, vars, {{5, 10, "MUNICIPIO", "@!", 0, nullptr, nullptr}}, options);
+  term.Feed("{F1}B{Enter}{Enter}");
+  Result<screen::FormResult> r = form.Read();
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  std::string name = std::get<std::string>(*vars.Get("MUNICIPIO"));
+  name.erase(name.find_last_not_of(' ') + 1);
+  EXPECT_EQ(name, "BAURU");
 }
 
 }  // namespace

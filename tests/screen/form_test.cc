@@ -184,6 +184,80 @@ TEST_F(FormTest, ImpossibleDateHoldsTheCursor) {
   EXPECT_TRUE(Var("DATA") == EditValue(Date()));
 }
 
+// A date that does not exist (31/02) was refused without a word: the cursor
+// just stayed. The refusal is now said in an error box naming the date.
+TEST_F(FormTest, ImpossibleDateIsToldInABox) {
+  term.Feed("{Down}31022019");
+  Form form(tk, vars, Fields());
+  EXPECT_THROW((void)form.Read(), ScriptExhausted);
+  bool told = false;
+  for (int r = 0; r < kScreenRows; ++r) {
+    told = told || term.Row(r).find(core::Cp850("Data inválida: 31/02/2019")) != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(Var("DATA") == EditValue(Date()));
+}
+
+// After that refusal the cursor stood past the field's end, where nothing could
+// be typed: the right date typed next was lost. It is typed from the start.
+TEST_F(FormTest, DateTypedAgainAfterAnImpossibleOneIsTaken) {
+  term.Feed("{Down}31022019{Enter}01022019{PgDn}");
+  Form form(tk, vars, Fields());
+  auto r = form.Read();
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(Var("DATA") == EditValue(*Date::FromYmd(2019, 2, 1)));
+}
+
+// After VALID refused a CPF the cursor stayed past the field's end, so the
+// CPF typed again did not replace the refused one. It now starts over.
+TEST_F(FormTest, ValueTypedAfterARefusalReplacesTheRefusedOne) {
+  std::vector<FormField> fields = Fields();
+  fields[2].valid = [](VariableStore& v, ActiveField&) {
+    return std::get<std::string>(*v.Get("CPF")) != "11111111111";
+  };
+  term.Feed("{Down}{Down}11111111111" "12345678909{PgDn}");
+  Form form(tk, vars, fields);
+  auto r = form.Read();
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_TRUE(Var("CPF") == EditValue(std::string("12345678909")));
+}
+
+// Forms that leave on Esc keeping what was typed ran the field's VALID
+// first: a VALID that refuses a blank answer kept the form on the screen
+// whatever was pressed. kLeaveAnyway always ends the form; a refused value
+// goes back.
+TEST_F(FormTest, LeaveAnywayEndsTheFormEvenWhenValidRefuses) {
+  struct Case {
+    const char* keys;
+    const char* kept;  // NOME afterwards
+  };
+  const Case cases[] = {
+      {"{Esc}", "ANTIGO"},           // nothing typed: no check, the value stays
+      {"RECUSADO{Esc}", "ANTIGO"},   // refused by VALID: the value goes back
+      {"NOVONOME{Esc}", "NOVONOME"},  // taken by VALID: kept
+  };
+  for (const Case& c : cases) {
+    vars.Define("NOME", std::string("ANTIGO") + std::string(14, ' '));
+    std::vector<FormField> fields = {{5, 10, "NOME", "@!", 0, nullptr, nullptr}};
+    fields[0].valid = [](VariableStore& v, ActiveField&) {
+      const std::string name = std::get<std::string>(*v.Get("NOME"));
+      return name.find_first_not_of(' ') != std::string::npos && name.rfind("RECUSADO", 0) != 0;
+    };
+    FormOptions o;
+    o.hot_keys.push_back(HotKey{Key::Esc(), [](Toolkit&, VariableStore&, ActiveField&) {
+                                  return HotKeyAction::kLeaveAnyway;
+                                }});
+    term.Feed(c.keys);
+    Form form(tk, vars, fields, o);
+    auto r = form.Read();
+    ASSERT_TRUE(r.ok()) << c.keys << ": " << r.status().ToString();
+    EXPECT_EQ(r->end, FormEnd::kExitKey) << c.keys;
+    std::string name = std::get<std::string>(Var("NOME"));
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(name, c.kept) << c.keys;
+  }
+}
+
 TEST_F(FormTest, HotKeyReachesTheActiveField) {
   FormOptions options;
   std::string seen;

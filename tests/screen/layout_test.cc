@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/codepage.h"
 #include "screen/terminal.h"
 
@@ -59,6 +61,42 @@ TEST(Layout, MenuBarTooLongForTwoBlanksKeepsEveryCaptionOnScreen) {
   EXPECT_LE(cols[6] + 3, 80) << "Fim ends inside the bar";
   EXPECT_EQ(MenuBarHit(v, cols[6] + 2), 6);
   EXPECT_EQ(MenuBarHit(v, cols[5] + 17), 5);
+}
+
+// The declaration menu's twelve captions need about 190 columns: those past the
+// 80th were never drawn and the highlight vanished when moved onto them. The
+// bar now scrolls so that the highlighted caption is shown whole, and marks the
+// side where captions are hidden.
+TEST(Layout, MenuBarTooLongForOneBlankScrollsToTheHighlightedCaption) {
+  MenuBarView v;
+  v.captions = {"Rend. P.&Jur.(&F1)", "Rend. p&Fis (F2)",      "is&Ento(F3)",
+                "&Dependente(F4)",    "&Pagamentos(Alt F7)",   "&Bens e dívidas(F5)",
+                "&Identificação (F6)", "&Cálculo(F7)",          "&Ganhos de Capital(F8)",
+                "Dec. Final/Dec. &Saída", "&Ajuda",             "sai&R(alt T)"};
+  const int n = static_cast<int>(v.captions.size());
+  for (int h = -1; h < n; ++h) {
+    v.highlighted = h;
+    const std::vector<int> cols = MenuBarColumns(v);
+    ASSERT_EQ(static_cast<int>(cols.size()), n);
+    const int wanted = h < 0 ? 0 : h;
+    ASSERT_GE(cols[wanted], 1) << "highlighted " << h;
+    for (int i = 0; i < n; ++i) {
+      if (cols[i] < 0) continue;
+      const std::string& c = v.captions[i];
+      const int end = cols[i] + static_cast<int>(c.size() - std::count(c.begin(), c.end(), '&'));
+      // Inside the bar, clear of the marks.
+      EXPECT_GE(cols[i], MenuBarHasMore(v, true) ? 2 : 1) << h << " " << i;
+      EXPECT_LE(end, MenuBarHasMore(v, false) ? kMenuBarWidth - 2 : kMenuBarWidth) << h << " " << i;
+      EXPECT_EQ(MenuBarHit(v, cols[i]), i);
+    }
+  }
+  v.highlighted = -1;
+  EXPECT_FALSE(MenuBarHasMore(v, true));
+  EXPECT_TRUE(MenuBarHasMore(v, false));
+  v.highlighted = n - 1;
+  EXPECT_TRUE(MenuBarHasMore(v, true));
+  EXPECT_FALSE(MenuBarHasMore(v, false));
+  EXPECT_GE(MenuBarColumns(v)[n - 2], 1) << "the bar ends with the captions before the last";
 }
 
 TEST(Layout, StatusBarText) {

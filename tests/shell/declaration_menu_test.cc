@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ TEST_F(DeclarationMenuTest, PlaceholderWindowLeavesWithEsc) {
   EXPECT_NE(text.find("Tela 5"), std::string::npos) << text;
   EXPECT_NE(text.find("Esc volta ao menu"), std::string::npos) << text;
   EXPECT_EQ(vt_.tones().size(), 1u);
+}
+
+// An amount too large for a computation of a screen ended the program
+// ("Decimal out of range", status 1) with the declaration's unsaved work. The
+// screen is left with an error box, and the declaration stays open.
+TEST_F(DeclarationMenuTest, OverflowInAScreenIsToldAndTheDeclarationStaysOpen) {
+  AddTaxpayer();
+  Open();
+  RecordAllScreens();
+  screens_.RegisterScreen(7, [&](ScreenContext&) -> screen::Key {
+    throw std::overflow_error("Decimal out of range");
+  });
+  auto r = Run("{F7}{Enter}{F6}{Esc}{Alt T}");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(r->end, DeclarationEnd::kSaved);
+  EXPECT_TRUE(ShowedBox("Valor grande demais para o cálculo da tela 7."));
+  EXPECT_EQ(shown_, (std::vector<ScreenPos>{{6, 61}})) << "the other screens still open";
 }
 
 TEST_F(DeclarationMenuTest, PlaceholderWindowLeavesWithEscAndFunctionKeys) {

@@ -235,6 +235,19 @@ TEST_F(IdentScreenTest, TypingRules) {
   }
 }
 
+// "01" filled the nature's code and moved on by itself; the Enter typed after
+// it skipped the empty occupation code, and the "291" typed next went into the
+// occupation's name, where no name begins with 291: only the list could fill
+// it. A code typed into the name's field is now taken as the code.
+TEST_F(IdentScreenTest, OccupationCodeTypedIntoTheNameFieldIsTaken) {
+  Reference(58, {{{"CDPRO", "291"}, {"OCUPACAO", "Professor do ensino fundamental"}}});
+  OpenTaxpayer({{"UF", "SP"}});
+  Show(6, 61, Skip(28) + "01{Enter}291{Enter}");
+  EXPECT_EQ(Text("CODAT"), "01");
+  EXPECT_EQ(Text("CDPRO"), "291");
+  EXPECT_EQ(Text("OCUPACAO"), "Professor do ensino fundamental");
+}
+
 TEST_F(IdentScreenTest, BankOutsideTheRefundListOpensTheAllowedBanks) {
   Reference(55, {{{"NUMBAN", "341"}, {"NOMEBAN", "BANCO DEBITO"}, {"DEBAUTO", "S"}},
                  {{"NUMBAN", "001"}, {"NOMEBAN", "BANCO DEPOSITO"}, {"DEPOSITO", "S"}}});

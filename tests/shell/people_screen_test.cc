@@ -62,11 +62,12 @@ TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {
   AddTaxpayer();
   Open();
   // The dependant: name, code 3 (no code table installed: accepted), birth
-  // date (eight digits fill the cell and move on); Tab leaves towards the
-  // alimony list.
-  EXPECT_EQ(Show(41, "ANA{Enter}3{Enter}09032010{Tab}").type, screen::KeyType::kTab);
+  // date (the full cell waits for Enter); Tab leaves towards the alimony list,
+  // after the warning that she has no CPF.
+  EXPECT_EQ(Show(41, "ANA{Enter}3{Enter}09032010{Enter}{Tab}{Enter}").type, screen::KeyType::kTab);
+  EXPECT_TRUE(ShowedBox("Dependente sem CPF: ANA / O CPF é obrigatório para dependentes de qualquer idade."));
   // A medical payment for person 1: the choice list is shown before "Nr".
-  Show(43, "CLINICA SOL{Enter}10{Enter}{Enter}1{Enter}{Right}500{Enter}{Esc}");
+  Show(43, "CLINICA SOL{Enter}10{Enter}{Enter}{Enter}1{Enter}{Right}500{Enter}{Esc}");
   EXPECT_TRUE(
       ShowedBox("Informe o número do Dependente ou Alimentando conforme a relação. /  0 "
                 "- Titular  / 1 - ANA"));

@@ -52,12 +52,22 @@ TEST_F(PrintScreensTest, NoPrinterInstalledIsSaidAndTheOthersAreOffered) {
     shown += core::Cp850ToUtf8(station().vt.status_part(0));
   });
   // The first entry is "NAO DOS"; End is "Arquivo PDF".
-  station().vt.Feed("{Alt Q}{Esc}{End}{Enter}");
+  station().vt.Feed("{Alt Q}{End}{Enter}");
   ASSERT_OK(ChoosePrinter(st(), printers));
   EXPECT_FALSE(station().ShowedBox("Não há impressora Instalada !!"));
   EXPECT_NE(shown.find("Nenhuma impressora instalada no sistema"), std::string::npos) << shown;
   EXPECT_NE(shown.find("NAO DOS"), std::string::npos) << shown;
-  EXPECT_EQ(st().menu.print.nomeimp, "Arquivo PDF");  // Esc did not leave: a choice is required
+  EXPECT_EQ(st().menu.print.nomeimp, "Arquivo PDF");
+}
+
+// The list took no Esc (a choice was required), so an operator who opened it
+// by mistake could not get out. Esc leaves it and the destination stays.
+TEST_F(PrintScreensTest, EscLeavesTheListKeepingTheDestination) {
+  printers.list = {{"Laser", "Matricial"}, "Laser"};
+  st().menu.print.nomeimp = "NAO DOS";
+  station().vt.Feed("{Up}{Esc}");
+  EXPECT_TRUE(ChoosePrinter(st(), printers).IsCancelled());
+  EXPECT_EQ(st().menu.print.nomeimp, "NAO DOS");
 }
 
 TEST_F(PrintScreensTest, ReprintWithoutAJobSaysSoAndWithOneDispatchesIt) {

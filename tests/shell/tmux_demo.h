@@ -76,16 +76,18 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
   }
 
   // The program on a demonstration installed into `demo` (any name, blanks
-  // included), in an 80 x 28 window, waiting until its menu bar is up (keys
-  // typed before the main loop starts may be dropped). The station's own
-  // variables and the default printer are unset, HOME is the test's folder;
-  // `env` adds variables of the test's ("-u NAME", "NAME=value").
-  void StartDemo(const std::string& demo, const std::string& env = "") {
+  // included), in an 80 x 28 window (or `rows` rows), waiting until its main
+  // loop is up (keys typed before it starts may be dropped): the menu bar, or
+  // on fewer than 28 rows, where the bar shows only while it is open, the
+  // status line. The station's own variables and the default printer are
+  // unset, HOME is the test's folder; `env` adds variables of the test's
+  // ("-u NAME", "NAME=value").
+  void StartDemo(const std::string& demo, const std::string& env = "", int rows = 28) {
     ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA " + env + " HOME=" + folder_ +
                         " " + program_ + " --demo \"" + demo +
                         "\" 2>/dev/null",
-                    80, 28));
-    ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();
+                    80, rows));
+    ASSERT_TRUE(WaitFor(rows >= 28 ? kMenuBar : "Terminal 00 IR Vers", 20)) << Capture();
   }
 
   // Selecão › 5 - Qual Impressora › the destination "Arquivo PDF", the last

@@ -197,7 +197,8 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Keys("Enter");
   Type("09032010");
   Keys("Enter");
-  Type(kChildCpf);  // eleven digits fill the cell: the cursor moves on by itself
+  Type(kChildCpf);  // eleven digits fill the cell, which waits for Enter
+  Keys("Enter");
   ASSERT_TRUE(WaitFor("529.982.247-25")) << Capture();
 
   // Alt F7: the payments; a medical payment for person 1 (the box naming the
@@ -207,6 +208,8 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Type("CLINICA SOL");
   Keys("Enter");
   Type("10");
+  Keys("Enter");  // the full code cell waits for it; the code's description is shown
+  ASSERT_TRUE(WaitFor("Médicos no Brasil")) << Capture();
   Keys("Enter Enter");
   ASSERT_TRUE(WaitFor("1 - MARIA TESTE FILHA")) << Capture();
   Keys("Enter");

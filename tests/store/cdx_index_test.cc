@@ -279,6 +279,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SeekCase{"\xFF", true, false, 0},     // soft past the end: eof
                       SeekCase{"", false, true, 4}));       // empty key: the first
 
+// Name keys were ordered by their bytes: "ÁGUAS DA PRATA" and "ÓLEO" came
+// after "ZACARIAS" and "AMÉRICO" after "AMPARO", and typing "A" in a list of
+// names never reached "ÁGUAS". Character keys now run in the national order
+// (accents folded), built or inserted alike, and seek by their letters.
+TEST_F(CdxIndexTest, NameKeysRunInTheNationalOrder) {
+  KeyExpr e = Expr("COD");
+  // "\xB5GUAS" is ÁGUAS, "AM\x90RI" AMÉRI, "\xE0LEO" ÓLEO, "JOS\x90" JOSÉ in code page 850.
+  CdxIndex idx = Build("NAMES.CDX", e,
+                       {{"ZACAR", 1}, {"\xB5GUAS", 2}, {"AMPAR", 3}, {"\xE0LEO ", 4}, {"JOSE ", 6}});
+  ASSERT_OK(idx.Insert("AM\x90RI", 5));
+  ASSERT_OK(idx.Insert("JOS\x90 ", 7));
+  ASSERT_OK(idx.Insert("ADAMA", 8));
+  ASSERT_OK(idx.Check());
+  std::vector<uint32_t> order;
+  for (const CdxEntry& x : All(idx)) order.push_back(x.recno);
+  EXPECT_EQ(order, (std::vector<uint32_t>{8, 2, 5, 3, 6, 7, 4, 1}));
+
+  struct Case {
+    const char* sought;
+    bool soft;
+    bool found;
+    uint32_t recno;  // 0: eof
+  };
+  const Case cases[] = {
+      {"A", false, true, 8},      // the first A, plain or accented
+      {"AG", true, false, 2},     // onto ÁGUAS, which is not AG
+      {"AG", false, false, 0},    //
+      {"\xB5G", false, true, 2},  // ÁG itself
+      {"AME", true, false, 5},    // AMÉ comes before AMP
+      {"JOS\x90", false, true, 7},  // of two keys equal in letters, the one typed
+      {"JOSE", false, true, 6},
+      {"O", true, false, 4},      // ÓLEO among the O's
+      {"ZZ", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    auto cur = idx.NewCursor();
+    auto found = cur.Seek(c.sought, c.soft);
+    ASSERT_OK(found);
+    EXPECT_EQ(*found, c.found) << c.sought;
+    if (c.recno == 0) {
+      EXPECT_TRUE(cur.eof()) << c.sought;
+    } else {
+      ASSERT_FALSE(cur.eof()) << c.sought;
+      EXPECT_EQ(cur.recno(), c.recno) << c.sought;
+    }
+  }
+  EXPECT_TRUE(idx.stamp().national_order);
+}
+
 TEST_F(CdxIndexTest, NumericSeekAndCursorMoves) {
   KeyExpr e = Expr("VALOR");
   std::vector<CdxEntry> entries;

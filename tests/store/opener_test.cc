@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "core/codepage.h"
 #include "platform/env.h"
 #include "store/opener_messages.h"
@@ -215,6 +219,30 @@ TEST_F(OpenerTest, IndexThatMissedAnAppendIsRebuilt) {
   Result<bool> found = areas.Get(4)->Seek("99999999999");
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(*found);
+}
+
+// Name indexes written before names took the national order hold their keys
+// in byte order; read with the national order their seeks would miss. The
+// opener tells them by the order mark of their stamp and rebuilds them.
+TEST_F(OpenerTest, NameIndexInTheOldByteOrderIsRebuilt) {
+  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
+  AddRecord(*areas.Get(9), "11111111111", "BRUNO");
+  AddRecord(*areas.Get(9), "22222222222", "ANA");
+  areas.CloseAll();
+  const std::string path = "/data/IMP0920B.CDX";
+  ASSERT_EQ(Bytes(path)[0x31], 1) << "the national order mark";
+  {
+    auto f = env.Open(path, platform::OpenMode::kReadWrite);
+    ASSERT_TRUE(f.ok());
+    const std::byte old_order{0};
+    ASSERT_TRUE((*f)->WriteAt(0x31, std::span<const std::byte>(&old_order, 1)).ok());
+  }
+  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
+  EXPECT_EQ(Bytes(path)[0x31], 1) << "rebuilt";
+  AddRecord(*areas.Get(9), "33333333333", "\xB5UREA");  // ÁUREA, code page 850
+  std::vector<uint32_t> order;
+  for (const CdxEntry& e : Entries(path, 9)) order.push_back(e.recno);
+  EXPECT_EQ(order, (std::vector<uint32_t>{2, 3, 1}));  // ANA, ÁUREA, BRUNO
 }
 
 // A table another station held exclusively was "não está disponível", as if

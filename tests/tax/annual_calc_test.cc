@@ -584,6 +584,10 @@ TEST(AnnualCalcTest, EffectiveRate) {
       {"20000.00"_dec, "0"_dec, "0"_dec, "0"_dec, "Zero", "0"_dec, " 0,00%"},
       // No taxable income: the division yields 0.
       {"0"_dec, "500.00"_dec, "0"_dec, "500.00"_dec, "Imposto a Restituir", "0"_dec, " 0,00%"},
+      // Fault: a tax paid typed at its maximum times 100 left the range and
+      // ended the program.
+      {"3999999999.96"_dec, "999999999.99"_dec, "0"_dec, "0"_dec, "Sem saldo de Imposto",
+       "25.00"_dec, "25,00%"},
   };
   for (const RateCase& c : cases) {
     core::VariableMap v = DeclarationVariables();

@@ -43,6 +43,9 @@ TEST(BalanceDetailTest, SharesOfReceiptsAndExpenses) {
   EXPECT_EQ(ShareOf(Dec("1"), Dec("3")), Dec("33.33"));
   EXPECT_EQ(ShareOf(Dec("2"), Dec("3")), Dec("66.67"));
   EXPECT_EQ(ShareOf(Dec("25"), Dec("0")), Dec("0")) << "no receipts: no share";
+  // Fault: a value near a billion times 100 left the range and ended the program.
+  EXPECT_EQ(ShareOf(Dec("999999999.99"), Dec("999999999.99")), Dec("100"));
+  EXPECT_EQ(ShareOf(Dec("80000000000"), Dec("0.01")), Dec("99999.99")) << "beyond the range";
 }
 
 TEST(BalanceDetailTest, TaxableIncome) {

@@ -97,6 +97,11 @@ TEST(BalanceTest, IndexAndBalanceLimits) {
       {"0", "500", "-500", "0"},  // no receipts: no index
       {"100", "100", "0", "0"},
       {"0", "200000000", "-99999999.99", "0"},  // within the field
+      // Fault: the balance was multiplied by 100 before the division, which
+      // left the range for receipts near a billion and ended the program.
+      {"999999999.99", "0", "999999999.99", "100"},
+      {"999999999.99", "-80000000000", "80999999999.99", "999"},
+      {"0.01", "-80000000000", "80000000000.01", "999"},  // the ratio itself out of range
   };
   for (const Case& c : cases) {
     BalanceInputs in;

@@ -59,10 +59,14 @@ inline constexpr size_t kOffGeneration = 0x24;   // uint32 LE: rewrite generatio
 inline constexpr size_t kOffRecordCount = 0x28;  // uint32 LE: table records the index covers
 inline constexpr size_t kOffChangeCounter = 0x2C;  // uint32 LE: bumped by every change
 inline constexpr size_t kOffState = 0x30;        // 0 clean, 1 a change is being written
-inline constexpr size_t kStampEnd = 0x31;
+inline constexpr size_t kOffOrder = 0x31;        // kOrderNational: keys in the national order
+inline constexpr size_t kStampEnd = 0x32;
 inline constexpr char kStampMagic[4] = {'D', 'O', 'D', 'U'};
 inline constexpr uint8_t kStateClean = 0;
 inline constexpr uint8_t kStateWriting = 1;
+// Character keys ordered by core::CompareNational (accents folded). Files
+// stamped before that order have 0 here and are rebuilt by the opener.
+inline constexpr uint8_t kOrderNational = 1;
 
 // Node header.
 inline constexpr size_t kOffAttributes = 0;  // uint16 LE

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/collation.h"
 #include "platform/env.h"
 #include "store/cdx_index.h"
 #include "store/internal/cdx_format.h"
@@ -93,9 +94,15 @@ struct CdxIndex::Impl {
   std::string Where(uint32_t off) const;
 };
 
-// Key order: bytes, then record number.
-inline bool EntryLess(const cdx::Entry& a, std::string_view key, uint32_t recno) {
-  int c = a.key.compare(key);
+// Key order: character keys (`pad` blank) in the national order of names,
+// numeric and date keys by their bytes; then the record number.
+inline int KeyCompare(std::string_view a, std::string_view b, char pad) {
+  if (pad == ' ') return core::CompareNational(a, b);
+  const int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+inline bool EntryLess(const cdx::Entry& a, std::string_view key, uint32_t recno, char pad) {
+  const int c = KeyCompare(a.key, key, pad);
   return c < 0 || (c == 0 && a.recno < recno);
 }
 
