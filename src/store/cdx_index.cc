@@ -196,7 +196,8 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
     return Status::Corrupt(Where(off) + ": index damaged: node outside the file");
   }
   DODU_ASSIGN_OR_RETURN(std::string page, ReadExact(*file, off, cdx::kPageSize, "index node"));
-  DODU_ASSIGN_OR_RETURN(Node node, cdx::DecodeNode(page, key_length, pad, Where(off)));
+  DODU_ASSIGN_OR_RETURN(Node node,
+                        cdx::DecodeNode(page, key_length, pad, Where(off), stamp.national_order));
   if (cache.size() > 8192) cache.clear();
   auto p = std::make_shared<const Node>(std::move(node));
   cache[off] = p;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/collation.h"
 #include "store/internal/cdx_format.h"
 
 namespace dodu::store::cdx {
@@ -140,7 +141,8 @@ std::optional<std::string> EncodeNode(const Node& node, bool root, int key_lengt
   return page;
 }
 
-Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const std::string& where) {
+Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const std::string& where,
+                        bool national_order) {
   auto corrupt = [&](const std::string& what) { return Status::Corrupt(where + ": " + what); };
   if (page.size() != kPageSize) return corrupt("short index node");
   const size_t klen = static_cast<size_t>(key_length);
@@ -196,7 +198,11 @@ Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const s
     e.key.append(page.substr(key_pos, stored));
     e.key.append(trail, pad);
     if (e.recno == 0) return corrupt("index damaged: a key leads to record 0");
-    if (i > 0 && e.key < prev) return corrupt("index damaged: keys out of order");
+    if (i > 0) {
+      const int order = national_order && pad == ' ' ? core::CompareNational(e.key, prev)
+                                                     : e.key.compare(prev);
+      if (order < 0) return corrupt("index damaged: keys out of order");
+    }
     prev = e.key;
     node.entries.push_back(std::move(e));
   }

@@ -109,7 +109,9 @@ TEST_F(TmuxPrintTest, NaoDosPreviewsOnTheTerminalAndItsFailureIsTold) {
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   Keys(std::string(kDemoTaxpayerCpf) + " Enter");
   ASSERT_TRUE(WaitFor("Imprime? (S/N)", 30)) << Capture();
-  EXPECT_NE(Capture().find("CPF: 384.917.562-64"), std::string::npos) << Capture();  // the text, by the pager
+  // The text, by the pager: its last rows stand above the question (the
+  // page header with the CPF has scrolled off the 28 rows).
+  EXPECT_NE(Capture().find("TOTAL DOS GASTOS"), std::string::npos) << Capture();
   Keys("S Enter");
   ASSERT_TRUE(WaitFor("Impressora:")) << Capture();
   Keys("Enter");  // no printer chosen

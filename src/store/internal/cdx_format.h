@@ -128,8 +128,11 @@ size_t InteriorCapacity(int key_length);
 
 // The 512 bytes of a node; nullopt when the entries do not fit.
 std::optional<std::string> EncodeNode(const Node& node, bool root, int key_length, char pad);
-// kCorrupt (naming `where`) when the bytes are not a valid node of that key length.
-Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const std::string& where);
+// kCorrupt (naming `where`) when the bytes are not a valid node of that key length,
+// or a leaf's keys are out of order: the national order of names when
+// `national_order` (character keys of an index stamped so), else their bytes.
+Result<Node> DecodeNode(std::string_view page, int key_length, char pad, const std::string& where,
+                        bool national_order = false);
 
 }  // namespace dodu::store::cdx
 
