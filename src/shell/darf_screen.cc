@@ -484,8 +484,10 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
   // The slip's fields: due date, payment date, the first business day when
   // late; the free DARF all of them.
   for (;;) {
-    darf::Preenche(d, src);
+    // The charges first: the texts judge the total ("VALOR INFERIOR ..."),
+    // which is 0.00 until they are computed.
     charge();
+    darf::Preenche(d, src);
     DrawSlip(tk_, d, several, ctx_.all_registered);
     screen::MapVariableStore store;
     store.Define("DF_VCTO", d.due);

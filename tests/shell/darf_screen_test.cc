@@ -369,5 +369,19 @@ TEST_F(DarfScreenTest, SlipScreenKeepsTextsApartAndTheCursorOnThePaymentDate) {
   EXPECT_NE(shown.find("01/07/2020|09-Valor dos juros"), std::string::npos) << shown;
 }
 
+// The slip screen filled its texts before the charges were computed, so the
+// first drawing judged a total of 0.00: a quota of 1,000.00 showed "VALOR
+// INFERIOR R$ 10,00 - NAO PAGAR". Only a total below 10.00 says so.
+TEST_F(DarfScreenTest, SlipScreenSaysNotToPayOnlyBelowTheMinimum) {
+  std::string shown;
+  (void)tk.BindKey(screen::Key::Alt('Q'), [&] { shown = term.DumpUtf8(); });
+  Run("{Enter}1{Alt Q}{PgDn}SN", {maria});
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.find("1.000,00"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("VALOR INFERIOR"), std::string::npos) << shown;
+  ASSERT_EQ(ports.files.size(), 1u);
+  EXPECT_EQ(ports.files[0].find("VALOR INFERIOR"), std::string::npos) << ports.files[0];
+}
+
 }  // namespace
 }  // namespace dodu::shell
