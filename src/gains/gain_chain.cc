@@ -50,6 +50,24 @@ std::string ExemptionLabel(const Gain& g) {
   return "";
 }
 
+namespace {
+
+// A movable asset's tax on `taxable`; a sale of small value pays none and the
+// gain is exempt instead (a sale of an earlier year adds nothing exempt).
+void TaxOfMovable(Gain& g, ChainResult& r, const Decimal& taxable) {
+  if (IsSmallValue(g)) {
+    r.label = ExemptionLabel(g);
+    TaxOf(g, Decimal());
+    g.val_naotri = g.IsEarlierSale() ? Decimal() : taxable;
+  } else {
+    TaxOf(g, taxable);
+    g.val_naotri = Decimal();
+  }
+  r.r5 = g.gan_triv;
+}
+
+}  // namespace
+
 Reinvestment MOSGAN(const Gain& g, const ChainResult& r, bool exterior) {
   Reinvestment out;
   if (exterior || !Yes(g.usa_art31) || g.val_parte <= Decimal()) return out;
@@ -204,28 +222,12 @@ ChainResult CALC_LUCRO(Gain& g, std::vector<CostRow>& rows, const DeclarationFac
         g.cus_atual = s.cost_shown;
         r.r1 = s.taxable;
         if (g.codexte.find_first_not_of(' ') == std::string::npos) g.imp_pagex = Decimal();
-        if (IsSmallValue(g)) {
-          r.label = ExemptionLabel(g);
-          TaxOf(g, Decimal());
-          g.val_naotri = g.IsEarlierSale() ? Decimal() : s.taxable;
-        } else {
-          TaxOf(g, s.taxable);
-          g.val_naotri = Decimal();
-        }
-        r.r5 = g.gan_triv;
+        TaxOfMovable(g, r, s.taxable);
         YearFigures(g, g.val_imposv - g.imp_pagex);
       } else {
         r.cost = g.cus_atual;
         r.r1 = Max0(g.val_ali - g.cus_atual - g.val_corr);
-        if (IsSmallValue(g)) {
-          r.label = ExemptionLabel(g);
-          TaxOf(g, Decimal());
-          g.val_naotri = g.IsEarlierSale() ? Decimal() : r.r1;
-        } else {
-          TaxOf(g, r.r1);
-          g.val_naotri = Decimal();
-        }
-        r.r5 = g.gan_triv;
+        TaxOfMovable(g, r, r.r1);
         YearFigures(g, g.val_imposv);
       }
       break;

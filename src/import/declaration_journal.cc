@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "import/control_numbers.h"
 #include "platform/paths.h"
 
 namespace dodu::import {
@@ -16,15 +17,9 @@ void PutLe32(std::string& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// FNV-1a: it only has to tell a log cut short from a complete one.
-uint32_t Checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;
-  for (char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
+// The log's check sum tells a log cut short from a complete one: the CRC-32
+// the declaration files' own control numbers use.
+uint32_t Checksum(std::string_view bytes) { return Crc32(bytes); }
 
 class Reader {
  public:
