@@ -13,6 +13,7 @@
 #include "darf/darf_run.h"
 #include "darf/darf_slip.h"
 #include "darf/testutil.h"
+#include "platform/testutil.h"
 #include "platform/env.h"
 #include "print/pdf_renderer.h"
 #include "print/print_output.h"
@@ -26,16 +27,7 @@ using testing::D;
 // A4 page, 80 columns over 560 points).
 constexpr double kMargin = (595.276 - 560.0) / 2, kColumn = 7.0;
 
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using ::dodu::testing::CommandOutput;
 
 class SlipPdfTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #define DODU_TESTS_PLATFORM_TESTUTIL_H_
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -26,6 +27,19 @@
   } while (0)
 
 namespace dodu::testing {
+
+// What a shell command printed on its standard output (its errors dropped);
+// empty when it could not be started.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
 
 // The bytes of a text, for the file calls.
 inline std::span<const std::byte> Bytes(std::string_view s) {

@@ -13,17 +13,8 @@
 namespace dodu::print {
 namespace {
 
-// Runs a poppler tool on `pdf` and returns what it printed; skips without it.
-std::string Poppler(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+// A poppler tool's output.
+std::string Poppler(const std::string& command) { return ::dodu::testing::CommandOutput(command); }
 
 // xMin and yMin of the first word `word` of pdftotext's -bbox output.
 std::pair<double, double> WordAt(const std::string& bbox, const std::string& word) {

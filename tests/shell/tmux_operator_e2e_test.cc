@@ -36,6 +36,16 @@ class TmuxOperatorTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(WaitFor("F7      Cálculo")) << Capture();
   }
 
+  // The demo taxpayer's company income (F1) with a new line of "EMPRESA ALFA",
+  // the cursor on its income cell.
+  void StartOnANewCompanyIncomeLine() {
+    ASSERT_NO_FATAL_FAILURE(StartDemo(folder_ + "/demo"));
+    ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
+    Keys("F1");
+    ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
+    Keys("'EMPRESA ALFA' Enter");
+  }
+
   // Back in the window with no screen open: its keys panel shows.
   void ExpectKeysPanel() { ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture(); }
 
@@ -51,12 +61,7 @@ class TmuxOperatorTest : public testing::TmuxDemoTest {
 // computation: "dodu2020: Decimal out of range", status 1, the unsaved work
 // lost. The calculation now shows, and the program goes on.
 TEST_F(TmuxOperatorTest, MaximumIncomeIsCalculatedWithoutEndingTheProgram) {
-  const std::string demo = folder_ + "/demo";
-  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
-  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
-  Keys("F1");
-  ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
-  Keys("'EMPRESA ALFA' Enter");
+  ASSERT_NO_FATAL_FAILURE(StartOnANewCompanyIncomeLine());
   Keys("99999999999 Enter");
   ASSERT_TRUE(WaitFor("999.999.999,99")) << Capture();
   Keys("F7");
@@ -71,12 +76,7 @@ TEST_F(TmuxOperatorTest, MaximumIncomeIsCalculatedWithoutEndingTheProgram) {
 // on into "Previdência", replacing 11.000,00 with 9.999,00. A full cell now
 // answers further digits with the bell and waits for Enter.
 TEST_F(TmuxOperatorTest, DigitsTypedPastAFullCellDoNotSpillIntoTheNextColumn) {
-  const std::string demo = folder_ + "/demo";
-  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
-  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
-  Keys("F1");
-  ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
-  Keys("'EMPRESA ALFA' Enter");
+  ASSERT_NO_FATAL_FAILURE(StartOnANewCompanyIncomeLine());
   Keys("1000, Enter 11000, Enter");
   ASSERT_TRUE(WaitFor("11.000,00")) << Capture();
   // Back on the income cell, fifteen digits and Enter.
