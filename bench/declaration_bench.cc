@@ -13,7 +13,7 @@
 
 #include "platform/env.h"
 #include "platform/message_sink.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/table.h"
@@ -34,8 +34,8 @@ struct Folder {
   store::RecordingWaitObserver wait;
   std::unique_ptr<store::OpenerContext> ctx;
   store::WorkAreas areas;
-  DeclarationHooks hooks;
-  SessionDisplay display;
+  declaration::DeclarationHooks hooks;
+  declaration::SessionDisplay display;
 
   explicit Folder(int taxpayers) {
     char tmpl[] = "/tmp/dodu_decl_bench_XXXXXX";
@@ -78,10 +78,10 @@ struct Folder {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
-  std::unique_ptr<DeclarationSession> Session() {
-    SessionSettings settings;
+  std::unique_ptr<declaration::DeclarationSession> Session() {
+    declaration::SessionSettings settings;
     settings.operator_name = "BENCH";
-    return std::make_unique<DeclarationSession>(*ctx, areas, settings, hooks, display);
+    return std::make_unique<declaration::DeclarationSession>(*ctx, areas, settings, hooks, display);
   }
 };
 
@@ -92,7 +92,7 @@ Folder& FolderOf(int taxpayers) {
   return *f;
 }
 
-LoadRequest Middle(int taxpayers) { return {LoadKind::kExisting, Cpf(taxpayers / 2), "", 11}; }
+declaration::LoadRequest Middle(int taxpayers) { return {declaration::LoadKind::kExisting, Cpf(taxpayers / 2), "", 11}; }
 
 void BM_LoadDeclaration(benchmark::State& state) {
   const int taxpayers = static_cast<int>(state.range(0));
@@ -117,7 +117,7 @@ void BM_SaveDeclaration(benchmark::State& state) {
     if (!s->Load(Middle(taxpayers)).ok()) state.SkipWithError("load failed");
     s->vars().SetText("ENDERECO", "RUA " + std::to_string(++round));
     state.ResumeTiming();
-    if (!s->SaveAll(SaveMode::kFinal).ok()) state.SkipWithError("save failed");
+    if (!s->SaveAll(declaration::SaveMode::kFinal).ok()) state.SkipWithError("save failed");
   }
   state.counters["taxpayers"] = taxpayers;
 }

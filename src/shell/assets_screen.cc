@@ -10,7 +10,7 @@
 #include "entry/edita.h"
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 
 namespace dodu::shell {
 namespace {
@@ -35,7 +35,7 @@ struct Shared {
   entry::ProfileRegistry* profiles = nullptr;
   entry::EntryContext* entry = nullptr;
   std::shared_ptr<entry::AssetsHooks> hooks;
-  DeclarationSession* session = nullptr;
+  declaration::DeclarationSession* session = nullptr;
   Layout layout = Layout::kSplit;
   ScreenRoutine other_screen5;  // spouse, estate, departure (codes 56..58)
 };
@@ -129,7 +129,7 @@ void Prepare(Shared& sh, ScreenContext& c) {
   s.cpf = Trimmed(v, "CPF");
   s.declaration_open = true;
   s.has_rural = Trimmed(v, "TEMRURAL") == "S";
-  DeclarationSession* session = &c.session;
+  declaration::DeclarationSession* session = &c.session;
   sh.hooks->declaration = [session] { return DeclarationOf(session->vars()); };
   Shared* shared = &sh;
   sh.hooks->totals_changed = [shared] { DrawTotals(*shared); };

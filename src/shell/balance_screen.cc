@@ -11,7 +11,7 @@
 #include "screen/form.h"
 #include "screen/message_box.h"
 #include "tax/annual_calc.h"
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 #include "tax/balance_view.h"
 
 namespace dodu::shell {
@@ -234,7 +234,7 @@ class BalanceScreen {
         return true;
       };
     };
-    earlier_hint_ = "Impostos pagos p/ Receita em 20" + std::to_string((kNanoAtual - 1) % 100) +
+    earlier_hint_ = "Impostos pagos p/ Receita em 20" + std::to_string((declaration::kNanoAtual - 1) % 100) +
                     " como IRPF, G.Capital atrasado, etc";
     return {
         {RowOf(3), kOnlyDiscountCol, "SO_SIMPLES", "!", 1,

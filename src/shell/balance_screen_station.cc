@@ -13,7 +13,7 @@
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen_rows.h"
 #include "shell/declaration_calc_hooks.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/station.h"
 #include "store/opener.h"
 
@@ -177,7 +177,7 @@ Status ShowDetail(entry::EntryContext& ec, const entry::ProfileRegistry& profile
   return s;
 }
 
-Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(DeclarationSession& session) {
+Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(declaration::DeclarationSession& session) {
   std::vector<std::array<Decimal, 12>> out;
   store::WorkArea* area = session.WorkCopy(kGainsArea - 20);
   if (!area) return out;
@@ -281,7 +281,7 @@ void RegisterBalanceScreen(ScreenRegistry& screens, entry::ProfileRegistry& prof
   screens.RegisterScreen(
       kScreenBalance,
       [state, &profiles, &entry, check = std::move(check_declaration)](ScreenContext& c) {
-        DeclarationSession& session = c.session;
+        declaration::DeclarationSession& session = c.session;
         (void)session.VETAMHO();
         BalanceScreenPorts ports;
         // The whole calculation of entry takes the carnê-leão again, as the
@@ -296,7 +296,7 @@ void RegisterBalanceScreen(ScreenRegistry& screens, entry::ProfileRegistry& prof
         };
         ports.check_declaration = check;
         ports.working_seconds = [&session] { return session.VETEMPO(); };
-        const InstallationSettings& inst = c.station.installation;
+        const declaration::InstallationSettings& inst = c.station.installation;
         ports.fees = {inst.val_byte, inst.val_seg, inst.val_min};
         Result<BalanceScreenResult> r = RunBalanceScreen(c.station.tk, session.vars(), ports,
                                                          *state, c.control.FormHotKeys());

@@ -8,10 +8,10 @@
 #include "core/codepage.h"
 #include "import/import_file.h"
 #include "shell/internal/batch_run.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 #include "shell/reference_tables.h"
 #include "shell/selection.h"
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 #include "shell/startup.h"
 #include "shell/startup_args.h"
 #include "store/opener.h"
@@ -110,7 +110,7 @@ BatchStation::~BatchStation() { st.areas.CloseAll(); }
 
 Status BatchStation::Start(const BatchOptions& o) {
   // The start-up finds the installation through its variable, as a station does.
-  setenv(InstallFolderVariable(kCanoAtual).c_str(), o.installation.c_str(), 1);
+  setenv(InstallFolderVariable(declaration::kCanoAtual).c_str(), o.installation.c_str(), 1);
   StartupOptions so;
   so.terminal_arg = o.terminal;
   so.current_folder = o.installation;
@@ -131,10 +131,10 @@ void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
 }
 
 Result<std::optional<store::Record>> RegisterRecord(Station& st, const std::string& cpf) {
-  if (st.areas.Get(kRegisterArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(OpenRegister(st.ctx, st.areas));
+  if (st.areas.Get(declaration::internal::kRegisterArea) == nullptr) {
+    DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
   }
-  store::WorkArea& reg = *st.areas.Get(kRegisterArea);
+  store::WorkArea& reg = *st.areas.Get(declaration::internal::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   DODU_ASSIGN_OR_RETURN(bool found, reg.Seek(cpf));
   if (!found) return std::optional<store::Record>();
@@ -160,10 +160,10 @@ Result<std::vector<std::string>> TaxpayersOf(Station& st, const BatchOptions& o)
     }
     return cpfs;
   }
-  if (st.areas.Get(kRegisterArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(OpenRegister(st.ctx, st.areas));
+  if (st.areas.Get(declaration::internal::kRegisterArea) == nullptr) {
+    DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
   }
-  store::WorkArea& reg = *st.areas.Get(kRegisterArea);
+  store::WorkArea& reg = *st.areas.Get(declaration::internal::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   DODU_RETURN_IF_ERROR(reg.Top());
   while (!reg.eof()) {
@@ -262,7 +262,7 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 
 int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   Station& st = b.st;
-  st.areas.Close(kRegisterArea);  // the folder's own tables; the folder list stays held
+  st.areas.Close(declaration::internal::kRegisterArea);  // the folder's own tables; the folder list stays held
   Result<store::ReorgReport> r = store::REORG(st.ctx, st.areas, st.ctx.data_folder, kReindexMode);
   if (!r.ok()) {
     err << "dodu2020: " << core::Cp850ToUtf8(r.status().ToString()) << '\n';

@@ -89,7 +89,7 @@ std::string Tables(const std::vector<int>& tables) {
 // goes to `err`; answers whether the taxpayer went through.
 class Turn {
  public:
-  Turn(BatchStation& b, DeclarationSession& session, std::ostream& err)
+  Turn(BatchStation& b, declaration::DeclarationSession& session, std::ostream& err)
       : b_(b), session_(session), err_(err) {}
 
   bool Run(const std::string& cpf, int option, const std::function<bool()>& work) {
@@ -122,8 +122,8 @@ class Turn {
       Fail(cpf, *elsewhere);
       return false;
     }
-    LoadRequest req;
-    req.kind = LoadKind::kExisting;
+    declaration::LoadRequest req;
+    req.kind = declaration::LoadKind::kExisting;
     req.cpf = cpf;
     req.name = (*reg)->GetText("NOMECONTR").value_or("");
     req.menu_option = option;
@@ -137,14 +137,14 @@ class Turn {
   }
 
   BatchStation& b_;
-  DeclarationSession& session_;
+  declaration::DeclarationSession& session_;
   std::ostream& err_;
 };
 
 // The session of a batch run: no hand-over after a save, no working time
 // written to the usage log.
-SessionSettings BatchSessionSettings(const Station& st) {
-  SessionSettings s = SessionSettingsOf(st);
+declaration::SessionSettings BatchSessionSettings(const Station& st) {
+  declaration::SessionSettings s = SessionSettingsOf(st);
   s.opttran = 0;
   s.usage_log = false;
   return s;
@@ -160,8 +160,8 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
   }
   ComputationHooks hooks(b.st, /*batch=*/true);
   BatchDisplay display(err);
-  const SessionSettings settings = BatchSessionSettings(b.st);
-  DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
+  const declaration::SessionSettings settings = BatchSessionSettings(b.st);
+  declaration::DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
   Turn turn(b, session, err);
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
@@ -172,7 +172,7 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
                            " e não foi salva");
         return false;
       }
-      SaveReport r = session.SaveAll(SaveMode::kFinal);
+      declaration::SaveReport r = session.SaveAll(declaration::SaveMode::kFinal);
       if (!r.ok()) {
         turn.Fail(cpf, "o salvamento parou: " + r.status.ToString() + "; tabelas salvas: " +
                            Tables(r.saved) + "; não salvas: " + Tables(r.not_saved) +
@@ -201,7 +201,7 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
   ComputationHooks hooks(b.st, /*batch=*/true);
   BatchDisplay display(err);
-  DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
+  declaration::DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
   Turn turn(b, session, err);
   handover::WriteOptions state;
   int failed = 0;

@@ -14,7 +14,7 @@
 #include "print/run_folha.h"
 #include "print/run_plan.h"
 #include "shell/internal/batch_run.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 #include "shell/print_run.h"
 
 namespace dodu::shell::internal {
@@ -56,7 +56,7 @@ print::RunHooks PageHooks(Station& st) {
   settings.lines_per_page = st.menu.print.nrolinhas;
   settings.nao_dos = false;
   const platform::CivilTime now = st.env.clock().Now();
-  settings.today = DateOfCivil(now);
+  settings.today = declaration::DateOfCivil(now);
   settings.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
   settings.status_text = entry::StatusDescriptions(st.areas);
   print::RunHooks hooks;
@@ -89,7 +89,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
-  st.areas.Close(kRegisterArea);
+  st.areas.Close(declaration::internal::kRegisterArea);
 
   BatchReport report;
   report.queimp = o.report;

@@ -10,8 +10,8 @@
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/status.h"
-#include "shell/dispatcher_ports.h"
-#include "shell/settings_defaults.h"
+#include "declaration/prompts.h"
+#include "declaration/settings_defaults.h"
 
 namespace dodu::shell {
 
@@ -29,17 +29,17 @@ struct DarfDates {
 std::string QuotaDateLabel(int n);
 
 // The dates and rate as the run holds them (ADATVENC, NVALDOLAR).
-DarfDates DarfDatesOf(const InstallationSettings& installation);
+DarfDates DarfDatesOf(const declaration::InstallationSettings& installation);
 
 // VCTO1..VCTO8 and VAL_DOLAR.
-FieldValues DarfDateFields(const DarfDates& dates);
+declaration::FieldValues DarfDateFields(const DarfDates& dates);
 
 // Leaving the window: the dates replace ADATVENC and the rate NVALDOLAR and
 // CVALDOLAR in `installation` whatever happens next, then they are written to
 // the record of table 43 under a record lock with 5 seconds of retries. A
 // refused lock answers kLocked (the lock routine has told the operator): the
 // new values then hold for the rest of this run only.
-Status SaveDarfDates(SettingsTables& tables, InstallationSettings& installation,
+Status SaveDarfDates(declaration::SettingsTables& tables, declaration::InstallationSettings& installation,
                      const DarfDates& dates);
 
 }  // namespace dodu::shell

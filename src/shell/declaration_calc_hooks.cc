@@ -4,7 +4,7 @@
 
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen_rows.h"
-#include "shell/gain_records.h"
+#include "declaration/gain_records.h"
 #include "shell/leao_screen_data.h"
 #include "shell/station.h"
 #include "tax/quota.h"
@@ -22,7 +22,7 @@ void QuotaStep(core::Variables& vars, const core::Date& today) {
   (void)tax::ApplyQuotas(vars, tax::FqtdQuota(tax::QuotaInputOf(vars, today)));
 }
 
-tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr<Status> last) {
+tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session, std::shared_ptr<Status> last) {
   tax::CalcHooks h;
   auto carne_status = std::make_shared<Status>();
   auto carne = CarneLeaoCalcHook(session, carne_status);
@@ -31,7 +31,7 @@ tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr
     if (last && !carne_status->ok()) *last = *carne_status;
   };
   h.automatic_debit = [&session](core::Variables& vars) {
-    AutomaticDebitStep(vars, DateOfCivil(session.ctx().env.clock().Now()));
+    AutomaticDebitStep(vars, declaration::DateOfCivil(session.ctx().env.clock().Now()));
   };
   h.cash_balance = [&session, last](core::Variables& vars) {
     Result<CalculationRows> rows =
@@ -44,12 +44,12 @@ tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr
   };
   // Screen 5: the computed exempt parts of the gains, before their sums.
   h.gains_exempt = [&session, last](core::Variables& vars) {
-    Result<gains::GainTotals> totals = SessionGainTotals(session);
+    Result<gains::GainTotals> totals = declaration::SessionGainTotals(session);
     if (!totals.ok()) {
       if (last) *last = totals.status();
       return;
     }
-    ApplyGainExemptParts(vars, *totals);
+    declaration::ApplyGainExemptParts(vars, *totals);
   };
   return h;
 }

@@ -12,7 +12,7 @@
 #include "core/date.h"
 #include "core/variables.h"
 #include "platform/status.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "tax/annual_calc.h"
 
 namespace dodu::shell {
@@ -21,7 +21,7 @@ namespace dodu::shell {
 // calculation runs on. The hooks answer nothing, so the status of the last
 // step that failed (the carnê-leão pass, reading the rows for the cash
 // balance, or the gains of tables 07 and 08 for screen 5's exempt parts) is kept in `*last` when it is not null, for the caller to report.
-tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session,
+tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session,
                                     std::shared_ptr<Status> last = nullptr);
 
 // The single-quota automatic-debit rule (VEJA_UMA_QUOTA) over the variables:

@@ -36,7 +36,7 @@ std::string TableNames(const std::vector<int>& tables) {
 
 }  // namespace
 
-DeclarationWindow::DeclarationWindow(Station& station, DeclarationSession& session,
+DeclarationWindow::DeclarationWindow(Station& station, declaration::DeclarationSession& session,
                                      const DeclarationRunOptions& options)
     : st_(station),
       session_(session),
@@ -166,7 +166,7 @@ Status DeclarationWindow::Mudatel1() {
   if (area == nullptr) return Status::Invalid("a cópia de trabalho da tabela 01 não está aberta");
   DODU_RETURN_IF_ERROR(area->Top());
   DODU_ASSIGN_OR_RETURN(store::Record rec, area->Current());
-  DODU_RETURN_IF_ERROR(session_.vars().Store(DeclarationSource::kDeclaration, rec));
+  DODU_RETURN_IF_ERROR(session_.vars().Store(declaration::DeclarationSource::kDeclaration, rec));
   DODU_RETURN_IF_ERROR(area->WriteCurrent(rec));
   Menucomum(11);
   return Status::Ok();
@@ -181,7 +181,7 @@ void DeclarationWindow::PartialSave() {
               "Se desejar salvar mude o Status na tela F11"});
     return;
   }
-  const std::optional<SaveReport> report = session_.SAL_DEC();
+  const std::optional<declaration::SaveReport> report = session_.SAL_DEC();
   last_save_ms_ = st_.tk.clock().MonotonicMillis();
   // The operator sees that the save happened (Alt W or the automatic save).
   if (report && report->ok()) st_.tk.SetStatusLine(core::Cp850("Declaração gravada."));
@@ -449,7 +449,7 @@ Result<DeclarationResult> DeclarationWindow::Run() {
       result.selection_ends = true;
       break;
     }
-    const SaveReport report = session_.SaveAll(SaveMode::kFinal);
+    const declaration::SaveReport report = session_.SaveAll(declaration::SaveMode::kFinal);
     if (report.ok()) {
       result.end = DeclarationEnd::kSaved;
       result.selection_ends = st_.settings.opcfim == 1;
@@ -472,7 +472,7 @@ Result<DeclarationResult> DeclarationWindow::Run() {
   return result;
 }
 
-Result<DeclarationResult> RunDeclaration(Station& station, DeclarationSession& session,
+Result<DeclarationResult> RunDeclaration(Station& station, declaration::DeclarationSession& session,
                                          const DeclarationRunOptions& options) {
   DeclarationWindow window(station, session, options);
   return window.Run();

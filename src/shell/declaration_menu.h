@@ -15,7 +15,7 @@
 
 #include "platform/status.h"
 #include "shell/declaration_screen.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/station.h"
 
 namespace dodu::shell {
@@ -27,7 +27,7 @@ struct DeclarationRunOptions {
   // LIMDOA (codes 44 and 46) and the declaration check of code 62; nullptr:
   // the defaults of DeclarationHooks (no donation limit, no check). Normally
   // the hooks the session was made with.
-  DeclarationHooks* hooks = nullptr;
+  declaration::DeclarationHooks* hooks = nullptr;
   // The outside calculator of code 120 and Alt K (argv), started only when a
   // graphical display exists (`DISPLAY` or `WAYLAND_DISPLAY` set); empty or no
   // display: the toolkit's calculator.
@@ -57,7 +57,7 @@ struct DeclarationResult {
 //
 // Errors: kInvalid when the session is not open; the status of a discard that
 // could not clear the register's mark (the work copies are closed anyway).
-Result<DeclarationResult> RunDeclaration(Station& station, DeclarationSession& session,
+Result<DeclarationResult> RunDeclaration(Station& station, declaration::DeclarationSession& session,
                                          const DeclarationRunOptions& options = {});
 
 }  // namespace dodu::shell

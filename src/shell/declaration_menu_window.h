@@ -87,7 +87,7 @@ core::Decimal DollarsToReais(const core::Decimal& dollars, int month);
 
 class DeclarationWindow final : public DeclarationControl {
  public:
-  DeclarationWindow(Station& station, DeclarationSession& session,
+  DeclarationWindow(Station& station, declaration::DeclarationSession& session,
                     const DeclarationRunOptions& options);
   ~DeclarationWindow() override;
   DeclarationWindow(const DeclarationWindow&) = delete;
@@ -148,11 +148,11 @@ class DeclarationWindow final : public DeclarationControl {
   ScreenContext Context();
 
   Station& st_;
-  DeclarationSession& session_;
+  declaration::DeclarationSession& session_;
   screen::LDialog* window_ = nullptr;
   const DeclarationRunOptions& options_;
-  DeclarationHooks default_hooks_;
-  DeclarationHooks& hooks_;
+  declaration::DeclarationHooks default_hooks_;
+  declaration::DeclarationHooks& hooks_;
   DeclarationState state_;
   // The place whose screen was drawn last: a screen shown again over itself
   // draws on what it left, another one on a cleared area.

@@ -34,10 +34,13 @@ namespace dodu::screen {
 class Toolkit;
 }
 
+namespace dodu::declaration {
+class DeclarationSession;
+}
+
 namespace dodu::shell {
 
 struct Station;
-class DeclarationSession;
 
 inline constexpr int kScreenNone = 0;
 inline constexpr int kScreenIdentification = 6;
@@ -137,7 +140,7 @@ std::optional<ScreenPos> ZoomFor(int zoom_screen, int browser_mode);
 // What a screen routine works with.
 struct ScreenContext {
   Station& station;
-  DeclarationSession& session;
+  declaration::DeclarationSession& session;
   DeclarationState& state;
   DeclarationControl& control;
 };

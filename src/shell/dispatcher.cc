@@ -84,7 +84,7 @@ bool RecordsBackup(int code, int sub1) {
 
 }  // namespace
 
-MainMenuState MainMenuStateFrom(const TerminalSettings& t, const InstallationSettings& i) {
+MainMenuState MainMenuStateFrom(const declaration::TerminalSettings& t, const declaration::InstallationSettings& i) {
   MainMenuState s;
   s.locirpf = t.locirpf;
   s.opcirpf = t.opcirpf;
@@ -97,7 +97,7 @@ MainMenuState MainMenuStateFrom(const TerminalSettings& t, const InstallationSet
   s.rotaback = t.rotaback;
   s.ultback = t.ultback;
   s.print = t.print;
-  s.captions = MontaItens(s.print);
+  s.captions = declaration::MontaItens(s.print);
   s.como_sal = i.como_sal;
   s.temp_sal = i.temp_sal;
   s.temp_des = i.temp_des;
@@ -106,7 +106,7 @@ MainMenuState MainMenuStateFrom(const TerminalSettings& t, const InstallationSet
   return s;
 }
 
-void StoreBack(const MainMenuState& s, TerminalSettings& t) {
+void StoreBack(const MainMenuState& s, declaration::TerminalSettings& t) {
   t.locirpf = s.locirpf;
   t.opcirpf = s.opcirpf;
   t.opcfim = s.opcfim;
@@ -164,11 +164,11 @@ std::vector<std::string> HistoryYears(int sub1) {
   return {};
 }
 
-Dispatcher::Dispatcher(MainMenuState& state, platform::MessageSink& sink, Prompts& prompts,
-                       SettingsTables* tables, const platform::Clock& clock)
+Dispatcher::Dispatcher(MainMenuState& state, platform::MessageSink& sink, declaration::Prompts& prompts,
+                       declaration::SettingsTables* tables, const platform::Clock& clock)
     : state_(state), sink_(sink), prompts_(prompts), tables_(tables), clock_(clock) {
   RegisterBuiltIns();
-  state_.captions = MontaItens(state_.print);
+  state_.captions = declaration::MontaItens(state_.print);
 }
 
 bool Dispatcher::MenuSelect(int code, int sub1, int sub2) {
@@ -212,9 +212,9 @@ bool Dispatcher::Run(const OptionInfo& info, const Action& action, int sub1, int
     if (auto today = core::Date::FromYmd(now.year, now.month, now.day)) state_.ultback = *today;
     if (tables_ != nullptr) {
       // A refused lock leaves the old date; the reminder then simply comes back.
-      (void)tables_->WriteConfig({DateField("ULTBACK", state_.ultback),
-                                  CharField("XDRIVE", state_.xdrive),
-                                  CharField("ROTABACK", state_.rotaback)});
+      (void)tables_->WriteConfig({declaration::DateField("ULTBACK", state_.ultback),
+                                  declaration::CharField("XDRIVE", state_.xdrive),
+                                  declaration::CharField("ROTABACK", state_.rotaback)});
     }
   }
   return done;

@@ -24,11 +24,11 @@
 #include "core/date.h"
 #include "platform/env.h"
 #include "platform/message_sink.h"
-#include "shell/dispatcher_ports.h"
+#include "declaration/prompts.h"
 #include "shell/menu_tree.h"
-#include "shell/print_selection.h"
-#include "shell/settings_defaults.h"
-#include "shell/settings_defaults_terminal.h"
+#include "declaration/print_selection.h"
+#include "declaration/settings_defaults.h"
+#include "declaration/settings_defaults_terminal.h"
 
 namespace dodu::shell {
 
@@ -49,17 +49,17 @@ struct MainMenuState {
   std::string xdrive = "C";
   std::string rotaback;
   core::Date ultback;
-  PrintSelection print;
-  PrintCaptions captions;  // rebuilt by MontaItens after every change of the selection
+  declaration::PrintSelection print;
+  declaration::PrintCaptions captions;  // rebuilt by MontaItens after every change of the selection
 };
 
 // The run state at the start: the terminal's settings and the installation's
 // defaults as read (the print captions already built).
-MainMenuState MainMenuStateFrom(const TerminalSettings& terminal,
-                                const InstallationSettings& installation);
+MainMenuState MainMenuStateFrom(const declaration::TerminalSettings& terminal,
+                                const declaration::InstallationSettings& installation);
 // Copies what the menu may have changed back into the terminal's settings, before
 // they are written on leaving (ExitFields).
-void StoreBack(const MainMenuState& state, TerminalSettings& terminal);
+void StoreBack(const MainMenuState& state, declaration::TerminalSettings& terminal);
 
 // The values the menu captions show, from the state.
 MenuVariables MenuVariablesOf(const MainMenuState& state);
@@ -70,8 +70,8 @@ class Dispatcher;
 struct ActionContext {
   MainMenuState& state;
   platform::MessageSink& sink;
-  Prompts& prompts;
-  SettingsTables* tables;  // may be null: nothing is stored
+  declaration::Prompts& prompts;
+  declaration::SettingsTables* tables;  // may be null: nothing is stored
   Dispatcher& dispatcher;
   int code = 0;
   int sub1 = 0;
@@ -120,8 +120,8 @@ std::vector<std::string> HistoryYears(int sub1);
 class Dispatcher {
  public:
   // All references must outlive the dispatcher. `tables` may be null.
-  Dispatcher(MainMenuState& state, platform::MessageSink& sink, Prompts& prompts,
-             SettingsTables* tables, const platform::Clock& clock);
+  Dispatcher(MainMenuState& state, platform::MessageSink& sink, declaration::Prompts& prompts,
+             declaration::SettingsTables* tables, const platform::Clock& clock);
 
   ActionRegistry& registry() { return registry_; }
 
@@ -145,8 +145,8 @@ class Dispatcher {
 
   MainMenuState& state_;
   platform::MessageSink& sink_;
-  Prompts& prompts_;
-  SettingsTables* tables_;
+  declaration::Prompts& prompts_;
+  declaration::SettingsTables* tables_;
   const platform::Clock& clock_;
   ActionRegistry registry_;
 };

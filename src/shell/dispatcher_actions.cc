@@ -50,11 +50,11 @@ std::optional<int> AskStatusCode(ActionContext& c, const char* prompt, int initi
   }
 }
 
-void WriteConfig(ActionContext& c, const FieldValues& fields) {
+void WriteConfig(ActionContext& c, const declaration::FieldValues& fields) {
   // A refused lock leaves the record as it was; the run goes on with the new value.
   if (c.tables != nullptr) (void)c.tables->WriteConfig(fields);
 }
-void WriteDefine(ActionContext& c, const FieldValues& fields) {
+void WriteDefine(ActionContext& c, const declaration::FieldValues& fields) {
   if (c.tables != nullptr) (void)c.tables->WriteDefine(fields);
 }
 
@@ -81,8 +81,8 @@ bool SaveInterval(ActionContext& c) {
     default:
       return false;
   }
-  WriteDefine(c, {NumericField("COMO_SAL", s.como_sal), NumericField("TEMP_SAL", s.temp_sal),
-                  NumericField("TEMP_DES", s.temp_des)});
+  WriteDefine(c, {declaration::NumericField("COMO_SAL", s.como_sal), declaration::NumericField("TEMP_SAL", s.temp_sal),
+                  declaration::NumericField("TEMP_DES", s.temp_des)});
   return true;
 }
 
@@ -98,7 +98,7 @@ bool ScreenSettings(ActionContext& c) {
         Ask(c, {yes, no}, is_new ? texts::kMenuNewTitle : texts::kMenuOldTitle);
     if (!answer) return false;
     s.opcirpf = *answer ? "J" : "N";
-    WriteConfig(c, {CharField("OPCIRPF", s.opcirpf)});
+    WriteConfig(c, {declaration::CharField("OPCIRPF", s.opcirpf)});
     return true;
   }
   if (c.sub1 == 2) {
@@ -112,7 +112,7 @@ bool ScreenSettings(ActionContext& c) {
     std::optional<bool> answer = Ask(c, {yes, no}, title);
     if (!answer) return false;
     s.opcfim = *answer ? 1 : 0;
-    WriteConfig(c, {NumericField("OPCFIM", s.opcfim)});
+    WriteConfig(c, {declaration::NumericField("OPCFIM", s.opcfim)});
     return true;
   }
   return false;
@@ -131,41 +131,41 @@ bool PostcodeSwitch(ActionContext& c) {
 }
 
 bool PrintSelectionAction(ActionContext& c) {
-  PrintSelection& p = c.state.print;
+  declaration::PrintSelection& p = c.state.print;
   switch (c.code) {
     case 41:
     case 42:
     case 43:
     case 44:
-      SelectPrintItem(p, c.code, c.sub1);
+      declaration::SelectPrintItem(p, c.code, c.sub1);
       break;
     case 46: {
-      std::string question = PrintFlagQuestion(c.sub1);
+      std::string question = declaration::PrintFlagQuestion(c.sub1);
       if (question.empty()) return false;
       std::optional<bool> answer = Ask(c, {question});
       if (!answer) return false;
-      SetPrintFlag(p, c.sub1, *answer);
+      declaration::SetPrintFlag(p, c.sub1, *answer);
       break;
     }
     case 47: {
-      std::optional<int> copies = c.prompts.Number(Cp850(kCopiesQuestion), "", 1, p.nro_vias);
+      std::optional<int> copies = c.prompts.Number(Cp850(declaration::kCopiesQuestion), "", 1, p.nro_vias);
       if (!copies) return false;
-      SelectPrintItem(p, 47, *copies);
+      declaration::SelectPrintItem(p, 47, *copies);
       break;
     }
     case 48:
-      Info(c, MosConfimpLines(p, c.state.captions), kShowSelectionTitle);
+      Info(c, declaration::MosConfimpLines(p, c.state.captions), declaration::kShowSelectionTitle);
       return true;
     default:
       return false;
   }
-  c.state.captions = MontaItens(p);
-  if (SavesPrintSelection(c.code)) WriteConfig(c, PrintSelectionFields(p));
+  c.state.captions = declaration::MontaItens(p);
+  if (declaration::SavesPrintSelection(c.code)) WriteConfig(c, declaration::PrintSelectionFields(p));
   return true;
 }
 
 bool LinesPerSheet(ActionContext& c) {
-  PrintSelection& p = c.state.print;
+  declaration::PrintSelection& p = c.state.print;
   std::optional<int> lines =
       c.prompts.Number(Cp850(texts::kLinesPrompt), Cp850(texts::kLinesTitle), 2, p.nrolinhas);
   if (!lines) return false;
@@ -244,7 +244,7 @@ bool CompressorChoice(ActionContext& c) {
       Ask(c, {texts::kCompressor1, std::string(texts::kCompressor2) + (is32 ? "32" : "64") +
                                        " bits. Troca para " + (is32 ? "64" : "32") + " bits?"});
   if (answer.value_or(false)) s.processa = is32 ? "N" : "S";
-  WriteDefine(c, {CharField("PROCESSA", s.processa), CharField("PROGCOMP", s.progcomp)});
+  WriteDefine(c, {declaration::CharField("PROCESSA", s.processa), declaration::CharField("PROGCOMP", s.progcomp)});
   return answer.has_value();
 }
 

@@ -11,7 +11,7 @@
 #include "handover/value_formats.h"
 #include "platform/paths.h"
 #include "screen/message_box.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 #include "store/rec_lock.h"
 #include "store/table.h"
 #include "tax/exercise.h"
@@ -107,10 +107,10 @@ int ToolkitHandOverDialog::Choose(const std::vector<std::string>& lines) {
 
 Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>& changes) {
   if (changes.empty()) return Status::Ok();
-  store::WorkArea* walked = areas_.Get(internal::kRegisterArea);
+  store::WorkArea* walked = areas_.Get(declaration::internal::kRegisterArea);
   const bool opened_here = walked == nullptr;
-  if (opened_here) DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx_, areas_));
-  store::WorkArea* reg = areas_.Get(internal::kRegisterArea);
+  if (opened_here) DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(ctx_, areas_));
+  store::WorkArea* reg = areas_.Get(declaration::internal::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("register not open");
   const store::RecNo before = reg->recno();
   const bool was_eof = reg->eof();
@@ -120,7 +120,7 @@ Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>&
     return WriteChanges(ctx_, *reg, changes);
   }();
   if (opened_here) {
-    areas_.Close(internal::kRegisterArea);
+    areas_.Close(declaration::internal::kRegisterArea);
   } else if (!was_eof) {
     // The walk of option 63 goes on from where it was.
     Status back = reg->GoTo(before);
@@ -131,7 +131,7 @@ Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>&
 
 // ---- the hand-over ----------------------------------------------------------------
 
-Result<handover::Snapshot> StationSnapshot(Station& st, DeclarationSession& session) {
+Result<handover::Snapshot> StationSnapshot(Station& st, declaration::DeclarationSession& session) {
   handover::Snapshot s;
   s.cpf = session.cpf();
   s.year_suffix = st.ctx.year;
@@ -166,7 +166,7 @@ handover::HandoverSettings StationHandoverSettings(const Station& st, int option
   return h;
 }
 
-handover::HandoverReport HandOverOpenDeclaration(Station& st, DeclarationSession& session,
+handover::HandoverReport HandOverOpenDeclaration(Station& st, declaration::DeclarationSession& session,
                                                  int option_code,
                                                  handover::WriteOptions& session_state) {
   ToolkitHandOverDialog dialog(st.tk);
@@ -191,7 +191,7 @@ handover::HandoverReport HandOverOpenDeclaration(Station& st, DeclarationSession
   return report;
 }
 
-void UseHandOver(SelectionContext& s, Station& st, DeclarationSession& session) {
+void UseHandOver(SelectionContext& s, Station& st, declaration::DeclarationSession& session) {
   // One automatic-debit answer for the whole run of the option.
   auto state = std::make_shared<handover::WriteOptions>();
   s.hooks.handover = [&st, &session, state]() {
@@ -200,7 +200,7 @@ void UseHandOver(SelectionContext& s, Station& st, DeclarationSession& session) 
   };
 }
 
-Status HandOverOnSave(Station& st, DeclarationSession& session, handover::WriteOptions& run_state) {
+Status HandOverOnSave(Station& st, declaration::DeclarationSession& session, handover::WriteOptions& run_state) {
   // The dispatcher's guard shows its boxes; without a dispatcher (a station
   // not started) the folder alone decides.
   const bool guarded =

@@ -10,7 +10,7 @@
 
 #include "handover/handover.h"
 #include "screen/toolkit.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/selection.h"
 #include "shell/station.h"
 #include "store/opener_context.h"
@@ -53,7 +53,7 @@ class StationRegisterWriter : public handover::RegisterWriter {
 // The snapshot of the open declaration: the CPF, the station's clock, the
 // debit deadline and the exercise's constants, the country and municipality
 // lookups over the installation folder, and the rows of the work copies.
-Result<handover::Snapshot> StationSnapshot(Station& st, DeclarationSession& session);
+Result<handover::Snapshot> StationSnapshot(Station& st, declaration::DeclarationSession& session);
 
 // The hand-over settings of the station: the official folder from ROTAJAVA
 // (native; "" when blank or not convertible), the work folder, the terminal,
@@ -64,14 +64,14 @@ handover::HandoverSettings StationHandoverSettings(const Station& st, int option
 // hand-over's own boxes tell its failures; a success says so). `session_state`
 // keeps the automatic-debit question's answer across one run. The report's
 // status: OK when transferred.
-handover::HandoverReport HandOverOpenDeclaration(Station& st, DeclarationSession& session,
+handover::HandoverReport HandOverOpenDeclaration(Station& st, declaration::DeclarationSession& session,
                                                  int option_code,
                                                  handover::WriteOptions& session_state);
 
 // Options 61-63: the selection's hand-over hook, run after each load; the
 // declaration is left as the selection's load made it (the selection closes
 // the work copies).
-void UseHandOver(SelectionContext& s, Station& st, DeclarationSession& session);
+void UseHandOver(SelectionContext& s, Station& st, declaration::DeclarationSession& session);
 
 // Option 62's marking list (browse profile 51 over the register, registered in
 // `profiles`) as the selection's mark_for_handover hook.
@@ -82,7 +82,7 @@ void UseHandOverMarking(SelectionContext& s, entry::EntryContext& ec,
 // AVISOSRF guard through the dispatcher, then the hand-over. OK when it
 // transferred; kCancelled when the guard refused (no official folder); the
 // hand-over's status otherwise. `run_state` lives as long as the station's run.
-Status HandOverOnSave(Station& st, DeclarationSession& session, handover::WriteOptions& run_state);
+Status HandOverOnSave(Station& st, declaration::DeclarationSession& session, handover::WriteOptions& run_state);
 
 }  // namespace dodu::shell
 

@@ -12,7 +12,7 @@
 #include "handover/official_folder.h"
 #include "handover/receipts.h"
 #include "screen/message_box.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/handover_station.h"
 #include "shell/station.h"
 #include "tax/quota.h"

@@ -7,7 +7,7 @@
 #include "entry/lookup_fields.h"
 #include "screen/message_box.h"
 #include "shell/calculation_screen_rows.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/station.h"
 #include "tax/annual_calc.h"
 
@@ -27,7 +27,7 @@ struct IncomeScreens {
 
 // Binds the environment to the open declaration of `c`.
 void Bind(IncomeScreens& s, ScreenContext& c) {
-  DeclarationSession& session = c.session;
+  declaration::DeclarationSession& session = c.session;
   s.env.vars = &session.vars();
   s.env.recompute = [&session]() -> Status {
     WorkCopyLookup copies = [&session](int n) { return session.WorkCopy(n); };

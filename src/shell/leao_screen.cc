@@ -11,7 +11,7 @@
 #include "entry/lookup_list.h"
 #include "entry/monthly_grids.h"
 #include "screen/message_box.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/leao_screen_data.h"
 #include "shell/station.h"
 #include "tax/annual_rows.h"
@@ -498,7 +498,7 @@ class LeaoScreen {
 
   ScreenContext& c_;
   screen::Toolkit& tk_;
-  DeclarationVars& vars_;
+  declaration::DeclarationVars& vars_;
   const entry::ProfileRegistry& profiles_;
   entry::EntryContext& entry_;
   entry::GridModel grid_;

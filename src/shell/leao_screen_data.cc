@@ -148,8 +148,8 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
   return out;
 }
 
-Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input) {
-  DeclarationVars& vars = session.vars();
+Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, const LeaoPassInput& input) {
+  declaration::DeclarationVars& vars = session.vars();
   store::OpenerContext& ctx = session.ctx();
   store::WorkArea* carne = session.WorkCopy(12);
   if (carne == nullptr) return Status::NotFound("the work copy of table 12 is not open");
@@ -205,15 +205,15 @@ Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassIn
   return out;
 }
 
-Status CarneLeaoPass(DeclarationSession& session, int what, int /*arg*/) {
+Status CarneLeaoPass(declaration::DeclarationSession& session, int what, int /*arg*/) {
   if (what != 1 && what != 2) return Status::Ok();
   LeaoPassInput in;
   in.pass = what == 1 ? tax::CarnePass::kSilent : tax::CarnePass::kTotals;
-  in.today = DateOfCivil(session.ctx().env.clock().Now());
+  in.today = declaration::DateOfCivil(session.ctx().env.clock().Now());
   return RunLeaoPass(session, in).status();
 }
 
-std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(declaration::DeclarationSession& session,
                                                              std::shared_ptr<Status> last) {
   return [&session, last](core::Variables&, int mode) {
     Status st = CarneLeaoPass(session, mode == 2 ? 2 : 1, 0);

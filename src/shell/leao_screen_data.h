@@ -18,7 +18,7 @@
 
 #include "core/date.h"
 #include "platform/status.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 #include "tax/carne.h"
@@ -82,20 +82,20 @@ struct LeaoPassResult {
 // the income lines the ledger mode re-dated. A missing SELIC month is no
 // failure: outcome.correction says it and kind 7 stays 0. Errors: a work copy
 // that is not open (kNotFound), the store's, a refused lock (kLocked).
-Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input);
+Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, const LeaoPassInput& input);
 
 // CALC(1, arg) and CALC(2, arg) of loading and saving: the carnê-leão of the
 // person the grid holds, 1 the whole grid rebuilt as for the screen (nothing is
 // drawn), 2 only its totals row. Any other `what` does nothing. Today is the
 // clock's of the session's Env. Errors as RunLeaoPass.
-Status CarneLeaoPass(DeclarationSession& session, int what, int arg);
+Status CarneLeaoPass(declaration::DeclarationSession& session, int what, int arg);
 
 // The carnê-leão step of the annual calculation (tax::CalcHooks::carne_leao)
 // over `session`, whose variables the calculation must be running on: mode 2
 // the totals pass, any other the silent one. The hook has no answer, so the
 // status of its last run is kept in `*last` (when not null) for the caller to
 // report after the calculation.
-std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(declaration::DeclarationSession& session,
                                                              std::shared_ptr<Status> last = {});
 
 }  // namespace dodu::shell

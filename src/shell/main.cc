@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dodu2020: demo %s: listas de referência incompletas\n", demo->c_str());
       return 1;
     }
-    const std::string variable = dodu::shell::InstallFolderVariable(dodu::shell::kCanoAtual);
+    const std::string variable = dodu::shell::InstallFolderVariable(dodu::declaration::kCanoAtual);
     setenv(variable.c_str(), installed->installation_folder.c_str(), 1);
   }
   int rc = 1;

@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include "core/codepage.h"
+#include "declaration/record_fields.h"
 #include "screen/colour_editor.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
@@ -36,17 +37,17 @@ Status SaveColours(Station& st, const screen::ColourSettings& colours) {
   store::WorkArea* area = st.areas.Get(56);
   Status s = area == nullptr ? Status::NotFound("CORES not opened") : Status::Ok();
   if (s.ok()) {
-    Result<bool> found = SeekTerminal(*area, st.ctx.terminal);
+    Result<bool> found = declaration::SeekTerminal(*area, st.ctx.terminal);
     if (!found.ok())
       s = found.status();
     else if (*found)
-      s = WriteCurrentFields(st.ctx, *area, ColourFields(colours), 5);
+      s = declaration::WriteCurrentFields(st.ctx, *area, ColourFields(colours), 5);
     else
-      s = AppendFields(
+      s = declaration::AppendFields(
           st.ctx, *area,
           [&] {
-            FieldValues f = ColourFields(colours);
-            f.insert(f.begin(), CharField("NRO_TERM", st.ctx.terminal));
+            declaration::FieldValues f = ColourFields(colours);
+            f.insert(f.begin(), declaration::CharField("NRO_TERM", st.ctx.terminal));
             return f;
           }(),
           5);
@@ -82,7 +83,7 @@ bool ROTSAIDA(Station& st, int code) {
     st.settings.rotadoano = core::Utf8ToCp850(st.ctx.data_folder);
   }
   // A refused lock has been told; the values are then simply not stored.
-  (void)st.tables.WriteConfig(ExitFields(st.settings));
+  (void)st.tables.WriteConfig(declaration::ExitFields(st.settings));
   // After an import (17) the data folder's indexes are rebuilt; a busy table
   // is skipped (another station keeps its indexes up to date).
   if (st.menu.opcao_1 == 17) {

@@ -122,7 +122,7 @@ Result<std::optional<std::string>> NOVA_ROTA(MaintenanceContext& m, FolderKind k
   }
 }
 
-Status SELAREA(MaintenanceContext& m, MainMenuState& state, SettingsTables* tables, int which) {
+Status SELAREA(MaintenanceContext& m, MainMenuState& state, declaration::SettingsTables* tables, int which) {
   const FolderKind kind = which == 1 ? FolderKind::kWork : FolderKind::kOfficial;
   std::string current;
   if (kind == FolderKind::kWork) {
@@ -141,11 +141,11 @@ Status SELAREA(MaintenanceContext& m, MainMenuState& state, SettingsTables* tabl
       while (n.size() > 1 && (n.back() == '/' || n.back() == '\\')) n.pop_back();
       m.ctx.work_folder = n;
     }
-    if (tables != nullptr) return tables->WriteConfig({CharField("DIRTRAB", Pad(value, 80))});
+    if (tables != nullptr) return tables->WriteConfig({declaration::CharField("DIRTRAB", Pad(value, 80))});
     return Status::Ok();
   }
   state.locirpf = value.empty() ? "" : WithBackslash(value);
-  if (tables != nullptr) return tables->WriteConfig({CharField("ROTAJAVA", state.locirpf)});
+  if (tables != nullptr) return tables->WriteConfig({declaration::CharField("ROTAJAVA", state.locirpf)});
   return Status::Ok();
 }
 

@@ -64,14 +64,14 @@ Result<std::optional<std::string>> NOVA_ROTA(MaintenanceContext& m, FolderKind k
 // folder (2), then the terminal's settings record: DIRTRAB, or ROTAJAVA with
 // the folder and its final backslash (empty when blank). The work folder also
 // becomes ctx.work_folder; the official one the state's `locirpf`.
-Status SELAREA(MaintenanceContext& m, MainMenuState& state, SettingsTables* tables, int which);
+Status SELAREA(MaintenanceContext& m, MainMenuState& state, declaration::SettingsTables* tables, int which);
 
 // MUDA_ESTATUS(mode): 1 the status of each declaration (the register in
 // browse profile 52, cells written in place under a 5-second lock), 2 the
 // status list (table 66 opened exclusively, profile 29 in the window "Estatus"
 // at rows 5..17, columns 2..22: Enter edits a cell, the append row adds a
 // code), 3 the protected status (STATRAVA of table 43).
-Status MUDA_ESTATUS(MaintenanceContext& m, SettingsTables* tables, int mode);
+Status MUDA_ESTATUS(MaintenanceContext& m, declaration::SettingsTables* tables, int mode);
 
 // The browse profiles of the status screens: 29 the status codes (table 66),
 // 52 the status, fee, time of use, receipts and portal access of each

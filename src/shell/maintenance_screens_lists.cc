@@ -125,7 +125,7 @@ std::string RateText(const core::Decimal& d) {
 
 }  // namespace
 
-Status MUDA_ESTATUS(MaintenanceContext& m, SettingsTables* tables, int mode) {
+Status MUDA_ESTATUS(MaintenanceContext& m, declaration::SettingsTables* tables, int mode) {
   if (mode == 3) {
     // The frame goes round the area given, so the area starts at 1, 1: at 0, 0
     // the frame and its title fell off the screen.
@@ -153,7 +153,7 @@ Status MUDA_ESTATUS(MaintenanceContext& m, SettingsTables* tables, int mode) {
     if (res.end == screen::FormEnd::kEscaped) return Status::Cancelled();
     const std::string t = Trim(std::get<std::string>(*vars.Get("STATRAVA")));
     const int64_t code = t.empty() ? 0 : std::stoll(t);
-    if (tables != nullptr) return tables->WriteDefine({NumericField("STATRAVA", code)});
+    if (tables != nullptr) return tables->WriteDefine({declaration::NumericField("STATRAVA", code)});
     return Status::Ok();
   }
   entry::ProfileRegistry profiles;

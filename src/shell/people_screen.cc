@@ -12,8 +12,8 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "shell/calculation_screen_rows.h"
-#include "shell/declaration_session.h"
-#include "shell/settings_defaults.h"
+#include "declaration/session.h"
+#include "declaration/settings_defaults.h"
 #include "shell/station.h"
 #include "store/opener.h"
 #include "tax/annual_incentives.h"
@@ -67,12 +67,12 @@ struct Deps {
   std::shared_ptr<entry::PeopleContext> people;
 };
 
-WorkCopyLookup LookupOf(DeclarationSession& s) {
+WorkCopyLookup LookupOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
 // The payment totals and the whole calculation, as the lists need them.
-void Recompute(DeclarationSession& s) {
+void Recompute(declaration::DeclarationSession& s) {
   (void)AnnualCalc(s.vars(), s.ctx(), LookupOf(s), kScreenCalculation, 0);
 }
 
@@ -93,7 +93,7 @@ void Prepare(ScreenContext& c, Deps& d) {
   entry::EntryState& st = d.entry.state;
   st.cpf = c.session.cpf();
   st.declaration_open = true;
-  st.base_year = kNanoAtual - 1;
+  st.base_year = declaration::kNanoAtual - 1;
   st.has_rural = TextVar(vars, "TEMRURAL") == "S";
 }
 
@@ -171,7 +171,7 @@ Key Heirs(ScreenContext& c, Deps& d) {
 }
 
 Key Payments(ScreenContext& c, Deps& d) {
-  DeclarationSession& s = c.session;
+  declaration::DeclarationSession& s = c.session;
   Recompute(s);
   d.people->payments_changed = [&c] {
     Recompute(c.session);
@@ -188,7 +188,7 @@ Key Payments(ScreenContext& c, Deps& d) {
 
 Key Donation(ScreenContext& c, Deps& d, int code) {
   screen::Toolkit& tk = c.station.tk;
-  DeclarationSession& s = c.session;
+  declaration::DeclarationSession& s = c.session;
   const bool children = code == 44;
   const tax::DirectFund fund = children ? tax::DirectFund::kChildren : tax::DirectFund::kElderly;
   Recompute(s);

@@ -10,7 +10,7 @@ namespace {
 using core::Cp850;
 
 // A month asked until it lies in first..12; nullopt on Esc.
-std::optional<int> AskMonth(Prompts& numbers, const std::string& prompt, int first, int initial) {
+std::optional<int> AskMonth(declaration::Prompts& numbers, const std::string& prompt, int first, int initial) {
   for (;;) {
     std::optional<int> m = numbers.Number(prompt, "Selecione", 2, initial);
     if (!m) return std::nullopt;
@@ -22,7 +22,7 @@ std::string YesNoFlag(bool yes) { return yes ? "S" : "N"; }
 
 }  // namespace
 
-bool ESCOLHE_MES(PrintRunPrompts& p, Prompts& numbers, print::RunAnswers& a) {
+bool ESCOLHE_MES(PrintRunPrompts& p, declaration::Prompts& numbers, print::RunAnswers& a) {
   const std::string first = std::to_string(a.first_month), last = std::to_string(a.last_month);
   const int choice = p.Choose({"Todos os meses", Cp850("Somente o Mês ") + first,
                                Cp850("Faixa de meses do mês ") + first + " ao " + last},
@@ -55,7 +55,7 @@ bool ESCOLHE_MES(PrintRunPrompts& p, Prompts& numbers, print::RunAnswers& a) {
   return true;
 }
 
-bool ESCOLHE_COMO(PrintRunPrompts& p, Prompts& numbers, int kind, print::RunAnswers& a) {
+bool ESCOLHE_COMO(PrintRunPrompts& p, declaration::Prompts& numbers, int kind, print::RunAnswers& a) {
   print::RunAnswers chosen = a;
   if (!ESCOLHE_MES(p, numbers, chosen)) return false;
   chosen.avanca_pag =

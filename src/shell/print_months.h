@@ -7,7 +7,7 @@
 #define DODU_SHELL_PRINT_MONTHS_H_
 
 #include "print/run_driver.h"
-#include "shell/dispatcher_ports.h"
+#include "declaration/prompts.h"
 #include "shell/print_run.h"
 
 namespace dodu::shell {
@@ -22,14 +22,14 @@ inline constexpr int kRuralCashBook = 2;
 // (1 to 12) and its last month (not below the first), each asked again until
 // it is in its range. Sets QUEMES and the months in `a`. False when the
 // operator left with Esc (`a` unchanged).
-bool ESCOLHE_MES(PrintRunPrompts& p, Prompts& numbers, print::RunAnswers& a);
+bool ESCOLHE_MES(PrintRunPrompts& p, declaration::Prompts& numbers, print::RunAnswers& a);
 
 // ESCOLHE_COMO(kind): ESCOLHE_MES, then "Avança página em cada mês ?" (one
 // month always starts its page), "Calcula e Imprime saldo anterior ?" when the
 // range does not start in January ("N" otherwise) and, for kRuralCashBook,
 // "Deseja imprimir o Resumo de Todos os meses?". False when the months were
 // not chosen.
-bool ESCOLHE_COMO(PrintRunPrompts& p, Prompts& numbers, int kind, print::RunAnswers& a);
+bool ESCOLHE_COMO(PrintRunPrompts& p, declaration::Prompts& numbers, int kind, print::RunAnswers& a);
 
 }  // namespace dodu::shell
 

@@ -44,7 +44,7 @@ std::string FlagOf(const print::DeclarationData& d, const char* name) {
 bool AskRunQuestions(PrintRunContext& run, const std::vector<print::RunTaxpayer>& taxpayers,
                      print::RunAnswers& a) {
   PrintRunPrompts& p = run.prompts;
-  const PrintSelection& sel = run.selection;
+  const declaration::PrintSelection& sel = run.selection;
   const int queimp = sel.queimp, quepag = sel.quepag;
   const bool declaration = queimp == print::report::kOfficialLayout ||
                            queimp == print::report::kOfficeLayout;
@@ -327,7 +327,7 @@ std::optional<std::string> PEGA_CARTA(PrintRunContext& run) {
 
 Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
                                                 const std::vector<print::RunTaxpayer>& taxpayers) {
-  const PrintSelection& sel = run.selection;
+  const declaration::PrintSelection& sel = run.selection;
   print::RunAnswers answers;
   answers.imptudo = run.answers.imptudo;
   answers.noque = run.answers.noque;
@@ -400,7 +400,7 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
 }
 
 Status SELECIONA(PrintRunContext& run, SelectionContext& selection) {
-  PrintSelection& sel = run.selection;
+  declaration::PrintSelection& sel = run.selection;
   run.answers = print::RunAnswers{};
   const bool declaration = sel.queimp == print::report::kOfficialLayout ||
                            sel.queimp == print::report::kOfficeLayout;

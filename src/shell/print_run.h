@@ -31,7 +31,7 @@
 #include "shell/darf_screen.h"
 #include "shell/dispatcher.h"
 #include "shell/print_run_load.h"
-#include "shell/print_selection.h"
+#include "declaration/print_selection.h"
 #include "shell/selection.h"
 #include "shell/station.h"
 
@@ -120,7 +120,7 @@ struct DarfRunSetup {
 struct PrintRunContext {
   store::OpenerContext& ctx;
   store::WorkAreas& areas;
-  PrintSelection& selection;  // the terminal's print selection
+  declaration::PrintSelection& selection;  // the terminal's print selection
   PrintRunPrompts& prompts;
   PrintJobDispatch& dispatch;
   print::RunHooks hooks;  // `load` unset: LoadForPrinting; `abandon` unset: the prompts'

@@ -44,7 +44,7 @@ Result<print::RunSummary> RunDarfs(PrintRunContext& run,
   DODU_ASSIGN_OR_RETURN(DarfRunSetup setup, run.darf());
   if (setup.tk == nullptr) return Status::Invalid("DARF run without a screen");
 
-  const PrintSelection& sel = run.selection;
+  const declaration::PrintSelection& sel = run.selection;
   darf::RunSettings settings;
   settings.paper = static_cast<darf::Paper>(std::clamp(sel.quemod, 1, 3));
   settings.vertical_offset = std::clamp(answers.ndesloc, 0, 99);

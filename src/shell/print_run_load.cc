@@ -6,7 +6,7 @@
 #include "core/codepage.h"
 #include "core/collation.h"
 #include "platform/paths.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 #include "store/folder_list.h"
 #include "store/key_expr.h"
 #include "store/opener.h"
@@ -17,7 +17,7 @@
 namespace dodu::shell {
 namespace {
 
-using internal::Trimmed;
+using declaration::internal::Trimmed;
 using store::Record;
 using store::WorkArea;
 
@@ -79,7 +79,7 @@ Status OpenWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int table
                    bool exclusive, const PrintLoadOptions& options) {
   const int64_t start = ctx.env.clock().MonotonicMillis();
   for (int attempt = 1;; ++attempt) {
-    Status st = internal::OpenDeclarationTable(ctx, areas, table, area, exclusive);
+    Status st = declaration::internal::OpenDeclarationTable(ctx, areas, table, area, exclusive);
     if (!st.IsLocked()) {
       if (attempt > 1) ctx.wait.StatusText("");
       return st;
@@ -172,7 +172,7 @@ Result<print::DeclarationData> LoadForPrinting(store::OpenerContext& base, store
 
   auto read_table = [&](int n, bool exclusive) -> Result<std::vector<Record>> {
     DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, n, kPrintLoadArea, exclusive, options));
-    Result<std::vector<Record>> rows = internal::TaxpayerRecords(*areas.Get(kPrintLoadArea), t.cpf);
+    Result<std::vector<Record>> rows = declaration::internal::TaxpayerRecords(*areas.Get(kPrintLoadArea), t.cpf);
     areas.Close(kPrintLoadArea);
     return rows;
   };
@@ -219,7 +219,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
         break;
       }
       Result<std::string> folder = store::FolderFromList(ctx, entry->GetText("DIRETOR").value_or(""));
-      if (!folder.ok() || Trimmed(*folder).empty()) continue;
+      if (!folder.ok() || declaration::internal::Trimmed(*folder).empty()) continue;
       Result<std::string> on_disk = platform::ResolveExisting(ctx.env, *folder);
       if (!on_disk.ok()) continue;
       if (!platform::ResolveExisting(ctx.env, platform::JoinPath(*on_disk, register_file)).ok()) {
@@ -242,7 +242,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
       for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
         DODU_RETURN_IF_ERROR(st);
         DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-        const std::string impre = Trimmed(r.GetText("IMPRE").value_or(""));
+        const std::string impre = declaration::internal::Trimmed(r.GetText("IMPRE").value_or(""));
         const int estatus = static_cast<int>(
             r.GetNumber("ESTATUS").value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate));
         if (!print::TakesPart(whom, queimp, questat, impre, estatus)) continue;
@@ -276,7 +276,7 @@ Result<std::vector<std::string>> MarkedCpfs(store::OpenerContext& ctx, store::Wo
   DODU_ASSIGN_OR_RETURN(std::vector<print::RunTaxpayer> marked,
                         RunTaxpayerList(ctx, areas, print::Whom::kMarked, false, 1, 1));
   std::vector<std::string> out;
-  for (const print::RunTaxpayer& t : marked) out.push_back(Trimmed(t.cpf));
+  for (const print::RunTaxpayer& t : marked) out.push_back(declaration::internal::Trimmed(t.cpf));
   return out;
 }
 
@@ -289,7 +289,7 @@ Result<int> MarkGroup(store::OpenerContext& ctx, store::WorkAreas& areas,
     for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
       DODU_RETURN_IF_ERROR(st);
       DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-      const bool in_group = group.count(Trimmed(r.GetText("CPF").value_or(""))) > 0;
+      const bool in_group = group.count(declaration::internal::Trimmed(r.GetText("CPF").value_or(""))) > 0;
       const std::string want = in_group ? "S" : " ";
       if (in_group) ++marked;
       if (r.GetText("IMPRE").value_or("") == want) continue;

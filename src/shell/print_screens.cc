@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "declaration/record_fields.h"
 #include "platform/paths.h"
 #include "print/print_output.h"
 #include "print/print_stream.h"
@@ -164,7 +165,7 @@ Result<platform::SpawnResult> ToolkitDispatchPorts::Launch(platform::Env&,
   return tk_.terminal().Launch(argv, options);
 }
 
-print::PrintOptions PrintOptionsOf(const PrintSelection& s) {
+print::PrintOptions PrintOptionsOf(const declaration::PrintSelection& s) {
   print::PrintOptions o;
   o.destination = s.nomeimp.empty() ? print::kNaoDos : s.nomeimp;
   o.choose_each_time = s.mosimp == "S";
@@ -207,16 +208,16 @@ Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
   store::WorkArea* area = st.areas.Get(57);
   Status s = area == nullptr ? Status::NotFound("ListaIMP not opened") : Status::Ok();
   if (s.ok()) {
-    Result<bool> found = SeekTerminal(*area, st.ctx.terminal);
-    const FieldValues fields = {CharField("NOMEIMP", *chosen)};
+    Result<bool> found = declaration::SeekTerminal(*area, st.ctx.terminal);
+    const declaration::FieldValues fields = {declaration::CharField("NOMEIMP", *chosen)};
     if (!found.ok()) {
       s = found.status();
     } else if (*found) {
-      s = WriteCurrentFields(st.ctx, *area, fields, 5);
+      s = declaration::WriteCurrentFields(st.ctx, *area, fields, 5);
     } else {
-      FieldValues record = PrinterDefaults(st.ctx.terminal, "");
-      ApplyFields(record, fields);
-      s = AppendFields(st.ctx, *area, record, 5);
+      declaration::FieldValues record = declaration::PrinterDefaults(st.ctx.terminal, "");
+      declaration::ApplyFields(record, fields);
+      s = declaration::AppendFields(st.ctx, *area, record, 5);
     }
   }
   if (opened) st.areas.Close(57);

@@ -48,7 +48,7 @@ class ToolkitDispatchPorts final : public print::DispatchPorts {
 };
 
 // The terminal's print options from its settings.
-print::PrintOptions PrintOptionsOf(const PrintSelection& selection);
+print::PrintOptions PrintOptionsOf(const declaration::PrintSelection& selection);
 // Where the job files are and where nodosimp lives.
 print::PrintFolders PrintFoldersOf(const Station& st);
 

@@ -27,11 +27,11 @@ std::string StatusDescription(Station& st, int code) {
 
 print::PrintoutSettings StationPrintoutSettings(Station& st) {
   print::PrintoutSettings s;
-  const PrintSelection& sel = st.menu.print;
+  const declaration::PrintSelection& sel = st.menu.print;
   s.lines_per_page = sel.nrolinhas;
   s.nao_dos = sel.nomeimp.empty() || sel.nomeimp == print::kNaoDos;
   const platform::CivilTime now = st.env.clock().Now();
-  s.today = DateOfCivil(now);
+  s.today = declaration::DateOfCivil(now);
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   s.time = time;

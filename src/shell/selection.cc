@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
+#include "declaration/record_fields.h"
 #include "entry/edita.h"
 #include "screen/dialog.h"
 #include "screen/form.h"
@@ -71,7 +72,7 @@ Result<std::optional<store::Record>> SeekCpf(store::WorkArea& reg, const std::st
 // Does this terminal's work copy of the register exist (TMP_09 + terminal)?
 bool RegisterCopyExists(const store::OpenerContext& ctx) {
   const std::string path =
-      platform::JoinPath(ctx.work_folder, WorkCopyName(9, ctx.terminal) + ".DBF");
+      platform::JoinPath(ctx.work_folder, declaration::WorkCopyName(9, ctx.terminal) + ".DBF");
   Result<std::string> on_disk = platform::ResolveExisting(ctx.env, path);
   return on_disk.ok() && ctx.env.Exists(*on_disk);
 }
@@ -123,9 +124,9 @@ bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
 }
 
 // Loads the chosen declaration through the hook (skipped when unset).
-bool Load(SelectionContext& s, LoadKind kind, int code) {
+bool Load(SelectionContext& s, declaration::LoadKind kind, int code) {
   if (!s.hooks.load) return true;
-  LoadRequest req;
+  declaration::LoadRequest req;
   req.kind = kind;
   req.cpf = s.state.cpf;
   req.name = s.state.nomecontr;
@@ -133,15 +134,15 @@ bool Load(SelectionContext& s, LoadKind kind, int code) {
   return s.hooks.load(req).ok();
 }
 
-LoadKind ExistingKind(const SelectionContext& s) {
-  return s.state.lrecupera ? LoadKind::kRecovery : LoadKind::kExisting;
+declaration::LoadKind ExistingKind(const SelectionContext& s) {
+  return s.state.lrecupera ? declaration::LoadKind::kRecovery : declaration::LoadKind::kExisting;
 }
 
 // F4's warning before reusing work copies that a later save elsewhere may
 // have made stale.
 bool RecoveryCheck(SelectionContext& s, const std::string& nusuat) {
   if (s.hooks.recovery_check) return s.hooks.recovery_check(s.state.cpf, nusuat);
-  if (!RecoveryNeedsWarning(nusuat, s.ctx.terminal)) return true;
+  if (!declaration::RecoveryNeedsWarning(nusuat, s.ctx.terminal)) return true;
   return YesNo(s.tk, {kStaleLine1, kStaleLine2});
 }
 
@@ -156,7 +157,7 @@ void EndDeclarationSelection(SelectionContext& s) {
   if (reg == nullptr) return;
   Result<std::optional<store::Record>> rec = SeekCpf(*reg, Pad(s.ult_cpf, 11));
   if (!rec.ok() || !*rec) return;
-  (void)WriteCurrentFields(s.ctx, *reg, {NumericField("ORDEM", 0)}, 5);
+  (void)declaration::WriteCurrentFields(s.ctx, *reg, {declaration::NumericField("ORDEM", 0)}, 5);
 }
 
 void NotAvailable(SelectionContext& s, int code) {
@@ -471,7 +472,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
       }
       s.frame.FreeLine(5, "");
       s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
-      if ((code == 12 || code == 13 || code == 61) && !Load(s, LoadKind::kExisting, code)) {
+      if ((code == 12 || code == 13 || code == 61) && !Load(s, declaration::LoadKind::kExisting, code)) {
         return false;
       }
       if (code == 51 && s.hooks.print) s.hooks.print();
@@ -483,7 +484,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
         if (!YesNo(s.tk, {kIncludeLine1, kIncludeLine2})) return false;
         s.state.pvez = true;
         s.state.resp = "S";
-        return Load(s, LoadKind::kNew, code);
+        return Load(s, declaration::LoadKind::kNew, code);
       }
       s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
       DODU_ASSIGN_OR_RETURN(reg, Register(s));
@@ -511,7 +512,7 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
       NotAvailable(s, code);
       return false;
     }
-    if (!Load(s, LoadKind::kExisting, code)) return false;
+    if (!Load(s, declaration::LoadKind::kExisting, code)) return false;
     s.hooks.handover();
     return true;
   }
@@ -582,7 +583,7 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
           NotAvailable(s, code);
           return true;
         }
-        const bool loaded = Load(s, LoadKind::kExisting, code);
+        const bool loaded = Load(s, declaration::LoadKind::kExisting, code);
         if (loaded) s.hooks.handover();
         store::FECHA_PROV(s.areas);
         s.frame.Close();

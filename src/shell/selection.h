@@ -27,7 +27,7 @@
 #include "entry/profile.h"
 #include "platform/status.h"
 #include "screen/toolkit.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/dispatcher.h"
 #include "shell/selection_frame.h"
 #include "store/opener_context.h"
@@ -48,7 +48,7 @@ struct PortalAccess {
 struct SelectionHooks {
   // Loads the declaration of the chosen taxpayer. Unset: nothing is loaded and
   // the selection goes on as if it had been. A failure ends the selection.
-  std::function<Status(const LoadRequest&)> load;
+  std::function<Status(const declaration::LoadRequest&)> load;
   // F4's check before work copies are reused: answers false when the operator
   // will not go on (the selection then ends). Unset: the box
   // "Os dados de trabalho deste terminal podem estar desatualizados." /

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "screen/toolkit.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 
 namespace dodu::shell {
 
@@ -43,7 +43,7 @@ inline constexpr char kBarChar = '\xB1';
 inline constexpr char kKeyLine11[] =
     "F1=Nome F2=CPF F3=Stat F4=Rec F5=Corr F6=Det F7=Pasta F8=AAR F11=Pen";
 
-class SelectionFrame : public SessionDisplay {
+class SelectionFrame : public declaration::SessionDisplay {
  public:
   explicit SelectionFrame(screen::Toolkit& tk) : tk_(tk) {}
 

@@ -38,15 +38,15 @@ void UseRegisterList(SelectionContext& s) {
   };
 }
 
-void UseDeclarationSession(SelectionContext& s, DeclarationSession& session) {
-  s.hooks.load = [&session](const LoadRequest& request) { return session.Load(request); };
+void UseDeclarationSession(SelectionContext& s, declaration::DeclarationSession& session) {
+  s.hooks.load = [&session](const declaration::LoadRequest& request) { return session.Load(request); };
 }
 
 }  // namespace dodu::shell
 
 namespace dodu::shell {
 
-void UseDeclarationMenu(SelectionContext& s, Station& station, DeclarationSession& session,
+void UseDeclarationMenu(SelectionContext& s, Station& station, declaration::DeclarationSession& session,
                         const DeclarationRunOptions& options) {
   s.hooks.run_declaration = [&station, &session, options]() {
     Result<DeclarationResult> r = RunDeclaration(station, session, options);

@@ -66,7 +66,7 @@ const FeeField kFeeFields[] = {
 
 bool FeeSettings(Station& st, ActionContext& c) {
   screen::Toolkit& tk = st.tk;
-  InstallationSettings& inst = st.installation;
+  declaration::InstallationSettings& inst = st.installation;
   screen::MapVariableStore vars;
   vars.Define("VAL_SEG", inst.val_seg);
   vars.Define("VAL_BYTE", inst.val_byte);
@@ -129,8 +129,8 @@ bool FeeSettings(Station& st, ActionContext& c) {
   if (c.tables != nullptr) {
     // A refused lock has been told; the run keeps the new values.
     (void)c.tables->WriteDefine(
-        {NumericField("VAL_SEG", inst.val_seg), NumericField("VAL_BYTE", inst.val_byte),
-         NumericField("VAL_MIN", inst.val_min), NumericField("TEMP_DES", temp_des)});
+        {declaration::NumericField("VAL_SEG", inst.val_seg), declaration::NumericField("VAL_BYTE", inst.val_byte),
+         declaration::NumericField("VAL_MIN", inst.val_min), declaration::NumericField("TEMP_DES", temp_des)});
   }
   return true;
 }
@@ -228,7 +228,7 @@ bool RecoverOfficialIndex(Station& st, ActionContext& c) {
   }
   handover::RecoveryRequest req;
   req.official_folder = h.official_folder;
-  req.year_suffix = kCanoAtual;
+  req.year_suffix = declaration::kCanoAtual;
   req.seal = h.seal;
   ToolkitHandOverDialog dialog(st.tk);
   StationRegisterLookup registers(st);

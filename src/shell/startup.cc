@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/codepage.h"
+#include "declaration/record_fields.h"
 #include "platform/paths.h"
 #include "screen/colour.h"
 #include "screen/dialog.h"
@@ -66,16 +67,16 @@ std::string QualUsur(Station& st, const std::string& current_folder) {
 
 // Opens per-terminal table `number` and puts it on the terminal's record,
 // appending `defaults` when there is none. Leaves the area open.
-Result<FieldValues> TerminalRecord(Station& st, int number, const FieldValues& defaults) {
+Result<declaration::FieldValues> TerminalRecord(Station& st, int number, const declaration::FieldValues& defaults) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, number));
   store::WorkArea* area = st.areas.Get(number);
   if (area == nullptr) return Status::NotFound("table " + std::to_string(number) + " not opened");
-  DODU_ASSIGN_OR_RETURN(bool found, SeekTerminal(*area, st.ctx.terminal));
+  DODU_ASSIGN_OR_RETURN(bool found, declaration::SeekTerminal(*area, st.ctx.terminal));
   if (!found) {
-    DODU_RETURN_IF_ERROR(AppendFields(st.ctx, *area, defaults, 5));
+    DODU_RETURN_IF_ERROR(declaration::AppendFields(st.ctx, *area, defaults, 5));
   }
   DODU_ASSIGN_OR_RETURN(store::Record r, area->Current());
-  return RecordFields(r);
+  return declaration::RecordFields(r);
 }
 
 // Step 11: the installation defaults, with the due-date refresh.
@@ -84,15 +85,15 @@ Status ReadDefine(Station& st) {
   store::WorkArea* define = st.areas.Get(43);
   if (define == nullptr) return Status::NotFound("DEFINE not opened");
   DODU_RETURN_IF_ERROR(define->Top());
-  if (define->eof()) DODU_RETURN_IF_ERROR(AppendFields(st.ctx, *define, DefineDefaults(), 5));
+  if (define->eof()) DODU_RETURN_IF_ERROR(declaration::AppendFields(st.ctx, *define, declaration::DefineDefaults(), 5));
   DODU_ASSIGN_OR_RETURN(store::Record r, define->Current());
-  FieldValues record = RecordFields(r);
-  if (NeedsDueDateRefresh(record)) {
+  declaration::FieldValues record = declaration::RecordFields(r);
+  if (declaration::NeedsDueDateRefresh(record)) {
     // A refused lock leaves the old dates on disk; this run uses the new ones.
-    (void)WriteCurrentFields(st.ctx, *define, DueDateRefresh(), 5);
-    ApplyFields(record, DueDateRefresh());
+    (void)declaration::WriteCurrentFields(st.ctx, *define, declaration::DueDateRefresh(), 5);
+    declaration::ApplyFields(record, declaration::DueDateRefresh());
   }
-  st.installation = ReadInstallationSettings(record);
+  st.installation = declaration::ReadInstallationSettings(record);
   st.areas.Close(43);
   return Status::Ok();
 }
@@ -114,8 +115,8 @@ Status CheckDataFolder(Station& st) {
   st.ctx.data_folder = st.ctx.installation_folder;
   if (store::WorkArea* config = st.areas.Get(42)) {
     // Refused lock: not stored, the run goes on.
-    if (SeekTerminal(*config, st.ctx.terminal).value_or(false)) {
-      (void)WriteCurrentFields(st.ctx, *config, {CharField("ROTADOANO", inst)}, 5);
+    if (declaration::SeekTerminal(*config, st.ctx.terminal).value_or(false)) {
+      (void)declaration::WriteCurrentFields(st.ctx, *config, {declaration::CharField("ROTADOANO", inst)}, 5);
     }
   }
   return Status::Ok();
@@ -131,7 +132,7 @@ Status CheckDataFolder(Station& st) {
 // the status line says so (returned for the caller to show).
 std::string WorkFolder(Station& st, std::optional<std::string>& warning) {
   if (std::optional<std::string> named = ExistingFolder(st, st.settings.dirtrab)) return *named;
-  const std::string own = TerminalWorkFolder(st.ctx.installation_folder, st.ctx.terminal);
+  const std::string own = declaration::TerminalWorkFolder(st.ctx.installation_folder, st.ctx.terminal);
   Result<std::string> found = platform::ResolveExisting(st.env, own);
   if (found.ok() && st.env.IsDirectory(*found)) return *found;
   Status made = found.ok() ? Status::Invalid(*found + " is not a folder") : st.env.CreateDir(own);
@@ -158,7 +159,7 @@ Status RegisterDataFolder(Station& st) {
     }
     DODU_RETURN_IF_ERROR(list->Skip(1));
   }
-  return AppendFields(st.ctx, *list, {CharField("SELEC", "S"), CharField("DIRETOR", name)}, 5);
+  return declaration::AppendFields(st.ctx, *list, {declaration::CharField("SELEC", "S"), declaration::CharField("DIRETOR", name)}, 5);
 }
 
 // Step 21.
@@ -197,7 +198,7 @@ void BackupReminderStep(Station& st) {
   st.menu.ultback = st.today;
   st.settings.ultback = st.today;
   // Refused lock: the reminder simply comes back at the next start.
-  (void)st.tables.WriteConfig({DateField("ULTBACK", st.today)});
+  (void)st.tables.WriteConfig({declaration::DateField("ULTBACK", st.today)});
 }
 
 // Step 9: the whole screen in COR_ENCH_C and the banner window.
@@ -260,14 +261,14 @@ Status LoadAlarms(Station& st) {
     DODU_RETURN_IF_ERROR(agenda->Top());
     while (!agenda->eof()) {
       DODU_ASSIGN_OR_RETURN(store::Record r, agenda->Current());
-      FieldValues f = RecordFields(r);
-      const FieldValue* avisag = FindField(f, "AVISAG");
+      declaration::FieldValues f = declaration::RecordFields(r);
+      const declaration::FieldValue* avisag = declaration::FindField(f, "AVISAG");
       const bool on = avisag != nullptr && std::get_if<bool>(&avisag->value) != nullptr &&
                       std::get<bool>(avisag->value);
-      const std::string horag = CharOf(f, "HORAG");
-      if (on && CharOf(f, "NOMEAG") == st.settings.nomeag && DateOf(f, "DATAG") == st.today &&
+      const std::string horag = declaration::CharOf(f, "HORAG");
+      if (on && declaration::CharOf(f, "NOMEAG") == st.settings.nomeag && declaration::DateOf(f, "DATAG") == st.today &&
           horag > std::string(hhmm)) {
-        st.aagen.push_back({horag, CharOf(f, "ANOTAG")});
+        st.aagen.push_back({horag, declaration::CharOf(f, "ANOTAG")});
       }
       DODU_RETURN_IF_ERROR(agenda->Skip(1));
     }
@@ -307,24 +308,24 @@ StartupHooks DefaultStartupHooks() {
   return h;
 }
 
-FieldValues ColourFields(const screen::ColourSettings& c) {
+declaration::FieldValues ColourFields(const screen::ColourSettings& c) {
   return {
-      NumericField("COR_TEL1", c.COR_TEL1),   NumericField("COR_TEL2", c.COR_TEL2),
-      NumericField("COR_TEL3", c.COR_TEL3),   NumericField("COR_MENS", c.COR_MENS),
-      NumericField("COR_PEGA", c.COR_PEGA),   NumericField("COR_HELP", c.COR_HELP),
-      NumericField("COR_FERID", c.COR_FERID), NumericField("COR_ESCOL", c.COR_ESCOL),
-      NumericField("COR_ENCHE", c.COR_ENCHE), CharField("COR_1_CLI", c.COR_1_CLI),
-      CharField("COR_2_CLI", c.COR_2_CLI),    CharField("COR_INI", c.COR_INI),
-      CharField("COR_SAY", c.COR_SAY),        CharField("COR_GET", c.COR_GET),
-      CharField("COR_CLI_HE", c.COR_CLI_HE),  CharField("COR_ESC_CL", c.COR_ESC_CL),
-      CharField("COR_ENCH_C", c.COR_ENCH_C),
+      declaration::NumericField("COR_TEL1", c.COR_TEL1),   declaration::NumericField("COR_TEL2", c.COR_TEL2),
+      declaration::NumericField("COR_TEL3", c.COR_TEL3),   declaration::NumericField("COR_MENS", c.COR_MENS),
+      declaration::NumericField("COR_PEGA", c.COR_PEGA),   declaration::NumericField("COR_HELP", c.COR_HELP),
+      declaration::NumericField("COR_FERID", c.COR_FERID), declaration::NumericField("COR_ESCOL", c.COR_ESCOL),
+      declaration::NumericField("COR_ENCHE", c.COR_ENCHE), declaration::CharField("COR_1_CLI", c.COR_1_CLI),
+      declaration::CharField("COR_2_CLI", c.COR_2_CLI),    declaration::CharField("COR_INI", c.COR_INI),
+      declaration::CharField("COR_SAY", c.COR_SAY),        declaration::CharField("COR_GET", c.COR_GET),
+      declaration::CharField("COR_CLI_HE", c.COR_CLI_HE),  declaration::CharField("COR_ESC_CL", c.COR_ESC_CL),
+      declaration::CharField("COR_ENCH_C", c.COR_ENCH_C),
   };
 }
 
-void ApplyColours(const FieldValues& r, screen::ColourSettings& c) {
-  auto num = [&](const char* name, int& out) { out = static_cast<int>(IntOf(r, name, out)); };
+void ApplyColours(const declaration::FieldValues& r, screen::ColourSettings& c) {
+  auto num = [&](const char* name, int& out) { out = static_cast<int>(declaration::IntOf(r, name, out)); };
   auto text = [&](const char* name, std::string& out) {
-    std::string v = CharOf(r, name);
+    std::string v = declaration::CharOf(r, name);
     if (!v.empty()) out = v;
   };
   num("COR_TEL1", c.COR_TEL1);
@@ -348,7 +349,7 @@ void ApplyColours(const FieldValues& r, screen::ColourSettings& c) {
 }
 
 Status LoadColours(Station& st) {
-  Result<FieldValues> r = TerminalRecord(st, 56, ColourDefaults(st.ctx.terminal));
+  Result<declaration::FieldValues> r = TerminalRecord(st, 56, declaration::ColourDefaults(st.ctx.terminal));
   st.areas.Close(56);
   DODU_RETURN_IF_ERROR(r.status());
   st.colours = *r;
@@ -356,8 +357,8 @@ Status LoadColours(Station& st) {
   return Status::Ok();
 }
 
-FieldValues NewPrinterRecord(const std::string& terminal, const std::string& default_printer) {
-  return PrinterDefaults(terminal, core::Utf8ToCp850(default_printer));
+declaration::FieldValues NewPrinterRecord(const std::string& terminal, const std::string& default_printer) {
+  return declaration::PrinterDefaults(terminal, core::Utf8ToCp850(default_printer));
 }
 
 std::optional<std::string> ExistingFolder(Station& st, const std::string& cp850_name) {
@@ -376,7 +377,7 @@ std::string BannerLine(const Station& st) {
 }
 
 std::optional<std::vector<std::string>> BackupReminder(const core::Date& today, int ndiasem) {
-  if (today.IsBlank() || today.year() != kNanoAtual || today.month() >= 7) return std::nullopt;
+  if (today.IsBlank() || today.year() != declaration::kNanoAtual || today.month() >= 7) return std::nullopt;
   // The month of DDIAENTRA (30/06/2020) asks every two days.
   const int interval = today.month() == 6 ? 2 : 5;
   if (ndiasem < interval) return std::nullopt;
@@ -398,7 +399,7 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   // 1-3. The main window and its status bar of one wide part.
   tk.Start(kProgramCaption);
   tk.LSBDRAW({Toolkit::PartSpec(std::string(250, ' '))});
-  st.today = DateOfCivil(env.clock().Now());
+  st.today = declaration::DateOfCivil(env.clock().Now());
 
   // 4. The station: terminal number, installation folder, colours.
   Result<std::optional<std::string>> term =
@@ -429,25 +430,25 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   }
 
   // 7. CONFIGURA.
-  ConfigInput in;
+  declaration::ConfigInput in;
   in.terminal = st.ctx.terminal;
   in.rotadef = core::Utf8ToCp850(rotadef);
   in.dirdef = core::Utf8ToCp850(inst.dirdef);
   in.today = st.today;
   in.outside =
-      NativeOutsideFolders(opt.home_folder.empty() ? rotadef : opt.home_folder, opt.current_folder);
+      declaration::NativeOutsideFolders(opt.home_folder.empty() ? rotadef : opt.home_folder, opt.current_folder);
   for (std::string* f :
        {&in.outside.rotaanter, &in.outside.rotarecei, &in.outside.rotareant, &in.outside.dirinst}) {
     *f = core::Utf8ToCp850(*f);
   }
-  Result<FieldValues> config = TerminalRecord(st, 42, ConfigDefaults(in));
+  Result<declaration::FieldValues> config = TerminalRecord(st, 42, declaration::ConfigDefaults(in));
   if (!config.ok()) {
     ErrorBox(st, Cp850(kConfigBusy));
     return Status::Locked("CONFIG: " + config.status().ToString());
   }
 
   // 8. The settings into the station.
-  st.settings = ReadTerminalSettings(*config, st.ctx.terminal);
+  st.settings = declaration::ReadTerminalSettings(*config, st.ctx.terminal);
 
   // 9-10.
   DrawMainScreen(st);
@@ -479,12 +480,12 @@ Status StartUp(Station& st, const StartupOptions& opt, const StartupHooks& hooks
   tk.REDEFJAN(10, c.COR_TEL2, c.COR_TEL1, c.COR_TEL2, 20, 10, 20, 70, 7);
 
   // 14-15. The printer and the print selection.
-  Result<FieldValues> printer =
+  Result<declaration::FieldValues> printer =
       TerminalRecord(st, 57, NewPrinterRecord(st.ctx.terminal, opt.default_printer));
   st.areas.Close(57);
   if (printer.ok()) st.printer = *printer;  // without it the printer name stays blank
   st.menu = MainMenuStateFrom(st.settings, st.installation);
-  st.menu.print.nomeimp = core::Cp850ToUtf8(CharOf(st.printer, "NOMEIMP"));
+  st.menu.print.nomeimp = core::Cp850ToUtf8(declaration::CharOf(st.printer, "NOMEIMP"));
   st.dispatcher =
       std::make_unique<Dispatcher>(st.menu, st.sink, st.prompts, &st.tables, env.clock());
 

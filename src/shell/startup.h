@@ -77,11 +77,11 @@ Status StartUp(Station& station, const StartupOptions& options,
 // into the toolkit's colour settings and the station.
 Status LoadColours(Station& station);
 // The colour record's fields of the toolkit's colour settings.
-FieldValues ColourFields(const screen::ColourSettings& colours);
-void ApplyColours(const FieldValues& record, screen::ColourSettings& colours);
+declaration::FieldValues ColourFields(const screen::ColourSettings& colours);
+void ApplyColours(const declaration::FieldValues& record, screen::ColourSettings& colours);
 // The printer record of a new terminal: "NAO DOS", the default printer, and the
 // pitch codes as the characters 18 and 15 (written <018> and <015>).
-FieldValues NewPrinterRecord(const std::string& terminal, const std::string& default_printer);
+declaration::FieldValues NewPrinterRecord(const std::string& terminal, const std::string& default_printer);
 // The existing native folder a folder name of the settings record stands for
 // (code page 850, system or native form, any case), or nullopt.
 std::optional<std::string> ExistingFolder(Station& station, const std::string& cp850_name);

@@ -1,6 +1,6 @@
 #include "shell/startup_args.h"
 
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 
 namespace dodu::shell {
 namespace {
@@ -80,7 +80,7 @@ InstallFolder ResolveInstallFolder(std::optional<std::string> variable,
       f.status_message = "<Dir> " + named + "não encontrado. Assumindo o padrão!";
     }
   }
-  f.arqdef = WithFolderSeparator(f.rotadef);
+  f.arqdef = declaration::WithFolderSeparator(f.rotadef);
   return f;
 }
 
@@ -92,7 +92,7 @@ InstallFolder ResolveInstallFolder(platform::Env& env, const platform::PathMap& 
     Result<std::string> found = platform::ResolveExisting(env, *native);
     return found.ok() && env.IsDirectory(*found);
   };
-  return ResolveInstallFolder(env.GetEnv(InstallFolderVariable(kCanoAtual)), exists,
+  return ResolveInstallFolder(env.GetEnv(InstallFolderVariable(declaration::kCanoAtual)), exists,
                               current_folder);
 }
 

@@ -8,7 +8,7 @@
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_rows.h"
 #include "shell/declaration_calc_hooks.h"
-#include "shell/gain_records.h"
+#include "declaration/gain_records.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
@@ -23,7 +23,7 @@
 namespace dodu::shell {
 namespace {
 
-WorkCopyLookup WorkCopiesOf(DeclarationSession& s) {
+WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
@@ -44,14 +44,14 @@ screen::Key CalculationScreen(ScreenContext& c) {
 
 }  // namespace
 
-Status ComputationHooks::BALANCO(DeclarationSession& s) {
+Status ComputationHooks::BALANCO(declaration::DeclarationSession& s) {
   auto last = std::make_shared<Status>();
   DODU_RETURN_IF_ERROR(
       AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), DeclarationCalcHooks(s, last)));
   return *last;
 }
 
-Status ComputationHooks::CALC(DeclarationSession& s, int what, int arg) {
+Status ComputationHooks::CALC(declaration::DeclarationSession& s, int what, int arg) {
   // The carnê-leão passes of loading and saving (1 and 2) and the save's whole
   // calculation, which also splits the balance into its quotas: a quota value
   // stored for the DARFs follows the balance even when screen 7 was not seen.
@@ -60,15 +60,15 @@ Status ComputationHooks::CALC(DeclarationSession& s, int what, int arg) {
   auto last = std::make_shared<Status>();
   DODU_RETURN_IF_ERROR(
       AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, DeclarationCalcHooks(s, last)));
-  QuotaStep(s.vars(), DateOfCivil(s.ctx().env.clock().Now()));
+  QuotaStep(s.vars(), declaration::DateOfCivil(s.ctx().env.clock().Now()));
   return *last;
 }
 
-Status ComputationHooks::SOMA_NTRIB(DeclarationSession& s, int mode) {
-  return GainTotalsOfSession(s, mode);
+Status ComputationHooks::SOMA_NTRIB(declaration::DeclarationSession& s, int mode) {
+  return declaration::GainTotalsOfSession(s, mode);
 }
 
-Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
+Status ComputationHooks::BUSCA_CONJU(declaration::DeclarationSession& s) {
   entry::EntryState state;
   entry::EntryContext ec{st_.tk, s.ctx(), s.areas(), state};
   entry::SpouseFetchOptions options;
@@ -80,17 +80,17 @@ Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
   return Status::Ok();
 }
 
-core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {
+core::Decimal ComputationHooks::LIMDOA(declaration::DeclarationSession& s, int fund) {
   return AnnualLimdoa(s.vars(), WorkCopiesOf(s), fund);
 }
 
-Status ComputationHooks::HandOver(DeclarationSession& s) {
+Status ComputationHooks::HandOver(declaration::DeclarationSession& s) {
   return HandOverOnSave(st_, s, handover_state_);
 }
 
-SessionSettings SessionSettingsOf(const Station& st) {
-  SessionSettings s;
-  s.operator_name = OperatorName(st.settings.nomeag, st.ctx.terminal);
+declaration::SessionSettings SessionSettingsOf(const Station& st) {
+  declaration::SessionSettings s;
+  s.operator_name = declaration::OperatorName(st.settings.nomeag, st.ctx.terminal);
   s.opttran = st.menu.opttran;
   s.soeste = st.menu.soeste;
   s.statrava = st.installation.statrava > 0 ? st.installation.statrava : -1;
@@ -108,7 +108,7 @@ StationServices::StationServices(Station& station)
       import{station.tk, station.ctx, station.areas, entry, profiles, nullptr},
       printers(print::NewCupsPrinters(station.env, station.ctx.work_folder)),
       print_run(station, entry, profiles, *printers) {
-  selection.base_year = kNanoAtual - 1;
+  selection.base_year = declaration::kNanoAtual - 1;
   entry::RegisterImportProfiles(profiles);
   // A taxpayer of the import found in another folder of the list is written there.
   import.locate = [this](const std::string& cpf) -> std::optional<std::string> {

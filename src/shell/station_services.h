@@ -15,7 +15,7 @@
 #include "print/printers.h"
 #include "shell/declaration_menu.h"
 #include "shell/declaration_screen.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/import_screen.h"
 #include "shell/maintenance_screens.h"
 #include "shell/print_station.h"
@@ -29,22 +29,22 @@ namespace dodu::shell {
 // the open work copies, the spouse's figures fetched again from the spouse's
 // declaration on load (BUSCA_CONJU, as the identification screen fetches them),
 // and the hand-over after a final save when the station's settings ask for it.
-class ComputationHooks : public DeclarationHooks {
+class ComputationHooks : public declaration::DeclarationHooks {
  public:
   // `batch`: the batch command line, which never writes to the spouse's
   // register (see entry::SpouseFetchOptions).
   explicit ComputationHooks(Station& st, bool batch = false) : st_(st), batch_(batch) {}
-  Status BALANCO(DeclarationSession& s) override;
-  Status CALC(DeclarationSession& s, int what, int arg) override;
+  Status BALANCO(declaration::DeclarationSession& s) override;
+  Status CALC(declaration::DeclarationSession& s, int what, int arg) override;
   // The declaration's gain figures rebuilt from the work copies of tables 07
   // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
   // the gain just edited).
-  Status SOMA_NTRIB(DeclarationSession& s, int mode) override;
+  Status SOMA_NTRIB(declaration::DeclarationSession& s, int mode) override;
   // A spouse's register that cannot be read is told; the load goes on with
   // the figures of the last save.
-  Status BUSCA_CONJU(DeclarationSession& s) override;
-  core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
-  Status HandOver(DeclarationSession& s) override;
+  Status BUSCA_CONJU(declaration::DeclarationSession& s) override;
+  core::Decimal LIMDOA(declaration::DeclarationSession& s, int fund) override;
+  Status HandOver(declaration::DeclarationSession& s) override;
 
  private:
   Station& st_;
@@ -54,7 +54,7 @@ class ComputationHooks : public DeclarationHooks {
 
 // The session's settings from the station's (NOMEAG, OPTTRAN, SOESTE,
 // STATRAVA, TEMP_SAL).
-SessionSettings SessionSettingsOf(const Station& st);
+declaration::SessionSettings SessionSettingsOf(const Station& st);
 
 struct StationServices {
   // `st` has been started; it must outlive the services.
@@ -65,7 +65,7 @@ struct StationServices {
   Station& st;
   ComputationHooks hooks;
   SelectionContext selection;
-  DeclarationSession session;
+  declaration::DeclarationSession session;
   ScreenRegistry screens;  // the declaration's screens built so far
   MaintenanceContext maintenance;
   entry::EntryState entry_state;

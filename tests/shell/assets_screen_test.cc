@@ -221,7 +221,7 @@ TEST_F(AssetsScreenTest, DeletedAssetAndWhatItOwnedAreGoneFromTheSavedTables) {
   Put(20, kCpf, {{"REFEREN", "5"}, {"NOMEDEPEN", "parcela casa"}});
   Open();
   Screen(5, 51, "{Del}S{Esc}");
-  const SaveReport saved = session_->SaveAll(SaveMode::kPartial);
+  const declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kPartial);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
   EXPECT_EQ(SharedValues(4, "I7_2"), (std::vector<std::string>{"Carro"}));
   EXPECT_EQ(SharedValues(4, "I7_0"), (std::vector<std::string>{"10"}));
@@ -256,7 +256,7 @@ TEST_F(AssetsScreenTest, RowAddedAtTheEndTakesTheNextItem) {
       Open();
     }
     Screen(5, 51, c.keys);
-    const SaveReport saved = session_->SaveAll(SaveMode::kFinal);
+    const declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kFinal);
     ASSERT_TRUE(saved.ok()) << saved.status.ToString();
     EXPECT_EQ(SharedValues(4, "I7_1"), c.assets);
     EXPECT_EQ(SharedValues(5, "I8_1"), c.debts);

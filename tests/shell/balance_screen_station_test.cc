@@ -8,7 +8,7 @@
 #include "platform/memory_env.h"
 #include "screen/virtual_terminal.h"
 #include "shell/balance_screen.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 
@@ -16,6 +16,7 @@ namespace dodu::shell {
 namespace {
 
 using namespace testing;
+using namespace declaration::testing;
 using namespace core::literals;
 
 class BalanceStationTest : public ::testing::Test {
@@ -42,7 +43,7 @@ class BalanceStationTest : public ::testing::Test {
     }
     codes->reset();
     session = st.Session();
-    D_ASSERT_OK(session->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+    D_ASSERT_OK(session->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
     state.cpf = kCpfA;
   }
 
@@ -58,7 +59,7 @@ class BalanceStationTest : public ::testing::Test {
 
   platform::MemoryEnv mem;
   SessionStation st{mem, ""};
-  std::unique_ptr<DeclarationSession> session;
+  std::unique_ptr<declaration::DeclarationSession> session;
   screen::ManualClock clock;
   screen::VirtualTerminal term{clock};
   screen::Toolkit tk{term};

@@ -11,7 +11,7 @@
 #include "core/codepage.h"
 #include "screen/colour.h"
 #include "screen/virtual_terminal.h"
-#include "shell/declaration_vars.h"
+#include "declaration/vars.h"
 
 namespace dodu::shell {
 namespace {
@@ -73,7 +73,7 @@ class BalanceScreenTest : public ::testing::Test {
   screen::ManualClock clock;
   screen::VirtualTerminal term{clock};
   screen::Toolkit tk{term};
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   std::deque<core::VariableMap> store;
   tax::DeclarationRows view;
   BalanceScreenPorts ports;

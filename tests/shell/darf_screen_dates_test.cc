@@ -1,3 +1,4 @@
+#include "declaration/record_fields.h"
 #include "shell/darf_screen_dates.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,11 @@ TEST(DarfDatesTest, WrittenToTheInstallationRecordAndKeptForTheRun) {
   ctx.installation_folder = ctx.data_folder = ctx.work_folder = "/inst";
   store::WorkAreas areas;
   ASSERT_OK(store::ABERTURA(ctx, areas, 43));
-  ASSERT_OK(AppendFields(ctx, *areas.Get(43), DefineDefaults()));
+  ASSERT_OK(declaration::AppendFields(ctx, *areas.Get(43), declaration::DefineDefaults()));
   areas.Close(43);
 
-  InstallationSettings run;
-  StationTables tables(ctx, areas);
+  declaration::InstallationSettings run;
+  declaration::StationTables tables(ctx, areas);
   ASSERT_OK(SaveDarfDates(tables, run, NewDates()));
   EXPECT_EQ(DarfDatesOf(run), NewDates());
   EXPECT_EQ(run.cvaldolar, "5.1234");
@@ -43,17 +44,17 @@ TEST(DarfDatesTest, WrittenToTheInstallationRecordAndKeptForTheRun) {
   ASSERT_OK(areas.Get(43)->Top());
   auto record = areas.Get(43)->Current();
   ASSERT_OK(record);
-  EXPECT_EQ(DarfDatesOf(ReadInstallationSettings(RecordFields(*record))), NewDates());
+  EXPECT_EQ(DarfDatesOf(declaration::ReadInstallationSettings(declaration::RecordFields(*record))), NewDates());
 }
 
 class RefusingTables : public testing::RecordingTables {
  public:
-  Status WriteDefine(const FieldValues&) override { return Status::Locked("DEFINE record 1"); }
+  Status WriteDefine(const declaration::FieldValues&) override { return Status::Locked("DEFINE record 1"); }
 };
 
 TEST(DarfDatesTest, RefusedLockKeepsTheDatesForThisRunOnly) {
   RefusingTables tables;
-  InstallationSettings run;
+  declaration::InstallationSettings run;
   EXPECT_EQ(SaveDarfDates(tables, run, NewDates()).code(), StatusCode::kLocked);
   EXPECT_EQ(DarfDatesOf(run), NewDates());
 }

@@ -7,14 +7,15 @@
 
 #include "platform/memory_env.h"
 #include "shell/calculation_screen_rows.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 
 namespace dodu::shell {
 namespace {
 
 using namespace testing;
+using namespace declaration::testing;
 
-class NoPasses : public DeclarationHooks {};
+class NoPasses : public declaration::DeclarationHooks {};
 
 class DeclarationCalcHooksTest : public ::testing::Test {
  protected:
@@ -25,7 +26,7 @@ class DeclarationCalcHooksTest : public ::testing::Test {
     platform::MemoryEnv mem;
     SessionStation st;
     NoPasses hooks;
-    std::unique_ptr<DeclarationSession> session;
+    std::unique_ptr<declaration::DeclarationSession> session;
   };
 
   // A titular with one company income line of 80,000.00 and nothing withheld:
@@ -44,11 +45,11 @@ class DeclarationCalcHooksTest : public ::testing::Test {
   void Save(int year, int month, int day, core::Date delivered = core::Date()) {
     Office& o = *office_;
     o.mem.fake_clock().Set({year, month, day, 10, 0, 0});
-    o.session = std::make_unique<DeclarationSession>(o.st.ctx, o.st.areas,
-                                                     SessionSettings{"OPERADOR"}, o.hooks,
+    o.session = std::make_unique<declaration::DeclarationSession>(o.st.ctx, o.st.areas,
+                                                     declaration::SessionSettings{"OPERADOR"}, o.hooks,
                                                      o.st.display);
-    DeclarationSession& s = *o.session;
-    D_ASSERT_OK(s.Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+    declaration::DeclarationSession& s = *o.session;
+    D_ASSERT_OK(s.Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
     if (!delivered.IsBlank()) s.vars().SetDate("DENTREGA", delivered);
     auto last = std::make_shared<Status>();
     D_ASSERT_OK(AnnualCalc(s.vars(), s.ctx(), [&s](int n) { return s.WorkCopy(n); }, 7, 0,

@@ -86,7 +86,7 @@ TEST_F(DeclarationMenuTest, PlaceholderWindowLeavesWithEscAndFunctionKeys) {
 
 TEST_F(DeclarationMenuTest, ClassicStyleNewTaxpayerStartsOnIdentification) {
   station_.settings.opcirpf = "N";
-  Open(LoadKind::kNew);
+  Open(declaration::LoadKind::kNew);
   std::string index_line;
   RecordAllScreens();
   screens_.RegisterScreen(6, [&](ScreenContext& ctx) {
@@ -103,7 +103,7 @@ TEST_F(DeclarationMenuTest, ClassicStyleNewTaxpayerStartsOnIdentification) {
 }
 
 TEST_F(DeclarationMenuTest, NewStyleNewTaxpayerStartsOnIdentification) {
-  Open(LoadKind::kNew);
+  Open(declaration::LoadKind::kNew);
   RecordAllScreens();
   // No key before the identification; its Tab leads to screen 1, whose Tab
   // then moves on as for anyone.

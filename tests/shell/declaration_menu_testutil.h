@@ -21,7 +21,7 @@
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_menu.h"
 #include "shell/declaration_screen.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/station.h"
 #include "store/opener.h"
 #include "store/table.h"
@@ -43,12 +43,12 @@ inline const std::string kOtherCpf = "22222222222";
 using FieldList = std::vector<std::pair<std::string, std::string>>;  // name, value as text
 
 // The hooks the menu reads: a donation limit set by the test.
-class MenuHooks : public DeclarationHooks {
+class MenuHooks : public declaration::DeclarationHooks {
  public:
   core::Decimal limit;
   int checks = 0;
-  core::Decimal LIMDOA(DeclarationSession&, int) override { return limit; }
-  Status CheckDeclaration(DeclarationSession&) override {
+  core::Decimal LIMDOA(declaration::DeclarationSession&, int) override { return limit; }
+  Status CheckDeclaration(declaration::DeclarationSession&) override {
     ++checks;
     return Status::Ok();
   }
@@ -112,14 +112,14 @@ class DeclarationMenuTest : public ::testing::Test {
   }
 
   // Loads the taxpayer (added first) for option 11.
-  void Open(LoadKind kind = LoadKind::kExisting) {
-    SessionSettings s;
+  void Open(declaration::LoadKind kind = declaration::LoadKind::kExisting) {
+    declaration::SessionSettings s;
     s.operator_name = "OPERADOR";
     s.statrava = station_.installation.statrava > 0 ? station_.installation.statrava : -1;
     s.temp_sal = station_.installation.temp_sal;
     session_ =
-        std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
-    LoadRequest req;
+        std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
+    declaration::LoadRequest req;
     req.kind = kind;
     req.cpf = kCpf;
     req.name = "ANA DOS SANTOS";
@@ -132,12 +132,12 @@ class DeclarationMenuTest : public ::testing::Test {
   Result<std::unique_ptr<store::Table>> OpenWithTheAssetsHeldElsewhere() {
     Open();
     session_.reset();
-    SessionSettings s;
+    declaration::SessionSettings s;
     s.operator_name = "OPERADOR";
     s.save_ask_after_ms = 100;
     session_ =
-        std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
-    LoadRequest req;
+        std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, s, hooks_, display_);
+    declaration::LoadRequest req;
     req.cpf = kCpf;
     req.name = "ANA DOS SANTOS";
     if (Status st = session_->Load(req); !st.ok()) return st;
@@ -213,9 +213,9 @@ class DeclarationMenuTest : public ::testing::Test {
   Station station_;
   std::string root_;
   MenuHooks hooks_;
-  SessionDisplay display_;
+  declaration::SessionDisplay display_;
   ScreenRegistry screens_;
-  std::unique_ptr<DeclarationSession> session_;
+  std::unique_ptr<declaration::DeclarationSession> session_;
   std::vector<ScreenPos> shown_;
 };
 

@@ -233,10 +233,10 @@ TEST_F(DispatcherTest, BackupDateRecordedOnlyAfterACopyThatWorked) {
     EXPECT_EQ(state_.ultback == *core::Date::FromYmd(2020, 6, 15), c.recorded);
     ASSERT_EQ(tables_.config_writes.size(), c.recorded ? 1u : 0u);
     if (c.recorded) {
-      const FieldValues& w = tables_.config_writes[0];
-      EXPECT_EQ(DateOf(w, "ULTBACK"), *core::Date::FromYmd(2020, 6, 15));
-      EXPECT_EQ(CharOf(w, "XDRIVE"), "E");
-      EXPECT_EQ(CharOf(w, "ROTABACK"), "E:\\");
+      const declaration::FieldValues& w = tables_.config_writes[0];
+      EXPECT_EQ(declaration::DateOf(w, "ULTBACK"), *core::Date::FromYmd(2020, 6, 15));
+      EXPECT_EQ(declaration::CharOf(w, "XDRIVE"), "E");
+      EXPECT_EQ(declaration::CharOf(w, "ROTABACK"), "E:\\");
     }
   }
 }
@@ -285,10 +285,10 @@ TEST_F(DispatcherTest, ScreenSettingsBoxes) {
     // Stored at once, unless the box was left with Esc.
     ASSERT_EQ(tables_.config_writes.size(), c.answer ? 1u : 0u);
     if (c.answer && c.sub1 == 1) {
-      EXPECT_EQ(CharOf(tables_.config_writes[0], "OPCIRPF"), c.want_opcirpf);
+      EXPECT_EQ(declaration::CharOf(tables_.config_writes[0], "OPCIRPF"), c.want_opcirpf);
     }
     if (c.answer && c.sub1 == 2) {
-      EXPECT_EQ(IntOf(tables_.config_writes[0], "OPCFIM"), c.want_opcfim);
+      EXPECT_EQ(declaration::IntOf(tables_.config_writes[0], "OPCFIM"), c.want_opcfim);
     }
   }
 }
@@ -379,8 +379,8 @@ TEST_F(DispatcherTest, CompressorChoice) {
             (std::vector<std::string>{"O programa para compactar esta configurado para ser ",
                                       "usado em processador de 32 bits. Troca para 64 bits?"}));
   ASSERT_EQ(tables_.define_writes.size(), 1u);
-  EXPECT_EQ(CharOf(tables_.define_writes[0], "PROCESSA"), "N");
-  EXPECT_EQ(CharOf(tables_.define_writes[0], "PROGCOMP"), "S");
+  EXPECT_EQ(declaration::CharOf(tables_.define_writes[0], "PROCESSA"), "N");
+  EXPECT_EQ(declaration::CharOf(tables_.define_writes[0], "PROGCOMP"), "S");
   prompts_.yes_no = {false};
   dispatcher().MenuSelect(77);
   EXPECT_EQ(state_.processa, "N");
@@ -406,7 +406,7 @@ TEST_F(DispatcherTest, SaveInterval) {
     EXPECT_EQ(state_.temp_sal, c.want);
     ASSERT_EQ(tables_.define_writes.size(), done ? 1u : 0u);
     if (done) {
-      EXPECT_EQ(IntOf(tables_.define_writes[0], "TEMP_SAL"), c.want);
+      EXPECT_EQ(declaration::IntOf(tables_.define_writes[0], "TEMP_SAL"), c.want);
     }
   }
   // The menu shows the interval in two characters.
@@ -422,12 +422,12 @@ TEST_F(DispatcherTest, PrintSelectionThroughTheMenu) {
   EXPECT_EQ(state_.print.quemod, 3);
   EXPECT_EQ(state_.captions.item2, "2 Darf pré-impresso  ");
   ASSERT_EQ(tables_.config_writes.size(), 2u);
-  EXPECT_EQ(IntOf(tables_.config_writes[1], "QUEMOD"), 3);
+  EXPECT_EQ(declaration::IntOf(tables_.config_writes[1], "QUEMOD"), 3);
 
   // Choosing another kind normalises the sheet to that kind.
   dispatcher().MenuSelect(41, 12);
   EXPECT_EQ(state_.print.quemod, 2);
-  EXPECT_EQ(IntOf(tables_.config_writes[2], "QUEMOD"), 2);
+  EXPECT_EQ(declaration::IntOf(tables_.config_writes[2], "QUEMOD"), 2);
 
   prompts_.yes_no = {false};
   dispatcher().MenuSelect(46, 2);

@@ -36,11 +36,11 @@ TEST_F(FeeSettingsTest, ValuesStoredKeptForTheRunAndReadAtTheNextStart) {
   EXPECT_EQ(st.menu.temp_des, 10);
   EXPECT_FALSE(station().ShowedBox("Valor acima"));
 
-  FieldValues define = ReadRecord("DEFINE.DBF");
-  EXPECT_EQ(DecimalOf(define, "VAL_SEG").ToFixed(2), "3.50");
-  EXPECT_EQ(DecimalOf(define, "VAL_BYTE").ToFixed(2), "1.25");
-  EXPECT_EQ(DecimalOf(define, "VAL_MIN").ToFixed(2), "150.00");
-  EXPECT_EQ(IntOf(define, "TEMP_DES"), 10);
+  declaration::FieldValues define = ReadRecord("DEFINE.DBF");
+  EXPECT_EQ(declaration::DecimalOf(define, "VAL_SEG").ToFixed(2), "3.50");
+  EXPECT_EQ(declaration::DecimalOf(define, "VAL_BYTE").ToFixed(2), "1.25");
+  EXPECT_EQ(declaration::DecimalOf(define, "VAL_MIN").ToFixed(2), "150.00");
+  EXPECT_EQ(declaration::IntOf(define, "TEMP_DES"), 10);
 
   CloseStation();
   ASSERT_TRUE(Start().ok());
@@ -55,7 +55,7 @@ TEST_F(FeeSettingsTest, ValuesStoredKeptForTheRunAndReadAtTheNextStart) {
 TEST_F(FeeSettingsTest, RateTooLargeForItsFieldIsRefusedWhereItIsTyped) {
   ASSERT_TRUE(Run("150{Enter}{Enter}{Home}{Ctrl Y}4{Enter}{Enter}{Enter}{Enter}"));
   EXPECT_TRUE(station().ShowedBox("Valor acima do máximo permitido: 99,99"));
-  EXPECT_EQ(DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2), "4.00");
+  EXPECT_EQ(declaration::DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2), "4.00");
 }
 
 TEST_F(FeeSettingsTest, StatusBarSaysWhatEachFieldAsks) {
@@ -85,10 +85,10 @@ TEST_F(FeeSettingsTest, StatusBarSaysWhatEachFieldAsks) {
 
 TEST_F(FeeSettingsTest, EscKeepsTheValues) {
   ASSERT_TRUE(Start().ok());
-  const std::string before = DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2);
+  const std::string before = declaration::DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2);
   CloseStation();
   EXPECT_FALSE(Run("7{Esc}"));
-  EXPECT_EQ(DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2), before);
+  EXPECT_EQ(declaration::DecimalOf(ReadRecord("DEFINE.DBF"), "VAL_SEG").ToFixed(2), before);
   EXPECT_EQ(station().station.installation.val_seg.ToFixed(2), before);
 }
 

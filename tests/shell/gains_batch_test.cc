@@ -21,6 +21,7 @@ namespace {
 
 namespace it = dodu::import::testing;
 using namespace testing;
+using namespace declaration::testing;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -26,11 +26,11 @@ class GainsWindowTest : public DeclarationMenuTest {
 
   // Loads the taxpayer through the hooks the running program uses.
   void OpenWithComputations() {
-    SessionSettings s;
+    declaration::SessionSettings s;
     s.operator_name = "OPERADOR";
-    session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s,
+    session_ = std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, s,
                                                     computations_, display_);
-    LoadRequest req;
+    declaration::LoadRequest req;
     req.cpf = kCpf;
     req.name = "ANA DOS SANTOS";
     DM_ASSERT_OK(session_->Load(req));

@@ -15,17 +15,18 @@ namespace {
 
 using core::Decimal;
 using namespace testing;
+using namespace declaration::testing;
 
 Decimal Dec(const char* s) { return *Decimal::Parse(s); }
 
 const std::string kCpfGains = "44444444444";
 
 // What loading calls: the gain totals of the station's hooks.
-class GainHooks : public DeclarationHooks {
+class GainHooks : public declaration::DeclarationHooks {
  public:
-  Status SOMA_NTRIB(DeclarationSession& s, int mode) override {
+  Status SOMA_NTRIB(declaration::DeclarationSession& s, int mode) override {
     ++calls;
-    return GainTotalsOfSession(s, mode);
+    return declaration::GainTotalsOfSession(s, mode);
   }
   int calls = 0;
 };
@@ -40,10 +41,10 @@ class GainSessionTest : public ::testing::Test {
     Put(s, 1, kCpfGains, {{"I3_04GCPV", "5"}, {"I3_01", "1000"}, {"I4_01", "700"}});
     PutGains(s, kCpfGains, gains::testing::MakeSixGains());
   }
-  std::unique_ptr<DeclarationSession> Open() {
-    auto s = std::make_unique<DeclarationSession>(st.ctx, st.areas, SessionSettings{}, hooks,
+  std::unique_ptr<declaration::DeclarationSession> Open() {
+    auto s = std::make_unique<declaration::DeclarationSession>(st.ctx, st.areas, declaration::SessionSettings{}, hooks,
                                                   st.display);
-    EXPECT_TRUE(s->Load({LoadKind::kExisting, kCpfGains, "GIL", 11}).ok());
+    EXPECT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfGains, "GIL", 11}).ok());
     return s;
   }
 
@@ -91,12 +92,12 @@ TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {
   auto s = Open();
   ASSERT_TRUE(s->is_open());
   // Gain 3 (the reinvestment) just edited records its sale date.
-  ASSERT_TRUE(GainTotalsOfSession(*s, 3).ok());
+  ASSERT_TRUE(declaration::GainTotalsOfSession(*s, 3).ok());
   EXPECT_EQ(s->vars().DateOf("ULTRESI"), *core::Date::FromYmd(2019, 9, 10));
 
-  Result<GainTables> tables = ReadGainTables(s->WorkCopy(7), s->WorkCopy(8));
+  Result<declaration::GainTables> tables = declaration::ReadGainTables(s->WorkCopy(7), s->WorkCopy(8));
   ASSERT_TRUE(tables.ok());
-  const gains::Deletion d = gains::DEL_GP(tables->gains, 3, FactsOf(s->vars()));
+  const gains::Deletion d = gains::DEL_GP(tables->gains, 3, declaration::FactsOf(s->vars()));
   EXPECT_TRUE(d.found);
   EXPECT_TRUE(d.ultresi.IsBlank());
 }

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "../gains/gains_fixture.h"
-#include "shell/declaration_testutil.h"
-#include "shell/gain_records.h"
+#include "declaration/testutil.h"
+#include "declaration/gain_records.h"
 
 namespace dodu::shell::testing {
+
+using namespace declaration::testing;
 
 // A blank record of the table in area `n`, numbers 0 and logicals false as the
 // program writes them, with `CPF`.
@@ -35,7 +37,7 @@ inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const s
   for (gains::Gain g : six.gains) {
     g.cpfalien = cpf;
     store::Record r = ZeroRecord(*a, cpf);
-    D_ASSERT_OK(PutGain(r, g));
+    D_ASSERT_OK(declaration::PutGain(r, g));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
   areas.Close(7);
@@ -44,7 +46,7 @@ inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const s
   ASSERT_NE(a, nullptr);
   for (const gains::CostRow& c : six.costs) {
     store::Record r = ZeroRecord(*a, cpf);
-    D_ASSERT_OK(PutCostRow(r, c));
+    D_ASSERT_OK(declaration::PutCostRow(r, c));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
   areas.Close(8);

@@ -59,9 +59,9 @@ TEST_F(HandOverStationTest, SettingsComeFromTheStation) {
 // the operator is told, and the register's delivery date stays blank.
 TEST_F(HandOverStationTest, SelectionHookWritesTheDocumentAndTellsTheSealFailure) {
   AddTaxpayer({{"ESTATUS", "1"}});
-  session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
+  session_ = std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, declaration::SessionSettings{},
                                                   hooks_, display_);
-  LoadRequest req;
+  declaration::LoadRequest req;
   req.cpf = kCpf;
   req.name = "ANA DOS SANTOS";
   req.menu_option = 61;
@@ -95,9 +95,9 @@ TEST_F(HandOverStationTest, SelectionHookWritesTheDocumentAndTellsTheSealFailure
 TEST_F(HandOverStationTest, AMissingOfficialFolderIsMadeOnlyOnRequest) {
   AddTaxpayer({{"ESTATUS", "1"}});
   station_.menu.locirpf = root_ + "/ProgramasRFB/IRPF2020/APLICACAO/DADOS/";
-  session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
+  session_ = std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, declaration::SessionSettings{},
                                                   hooks_, display_);
-  LoadRequest req;
+  declaration::LoadRequest req;
   req.cpf = kCpf;
   req.name = "ANA DOS SANTOS";
   req.menu_option = 61;
@@ -201,9 +201,9 @@ TEST_F(HandOverStationTest, WalkKeepsTheTransferredLineOnTheStatusBar) {
   ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
   const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
   setenv("PATH", (bin + ":" + path).c_str(), 1);
-  session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
+  session_ = std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, declaration::SessionSettings{},
                                                   hooks_, display_);
-  LoadRequest req;
+  declaration::LoadRequest req;
   req.cpf = kCpf;
   req.name = "ANA DOS SANTOS";
   req.menu_option = 63;

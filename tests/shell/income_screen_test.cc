@@ -52,7 +52,7 @@ TEST_F(IncomeScreenShellTest, LineTypedOnScreenOneIsSavedWithTheFigures) {
   EXPECT_TRUE(vt_.script_empty()) << vt_.keys_left() << " keys left";
   EXPECT_EQ(session_->vars().Number("I13_01"), *core::Decimal::Parse("1000"));
   EXPECT_EQ(session_->vars().Number("I13_27"), *core::Decimal::Parse("150"));
-  SaveReport saved = session_->SaveAll(SaveMode::kPartial);
+  declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kPartial);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
   EXPECT_EQ(SharedText(2, "I1_2"), "EMPRESA ALFA");
   EXPECT_EQ(SharedText(2, "I1_1"), "J");

@@ -6,18 +6,19 @@
 
 #include "platform/memory_env.h"
 #include "shell/calculation_screen_rows.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 #include "shell/leao_screen_data.h"
 
 namespace dodu::shell {
 namespace {
 
 using namespace testing;
+using namespace declaration::testing;
 
 // Loading runs the carnê-leão as the station does.
-class LeaoHooks : public DeclarationHooks {
+class LeaoHooks : public declaration::DeclarationHooks {
  public:
-  Status CALC(DeclarationSession& s, int what, int arg) override {
+  Status CALC(declaration::DeclarationSession& s, int what, int arg) override {
     ++calls;
     return run ? CarneLeaoPass(s, what, arg) : Status::Ok();
   }
@@ -41,9 +42,9 @@ class LeaoPassTest : public ::testing::Test {
   }
 
   void Load() {
-    session = std::make_unique<DeclarationSession>(st.ctx, st.areas, SessionSettings{"OPERADOR"},
+    session = std::make_unique<declaration::DeclarationSession>(st.ctx, st.areas, declaration::SessionSettings{"OPERADOR"},
                                                    hooks, st.display);
-    D_ASSERT_OK(session->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+    D_ASSERT_OK(session->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   }
 
   // A field of table 12's work copy, row `i`.
@@ -61,7 +62,7 @@ class LeaoPassTest : public ::testing::Test {
   platform::MemoryEnv mem;
   SessionStation st{mem, ""};
   LeaoHooks hooks;
-  std::unique_ptr<DeclarationSession> session;
+  std::unique_ptr<declaration::DeclarationSession> session;
 };
 
 TEST_F(LeaoPassTest, LoadingRebuildsTheMonthTableFromTheLines) {

@@ -1,6 +1,7 @@
 // The main loop on the virtual terminal: the menu bar built from the menu tree,
 // menu choices through the dispatcher, leaving with Alt T / "Fim" and the
 // "repeat for ever" after a declined exit.
+#include "declaration/record_fields.h"
 #include "shell/main_loop.h"
 
 #include <gtest/gtest.h>
@@ -81,11 +82,11 @@ TEST_F(MainLoopTest, AltTAndYesLeaveAndWriteTheSettingsBack) {
   EXPECT_TRUE(station().ShowedBox("Confirma saída do programa?"));
   EXPECT_EQ(core::Cp850ToUtf8(station().vt.boxes().back().title), "Saida do Programa");
   EXPECT_TRUE(st.areas.OpenNumbers().empty());
-  FieldValues config = ReadRecord("CONFIG.DBF");
-  EXPECT_EQ(IntOf(config, "OPTTRAN"), 1);
-  EXPECT_EQ(CharOf(config, "XDRIVE"), "E");
-  EXPECT_EQ(CharOf(config, "ULT_CPF"), "38491756264");
-  EXPECT_EQ(CharOf(config, "NOMEAG"), "USUARIO DO TERMINAL 01");
+  declaration::FieldValues config = ReadRecord("CONFIG.DBF");
+  EXPECT_EQ(declaration::IntOf(config, "OPTTRAN"), 1);
+  EXPECT_EQ(declaration::CharOf(config, "XDRIVE"), "E");
+  EXPECT_EQ(declaration::CharOf(config, "ULT_CPF"), "38491756264");
+  EXPECT_EQ(declaration::CharOf(config, "NOMEAG"), "USUARIO DO TERMINAL 01");
   // The folder list is let go: another station with this number may start.
   testing::TestStation next(env, env.fake_clock());
   EXPECT_TRUE(StartUp(next.station, Options("01")).ok());
@@ -99,7 +100,7 @@ TEST_F(MainLoopTest, LeavingStoresTheDataFolderInUse) {
   station().station.ctx.data_folder = "/dados";
   station().vt.Feed("{Alt T}S");
   MainLoop(station().station);
-  EXPECT_EQ(CharOf(ReadRecord("CONFIG.DBF"), "ROTADOANO"), "/dados");
+  EXPECT_EQ(declaration::CharOf(ReadRecord("CONFIG.DBF"), "ROTADOANO"), "/dados");
 }
 
 TEST_F(MainLoopTest, TodaysAlarmsOfTheOperatorFireInTheirMinute) {
@@ -121,10 +122,10 @@ TEST_F(MainLoopTest, TodaysAlarmsOfTheOperatorFireInTheirMinute) {
                 {"USUARIO DO TERMINAL 01", "0931", 2, false}};  // no alarm asked
     for (const Row& r : rows) {
       store::Record rec = (*t)->BlankRecord();
-      ASSERT_TRUE(PutFields(rec, {CharField("NOMEAG", r.who), CharField("HORAG", r.hour),
-                                  CharField("ANOTAG", std::string("Ligar ") + r.hour),
-                                  DateField("DATAG", testing::Dmy(r.day, 3, 2020)),
-                                  LogicalField("AVISAG", r.on)})
+      ASSERT_TRUE(declaration::PutFields(rec, {declaration::CharField("NOMEAG", r.who), declaration::CharField("HORAG", r.hour),
+                                  declaration::CharField("ANOTAG", std::string("Ligar ") + r.hour),
+                                  declaration::DateField("DATAG", testing::Dmy(r.day, 3, 2020)),
+                                  declaration::LogicalField("AVISAG", r.on)})
                       .ok());
       ASSERT_TRUE((*t)->Append(rec).ok());
     }

@@ -142,7 +142,7 @@ TEST_F(MaintenanceScreenTest, SelareaStoresTheFolders) {
   ASSERT_TRUE(SELAREA(m, state, &tables, 2).ok());
   EXPECT_EQ(state.locirpf, "E:\\");
   ASSERT_EQ(tables.config_writes.size(), 2u);
-  EXPECT_EQ(CharOf(tables.config_writes[1], "ROTAJAVA"), "E:\\");
+  EXPECT_EQ(declaration::CharOf(tables.config_writes[1], "ROTAJAVA"), "E:\\");
 }
 
 TEST_F(MaintenanceScreenTest, ProtectedStatusGoesToTheDefaults) {
@@ -150,7 +150,7 @@ TEST_F(MaintenanceScreenTest, ProtectedStatusGoesToTheDefaults) {
   term.Feed("{F9}7{Enter}");
   ASSERT_TRUE(MUDA_ESTATUS(m, &tables, 3).ok());
   ASSERT_EQ(tables.define_writes.size(), 1u);
-  EXPECT_EQ(IntOf(tables.define_writes[0], "STATRAVA"), 7);
+  EXPECT_EQ(declaration::IntOf(tables.define_writes[0], "STATRAVA"), 7);
   EXPECT_TRUE(Shown(Cp850("Informe o status onde uma declaração passa ser inalteravel:"))) << snapshot;
   // The dialog stood at row 0, column 0 and its frame, drawn round it, lost
   // the top line with the title and the left side.

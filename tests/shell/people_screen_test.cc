@@ -76,7 +76,7 @@ TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {
   EXPECT_EQ(Rows(6, "I6_6"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Rows(6, "I6_4"), (std::vector<std::string>{"500"}));
 
-  SaveReport saved = session_->SaveAll(SaveMode::kFinal);
+  declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
   EXPECT_EQ(SharedText(3, "NOMEDEPEN"), "ANA");
   std::optional<store::Record> child = SharedRecord(3, kCpf);

@@ -47,7 +47,7 @@ class Script final : public PrintRunPrompts {
   std::vector<std::string>& asked_;
 };
 
-class Numbers final : public Prompts {
+class Numbers final : public declaration::Prompts {
  public:
   explicit Numbers(std::vector<std::string>& asked) : asked_(asked) {}
   std::optional<bool> YesNo(const std::vector<std::string>&, const std::string&) override {

@@ -15,7 +15,7 @@
 #include "platform/testutil.h"
 #include "print/dispatch_testutil.h"
 #include "screen/virtual_terminal.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 #include "shell/leao_screen_data.h"
 #include "shell/print_run.h"
 #include "shell/print_run_testutil.h"
@@ -28,12 +28,12 @@ namespace dodu::shell {
 namespace darfrun_test {
 
 using core::Date;
-using testing::kCpfA;
+using declaration::testing::kCpfA;
 using testing::CountingDispatch;
-using testing::kCpfB;
-using testing::MakeFolders;
-using testing::Put;
-using testing::SessionStation;
+using declaration::testing::kCpfB;
+using declaration::testing::MakeFolders;
+using declaration::testing::Put;
+using declaration::testing::SessionStation;
 using namespace core::literals;
 
 const std::string kCpfC = "44444444444";
@@ -86,7 +86,7 @@ class NoPrinters final : public print::PrinterSystem {
 // this test's folders.
 class SelectionDispatch final : public PrintJobDispatch {
  public:
-  SelectionDispatch(platform::Env& env, const PrintSelection& sel, std::string work)
+  SelectionDispatch(platform::Env& env, const declaration::PrintSelection& sel, std::string work)
       : env_(env), sel_(sel), work_(std::move(work)) {}
   Status Dispatch(const std::string& job, bool one) override {
     return print::DispatchPrintFile(env_, printers_, ports, PrintOptionsOf(sel_), {work_, ""}, job,
@@ -97,7 +97,7 @@ class SelectionDispatch final : public PrintJobDispatch {
 
  private:
   platform::Env& env_;
-  const PrintSelection& sel_;
+  const declaration::PrintSelection& sel_;
   std::string work_;
   NoPrinters printers_;
 };
@@ -162,7 +162,7 @@ class DarfRunTest : public ::testing::Test {
   std::unique_ptr<platform::Env> env_;
   std::string root_;
   SessionStation office_;
-  PrintSelection sel_;
+  declaration::PrintSelection sel_;
   Answers prompts_;
   CountingDispatch dispatch_;
   PrintRunContext run_{office_.ctx, office_.areas, sel_, prompts_, dispatch_, {}, {}, "", {}};

@@ -1,3 +1,4 @@
+#include "declaration/record_fields.h"
 #include "shell/print_run.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include "store/folder_list.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 #include "shell/print_run_testutil.h"
 #include "shell/print_station.h"
 #include "shell/testutil.h"
@@ -20,12 +21,12 @@
 namespace dodu::shell {
 namespace printrun_test {
 
-using testing::kCpfA;
+using declaration::testing::kCpfA;
 using testing::CountingDispatch;
-using testing::kCpfB;
-using testing::MakeFolders;
-using testing::Put;
-using testing::SessionStation;
+using declaration::testing::kCpfB;
+using declaration::testing::MakeFolders;
+using declaration::testing::Put;
+using declaration::testing::SessionStation;
 
 const std::string kCpfC = "44444444444";
 const std::string kCpfGone = "55555555555";
@@ -123,7 +124,7 @@ class PrintRunTest : public ::testing::Test {
 
   platform::MemoryEnv mem_;
   SessionStation office_{mem_, "/r"};
-  PrintSelection sel_;
+  declaration::PrintSelection sel_;
   RunScript prompts_;
   CountingDispatch dispatch_;
   PrintRunContext run_{office_.ctx, office_.areas, sel_, prompts_, dispatch_, {}, {}, "", {}};
@@ -178,7 +179,7 @@ TEST_F(PrintRunTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
   // recovery then read one taxpayer's register with another's table 01.
   SessionStation other(mem_, "/r");
   auto session = other.Session();
-  LoadRequest req;
+  declaration::LoadRequest req;
   req.cpf = kCpfB;
   D_ASSERT_OK(session->Load(req));
   const std::string copy01 = *platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF");
@@ -186,7 +187,7 @@ TEST_F(PrintRunTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
 
   ASSERT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
   EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF"), copy01);
-  EXPECT_TRUE(RecoveryFilesExist(office_.ctx, kCpfB));
+  EXPECT_TRUE(declaration::RecoveryFilesExist(office_.ctx, kCpfB));
 }
 
 TEST_F(PrintRunTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
@@ -404,8 +405,8 @@ TEST_F(PrintRunTest, AllFoldersOfTheList) {
   D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, 50));
   store::WorkArea* list = office_.areas.Get(50);
   for (const char* folder : {"/r/data", "/r/empty", "/r/gone", "/r/data2"}) {
-    D_ASSERT_OK(AppendFields(office_.ctx, *list,
-                             {CharField("DIRETOR", store::FolderListName(office_.ctx, folder))}));
+    D_ASSERT_OK(declaration::AppendFields(office_.ctx, *list,
+                             {declaration::CharField("DIRETOR", store::FolderListName(office_.ctx, folder))}));
   }
   Result<std::vector<print::RunTaxpayer>> all =
       RunTaxpayerList(office_.ctx, office_.areas, print::Whom::kAllFolders, true, 1, 1);

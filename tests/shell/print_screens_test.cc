@@ -38,7 +38,7 @@ TEST_F(PrintScreensTest, TheChosenPrinterIsStoredInTheTerminalsRecord) {
   station().vt.Feed("{Up}{Enter}");
   ASSERT_OK(ChoosePrinter(st(), printers));
   EXPECT_EQ(st().menu.print.nomeimp, "Matricial");
-  EXPECT_EQ(CharOf(ReadRecord("ListaIMP.DBF"), "NOMEIMP").substr(0, 9), "Matricial");
+  EXPECT_EQ(declaration::CharOf(ReadRecord("ListaIMP.DBF"), "NOMEIMP").substr(0, 9), "Matricial");
   EXPECT_EQ(RecordCount("ListaIMP.DBF"), 1u);
 }
 

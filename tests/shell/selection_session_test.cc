@@ -20,8 +20,8 @@ class SelectionSessionTest : public SelectionFixture {
     UseRegisterList(s);
     s.hooks.load = nullptr;
   }
-  std::unique_ptr<DeclarationSession> NewSession() {
-    return std::make_unique<DeclarationSession>(ctx, areas, SessionSettings(), hooks, s.frame);
+  std::unique_ptr<declaration::DeclarationSession> NewSession() {
+    return std::make_unique<declaration::DeclarationSession>(ctx, areas, declaration::SessionSettings(), hooks, s.frame);
   }
   std::string Nusuat(const std::string& cpf) {
     EXPECT_TRUE(store::MUDADIR(ctx, areas, data, cpf).ok());
@@ -35,13 +35,13 @@ class SelectionSessionTest : public SelectionFixture {
   const std::string ana = Cpf("123456789");
   const std::string bia = Cpf("987654321");
   const std::string caio = Cpf("111444777");
-  DeclarationHooks hooks;
+  declaration::DeclarationHooks hooks;
 };
 
 TEST_F(SelectionSessionTest, PartialNameOpensTheListOnTheFirstNameNotSmaller) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}, {bia, "SILVIA MATOS", ""}, {caio, "SILVA", ""}});
-  std::vector<LoadRequest> seen;
-  s.hooks.load = [&](const LoadRequest& r) {
+  std::vector<declaration::LoadRequest> seen;
+  s.hooks.load = [&](const declaration::LoadRequest& r) {
     seen.push_back(r);
     return Status::Ok();
   };
@@ -63,7 +63,7 @@ TEST_F(SelectionSessionTest, PartialNameOpensTheListOnTheFirstNameNotSmaller) {
 TEST_F(SelectionSessionTest, LoadMarksTheRegisterAndACrashIsRecovered) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}, {bia, "BIA LIMA", ""}});
   {
-    std::unique_ptr<DeclarationSession> session = NewSession();
+    std::unique_ptr<declaration::DeclarationSession> session = NewSession();
     UseDeclarationSession(s, *session);
     // F2: the list in CPF order, Enter picks its first line.
     Result<bool> r = Run(11, "{F2}{Enter}");
@@ -77,7 +77,7 @@ TEST_F(SelectionSessionTest, LoadMarksTheRegisterAndACrashIsRecovered) {
   ASSERT_OK(store::ABERTURA(ctx, areas, 50));
   EXPECT_EQ(Nusuat(ana), "01");
 
-  std::unique_ptr<DeclarationSession> next = NewSession();
+  std::unique_ptr<declaration::DeclarationSession> next = NewSession();
   UseDeclarationSession(s, *next);
   s.state = SelectionState();
   Result<bool> r = Run(11, ana + "S");
@@ -90,7 +90,7 @@ TEST_F(SelectionSessionTest, LoadMarksTheRegisterAndACrashIsRecovered) {
 
 TEST_F(SelectionSessionTest, NewTaxpayerIsLoadedEmpty) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}});
-  std::unique_ptr<DeclarationSession> session = NewSession();
+  std::unique_ptr<declaration::DeclarationSession> session = NewSession();
   UseDeclarationSession(s, *session);
   Result<bool> r = Run(11, caio + "S");
   ASSERT_OK(r);
@@ -124,7 +124,7 @@ TEST_F(SelectionSessionTest, Option11OpensTheDeclarationAndComesBack) {
   station.menu.opcfim = 0;
   ASSERT_OK(store::ABERTURA(station.ctx, station.areas, 50));
   SelectionContext sel(tk, station.ctx, station.areas, station.menu, station.settings.ult_cpf);
-  DeclarationSession session(station.ctx, station.areas, SessionSettings(), hooks, sel.frame);
+  declaration::DeclarationSession session(station.ctx, station.areas, declaration::SessionSettings(), hooks, sel.frame);
   UseRegisterList(sel);
   UseDeclarationSession(sel, session);
   UseDeclarationMenu(sel, station, session);

@@ -1,6 +1,7 @@
 // The taxpayer selection on the virtual terminal over real registers: each
 // outcome of one selection, the name search, the function keys and the
 // options' differences.
+#include "declaration/record_fields.h"
 #include "shell/selection.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST_F(SelectionTest, FoundInTheCurrentFolderIsLoadedAndOpened) {
   ASSERT_OK(r);
   EXPECT_TRUE(*r);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kExisting);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kExisting);
   EXPECT_EQ(loads[0].cpf, ana);
   EXPECT_EQ(core::Cp850ToUtf8(loads[0].name).substr(0, 9), "ANA SOUZA");
   EXPECT_EQ(loads[0].menu_option, 11);
@@ -72,11 +73,11 @@ TEST_F(SelectionTest, RecoveryQuestionDependsOnTheWorkCopy) {
     const char* label;
     bool copy_is_same;
     const char* answer;  // "" when no question is expected
-    LoadKind kind;
+    declaration::LoadKind kind;
   } cases[] = {
-      {"same CPF, yes", true, "S", LoadKind::kRecovery},
-      {"same CPF, no", true, "N", LoadKind::kExisting},
-      {"other CPF", false, "", LoadKind::kExisting},
+      {"same CPF, yes", true, "S", declaration::LoadKind::kRecovery},
+      {"same CPF, no", true, "N", declaration::LoadKind::kExisting},
+      {"other CPF", false, "", declaration::LoadKind::kExisting},
   };
   AddTaxpayers(data, {{ana, "ANA SOUZA", "01"}, {bia, "BIA LIMA", ""}});
   for (const Case& c : cases) {
@@ -110,7 +111,7 @@ TEST_F(SelectionTest, OpenOnAnotherTerminalAsksWhetherToGoOn) {
   ASSERT_OK(r);
   EXPECT_TRUE(*r);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kExisting);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kExisting);
 }
 
 // Station 02 opening a declaration open at a running station 01 was asked the
@@ -145,7 +146,7 @@ TEST_F(SelectionTest, CpfOnlyInASecondFolderSwitchesToIt) {
   EXPECT_TRUE(term.boxes().empty());
   EXPECT_EQ(ctx.data_folder, *platform::ResolveExisting(*env, data2));
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kExisting);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kExisting);
   EXPECT_EQ(core::Cp850ToUtf8(loads[0].name).substr(0, 10), "CAIO PRADO");
   // The folder list now selects the second folder only.
   store::WorkArea& list = *areas.Get(50);
@@ -177,7 +178,7 @@ TEST_F(SelectionTest, NotFoundAnywhereOffersANewTaxpayer) {
   ASSERT_EQ(BoxFirstLines().size(), 1u);
   EXPECT_EQ(BoxFirstLines()[0], kIncludeLine1);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kNew);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kNew);
   EXPECT_EQ(loads[0].cpf, caio);
   EXPECT_TRUE(s.state.pvez);
   EXPECT_EQ(s.state.resp, "S");
@@ -314,7 +315,7 @@ TEST_F(SelectionTest, F4ReopensTheLastDeclarationOfThisTerminal) {
   ASSERT_OK(r);
   EXPECT_TRUE(*r);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kRecovery);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kRecovery);
   EXPECT_EQ(loads[0].cpf, ana);
   ASSERT_EQ(BoxFirstLines().size(), 1u);
   EXPECT_EQ(BoxFirstLines()[0], kRecoverLine1);
@@ -336,7 +337,7 @@ TEST_F(SelectionTest, F4AfterANormalCloseWarnsOfStaleWorkCopies) {
   r = Run(11, "{F4}S");
   ASSERT_OK(r);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_EQ(loads[0].kind, LoadKind::kRecovery);
+  EXPECT_EQ(loads[0].kind, declaration::LoadKind::kRecovery);
 }
 
 TEST_F(SelectionTest, F4WithABlankOrMissingWorkCopy) {
@@ -386,7 +387,7 @@ TEST_F(SelectionTest, EndOfTheSelectionClearsOrdemOfTheLastCpfOnly) {
   ASSERT_OK(reg.SetOrder(1));
   for (const std::string& cpf : {ana, bia}) {
     ASSERT_TRUE(*reg.Seek(cpf));
-    ASSERT_OK(WriteCurrentFields(ctx, reg, {NumericField("ORDEM", 3)}));
+    ASSERT_OK(declaration::WriteCurrentFields(ctx, reg, {declaration::NumericField("ORDEM", 3)}));
   }
   auto ordem = [&](const std::string& cpf) {
     EXPECT_TRUE(store::MUDADIR(ctx, areas, data, "").ok());
@@ -437,9 +438,9 @@ TEST_F(SelectionTest, PortalGetsTheAccessFieldsOfTheRegister) {
   ASSERT_OK(areas.Get(9)->SetOrder(1));
   ASSERT_TRUE(*areas.Get(9)->Seek(ana));
   ASSERT_OK(
-      WriteCurrentFields(ctx, *areas.Get(9),
-                         {CharField("CODACESSO", "112233445566"), CharField("SENACESSO", "SEGREDO"),
-                          DateField("VALIDSENA", *core::Date::FromDtos("20210131"))}));
+      declaration::WriteCurrentFields(ctx, *areas.Get(9),
+                         {declaration::CharField("CODACESSO", "112233445566"), declaration::CharField("SENACESSO", "SEGREDO"),
+                          declaration::DateField("VALIDSENA", *core::Date::FromDtos("20210131"))}));
   std::vector<PortalAccess> opened;
   bool open_result = true;
   s.hooks.portal = [&](const PortalAccess& a) {
@@ -488,9 +489,9 @@ TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
   ASSERT_OK(store::MUDADIR(ctx, areas, data, "").status());
   for (const auto& [cpf, name, mark] :
        {std::tuple{bia, "BIA LIMA", "S"}, {ana, "ANA SOUZA", ""}, {caio, "CAIO PRADO", "S"}}) {
-    ASSERT_OK(AppendFields(ctx, *areas.Get(9),
-                           {CharField("CPF", cpf), CharField("NOMECONTR", name),
-                            CharField("IMPRE", mark)}));
+    ASSERT_OK(declaration::AppendFields(ctx, *areas.Get(9),
+                           {declaration::CharField("CPF", cpf), declaration::CharField("NOMECONTR", name),
+                            declaration::CharField("IMPRE", mark)}));
   }
   areas.Close(9);
   struct Case {

@@ -14,6 +14,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
+#include "declaration/record_fields.h"
 #include "platform/env.h"
 #include "platform/testutil.h"
 #include "screen/toolkit_sink.h"
@@ -63,12 +64,12 @@ class SelectionFixture : public ::testing::Test {
     // The folder list, held by the station as at start.
     EXPECT_TRUE(store::ABERTURA(ctx, areas, 50).ok());
     for (const std::string& f : {data, data2}) {
-      EXPECT_TRUE(AppendFields(ctx, *areas.Get(50),
-                               {CharField("SELEC", f == data ? "S" : "N"),
-                                CharField("DIRETOR", store::FolderListName(ctx, f))})
+      EXPECT_TRUE(declaration::AppendFields(ctx, *areas.Get(50),
+                               {declaration::CharField("SELEC", f == data ? "S" : "N"),
+                                declaration::CharField("DIRETOR", store::FolderListName(ctx, f))})
                       .ok());
     }
-    s.hooks.load = [this](const LoadRequest& r) {
+    s.hooks.load = [this](const declaration::LoadRequest& r) {
       loads.push_back(r);
       return load_status;
     };
@@ -97,10 +98,10 @@ class SelectionFixture : public ::testing::Test {
   void AddTaxpayers(const std::string& folder, const std::vector<Taxpayer>& people) {
     ASSERT_TRUE(store::MUDADIR(ctx, areas, folder, "").ok());
     for (const Taxpayer& t : people) {
-      FieldValues f = {CharField("CPF", t.cpf), CharField("NOMECONTR", core::Cp850(t.name)),
-                       CharField("NUSUAT", t.nusuat), CharField("TEMRURAL", t.temrural)};
-      if (!t.birth.empty()) f.push_back(DateField("NASCIMENTO", *core::Date::FromDtos(t.birth)));
-      ASSERT_TRUE(AppendFields(ctx, *areas.Get(9), f).ok());
+      declaration::FieldValues f = {declaration::CharField("CPF", t.cpf), declaration::CharField("NOMECONTR", core::Cp850(t.name)),
+                       declaration::CharField("NUSUAT", t.nusuat), declaration::CharField("TEMRURAL", t.temrural)};
+      if (!t.birth.empty()) f.push_back(declaration::DateField("NASCIMENTO", *core::Date::FromDtos(t.birth)));
+      ASSERT_TRUE(declaration::AppendFields(ctx, *areas.Get(9), f).ok());
     }
     areas.Close(9);
   }
@@ -111,7 +112,7 @@ class SelectionFixture : public ::testing::Test {
     store::WorkArea& copy = *areas.Get(29);
     ASSERT_TRUE(copy.table().Zap().ok());
     ASSERT_TRUE(
-        AppendFields(ctx, copy, {CharField("CPF", cpf), CharField("NOMECONTR", core::Cp850(name))})
+        declaration::AppendFields(ctx, copy, {declaration::CharField("CPF", cpf), declaration::CharField("NOMECONTR", core::Cp850(name))})
             .ok());
     areas.Close(29);
   }
@@ -162,7 +163,7 @@ class SelectionFixture : public ::testing::Test {
   std::string ult_cpf;
   SelectionContext s;
 
-  std::vector<LoadRequest> loads;
+  std::vector<declaration::LoadRequest> loads;
   Status load_status;
   int declarations = 0;
   std::vector<entry::RegisterListRequest> lists;

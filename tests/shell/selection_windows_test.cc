@@ -1,5 +1,6 @@
 // The windows of the selection: the age and birthday notice, the details
 // window (F6), the warnings (F11), the status look-up and the progress bar.
+#include "declaration/record_fields.h"
 #include "shell/selection_windows.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ class SelectionWindowsTest : public SelectionFixture {
     ASSERT_OK(store::ABERTURA(ctx, areas, 11));
     store::WorkArea& t = *areas.Get(11);
     for (const auto& [cpf, text, deleted] : rows) {
-      ASSERT_OK(AppendFields(
-          ctx, t, {CharField("CPF", cpf), CharField("OBSERV", text), NumericField("CODERR", 5)}));
+      ASSERT_OK(declaration::AppendFields(
+          ctx, t, {declaration::CharField("CPF", cpf), declaration::CharField("OBSERV", text), declaration::NumericField("CODERR", 5)}));
       if (deleted) {
         ASSERT_OK(t.Bottom());
         ASSERT_OK(t.table().LockRecord(t.recno()));

@@ -1,9 +1,9 @@
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 
 #include <gtest/gtest.h>
 
 #include "shell/dispatcher.h"
-#include "shell/settings_defaults_terminal.h"
+#include "declaration/settings_defaults_terminal.h"
 
 namespace dodu::shell {
 namespace {
@@ -13,14 +13,14 @@ core::Decimal Dec(const char* text) { return *core::Decimal::Parse(text); }
 
 // How a value is written in the expectations below: text as it is, numbers in
 // their shortest form, dates as DTOS, logicals T/F.
-std::string Show(const FieldValue& f) {
+std::string Show(const declaration::FieldValue& f) {
   if (auto* s = std::get_if<std::string>(&f.value)) return "C:" + *s;
   if (auto* d = std::get_if<core::Decimal>(&f.value)) return "N:" + d->ToString();
   if (auto* t = std::get_if<core::Date>(&f.value)) return "D:" + t->Dtos();
   return std::string("L:") + (std::get<bool>(f.value) ? "T" : "F");
 }
 
-void ExpectRecord(const FieldValues& got,
+void ExpectRecord(const declaration::FieldValues& got,
                   const std::vector<std::pair<std::string, std::string>>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -30,13 +30,13 @@ void ExpectRecord(const FieldValues& got,
 }
 
 TEST(SettingsDefaultsTest, NewSettingsRecordOfATerminal) {
-  ConfigInput in;
+  declaration::ConfigInput in;
   in.terminal = "07";
   in.rotadef = "/srv/dodu";
   in.dirdef = "/srv/dodu";
   in.today = Ymd(2020, 6, 15);
-  in.outside = NativeOutsideFolders("/home/ana", "/opt/dodu2020");
-  ExpectRecord(ConfigDefaults(in),
+  in.outside = declaration::NativeOutsideFolders("/home/ana", "/opt/dodu2020");
+  ExpectRecord(declaration::ConfigDefaults(in),
                {
                    {"NRO_TERM", "C:07"},
                    {"ROTAANTER", "C:/home/ana/KEVA2019"},
@@ -77,18 +77,18 @@ TEST(SettingsDefaultsTest, NewSettingsRecordOfATerminal) {
 }
 
 TEST(SettingsDefaultsTest, OutsideFoldersInBothStyles) {
-  EXPECT_EQ(WindowsOutsideFolders(),
-            (OutsideFolders{"C:\\KEVA2019",
+  EXPECT_EQ(declaration::WindowsOutsideFolders(),
+            (declaration::OutsideFolders{"C:\\KEVA2019",
                             "C:\\ARQUIVOS DE PROGRAMAS RFB\\IRPF2020\\APLICACAO\\DADOS",
                             "C:\\ARQUIVOS DE PROGRAMAS RFB\\IRPF2019\\TRANSMITIDAS",
                             "C:\\DODU2020"}));
   // A closing separator of the base is not doubled; "/" as base stays absolute.
-  EXPECT_EQ(NativeOutsideFolders("/home/ana/", "/p").rotaanter, "/home/ana/KEVA2019");
-  EXPECT_EQ(NativeOutsideFolders("/", "/p").rotarecei, "/ProgramasRFB/IRPF2020/APLICACAO/DADOS");
+  EXPECT_EQ(declaration::NativeOutsideFolders("/home/ana/", "/p").rotaanter, "/home/ana/KEVA2019");
+  EXPECT_EQ(declaration::NativeOutsideFolders("/", "/p").rotarecei, "/ProgramasRFB/IRPF2020/APLICACAO/DADOS");
   // The transmitted folder is derived from the part before "APLICACAO", in both styles.
-  for (const OutsideFolders& f :
-       {WindowsOutsideFolders(), NativeOutsideFolders("/home/ana", "/opt/dodu2020")}) {
-    ASSERT_TRUE(OfficialProgramRoot(f.rotarecei).has_value()) << f.rotarecei;
+  for (const declaration::OutsideFolders& f :
+       {declaration::WindowsOutsideFolders(), declaration::NativeOutsideFolders("/home/ana", "/opt/dodu2020")}) {
+    ASSERT_TRUE(declaration::OfficialProgramRoot(f.rotarecei).has_value()) << f.rotarecei;
   }
 }
 
@@ -109,7 +109,7 @@ TEST(SettingsDefaultsTest, OfficialProgramRoot) {
       {"/x/dados", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(OfficialProgramRoot(c.folder), c.root) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(declaration::OfficialProgramRoot(c.folder), c.root) << c.folder;
 }
 
 TEST(SettingsDefaultsTest, FolderSeparatorsAndLocIrpf) {
@@ -123,8 +123,8 @@ TEST(SettingsDefaultsTest, FolderSeparatorsAndLocIrpf) {
       {"     ", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WithFolderSeparator(c.in), c.out) << "[" << c.in << "]";
-    EXPECT_EQ(LocIrpf(c.in), c.out) << "[" << c.in << "]";
+    EXPECT_EQ(declaration::WithFolderSeparator(c.in), c.out) << "[" << c.in << "]";
+    EXPECT_EQ(declaration::LocIrpf(c.in), c.out) << "[" << c.in << "]";
   }
 }
 
@@ -143,19 +143,19 @@ TEST(SettingsDefaultsTest, TerminalWorkFolder) {
       {"C:\\DODU2020\\", "01", "C:\\DODU2020\\TRAB01"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TerminalWorkFolder(c.installation, c.terminal), c.out)
+    EXPECT_EQ(declaration::TerminalWorkFolder(c.installation, c.terminal), c.out)
         << "[" << c.installation << "] " << c.terminal;
   }
 }
 
 TEST(SettingsDefaultsTest, OperatorName) {
-  EXPECT_EQ(OperatorName("", "07"), "USUARIO DO TERMINAL 07");
-  EXPECT_EQ(OperatorName("                      ", "12"), "USUARIO DO TERMINAL 12");
-  EXPECT_EQ(OperatorName("MARIA   ", "07"), "MARIA");
+  EXPECT_EQ(declaration::OperatorName("", "07"), "USUARIO DO TERMINAL 07");
+  EXPECT_EQ(declaration::OperatorName("                      ", "12"), "USUARIO DO TERMINAL 12");
+  EXPECT_EQ(declaration::OperatorName("MARIA   ", "07"), "MARIA");
 }
 
 TEST(SettingsDefaultsTest, NewInstallationDefaultsRecord) {
-  ExpectRecord(DefineDefaults(), {
+  ExpectRecord(declaration::DefineDefaults(), {
                                      {"VCTO1", "D:20200630"},
                                      {"VCTO2", "D:20200731"},
                                      {"VCTO3", "D:20200831"},
@@ -186,22 +186,22 @@ TEST(SettingsDefaultsTest, DueDateRefreshOnlyForTheOldFirstDueDate) {
       {Ymd(2020, 5, 29), false}, {core::Date(), false},
   };
   for (const Case& c : cases) {
-    FieldValues r = DefineDefaults();
-    ApplyFields(r, {DateField("VCTO1", c.vcto1)});
-    EXPECT_EQ(NeedsDueDateRefresh(r), c.refresh) << c.vcto1.Dtos();
+    declaration::FieldValues r = declaration::DefineDefaults();
+    declaration::ApplyFields(r, {declaration::DateField("VCTO1", c.vcto1)});
+    EXPECT_EQ(declaration::NeedsDueDateRefresh(r), c.refresh) << c.vcto1.Dtos();
   }
 }
 
 TEST(SettingsDefaultsTest, RefreshedOldRecordReadsAsTheNewCalendar) {
   // An old record: first-calendar due dates, another dollar rate, another bank.
-  FieldValues r = {DateField("VCTO1", Ymd(2020, 4, 30)), DateField("VCTO2", Ymd(2020, 5, 29)),
-                   NumericField("VAL_DOLAR", Dec("3.9")), CharField("BOL_BANCO", "001 "),
-                   NumericField("TEMP_SAL", 10), CharField("SER_SMTP", "smtp.x.com.br   "),
-                   CharField("VER_ATUAL", "N")};
-  ASSERT_TRUE(NeedsDueDateRefresh(r));
-  ApplyFields(r, DueDateRefresh());
-  EXPECT_FALSE(NeedsDueDateRefresh(r));
-  InstallationSettings s = ReadInstallationSettings(r);
+  declaration::FieldValues r = {declaration::DateField("VCTO1", Ymd(2020, 4, 30)), declaration::DateField("VCTO2", Ymd(2020, 5, 29)),
+                   declaration::NumericField("VAL_DOLAR", Dec("3.9")), declaration::CharField("BOL_BANCO", "001 "),
+                   declaration::NumericField("TEMP_SAL", 10), declaration::CharField("SER_SMTP", "smtp.x.com.br   "),
+                   declaration::CharField("VER_ATUAL", "N")};
+  ASSERT_TRUE(declaration::NeedsDueDateRefresh(r));
+  declaration::ApplyFields(r, declaration::DueDateRefresh());
+  EXPECT_FALSE(declaration::NeedsDueDateRefresh(r));
+  declaration::InstallationSettings s = declaration::ReadInstallationSettings(r);
   ASSERT_EQ(s.adatvenc.size(), 8u);
   EXPECT_EQ(s.adatvenc[0], Ymd(2020, 6, 30));
   EXPECT_EQ(s.adatvenc[1], Ymd(2020, 7, 31));
@@ -220,14 +220,14 @@ TEST(SettingsDefaultsTest, DollarRateText) {
     const char* text;
   } cases[] = {{"4.0301", "4.0301"}, {"0", "0.0000"}, {"5.12345", "5.1235"}, {"12.5", "******"}};
   for (const Case& c : cases) {
-    FieldValues r = DefineDefaults();
-    ApplyFields(r, {NumericField("VAL_DOLAR", Dec(c.rate))});
-    EXPECT_EQ(ReadInstallationSettings(r).cvaldolar, c.text) << c.rate;
+    declaration::FieldValues r = declaration::DefineDefaults();
+    declaration::ApplyFields(r, {declaration::NumericField("VAL_DOLAR", Dec(c.rate))});
+    EXPECT_EQ(declaration::ReadInstallationSettings(r).cvaldolar, c.text) << c.rate;
   }
 }
 
 TEST(SettingsDefaultsTest, PrinterRecord) {
-  ExpectRecord(PrinterDefaults("03", "HP LaserJet"), {
+  ExpectRecord(declaration::PrinterDefaults("03", "HP LaserJet"), {
                                                          {"NRO_TERM", "C:03"},
                                                          {"NOMEIMP", "C:NAO DOS"},
                                                          {"IPADRAO", "C:HP LaserJet"},
@@ -237,7 +237,7 @@ TEST(SettingsDefaultsTest, PrinterRecord) {
 }
 
 TEST(SettingsDefaultsTest, ColourRecordAndComposites) {
-  FieldValues colours = ColourDefaults("07");
+  declaration::FieldValues colours = declaration::ColourDefaults("07");
   ExpectRecord(colours, {
                             {"NRO_TERM", "C:07"},    {"COR_TEL1", "N:30"},
                             {"COR_TEL2", "N:31"},    {"COR_TEL3", "N:63"},
@@ -249,7 +249,7 @@ TEST(SettingsDefaultsTest, ColourRecordAndComposites) {
                             {"COR_GET", "C:W/N"},    {"COR_CLI_HE", "C:N/W"},
                             {"COR_ESC_CL", "C:W/R+"}, {"COR_ENCH_C", "C:W+/B"},
                         });
-  CompositeColours c = BuildCompositeColours(colours);
+  declaration::CompositeColours c = declaration::BuildCompositeColours(colours);
   EXPECT_EQ(c.cornorm, "N/W+,W/N,\"N/N\",\"N/N\",N/W+");
   EXPECT_EQ(c.corlimp, "GR+/B,W/N,\"N/N\",\"N/N\",N/W+");
   EXPECT_EQ(c.corsele, "N/W,W/N,\"N/N\",\"N/N\",N/W+");
@@ -257,22 +257,22 @@ TEST(SettingsDefaultsTest, ColourRecordAndComposites) {
   EXPECT_EQ(c.cormenu, "GR+/B,W/R+,W+/B,W+/B,W+/B,W+/B");
   EXPECT_EQ(c.coraten, "R/W*");
   // A record read from the table pads its texts; a missing field keeps the default.
-  FieldValues read = {CharField("COR_SAY", "W/B       ")};
-  EXPECT_EQ(BuildCompositeColours(read).cornorm, "W/B,W/N,\"N/N\",\"N/N\",W/B");
+  declaration::FieldValues read = {declaration::CharField("COR_SAY", "W/B       ")};
+  EXPECT_EQ(declaration::BuildCompositeColours(read).cornorm, "W/B,W/N,\"N/N\",\"N/N\",W/B");
 }
 
 TEST(SettingsDefaultsTest, NewRecordReadBackGivesTheStartValues) {
-  ConfigInput in;
+  declaration::ConfigInput in;
   in.terminal = "07";
   in.rotadef = "/srv/dodu";
   in.today = Ymd(2020, 6, 15);
-  in.outside = NativeOutsideFolders("/home/ana", "/opt/dodu2020");
-  TerminalSettings t = ReadTerminalSettings(ConfigDefaults(in), "07");
+  in.outside = declaration::NativeOutsideFolders("/home/ana", "/opt/dodu2020");
+  declaration::TerminalSettings t = declaration::ReadTerminalSettings(declaration::ConfigDefaults(in), "07");
   EXPECT_EQ(t.rotadoano, "/srv/dodu");
   EXPECT_EQ(t.locirpf, "/home/ana/ProgramasRFB/IRPF2020/APLICACAO/DADOS/");
   EXPECT_EQ(t.nomeag, "USUARIO DO TERMINAL 07");
   EXPECT_EQ(t.ultback, Ymd(2020, 6, 15));
-  EXPECT_EQ(t.print, PrintSelection());
+  EXPECT_EQ(t.print, declaration::PrintSelection());
   EXPECT_EQ(t.opcirpf, "J");
   EXPECT_EQ(t.env_stat, 2);
   EXPECT_EQ(t.opc_tran, 7);
@@ -280,38 +280,38 @@ TEST(SettingsDefaultsTest, NewRecordReadBackGivesTheStartValues) {
 }
 
 TEST(SettingsDefaultsTest, StoredValuesReadAndWrittenBackOnLeaving) {
-  FieldValues r = {CharField("ROTADOANO", "/srv/dados                    "),
-                   CharField("ROTAJAVA", "                    "),
-                   CharField("NOMEAG", "ANA                   "),
-                   NumericField("QUEIMP", 14), NumericField("QUEMOD", 7),
-                   NumericField("OPTTRAN", 2), CharField("XDRIVE", "E"),
-                   DateField("ULTBACK", Ymd(2020, 6, 12))};
-  TerminalSettings t = ReadTerminalSettings(r, "03");
+  declaration::FieldValues r = {declaration::CharField("ROTADOANO", "/srv/dados                    "),
+                   declaration::CharField("ROTAJAVA", "                    "),
+                   declaration::CharField("NOMEAG", "ANA                   "),
+                   declaration::NumericField("QUEIMP", 14), declaration::NumericField("QUEMOD", 7),
+                   declaration::NumericField("OPTTRAN", 2), declaration::CharField("XDRIVE", "E"),
+                   declaration::DateField("ULTBACK", Ymd(2020, 6, 12))};
+  declaration::TerminalSettings t = declaration::ReadTerminalSettings(r, "03");
   EXPECT_EQ(t.rotadoano, "/srv/dados");
   EXPECT_EQ(t.locirpf, "");  // a blank folder disables the hand-over
   EXPECT_EQ(t.nomeag, "ANA");
   EXPECT_EQ(t.print.queimp, 14);
   EXPECT_EQ(t.print.quemod, 4);  // kept inside the four label sheets
 
-  MainMenuState state = MainMenuStateFrom(t, ReadInstallationSettings(DefineDefaults()));
+  MainMenuState state = MainMenuStateFrom(t, declaration::ReadInstallationSettings(declaration::DefineDefaults()));
   EXPECT_EQ(state.temp_sal, 15);
   EXPECT_EQ(state.captions.item2, "2 Pimaco 8296   ");
   state.opcirpf = "N";
   state.opttran = 1;
   StoreBack(state, t);
-  FieldValues out = ExitFields(t);
+  declaration::FieldValues out = declaration::ExitFields(t);
   std::vector<std::string> names;
-  for (const FieldValue& f : out) names.push_back(f.name);
+  for (const declaration::FieldValue& f : out) names.push_back(f.name);
   EXPECT_EQ(names, (std::vector<std::string>{"NOMEAG", "ROTADOANO", "ROTARECEI", "ROTAJAVA",
                                              "ULT_CPF", "DIRTRAB", "OPTTRAN", "SOESTE",
                                              "ULTBACK", "OPCIRPF", "ENV_STAT", "MARESQ",
                                              "INIFOL", "LINETI", "NRO_LIN", "OPC_TRAN",
                                              "XDRIVE"}));
-  EXPECT_EQ(CharOf(out, "OPCIRPF"), "N");
-  EXPECT_EQ(IntOf(out, "OPTTRAN"), 1);
-  EXPECT_EQ(CharOf(out, "XDRIVE"), "E");
-  EXPECT_EQ(DateOf(out, "ULTBACK"), Ymd(2020, 6, 12));
-  EXPECT_EQ(CharOf(out, "NOMEAG"), "ANA");
+  EXPECT_EQ(declaration::CharOf(out, "OPCIRPF"), "N");
+  EXPECT_EQ(declaration::IntOf(out, "OPTTRAN"), 1);
+  EXPECT_EQ(declaration::CharOf(out, "XDRIVE"), "E");
+  EXPECT_EQ(declaration::DateOf(out, "ULTBACK"), Ymd(2020, 6, 12));
+  EXPECT_EQ(declaration::CharOf(out, "NOMEAG"), "ANA");
 }
 
 }  // namespace

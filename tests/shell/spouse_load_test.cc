@@ -59,12 +59,12 @@ class SpouseLoadTest : public DeclarationMenuTest {
   // Opens the taxpayer with the program's own hooks.
   void Load() {
     session_.reset();
-    SessionSettings s;
+    declaration::SessionSettings s;
     s.operator_name = "OPERADOR";
     s.statrava = -1;
-    session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, s,
+    session_ = std::make_unique<declaration::DeclarationSession>(station_.ctx, station_.areas, s,
                                                     computation_, display_);
-    LoadRequest req;
+    declaration::LoadRequest req;
     req.cpf = kCpf;
     req.name = "ANA DOS SANTOS";
     DM_ASSERT_OK(session_->Load(req));

@@ -24,8 +24,8 @@ struct Expected {
   const char* text;  // character fields as stored, trailing blanks dropped; numbers as whole
 };
 
-std::string Shown(const FieldValues& record, const char* field) {
-  const FieldValue* f = FindField(record, field);
+std::string Shown(const declaration::FieldValues& record, const char* field) {
+  const declaration::FieldValue* f = declaration::FindField(record, field);
   if (f == nullptr) return "<missing>";
   if (const auto* s = std::get_if<std::string>(&f->value)) {
     std::string t = *s;
@@ -39,7 +39,7 @@ std::string Shown(const FieldValues& record, const char* field) {
   return std::get<bool>(f->value) ? "T" : "F";
 }
 
-void ExpectFields(const FieldValues& record, const std::vector<Expected>& rows) {
+void ExpectFields(const declaration::FieldValues& record, const std::vector<Expected>& rows) {
   for (const Expected& e : rows) EXPECT_EQ(Shown(record, e.field), e.text) << e.field;
 }
 
@@ -133,7 +133,7 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
 
 TEST_F(StartupTest, ASecondRunKeepsTheRecordsItFinds) {
   ASSERT_TRUE(Start().ok());
-  Rewrite("CONFIG.DBF", {CharField("NOMEAG", "ANA"), NumericField("QUEIMP", 5)});
+  Rewrite("CONFIG.DBF", {declaration::CharField("NOMEAG", "ANA"), declaration::NumericField("QUEIMP", 5)});
   SetToday(2020, 3, 3);
   ASSERT_TRUE(Start().ok());
   EXPECT_EQ(RecordCount("CONFIG.DBF"), 1u);
@@ -148,9 +148,9 @@ TEST_F(StartupTest, ASecondRunKeepsTheRecordsItFinds) {
 
 TEST_F(StartupTest, DefineWithTheOldFirstDueDateIsRewrittenAndTheBankIsAlways341) {
   ASSERT_TRUE(Start().ok());
-  Rewrite("DEFINE.DBF", {DateField("VCTO1", Dmy(30, 4, 2020)), DateField("VCTO8", Dmy(31, 1, 2020)),
-                         NumericField("VAL_DOLAR", core::Decimal::FromScaled(31000, 4)),
-                         CharField("BOL_BANCO", "237")});
+  Rewrite("DEFINE.DBF", {declaration::DateField("VCTO1", Dmy(30, 4, 2020)), declaration::DateField("VCTO8", Dmy(31, 1, 2020)),
+                         declaration::NumericField("VAL_DOLAR", core::Decimal::FromScaled(31000, 4)),
+                         declaration::CharField("BOL_BANCO", "237")});
   ASSERT_TRUE(Start().ok());
   ExpectFields(ReadRecord("DEFINE.DBF"), {{"VCTO1", "30/06/2020"},
                                           {"VCTO2", "31/07/2020"},
@@ -161,9 +161,9 @@ TEST_F(StartupTest, DefineWithTheOldFirstDueDateIsRewrittenAndTheBankIsAlways341
                                           {"VCTO7", "30/12/2020"},
                                           {"VCTO8", "29/01/2021"},
                                           {"BOL_BANCO", "237"}});
-  FieldValues define = ReadRecord("DEFINE.DBF");
-  EXPECT_EQ(DecimalOf(define, "VAL_DOLAR"), core::Decimal::FromScaled(40301, 4));
-  const InstallationSettings& i = station().station.installation;
+  declaration::FieldValues define = ReadRecord("DEFINE.DBF");
+  EXPECT_EQ(declaration::DecimalOf(define, "VAL_DOLAR"), core::Decimal::FromScaled(40301, 4));
+  const declaration::InstallationSettings& i = station().station.installation;
   ASSERT_EQ(i.adatvenc.size(), 8u);
   EXPECT_EQ(i.adatvenc[0], Dmy(30, 6, 2020));
   EXPECT_EQ(i.adatvenc[7], Dmy(29, 1, 2021));
@@ -173,7 +173,7 @@ TEST_F(StartupTest, DefineWithTheOldFirstDueDateIsRewrittenAndTheBankIsAlways341
 
 TEST_F(StartupTest, DefineWithOtherDatesIsLeftAsItIs) {
   ASSERT_TRUE(Start().ok());
-  Rewrite("DEFINE.DBF", {DateField("VCTO1", Dmy(15, 5, 2020))});
+  Rewrite("DEFINE.DBF", {declaration::DateField("VCTO1", Dmy(15, 5, 2020))});
   ASSERT_TRUE(Start().ok());
   ExpectFields(ReadRecord("DEFINE.DBF"), {{"VCTO1", "15/05/2020"}, {"VCTO2", "31/07/2020"}});
 }
@@ -287,7 +287,7 @@ TEST_F(StartupTest, AMissingInstallationFolderIsToldAndTheCurrentFolderUsed) {
 
 TEST_F(StartupTest, AMissingDataFolderIsAskedAbout) {
   ASSERT_TRUE(Start().ok());
-  Rewrite("CONFIG.DBF", {CharField("ROTADOANO", "/sumiu")});
+  Rewrite("CONFIG.DBF", {declaration::CharField("ROTADOANO", "/sumiu")});
   // "Não" ends the program.
   Status st = Start("N");
   EXPECT_TRUE(st.IsCancelled()) << st.ToString();
@@ -304,7 +304,7 @@ TEST_F(StartupTest, AMissingDataFolderIsAskedAbout) {
 TEST_F(StartupTest, AMissingWorkFolderIsReplacedByTheTerminalsOwnFolderForTheRun) {
   ASSERT_TRUE(env.CreateDir("/dados").ok());
   ASSERT_TRUE(Start().ok());
-  Rewrite("CONFIG.DBF", {CharField("ROTADOANO", "/dados"), CharField("DIRTRAB", "/sumiu")});
+  Rewrite("CONFIG.DBF", {declaration::CharField("ROTADOANO", "/dados"), declaration::CharField("DIRTRAB", "/sumiu")});
   ASSERT_TRUE(Start().ok());
   EXPECT_TRUE(station().Boxes().empty());
   EXPECT_EQ(station().station.ctx.data_folder, "/dados");
@@ -393,7 +393,7 @@ TEST_F(StartupTest, TheWorkFolderOfARun) {
     if (c.make_file != nullptr) {
       ASSERT_TRUE(platform::WriteFileAtomic(env, c.make_file, "x").ok()) << c.what;
     }
-    Rewrite("CONFIG.DBF", {CharField("DIRTRAB", c.stored)});
+    Rewrite("CONFIG.DBF", {declaration::CharField("DIRTRAB", c.stored)});
 
     ASSERT_TRUE(Start().ok()) << c.what;
     EXPECT_EQ(station().station.ctx.work_folder, c.expected) << c.what;

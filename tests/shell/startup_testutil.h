@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/record_fields.h"
 #include "platform/memory_env.h"
 #include "screen/toolkit.h"
 #include "screen/virtual_terminal.h"
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 #include "shell/startup.h"
 #include "shell/station.h"
 #include "store/table.h"
@@ -86,26 +87,26 @@ class StartupFixture : public ::testing::Test {
   void CloseStation() { station_.reset(); }
 
   // Record `n` of a table of the installation folder, read with the store.
-  FieldValues ReadRecord(const std::string& file, uint32_t n = 1) {
+  declaration::FieldValues ReadRecord(const std::string& file, uint32_t n = 1) {
     auto table = store::Table::Open(env, std::string(kInst) + "/" + file, store::Sharing::kShared);
     EXPECT_TRUE(table.ok()) << file << ": " << table.status().ToString();
     if (!table.ok()) return {};
     auto r = (*table)->Read(store::RecNo{n});
     EXPECT_TRUE(r.ok()) << file << " #" << n << ": " << r.status().ToString();
-    return r.ok() ? RecordFields(*r) : FieldValues{};
+    return r.ok() ? declaration::RecordFields(*r) : declaration::FieldValues{};
   }
   uint32_t RecordCount(const std::string& file) {
     auto table = store::Table::Open(env, std::string(kInst) + "/" + file, store::Sharing::kShared);
     return table.ok() ? (*table)->record_count() : 0;
   }
   // Changes fields of record 1 of a table, as an earlier run or the office left them.
-  void Rewrite(const std::string& file, const FieldValues& fields) {
+  void Rewrite(const std::string& file, const declaration::FieldValues& fields) {
     auto table =
         store::Table::Open(env, std::string(kInst) + "/" + file, store::Sharing::kExclusive);
     ASSERT_TRUE(table.ok()) << table.status().ToString();
     auto r = (*table)->Read(store::RecNo{1});
     ASSERT_TRUE(r.ok());
-    ASSERT_TRUE(PutFields(*r, fields).ok());
+    ASSERT_TRUE(declaration::PutFields(*r, fields).ok());
     ASSERT_TRUE((*table)->Write(store::RecNo{1}, *r).ok());
   }
 

@@ -11,13 +11,13 @@
 
 #include "core/codepage.h"
 #include "platform/env.h"
-#include "shell/dispatcher_ports.h"
+#include "declaration/prompts.h"
 
 namespace dodu::shell::testing {
 
 // Answers in the order given; when the script runs out every question is left
 // with Esc, so a test never waits.
-class ScriptedPrompts : public Prompts {
+class ScriptedPrompts : public declaration::Prompts {
  public:
   struct Asked {
     std::vector<std::string> lines;  // UTF-8 (converted back for the test)
@@ -54,12 +54,12 @@ class ScriptedPrompts : public Prompts {
   }
 };
 
-class RecordingTables : public SettingsTables {
+class RecordingTables : public declaration::SettingsTables {
  public:
   Status open_status;
   int opened = 0, closed = 0;
   bool is_open = false;
-  std::vector<FieldValues> config_writes, define_writes;
+  std::vector<declaration::FieldValues> config_writes, define_writes;
   std::set<int> status_codes = {1, 2, 7, 9};
 
   Status Open() override {
@@ -71,11 +71,11 @@ class RecordingTables : public SettingsTables {
     ++closed;
     is_open = false;
   }
-  Status WriteConfig(const FieldValues& fields) override {
+  Status WriteConfig(const declaration::FieldValues& fields) override {
     config_writes.push_back(fields);
     return Status::Ok();
   }
-  Status WriteDefine(const FieldValues& fields) override {
+  Status WriteDefine(const declaration::FieldValues& fields) override {
     define_writes.push_back(fields);
     return Status::Ok();
   }

@@ -9,9 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "declaration/record_fields.h"
 #include "platform/env.h"
 #include "shell/demo_install.h"
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 #include "shell/station.h"
 #include "shell/tmux_demo.h"
 #include "store/table.h"
@@ -44,11 +45,11 @@ TEST_F(TmuxEndToEndTest, DemoReachesTheMenuRunsAShortActionAndLeavesWritingTheSe
   ASSERT_EQ((*table)->record_count(), 1u);
   auto record = (*table)->Read(store::RecNo{1});
   ASSERT_TRUE(record.ok());
-  FieldValues config = RecordFields(*record);
-  EXPECT_EQ(CharOf(config, "NRO_TERM"), "00");
-  EXPECT_EQ(CharOf(config, "NOMEAG"), "USUARIO DO TERMINAL 00");
-  EXPECT_EQ(CharOf(config, "ROTADOANO"), demo);
-  EXPECT_EQ(CharOf(config, "ROTAJAVA"), folder_ + "/ProgramasRFB/IRPF2020/APLICACAO/DADOS");
+  declaration::FieldValues config = declaration::RecordFields(*record);
+  EXPECT_EQ(declaration::CharOf(config, "NRO_TERM"), "00");
+  EXPECT_EQ(declaration::CharOf(config, "NOMEAG"), "USUARIO DO TERMINAL 00");
+  EXPECT_EQ(declaration::CharOf(config, "ROTADOANO"), demo);
+  EXPECT_EQ(declaration::CharOf(config, "ROTAJAVA"), folder_ + "/ProgramasRFB/IRPF2020/APLICACAO/DADOS");
 }
 
 TEST_F(TmuxEndToEndTest, DemoTaxpayerIsOpenedCalculatedAndClosedAgain) {
@@ -69,7 +70,7 @@ TEST_F(TmuxEndToEndTest, DemoTaxpayerIsOpenedCalculatedAndClosedAgain) {
     auto table = store::Table::Open(*env, demo + "/IMP0920.DBF", store::Sharing::kShared);
     if (!table.ok() || (*table)->record_count() < 1) return std::string("<none>");
     auto record = (*table)->Read(store::RecNo{1});
-    return record.ok() ? CharOf(RecordFields(*record), "NUSUAT") : std::string("<unread>");
+    return record.ok() ? declaration::CharOf(declaration::RecordFields(*record), "NUSUAT") : std::string("<unread>");
   };
   EXPECT_EQ(nusuat(), "00");
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/record_fields.h"
 #include "platform/env.h"
 #include "shell/station.h"
 #include "shell/tmux_demo.h"
@@ -24,7 +25,7 @@
 namespace dodu::shell {
 namespace {
 
-constexpr char kCpf[] = "11144477735";
+constexpr char kEntryCpf[] = "11144477735";
 constexpr char kChildCpf[] = "52998224725";
 
 // A record's fields that hold something, as text: characters trimmed,
@@ -33,7 +34,7 @@ using Filled = std::map<std::string, std::string>;
 
 Filled FilledFields(const store::Record& record) {
   Filled out;
-  for (const FieldValue& f : RecordFields(record)) {
+  for (const declaration::FieldValue& f : declaration::RecordFields(record)) {
     std::string text;
     if (const auto* s = std::get_if<std::string>(&f.value)) {
       text = core::Cp850ToUtf8(*s);
@@ -104,7 +105,7 @@ class TmuxEntryEndToEndTest : public testing::TmuxDemoTest {
       }
       if (record->deleted()) continue;
       Filled f = FilledFields(*record);
-      if (f["CPF"] == kCpf) out.push_back(std::move(f));
+      if (f["CPF"] == kEntryCpf) out.push_back(std::move(f));
     }
     return out;
   }
@@ -122,7 +123,7 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   // The eleventh digit fills the field and the search runs: an Enter typed
   // after it would answer the question, and the "S" would reach the
   // identification that opens at once.
-  Type(kCpf);
+  Type(kEntryCpf);
   ASSERT_TRUE(WaitFor("Esse Contribuinte não está cadastrado")) << Capture();
   Keys("S");
 
@@ -251,7 +252,7 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Escape();
   Keys("M-t");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
-  Type(kCpf);
+  Type(kEntryCpf);
   Keys("Enter");
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
   Keys("F1");
@@ -295,7 +296,7 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   }
 
   // The other tables: every field that holds something, nothing more.
-  EXPECT_EQ(Records(demo, 2), (std::vector<Filled>{{{"CPF", kCpf},
+  EXPECT_EQ(Records(demo, 2), (std::vector<Filled>{{{"CPF", kEntryCpf},
                                                      {"I1_1", "J"},
                                                      {"I1_2", "EMPRESA ALFA LTDA"},
                                                      {"I1_3", "11.222.333/0001-81"},
@@ -306,26 +307,26 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
                                                      {"I1_5", "450"},
                                                      {"I1_6", "300"},
                                                      {"I1_11", "S"}}}));
-  EXPECT_EQ(Records(demo, 3), (std::vector<Filled>{{{"CPF", kCpf},
+  EXPECT_EQ(Records(demo, 3), (std::vector<Filled>{{{"CPF", kEntryCpf},
                                                      {"NOMEDEPEN", "MARIA TESTE FILHA"},
                                                      {"CODIDEPEN", "21"},
                                                      {"DATADEPEN", "09/03/2010"},
                                                      {"CPFDEPEN", kChildCpf},
                                                      {"NRODEPEN", "1"}}}));
-  EXPECT_EQ(Records(demo, 6), (std::vector<Filled>{{{"CPF", kCpf},
+  EXPECT_EQ(Records(demo, 6), (std::vector<Filled>{{{"CPF", kEntryCpf},
                                                      {"I6_1", "CLINICA SOL"},
                                                      {"I6_2", "123.456.789-09"},
                                                      {"I6_3", "10"},
                                                      {"I6_4", "500"},
                                                      {"I6_6", "1"}}}));
-  EXPECT_EQ(Records(demo, 4), (std::vector<Filled>{{{"CPF", kCpf},
+  EXPECT_EQ(Records(demo, 4), (std::vector<Filled>{{{"CPF", kEntryCpf},
                                                      {"I7_0", "10"},
                                                      {"I7_1", "1"},
                                                      {"I7_2", "CASA NA RUA DAS FLORES 100"},
                                                      {"I7_3", "120000"},
                                                      {"I7_4", "150000"},
                                                      {"I7_5", "12"}},
-                                                    {{"CPF", kCpf},
+                                                    {{"CPF", kEntryCpf},
                                                      {"I7_0", "20"},
                                                      {"I7_1", "2"},
                                                      {"I7_2", "AUTOMOVEL MARCA X 2015"},

@@ -13,7 +13,7 @@
 #include "screen/toolkit.h"
 #include "shell/batch.h"
 #include "shell/batch_terminal.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "shell/station.h"
 
 namespace dodu::shell::internal {
@@ -48,7 +48,7 @@ class BatchStation {
 
 // What loading and saving show, for a batch run: the error boxes go to the
 // error stream (the other displays are progress, which nobody watches).
-class BatchDisplay : public SessionDisplay {
+class BatchDisplay : public declaration::SessionDisplay {
  public:
   explicit BatchDisplay(std::ostream& err) : err_(err) {}
   void ErrorBox(const std::vector<std::string>& lines) override;

@@ -11,8 +11,8 @@
 // ready to be written through the store. Character values are code page 850 bytes
 // as they go into the table (all the fixed defaults are ASCII); folder names are in
 // the form the tables keep (system or native, see FolderStyle).
-#ifndef DODU_SHELL_SETTINGS_DEFAULTS_H_
-#define DODU_SHELL_SETTINGS_DEFAULTS_H_
+#ifndef DODU_DECLARATION_SETTINGS_DEFAULTS_H_
+#define DODU_DECLARATION_SETTINGS_DEFAULTS_H_
 
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@
 #include "core/date.h"
 #include "core/decimal.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 // Year constants of this build.
 inline constexpr char kCanoAtual[] = "20";
@@ -155,6 +155,6 @@ struct CompositeColours {
 };
 CompositeColours BuildCompositeColours(const FieldValues& colours);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_SETTINGS_DEFAULTS_H_
+#endif  // DODU_DECLARATION_SETTINGS_DEFAULTS_H_

@@ -2,8 +2,8 @@
 // the gains library's plain records and back, and the gain totals (SOMA_NTRIB)
 // written into the declaration variables, which loading, the calculation
 // screen and the batch run.
-#ifndef DODU_SHELL_GAIN_RECORDS_H_
-#define DODU_SHELL_GAIN_RECORDS_H_
+#ifndef DODU_DECLARATION_GAIN_RECORDS_H_
+#define DODU_DECLARATION_GAIN_RECORDS_H_
 
 #include <vector>
 
@@ -19,7 +19,7 @@ class Record;
 class WorkArea;
 }  // namespace dodu::store
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 class DeclarationSession;
 
@@ -63,6 +63,6 @@ Status GainTotalsOfSession(DeclarationSession& session, int edited);
 // (screen 3's gains window and the calculation's screen 5).
 Result<gains::GainTotals> SessionGainTotals(DeclarationSession& session);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_GAIN_RECORDS_H_
+#endif  // DODU_DECLARATION_GAIN_RECORDS_H_

@@ -1,12 +1,12 @@
-#include "shell/print_selection.h"
+#include "declaration/print_selection.h"
 
 #include <gtest/gtest.h>
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
-PrintSelection With(int queimp, int quemod, int quepag, int quecon = 1) {
-  PrintSelection s;
+declaration::PrintSelection With(int queimp, int quemod, int quepag, int quecon = 1) {
+  declaration::PrintSelection s;
   s.queimp = queimp;
   s.quemod = quemod;
   s.quepag = quepag;
@@ -42,8 +42,8 @@ TEST(PrintSelectionTest, MontaItensNormalisesEachReportKind) {
       {16, 3, 5, 1, 1, "2 Folha avulsa  ", "3 Folha única"},
   };
   for (const Case& c : cases) {
-    PrintSelection s = With(c.queimp, c.quemod, c.quepag);
-    PrintCaptions cap = MontaItens(s);
+    declaration::PrintSelection s = With(c.queimp, c.quemod, c.quepag);
+    declaration::PrintCaptions cap = declaration::MontaItens(s);
     SCOPED_TRACE("QUEIMP " + std::to_string(c.queimp) + " QUEMOD " + std::to_string(c.quemod) +
                  " QUEPAG " + std::to_string(c.quepag));
     EXPECT_EQ(s.quemod, c.want_mod);
@@ -54,14 +54,14 @@ TEST(PrintSelectionTest, MontaItensNormalisesEachReportKind) {
 }
 
 TEST(PrintSelectionTest, CaptionsOfItemsOneAndFour) {
-  PrintSelection s = With(7, 1, 1, 2);
-  PrintCaptions cap = MontaItens(s);
+  declaration::PrintSelection s = With(7, 1, 1, 2);
+  declaration::PrintCaptions cap = declaration::MontaItens(s);
   EXPECT_EQ(cap.item1, "1 Renda variável      ");
   EXPECT_EQ(cap.item4, "4 Vários      ");
   EXPECT_EQ(cap.item5, "5  - Seleção da Impressora");
   EXPECT_EQ(cap.item7, "7  - Número de Vias ");
-  PrintSelection h = With(16, 1, 1, 5);
-  EXPECT_EQ(MontaItens(h).item1, "1 Historicos");
+  declaration::PrintSelection h = With(16, 1, 1, 5);
+  EXPECT_EQ(declaration::MontaItens(h).item1, "1 Historicos");
 }
 
 // Fault mended: the indexes come from the settings record, whose fields hold any
@@ -97,8 +97,8 @@ TEST(PrintSelectionTest, StoredIndexesOutsideTheirListsAreClamped) {
        "4 Individual  "},
   };
   for (const Case& c : cases) {
-    PrintSelection s = With(c.queimp, c.quemod, c.quepag, c.quecon);
-    PrintCaptions cap = MontaItens(s);
+    declaration::PrintSelection s = With(c.queimp, c.quemod, c.quepag, c.quecon);
+    declaration::PrintCaptions cap = declaration::MontaItens(s);
     SCOPED_TRACE(std::to_string(c.queimp) + "/" + std::to_string(c.quemod) + "/" +
                  std::to_string(c.quepag) + "/" + std::to_string(c.quecon));
     EXPECT_EQ(s.queimp, c.want_imp);
@@ -124,8 +124,8 @@ TEST(PrintSelectionTest, SelectPrintItemCutsToTheLimitsOfTheKind) {
       {1, 47, 0, 1},  {1, 47, 9, 9},
   };
   for (const Case& c : cases) {
-    PrintSelection s = With(c.queimp, 1, 1);
-    ASSERT_TRUE(SelectPrintItem(s, c.code, c.choice));
+    declaration::PrintSelection s = With(c.queimp, 1, 1);
+    ASSERT_TRUE(declaration::SelectPrintItem(s, c.code, c.choice));
     int got = c.code == 41   ? s.queimp
               : c.code == 42 ? s.quemod
               : c.code == 43 ? s.quepag
@@ -134,19 +134,19 @@ TEST(PrintSelectionTest, SelectPrintItemCutsToTheLimitsOfTheKind) {
     EXPECT_EQ(got, c.want) << "QUEIMP " << c.queimp << " code " << c.code << " choice "
                            << c.choice;
   }
-  PrintSelection s;
-  EXPECT_FALSE(SelectPrintItem(s, 45, 1));
-  EXPECT_EQ(s, PrintSelection());
+  declaration::PrintSelection s;
+  EXPECT_FALSE(declaration::SelectPrintItem(s, 45, 1));
+  EXPECT_EQ(s, declaration::PrintSelection());
 }
 
 TEST(PrintSelectionTest, FlagsAndTheShownSelection) {
-  PrintSelection s = With(2, 1, 4, 3);
+  declaration::PrintSelection s = With(2, 1, 4, 3);
   s.nomeimp = "NAO DOS";
-  ASSERT_TRUE(SetPrintFlag(s, 1, false));
-  ASSERT_TRUE(SetPrintFlag(s, 3, true));
-  EXPECT_FALSE(SetPrintFlag(s, 4, true));
+  ASSERT_TRUE(declaration::SetPrintFlag(s, 1, false));
+  ASSERT_TRUE(declaration::SetPrintFlag(s, 3, true));
+  EXPECT_FALSE(declaration::SetPrintFlag(s, 4, true));
   s.nro_vias = 2;
-  PrintCaptions cap = MontaItens(s);
+  declaration::PrintCaptions cap = declaration::MontaItens(s);
   std::vector<std::string> expected = {
       "1 DArevu modo  Vesk  ",
       "2 Folha avulsa  ",
@@ -158,33 +158,33 @@ TEST(PrintSelectionTest, FlagsAndTheShownSelection) {
       "6c - Copia o texto impresso= S",
       "7  - Número de Vias 2",
   };
-  EXPECT_EQ(MosConfimpLines(s, cap), expected);
+  EXPECT_EQ(declaration::MosConfimpLines(s, cap), expected);
 }
 
 // A new terminal showed a blank answer for the text copy, whose blank MOSCPF
 // keeps no copy just as "N" does.
 TEST(PrintSelectionTest, BlankTextCopyAnswerShowsAsNo) {
-  PrintSelection s;
+  declaration::PrintSelection s;
   ASSERT_EQ(s.moscpf, "");
-  const std::vector<std::string> lines = MosConfimpLines(s, MontaItens(s));
+  const std::vector<std::string> lines = declaration::MosConfimpLines(s, declaration::MontaItens(s));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[7], "6c - Copia o texto impresso= N");
 }
 
 TEST(PrintSelectionTest, FieldsWrittenToTheSettingsRecord) {
-  PrintSelection s = With(5, 2, 1, 4);
+  declaration::PrintSelection s = With(5, 2, 1, 4);
   s.moscpf = "S";
-  FieldValues f = PrintSelectionFields(s);
+  declaration::FieldValues f = declaration::PrintSelectionFields(s);
   std::vector<std::string> names;
-  for (const FieldValue& v : f) names.push_back(v.name);
+  for (const declaration::FieldValue& v : f) names.push_back(v.name);
   EXPECT_EQ(names, (std::vector<std::string>{"QUEIMP", "QUEMOD", "QUEPAG", "QUECON", "COMPAGA",
                                              "IMPBEM", "IMPBAL", "MOSIMP", "MOSTEL", "MOSCPF",
                                              "MARESQ", "INIFOL", "LINETI", "NRO_LIN"}));
-  EXPECT_EQ(IntOf(f, "QUEMOD"), 2);
-  EXPECT_EQ(IntOf(f, "QUECON"), 4);
-  EXPECT_EQ(CharOf(f, "MOSCPF"), "S");
-  EXPECT_EQ(IntOf(f, "LINETI"), 6);
+  EXPECT_EQ(declaration::IntOf(f, "QUEMOD"), 2);
+  EXPECT_EQ(declaration::IntOf(f, "QUECON"), 4);
+  EXPECT_EQ(declaration::CharOf(f, "MOSCPF"), "S");
+  EXPECT_EQ(declaration::IntOf(f, "LINETI"), 6);
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -30,8 +30,8 @@
 // retried); when it cannot be had the save is abandoned with a message.
 //
 // Texts given to the display are code page 850.
-#ifndef DODU_SHELL_DECLARATION_SESSION_H_
-#define DODU_SHELL_DECLARATION_SESSION_H_
+#ifndef DODU_DECLARATION_SESSION_H_
+#define DODU_DECLARATION_SESSION_H_
 
 #include <array>
 #include <optional>
@@ -41,11 +41,11 @@
 
 #include "core/decimal.h"
 #include "platform/status.h"
-#include "shell/declaration_vars.h"
+#include "declaration/vars.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 class DeclarationSession;
 
@@ -280,6 +280,6 @@ int64_t ElapsedSeconds(int64_t start, int64_t end);
 // 9999 lines (they cannot be numbered in N(4)).
 Result<std::vector<int>> RenumberLines(const std::vector<int>& numbers);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_DECLARATION_SESSION_H_
+#endif  // DODU_DECLARATION_SESSION_H_

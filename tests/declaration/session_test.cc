@@ -1,16 +1,16 @@
 // Loading and saving a declaration over a data folder with two taxpayers: what
 // the work copies hold, what a save writes and leaves alone, the recovery, the
 // waits for another station and the refused record lock.
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 
 #include <gtest/gtest.h>
 
 #include "core/codepage.h"
 #include "platform/memory_env.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/testutil.h"
 #include "store/catalogue.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
@@ -47,7 +47,7 @@ class DeclarationSessionTest : public ::testing::Test {
 
 TEST_F(DeclarationSessionTest, LoadCopiesOnlyTheTaxpayersLiveRecordsWithTheWorkCopyKeys) {
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   ASSERT_TRUE(s->is_open());
 
   std::vector<std::string> texts;
@@ -78,13 +78,13 @@ TEST_F(DeclarationSessionTest, LoadCopiesOnlyTheTaxpayersLiveRecordsWithTheWorkC
     SCOPED_TRACE(n);
     store::WorkArea* w = s->WorkCopy(n);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->table().path(), "/work01/" + WorkCopyName(n, "01") + ".DBF");
+    EXPECT_EQ(w->table().path(), "/work01/" + declaration::WorkCopyName(n, "01") + ".DBF");
     ASSERT_EQ(w->order_count(), 1u);
     EXPECT_EQ(w->order(0).expr().text(), key);
   }
   EXPECT_EQ(s->WorkCopy(13), nullptr);
 
-  const DeclarationVars& v = s->vars();
+  const declaration::DeclarationVars& v = s->vars();
   EXPECT_EQ(core::VariableKey(v.Text("NOMECONTR")).substr(0, 3), "ANA");
   EXPECT_EQ(v.Number("I13_37"), Dec("77.5"));
   EXPECT_EQ(s->REC_MENSAL()[0][1], "   1.500,00");
@@ -98,7 +98,7 @@ TEST_F(DeclarationSessionTest, FinalSaveReplacesOnlyTheTaxpayerAndWritesTheSumma
   const auto b_assets = RecordsOf(mem, "/data", 4, kCpfB, true);
   const auto b_register = RecordsOf(mem, "/data", 9, kCpfB);
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   s->vars().SetText("ENDERECO", "RUA NOVA");
   s->vars().SetNumber("INDGAS", Dec("1234.5"));  // too wide for its field: clamped
   store::WorkArea* assets = s->WorkCopy(4);
@@ -108,7 +108,7 @@ TEST_F(DeclarationSessionTest, FinalSaveReplacesOnlyTheTaxpayerAndWritesTheSumma
   D_ASSERT_OK(assets->WriteCurrent(first));
   mem.fake_clock().Set({2020, 5, 10, 10, 5, 0});
 
-  SaveReport report = s->SaveAll(SaveMode::kFinal);
+  declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(report.ok()) << report.status.ToString();
   EXPECT_TRUE(report.register_saved);
   EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 20}));
@@ -164,8 +164,8 @@ TEST_F(DeclarationSessionTest, LoadSaveReloadKeepsEveryFieldButTheComputedOnes) 
   for (int n : {9, 1, 12}) before[n] = RecordsOf(mem, "/data", n, kCpfA);
   for (int round = 0; round < 2; ++round) {
     auto s = st.Session();
-    D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
-    ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+    D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
+    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
   }
   for (int n : {9, 1, 12}) {
     auto after = RecordsOf(mem, "/data", n, kCpfA);
@@ -188,8 +188,8 @@ TEST_F(DeclarationSessionTest, LoadSaveReloadKeepsEveryFieldButTheComputedOnes) 
 TEST_F(DeclarationSessionTest, NewTaxpayerStartsBlankAndLeavingWritesNothing) {
   const auto register_before = AllRecords(mem, "/data", 9);
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kNew, kCpfNew, "", 11}));
-  const DeclarationVars& v = s->vars();
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kNew, kCpfNew, "", 11}));
+  const declaration::DeclarationVars& v = s->vars();
   EXPECT_EQ(v.Number("ESTATUS"), Dec("2"));
   EXPECT_EQ(v.Text("I9_6"), "S");
   EXPECT_EQ(v.Text("EBRASIL"), "S");
@@ -204,16 +204,16 @@ TEST_F(DeclarationSessionTest, NewTaxpayerStartsBlankAndLeavingWritesNothing) {
   EXPECT_EQ(AllRecords(mem, "/data", 9), register_before);
 
   auto again = st.Session();
-  D_ASSERT_OK(again->Load({LoadKind::kNew, kCpfNew, "", 11}));
+  D_ASSERT_OK(again->Load({declaration::LoadKind::kNew, kCpfNew, "", 11}));
   again->vars().SetText("NOMECONTR", "CARLA");
-  ASSERT_TRUE(again->SaveAll(SaveMode::kFinal).ok());
+  ASSERT_TRUE(again->SaveAll(declaration::SaveMode::kFinal).ok());
   EXPECT_EQ(*RegisterOf(kCpfNew).GetTrimmed("NOMECONTR"), "CARLA");
   EXPECT_EQ(RecordsOf(mem, "/data", 1, kCpfNew).size(), 1u);
 }
 
 TEST_F(DeclarationSessionTest, DiscardClearsOnlyThisTerminalsMark) {
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   D_ASSERT_OK(s->Discard());
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "  ");
   EXPECT_FALSE(s->is_open());
@@ -221,11 +221,11 @@ TEST_F(DeclarationSessionTest, DiscardClearsOnlyThisTerminalsMark) {
 
 TEST_F(DeclarationSessionTest, PartialSaveKeepsTheDeclarationOpenAndMarked) {
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   st.areas.Select(24);
   D_ASSERT_OK(s->WorkCopy(4)->GoTo(store::RecNo{2}));
   mem.fake_clock().Set({2020, 5, 10, 10, 1, 0});
-  std::optional<SaveReport> r = s->SAL_DEC();
+  std::optional<declaration::SaveReport> r = s->SAL_DEC();
   ASSERT_TRUE(r && r->ok());
   EXPECT_TRUE(s->is_open());
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "01");
@@ -236,15 +236,15 @@ TEST_F(DeclarationSessionTest, PartialSaveKeepsTheDeclarationOpenAndMarked) {
   EXPECT_EQ(st.display.windows, (std::vector<bool>{true, false}));
   // The next period starts at the save.
   mem.fake_clock().Set({2020, 5, 10, 10, 2, 0});
-  ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+  ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
   EXPECT_EQ(*RegisterOf(kCpfA).GetNumber("TEM_USO"), Dec("120"));
 }
 
 TEST_F(DeclarationSessionTest, ProtectedStatusAndTempSal98SaveNothing) {
-  SessionSettings protect;
+  declaration::SessionSettings protect;
   protect.statrava = 1;
   auto s = st.Session(protect);
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   const auto before = AllRecords(mem, "/data", 9);
   EXPECT_FALSE(s->SAL_DEC().has_value());
   ASSERT_EQ(st.display.errors.size(), 1u);
@@ -253,10 +253,10 @@ TEST_F(DeclarationSessionTest, ProtectedStatusAndTempSal98SaveNothing) {
   EXPECT_EQ(AllRecords(mem, "/data", 9), before);
   D_ASSERT_OK(s->Discard());
 
-  SessionSettings temp;
+  declaration::SessionSettings temp;
   temp.temp_sal = 98;
   auto t = st.Session(temp);
-  D_ASSERT_OK(t->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(t->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   const auto marked = AllRecords(mem, "/data", 9);
   EXPECT_FALSE(t->SAL_DEC().has_value());
   EXPECT_EQ(AllRecords(mem, "/data", 9), marked);
@@ -266,7 +266,7 @@ TEST_F(DeclarationSessionTest, RecoveryReusesTheWorkCopiesOfAnInterruptedDeclara
   const auto shared_assets = AllRecords(mem, "/data", 4);
   {
     auto s = st.Session();
-    D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+    D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
     store::WorkArea* assets = s->WorkCopy(4);
     D_ASSERT_OK(assets->Top());
     store::Record r = *assets->Current();
@@ -278,12 +278,12 @@ TEST_F(DeclarationSessionTest, RecoveryReusesTheWorkCopiesOfAnInterruptedDeclara
     st.areas.CloseAll();             // the station dies here
   }
   const std::string nusuat = *RegisterOf(kCpfA).GetText("NUSUAT");
-  EXPECT_FALSE(RecoveryNeedsWarning(nusuat, "01"));
-  EXPECT_TRUE(RecoveryFilesExist(st.ctx, kCpfA));
-  EXPECT_FALSE(RecoveryFilesExist(st.ctx, kCpfB));
+  EXPECT_FALSE(declaration::RecoveryNeedsWarning(nusuat, "01"));
+  EXPECT_TRUE(declaration::RecoveryFilesExist(st.ctx, kCpfA));
+  EXPECT_FALSE(declaration::RecoveryFilesExist(st.ctx, kCpfB));
 
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kRecovery, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kRecovery, kCpfA, "ANA", 11}));
   EXPECT_EQ(*WorkCopyRecords(4)[0].GetTrimmed("I7_2"), "EDITADO ANTES DA QUEDA");
   EXPECT_EQ(core::VariableKey(s->vars().Text("ENDERECO")).substr(0, 12), "RUA DA QUEDA");
   EXPECT_EQ(AllRecords(mem, "/data", 4), shared_assets);  // the shared tables are not read
@@ -291,7 +291,7 @@ TEST_F(DeclarationSessionTest, RecoveryReusesTheWorkCopiesOfAnInterruptedDeclara
 
   // Work copies of another taxpayer are no recovery of B.
   auto b = st.Session();
-  EXPECT_EQ(b->Load({LoadKind::kRecovery, kCpfB, "BRUNO", 11}).code(), StatusCode::kNotFound);
+  EXPECT_EQ(b->Load({declaration::LoadKind::kRecovery, kCpfB, "BRUNO", 11}).code(), StatusCode::kNotFound);
   EXPECT_FALSE(b->is_open());
 }
 
@@ -304,7 +304,7 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
     return asked.size() > 1;  // "Não" first, "Sim" the second time
   };
   auto s = st.Session();
-  EXPECT_EQ(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
+  EXPECT_EQ(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
   EXPECT_FALSE(s->is_open());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (std::vector<std::string>{"Outro terminal esta usando o arquivo IMP0420.DBF",
@@ -316,7 +316,7 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
     if (poll == 3) other->reset();
     return false;
   };
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   EXPECT_EQ(st.wait.texts.front(), "Aguardando outro Terminal carregar dados...");
   EXPECT_GE(mem.fake_clock().slept_ms(), 3 * 100);
 
@@ -324,12 +324,12 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
   D_ASSERT_OK(s->Discard());
   auto again = store::Table::Open(mem, "/data/IMP0420.DBF", store::Sharing::kShared);
   st.wait.on_poll = [](int) { return true; };
-  EXPECT_EQ(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
+  EXPECT_EQ(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
 }
 
 TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveCompletesIt) {
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   store::WorkArea* assets = s->WorkCopy(4);
   D_ASSERT_OK(assets->Top());
   store::Record r = *assets->Current();
@@ -342,7 +342,7 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
     asked.push_back(lines);
     return false;
   };
-  SaveReport report = s->SaveAll(SaveMode::kFinal);
+  declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kFinal);
   EXPECT_EQ(report.status.code(), StatusCode::kCancelled);
   EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4}));
   ASSERT_FALSE(report.not_saved.empty());
@@ -354,7 +354,7 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "01");  // still recoverable
 
   other->reset();
-  report = s->SaveAll(SaveMode::kFinal);
+  report = s->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(report.ok()) << report.status.ToString();
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "  ");
   EXPECT_EQ(RecordsOf(mem, "/data", 4, kCpfA).size(), 3u);
@@ -365,14 +365,14 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
 // nothing written and the declaration open.
 TEST_F(DeclarationSessionTest, RefusedRegisterLockAbandonsTheSave) {
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
   s->vars().SetText("ENDERECO", "NAO DEVE IR");
   const auto register_before = AllRecords(mem, "/data", 9);
   auto other = store::Table::Open(mem, "/data/IMP0920.DBF", store::Sharing::kShared);
   ASSERT_TRUE(other.ok());
   D_ASSERT_OK((*other)->LockRecord(store::RecNo{1}));  // A's register record
 
-  SaveReport report = s->SaveAll(SaveMode::kPartial);
+  declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kPartial);
   EXPECT_EQ(report.status.code(), StatusCode::kLocked);
   EXPECT_FALSE(report.register_saved);
   EXPECT_TRUE(report.saved.empty());
@@ -384,7 +384,7 @@ TEST_F(DeclarationSessionTest, RefusedRegisterLockAbandonsTheSave) {
   EXPECT_EQ(st.sink.boxes.size(), 1u);  // the lock's own box once, not per attempt
 
   (*other)->UnlockRecord(store::RecNo{1});
-  EXPECT_TRUE(s->SaveAll(SaveMode::kPartial).ok());
+  EXPECT_TRUE(s->SaveAll(declaration::SaveMode::kPartial).ok());
 }
 
 // With rural activity in Brazil and abroad, saved while the abroad figures are
@@ -396,7 +396,7 @@ TEST_F(DeclarationSessionTest, RuralActivitiesAreSavedIntoTheirOwnRecords) {
   Put(st, 15, kCpfNew, {{"ATV_BRASIL", "S"}, {"I4R_01", "100"}, {"I3_01OR", "500"}});
   Put(st, 15, kCpfNew, {{"ATV_BRASIL", "N"}, {"I4R_01", "7"}});
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfNew, "RURAL", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfNew, "RURAL", 11}));
   EXPECT_EQ(s->CATVATUAL(), "S");
   EXPECT_EQ(s->vars().Number("I4R_01"), Dec("100"));
   EXPECT_EQ(s->REND_RURAL()[0][0], "        500,00");
@@ -406,7 +406,7 @@ TEST_F(DeclarationSessionTest, RuralActivitiesAreSavedIntoTheirOwnRecords) {
   D_ASSERT_OK(s->PRENCHEAAR("N"));
   EXPECT_EQ(s->vars().Number("I4R_01"), Dec("7"));
   s->vars().SetNumber("I4R_01", Dec("9"));
-  SaveReport r = s->SaveAll(SaveMode::kFinal);
+  declaration::SaveReport r = s->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(r.ok()) << r.status.ToString();
   EXPECT_EQ(r.saved.back(), 21);
 
@@ -425,7 +425,7 @@ TEST_F(DeclarationSessionTest, AMissingRuralActivityStartsBlank) {
   Put(st, 9, kCpfNew, {{"TEMRURAL", "S"}});
   Put(st, 15, kCpfNew, {{"ATV_BRASIL", "S"}, {"I5_08", "3"}});
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfNew, "", 11}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfNew, "", 11}));
   EXPECT_EQ(s->vars().Number("I5_08"), Dec("3"));
   D_ASSERT_OK(s->PRENCHEAAR("N"));
   EXPECT_EQ(s->vars().Number("I5_08"), Dec("0"));
@@ -442,7 +442,7 @@ TEST_F(DeclarationSessionTest, HandOverOfEveryDeclarationKeepsTheRegisterOpen) {
   ASSERT_TRUE(*reg->Seek(kCpfB));
   const store::RecNo at = reg->recno();
   auto s = st.Session();
-  D_ASSERT_OK(s->Load({LoadKind::kExisting, kCpfB, "BRUNO", 63}));
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfB, "BRUNO", 63}));
   ASSERT_EQ(st.areas.Get(9), reg);
   EXPECT_EQ(reg->recno(), at);
   EXPECT_EQ(WorkCopyRecords(9).size(), 1u);
@@ -465,7 +465,7 @@ TEST(DeclarationRulesTest, RenumberLines) {
       {{0}, {10}},
   };
   for (const auto& c : cases) {
-    auto r = RenumberLines(c.in);
+    auto r = declaration::RenumberLines(c.in);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, c.out);
   }
@@ -473,13 +473,13 @@ TEST(DeclarationRulesTest, RenumberLines) {
   // lines 1000.. kept their rank, colliding with none but overflowing debts'
   // N(4) and mixing steps. Now 999 lines are 10..9990 and more are 1..n.
   std::vector<int> many(999, 7);
-  EXPECT_EQ(RenumberLines(many)->back(), 9990);
+  EXPECT_EQ(declaration::RenumberLines(many)->back(), 9990);
   many.push_back(7);
-  auto thousand = RenumberLines(many);
+  auto thousand = declaration::RenumberLines(many);
   EXPECT_EQ(thousand->front(), 1);
   EXPECT_EQ(thousand->back(), 1000);
-  EXPECT_EQ(RenumberLines(std::vector<int>(9999, 1))->back(), 9999);
-  EXPECT_EQ(RenumberLines(std::vector<int>(10000, 1)).status().code(), StatusCode::kInvalid);
+  EXPECT_EQ(declaration::RenumberLines(std::vector<int>(9999, 1))->back(), 9999);
+  EXPECT_EQ(declaration::RenumberLines(std::vector<int>(10000, 1)).status().code(), StatusCode::kInvalid);
 }
 
 TEST(DeclarationRulesTest, ElapsedSeconds) {
@@ -490,7 +490,7 @@ TEST(DeclarationRulesTest, ElapsedSeconds) {
   // 23:59:00 -> 00:01:00 is 120 seconds.
   for (const Case& c :
        std::vector<Case>{{86340, 60, 120}, {100, 250, 150}, {500, 500, 0}, {86399, 0, 1}}) {
-    EXPECT_EQ(ElapsedSeconds(c.start, c.end), c.seconds) << c.start << " -> " << c.end;
+    EXPECT_EQ(declaration::ElapsedSeconds(c.start, c.end), c.seconds) << c.start << " -> " << c.end;
   }
 }
 
@@ -502,10 +502,10 @@ TEST(DeclarationRulesTest, RecoveryNeedsWarning) {
   };
   for (const Case& c :
        std::vector<Case>{{"01", "01", false}, {"  ", "01", true}, {"02", "01", true}}) {
-    EXPECT_EQ(RecoveryNeedsWarning(c.nusuat, c.terminal), c.warn) << "'" << c.nusuat << "'";
+    EXPECT_EQ(declaration::RecoveryNeedsWarning(c.nusuat, c.terminal), c.warn) << "'" << c.nusuat << "'";
   }
-  EXPECT_EQ(WorkCopyName(4, "07"), "TMP_0407");
+  EXPECT_EQ(declaration::WorkCopyName(4, "07"), "TMP_0407");
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

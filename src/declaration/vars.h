@@ -9,8 +9,8 @@
 // Values: text as stored (blank padded to the field's width), numbers as
 // Decimal, dates (blank allowed), logicals. A name that several tables share
 // (CPF, QTD_QUOTA, I13_20 ...) is one variable.
-#ifndef DODU_SHELL_DECLARATION_VARS_H_
-#define DODU_SHELL_DECLARATION_VARS_H_
+#ifndef DODU_DECLARATION_VARS_H_
+#define DODU_DECLARATION_VARS_H_
 
 #include <map>
 #include <string>
@@ -22,7 +22,7 @@
 #include "store/dbf_record.h"
 #include "store/field.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 enum class DeclarationSource {
   kRegister,     // table 09, the taxpayer's register record
@@ -105,6 +105,6 @@ class DeclarationVars final : public core::Variables {
 // -99,999,999.99. Other values are left alone.
 void VE_LIM_NEG(core::Variables& vars);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_DECLARATION_VARS_H_
+#endif  // DODU_DECLARATION_VARS_H_

@@ -1,4 +1,4 @@
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +12,7 @@
 #include "store/replace_wait.h"
 #include "store/table.h"
 
-namespace dodu::shell::internal {
+namespace dodu::declaration::internal {
 namespace {
 
 using store::OpenerContext;
@@ -254,4 +254,4 @@ Status PrepRegWithRetries(OpenerContext& ctx, store::WorkArea& area, std::string
                      [&](OpenerContext& c) { return store::PREP_REG(c, area, key); });
 }
 
-}  // namespace dodu::shell::internal
+}  // namespace dodu::declaration::internal

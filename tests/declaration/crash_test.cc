@@ -11,10 +11,10 @@
 
 #include "platform/fault_env.h"
 #include "platform/memory_env.h"
-#include "shell/declaration_session.h"
-#include "shell/declaration_testutil.h"
+#include "declaration/session.h"
+#include "declaration/testutil.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
@@ -32,8 +32,8 @@ Versions TaxpayerTables(platform::Env& env, const std::string& cpf) {
 }
 
 // Loads A, edits an asset, the address and a monthly figure.
-void LoadAndEdit(DeclarationSession& s) {
-  ASSERT_TRUE(s.Load({LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
+void LoadAndEdit(declaration::DeclarationSession& s) {
+  ASSERT_TRUE(s.Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
   store::WorkArea* assets = s.WorkCopy(4);
   ASSERT_TRUE(assets->Top().ok());
   store::Record r = *assets->Current();
@@ -63,7 +63,7 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
     SessionStation st(mem, "");
     auto s = st.Session();
     LoadAndEdit(*s);
-    ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
     new_a = TaxpayerTables(mem, kCpfA);
   }
   ASSERT_NE(old_a[4], new_a[4]);
@@ -82,7 +82,7 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
       auto s = st.Session();
       LoadAndEdit(*s);
       faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
-      const bool ok = s->SaveAll(SaveMode::kFinal).ok();
+      const bool ok = s->SaveAll(declaration::SaveMode::kFinal).ok();
       finished = !faulty.crashed();
       EXPECT_EQ(ok, finished);
       st.areas.CloseAll();
@@ -102,10 +102,10 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
       // whose save completes the replacement.
       EXPECT_EQ(*r.GetText("NUSUAT"), "01");
       reg->reset();
-      if (RecoveryFilesExist(st.ctx, kCpfA)) {
+      if (declaration::RecoveryFilesExist(st.ctx, kCpfA)) {
         auto s = st.Session();
-        ASSERT_TRUE(s->Load({LoadKind::kRecovery, kCpfA, "ANA", 11}).ok());
-        SaveReport rep = s->SaveAll(SaveMode::kFinal);
+        ASSERT_TRUE(s->Load({declaration::LoadKind::kRecovery, kCpfA, "ANA", 11}).ok());
+        declaration::SaveReport rep = s->SaveAll(declaration::SaveMode::kFinal);
         ASSERT_TRUE(rep.ok()) << rep.status.ToString();
         Versions done = TaxpayerTables(mem, kCpfA);
         for (int t : kSaved) EXPECT_EQ(done[t], new_a[t]) << "table " << t;
@@ -151,7 +151,7 @@ TEST(DeclarationKillTest, KilledDuringAnEditOffersTheRecovery) {
     auto child_env = platform::NewPosixEnv();
     SessionStation st(*child_env, root);
     auto s = st.Session();
-    if (!s->Load({LoadKind::kExisting, kCpfA, "ANA", 11}).ok()) _exit(2);
+    if (!s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok()) _exit(2);
     store::WorkArea* assets = s->WorkCopy(4);
     if (!assets->Top().ok()) _exit(3);
     store::Record r = *assets->Current();
@@ -175,14 +175,14 @@ TEST(DeclarationKillTest, KilledDuringAnEditOffersTheRecovery) {
     auto t = store::Table::Open(*env, root + "/data/IMP0920.DBF", store::Sharing::kShared);
     ASSERT_TRUE(t.ok());
     store::Record r((*t)->shared_layout(), reg[0]);
-    EXPECT_FALSE(RecoveryNeedsWarning(*r.GetText("NUSUAT"), "01"));
+    EXPECT_FALSE(declaration::RecoveryNeedsWarning(*r.GetText("NUSUAT"), "01"));
   }
-  EXPECT_TRUE(RecoveryFilesExist(st.ctx, kCpfA));
+  EXPECT_TRUE(declaration::RecoveryFilesExist(st.ctx, kCpfA));
   auto s = st.Session();
-  ASSERT_TRUE(s->Load({LoadKind::kRecovery, kCpfA, "ANA", 11}).ok());
+  ASSERT_TRUE(s->Load({declaration::LoadKind::kRecovery, kCpfA, "ANA", 11}).ok());
   ASSERT_TRUE(s->WorkCopy(4)->Top().ok());
   EXPECT_EQ(*s->WorkCopy(4)->Current()->GetTrimmed("I7_2"), "ANTES DO KILL");
-  ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+  ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
   bool saved = false;
   for (const auto& b : RecordsOf(*env, root + "/data", 4, kCpfA)) {
     saved = saved || b.find("ANTES DO KILL") != std::string::npos;
@@ -206,7 +206,7 @@ TEST(DeclarationConcurrencyTest, TwoStationsSavingDifferentTaxpayersLoseNothing)
     st.ctx.confirm = [](const std::vector<std::string>&) { return true; };  // keep waiting
     for (int i = 1; i <= kRounds; ++i) {
       auto s = st.Session();
-      if (!s->Load({LoadKind::kExisting, cpf, "", 11}).ok()) return 10 + i;
+      if (!s->Load({declaration::LoadKind::kExisting, cpf, "", 11}).ok()) return 10 + i;
       store::WorkArea* assets = s->WorkCopy(4);
       store::Record r = assets->table().BlankRecord();
       if (!r.PutText("CPF", cpf).ok() || !r.PutNumber("I7_0", Decimal::FromInt(100 + i)).ok() ||
@@ -216,7 +216,7 @@ TEST(DeclarationConcurrencyTest, TwoStationsSavingDifferentTaxpayersLoseNothing)
       auto n = assets->table().Append(r);
       if (!n.ok()) return 31;
       s->vars().SetText("ENDERECO", terminal + " ROUND " + std::to_string(i));
-      SaveReport rep = s->SaveAll(SaveMode::kFinal);
+      declaration::SaveReport rep = s->SaveAll(declaration::SaveMode::kFinal);
       if (!rep.ok()) {
         std::fprintf(stderr, "station %s, round %d: %s\n", terminal.c_str(), i,
                      rep.status.ToString().c_str());
@@ -256,4 +256,4 @@ TEST(DeclarationConcurrencyTest, TwoStationsSavingDifferentTaxpayersLoseNothing)
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -14,15 +14,15 @@
 //
 // Texts are UTF-8 here and are converted to code page 850 where they leave for
 // the screen or a table.
-#ifndef DODU_SHELL_PRINT_SELECTION_H_
-#define DODU_SHELL_PRINT_SELECTION_H_
+#ifndef DODU_DECLARATION_PRINT_SELECTION_H_
+#define DODU_DECLARATION_PRINT_SELECTION_H_
 
 #include <string>
 #include <vector>
 
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 // Report kinds (QUEIMP) 1..16; 16 is the history report.
 inline constexpr int kReportKinds = 16;
@@ -106,6 +106,6 @@ std::vector<std::string> MosConfimpLines(const PrintSelection& sel, const PrintC
 // MOSTEL, MOSCPF, MARESQ, INIFOL, LINETI, NRO_LIN).
 FieldValues PrintSelectionFields(const PrintSelection& sel);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_PRINT_SELECTION_H_
+#endif  // DODU_DECLARATION_PRINT_SELECTION_H_

@@ -9,13 +9,13 @@
 
 #include "core/codepage.h"
 #include "core/time_helpers.h"
-#include "shell/declaration_session.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/session.h"
+#include "declaration/internal/tables.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 using core::Decimal;
 using internal::Mm;
@@ -462,4 +462,4 @@ Status DeclarationSession::Discard() {
   return st;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,16 +1,16 @@
-#include "shell/gain_records.h"
+#include "declaration/gain_records.h"
 
 #include <cstdio>
 #include <string>
 
 #include "core/variables.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "store/dbf_record.h"
 #include "store/table.h"
 #include "store/workarea.h"
 #include "tax/income_exempt.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Date;
@@ -345,4 +345,4 @@ Status GainTotalsOfSession(DeclarationSession& session, int edited) {
   return Status::Ok();
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

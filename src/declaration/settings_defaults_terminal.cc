@@ -1,6 +1,6 @@
-#include "shell/settings_defaults_terminal.h"
+#include "declaration/settings_defaults_terminal.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 TerminalSettings ReadTerminalSettings(const FieldValues& r, std::string_view terminal) {
   TerminalSettings s;
@@ -66,4 +66,4 @@ FieldValues ExitFields(const TerminalSettings& s) {
   };
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

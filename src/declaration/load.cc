@@ -9,12 +9,12 @@
 #include "core/time_helpers.h"
 #include "import/apply.h"
 #include "platform/message_sink.h"
-#include "shell/declaration_session.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/session.h"
+#include "declaration/internal/tables.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 using core::Decimal;
 using internal::Mm;
@@ -321,4 +321,4 @@ Status DeclarationSession::Load(const LoadRequest& request) {
   return DeclarationLoader(*this, request).Run();
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

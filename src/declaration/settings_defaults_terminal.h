@@ -1,16 +1,16 @@
 // The terminal's settings record (table 42) as the run uses it: what the start-up
 // copies into the run state (ReadTerminalSettings) and what leaving the program
 // writes back (ExitFields, the fields ROTSAIDA stores under its record lock).
-#ifndef DODU_SHELL_SETTINGS_DEFAULTS_TERMINAL_H_
-#define DODU_SHELL_SETTINGS_DEFAULTS_TERMINAL_H_
+#ifndef DODU_DECLARATION_SETTINGS_DEFAULTS_TERMINAL_H_
+#define DODU_DECLARATION_SETTINGS_DEFAULTS_TERMINAL_H_
 
 #include <string>
 #include <string_view>
 
-#include "shell/print_selection.h"
-#include "shell/settings_defaults.h"
+#include "declaration/print_selection.h"
+#include "declaration/settings_defaults.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 struct TerminalSettings {
   std::string terminal;
@@ -32,6 +32,6 @@ TerminalSettings ReadTerminalSettings(const FieldValues& config, std::string_vie
 // LINETI, NRO_LIN, OPC_TRAN, XDRIVE.
 FieldValues ExitFields(const TerminalSettings& s);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_SETTINGS_DEFAULTS_TERMINAL_H_
+#endif  // DODU_DECLARATION_SETTINGS_DEFAULTS_TERMINAL_H_

@@ -1,9 +1,9 @@
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 
 #include <cctype>
 #include <utility>
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 core::Date Ymd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
@@ -293,4 +293,4 @@ CompositeColours BuildCompositeColours(const FieldValues& colours) {
   return c;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

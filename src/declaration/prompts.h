@@ -4,17 +4,17 @@
 // The screen and the start-up implement them; tests use scripted fakes.
 //
 // Texts passed through these interfaces are code page 850 bytes.
-#ifndef DODU_SHELL_DISPATCHER_PORTS_H_
-#define DODU_SHELL_DISPATCHER_PORTS_H_
+#ifndef DODU_DECLARATION_PROMPTS_H_
+#define DODU_DECLARATION_PROMPTS_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
-#include "shell/settings_defaults.h"
+#include "declaration/settings_defaults.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 class Prompts {
  public:
@@ -49,6 +49,6 @@ class SettingsTables {
   virtual bool StatusCodeExists(int code) = 0;
 };
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_DISPATCHER_PORTS_H_
+#endif  // DODU_DECLARATION_PROMPTS_H_

@@ -1,11 +1,11 @@
-#include "shell/declaration_vars.h"
+#include "declaration/vars.h"
 
 #include <stdexcept>
 
 #include "core/decimal.h"
 #include "store/catalogue.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Value;
@@ -224,4 +224,4 @@ void VE_LIM_NEG(core::Variables& vars) {
   if (vars.Number("SALDO") < floor) vars.SetNumber("SALDO", floor);
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,8 +1,8 @@
-#include "shell/print_selection.h"
+#include "declaration/print_selection.h"
 
 #include <algorithm>
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 const std::string& Entry(const std::vector<std::string>& list, int index) {
@@ -225,4 +225,4 @@ FieldValues PrintSelectionFields(const PrintSelection& sel) {
   };
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,4 +1,4 @@
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 
 #include <algorithm>
 #include <numeric>
@@ -8,12 +8,12 @@
 #include "core/text_helpers.h"
 #include "core/time_helpers.h"
 #include "platform/paths.h"
-#include "shell/internal/declaration_tables.h"
+#include "declaration/internal/tables.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/table.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
@@ -227,4 +227,4 @@ Result<std::vector<int>> RenumberLines(const std::vector<int>& numbers) {
   return out;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -2,8 +2,8 @@
 // declaration tables of the data folder (opened exclusively, with the waits of
 // store/replace_wait.h), the register, the work copies of this terminal and
 // the usage log.
-#ifndef DODU_SHELL_INTERNAL_DECLARATION_TABLES_H_
-#define DODU_SHELL_INTERNAL_DECLARATION_TABLES_H_
+#ifndef DODU_DECLARATION_INTERNAL_TABLES_H_
+#define DODU_DECLARATION_INTERNAL_TABLES_H_
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
-namespace dodu::shell::internal {
+namespace dodu::declaration::internal {
 
 // The register is opened in area 9, table 01 of a recovery in area 11.
 inline constexpr int kRegisterArea = 9;
@@ -123,6 +123,6 @@ Status LockWithRetries(store::OpenerContext& ctx, store::WorkArea& area, int att
 Status PrepRegWithRetries(store::OpenerContext& ctx, store::WorkArea& area, std::string_view key,
                           int attempts);
 
-}  // namespace dodu::shell::internal
+}  // namespace dodu::declaration::internal
 
-#endif  // DODU_SHELL_INTERNAL_DECLARATION_TABLES_H_
+#endif  // DODU_DECLARATION_INTERNAL_TABLES_H_

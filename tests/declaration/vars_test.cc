@@ -1,4 +1,4 @@
-#include "shell/declaration_vars.h"
+#include "declaration/vars.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "store/catalogue.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
@@ -63,11 +63,11 @@ Record FullRecord(int table) {
 // A field forgotten by a hand-written list is lost on every save: each of the
 // three tables must come back byte for byte through the variables.
 TEST(DeclarationVarsTest, EveryFieldRoundTrips) {
-  for (auto [source, table] : {std::pair{DeclarationSource::kRegister, 9},
-                               std::pair{DeclarationSource::kDeclaration, 1},
-                               std::pair{DeclarationSource::kMonthly, 12}}) {
+  for (auto [source, table] : {std::pair{declaration::DeclarationSource::kRegister, 9},
+                               std::pair{declaration::DeclarationSource::kDeclaration, 1},
+                               std::pair{declaration::DeclarationSource::kMonthly, 12}}) {
     SCOPED_TRACE("table " + std::to_string(table));
-    DeclarationVars vars;
+    declaration::DeclarationVars vars;
     Record full = FullRecord(table);
     ASSERT_TRUE(vars.Load(source, full).ok());
     // CPF and NOMEAG keep the open taxpayer's and the operator's values.
@@ -82,11 +82,11 @@ TEST(DeclarationVarsTest, EveryFieldRoundTrips) {
 }
 
 TEST(DeclarationVarsTest, LoadKeepsTaxpayerAndOperator) {
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   vars.SetText("CPF", "12345678909");
   vars.SetText("NOMEAG", "MARIA");
   vars.SetText("ATV_BRASIL", "S");
-  ASSERT_TRUE(vars.Load(DeclarationSource::kRegister, FullRecord(9)).ok());
+  ASSERT_TRUE(vars.Load(declaration::DeclarationSource::kRegister, FullRecord(9)).ok());
   EXPECT_EQ(vars.Text("CPF"), "12345678909");
   EXPECT_EQ(vars.Text("NOMEAG"), "MARIA");
   vars.SetText("ATV_BRASIL", "S");
@@ -95,13 +95,13 @@ TEST(DeclarationVarsTest, LoadKeepsTaxpayerAndOperator) {
   Record rural = Record::Blank(LayoutOf(15));
   ASSERT_TRUE(rural.PutText("ATV_BRASIL", "N").ok());
   ASSERT_TRUE(rural.PutNumber("I4R_01", Decimal::FromInt(7)).ok());
-  ASSERT_TRUE(vars.Load(DeclarationSource::kRural, rural).ok());
+  ASSERT_TRUE(vars.Load(declaration::DeclarationSource::kRural, rural).ok());
   EXPECT_EQ(vars.Text("ATV_BRASIL"), "S");
   EXPECT_EQ(vars.Number("I4R_01"), Decimal::FromInt(7));
 }
 
 TEST(DeclarationVarsTest, EveryCatalogueFieldIsAVariableOfItsType) {
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   for (int table : {9, 1, 12, 15}) {
     for (const store::FieldSpec& f : store::FindTable(table)->layout) {
       ASSERT_TRUE(vars.Has(f.name)) << f.name;
@@ -116,15 +116,15 @@ TEST(DeclarationVarsTest, EveryCatalogueFieldIsAVariableOfItsType) {
 }
 
 TEST(DeclarationVarsTest, DynamicMonthlyNamesResolveUnknownNamesThrow) {
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   for (int k = 1; k <= 7; ++k) {
     for (int mm = 1; mm <= 13; ++mm) {
-      EXPECT_EQ(vars.Type(MonthlyFieldName(k, mm)), core::ValueType::kNumber) << k << "/" << mm;
+      EXPECT_EQ(vars.Type(declaration::MonthlyFieldName(k, mm)), core::ValueType::kNumber) << k << "/" << mm;
     }
   }
-  EXPECT_EQ(MonthlyFieldName(3, 7), "I2_307");
-  EXPECT_THROW(vars.Number(MonthlyFieldName(8, 1)), std::logic_error);
-  EXPECT_THROW(vars.Number(MonthlyFieldName(1, 14)), std::logic_error);
+  EXPECT_EQ(declaration::MonthlyFieldName(3, 7), "I2_307");
+  EXPECT_THROW(vars.Number(declaration::MonthlyFieldName(8, 1)), std::logic_error);
+  EXPECT_THROW(vars.Number(declaration::MonthlyFieldName(1, 14)), std::logic_error);
   EXPECT_THROW(vars.SetText("NOMECONTRA", "X"), std::logic_error);
   EXPECT_THROW(vars.SetText("I13_01", "1"), std::logic_error);
 }
@@ -132,13 +132,13 @@ TEST(DeclarationVarsTest, DynamicMonthlyNamesResolveUnknownNamesThrow) {
 // A value too wide for its field was cut or written as asterisks; the store
 // must refuse it and say which field.
 TEST(DeclarationVarsTest, ValuesThatDoNotFitAreReportedByField) {
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   Record r = FullRecord(9);
   const std::string before = r.bytes();
   vars.SetNumber("NRETIF", Decimal::FromInt(1000));        // N(3)
   vars.SetText("UF", "SPX");                               // C(2)
   vars.SetNumber("I13_20", *Decimal::Parse("1000000000"));  // N(12,2)
-  Status st = vars.Store(DeclarationSource::kRegister, r);
+  Status st = vars.Store(declaration::DeclarationSource::kRegister, r);
   EXPECT_EQ(st.code(), StatusCode::kInvalid);
   for (const char* f : {"NRETIF", "UF", "I13_20"}) EXPECT_NE(st.message().find(f), std::string::npos) << f;
   EXPECT_EQ(r.bytes(), before);
@@ -157,17 +157,17 @@ TEST(DeclarationVarsTest, VeLimNegClampsIndgasAndSaldo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
-    DeclarationVars vars;
+    declaration::DeclarationVars vars;
     vars.SetNumber(c.field, *Decimal::Parse(c.value));
-    VE_LIM_NEG(vars);
+    declaration::VE_LIM_NEG(vars);
     EXPECT_EQ(vars.Number(c.field), *Decimal::Parse(c.expected));
     Record r = Record::Blank(LayoutOf(9));
-    EXPECT_TRUE(vars.Store(DeclarationSource::kRegister, r).ok());
+    EXPECT_TRUE(vars.Store(declaration::DeclarationSource::kRegister, r).ok());
   }
 }
 
 TEST(DeclarationVarsTest, StoreRuralWritesTheActivitysFields) {
-  DeclarationVars vars;
+  declaration::DeclarationVars vars;
   vars.SetText("CPF", "12345678909");
   vars.SetNumber("I3_01OR", Decimal::FromInt(100));
   vars.SetNumber("I4R_03", Decimal::FromInt(5));
@@ -188,4 +188,4 @@ TEST(DeclarationVarsTest, StoreRuralWritesTheActivitysFields) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

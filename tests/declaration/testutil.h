@@ -1,7 +1,7 @@
 // Fixtures of the declaration load and save tests: a station over any Env, a
 // data folder with two taxpayers, snapshots of a taxpayer's records per table.
-#ifndef DODU_TESTS_SHELL_DECLARATION_TESTUTIL_H_
-#define DODU_TESTS_SHELL_DECLARATION_TESTUTIL_H_
+#ifndef DODU_TESTS_DECLARATION_TESTUTIL_H_
+#define DODU_TESTS_DECLARATION_TESTUTIL_H_
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "platform/message_sink.h"
-#include "shell/declaration_session.h"
+#include "declaration/session.h"
 #include "store/opener.h"
 #include "store/opener_context.h"
 #include "store/table.h"
 #include "store/workarea.h"
 
-namespace dodu::shell::testing {
+namespace dodu::declaration::testing {
 
 #define D_ASSERT_OK(expr)                    \
   do {                                       \
@@ -32,7 +32,7 @@ inline const std::string kCpfA = "11111111111";
 inline const std::string kCpfB = "22222222222";
 inline const std::string kCpfNew = "33333333333";
 
-class RecordingDisplay : public SessionDisplay {
+class RecordingDisplay : public declaration::SessionDisplay {
  public:
   void FrameText(const std::string& t) override { frames.push_back(t); }
   void StatusText(const std::string& t) override { status.push_back(t); }
@@ -52,15 +52,15 @@ struct SessionStation {
     ctx.data_folder = root + "/data";
     ctx.work_folder = root + "/work" + terminal;
   }
-  std::unique_ptr<DeclarationSession> Session(SessionSettings settings = {}) {
+  std::unique_ptr<declaration::DeclarationSession> Session(declaration::SessionSettings settings = {}) {
     if (settings.operator_name.empty()) settings.operator_name = "OPERADOR " + ctx.terminal;
-    return std::make_unique<DeclarationSession>(ctx, areas, settings, hooks, display);
+    return std::make_unique<declaration::DeclarationSession>(ctx, areas, settings, hooks, display);
   }
   platform::RecordingSink sink;
   store::RecordingWaitObserver wait;
   store::OpenerContext ctx;
   store::WorkAreas areas;
-  DeclarationHooks hooks;
+  declaration::DeclarationHooks hooks;
   RecordingDisplay display;
 };
 
@@ -156,6 +156,6 @@ inline std::vector<std::string> RecordsOf(platform::Env& env, const std::string&
   return out;
 }
 
-}  // namespace dodu::shell::testing
+}  // namespace dodu::declaration::testing
 
-#endif  // DODU_TESTS_SHELL_DECLARATION_TESTUTIL_H_
+#endif  // DODU_TESTS_DECLARATION_TESTUTIL_H_

@@ -1,0 +1,90 @@
+#include "declaration/record_fields.h"
+
+#include <variant>
+
+#include "store/dbf_record.h"
+#include "store/opener_context.h"
+#include "store/rec_lock.h"
+#include "store/workarea.h"
+
+namespace dodu::declaration {
+
+FieldValues RecordFields(const store::Record& record) {
+  FieldValues out;
+  for (const store::FieldSpec& f : record.layout().fields()) {
+    switch (f.type) {
+      case store::FieldType::kChar:
+        if (auto v = record.GetText(f.name); v.ok()) out.push_back(CharField(f.name, *v));
+        break;
+      case store::FieldType::kNumeric:
+        if (auto v = record.GetNumber(f.name); v.ok()) out.push_back(NumericField(f.name, *v));
+        break;
+      case store::FieldType::kDate:
+        if (auto v = record.GetDate(f.name); v.ok()) out.push_back(DateField(f.name, *v));
+        break;
+      case store::FieldType::kLogical:
+        if (auto v = record.GetLogical(f.name); v.ok()) out.push_back(LogicalField(f.name, *v));
+        break;
+      case store::FieldType::kMemo:
+        break;
+    }
+  }
+  return out;
+}
+
+Status PutFields(store::Record& record, const FieldValues& fields) {
+  for (const FieldValue& f : fields) {
+    if (record.layout().Find(f.name) == nullptr) continue;
+    Status st;
+    if (const auto* s = std::get_if<std::string>(&f.value))
+      st = record.PutText(f.name, *s);
+    else if (const auto* d = std::get_if<core::Decimal>(&f.value))
+      st = record.PutNumber(f.name, *d);
+    else if (const auto* t = std::get_if<core::Date>(&f.value))
+      st = record.PutDate(f.name, *t);
+    else if (const auto* b = std::get_if<bool>(&f.value))
+      st = record.PutLogical(f.name, *b);
+    DODU_RETURN_IF_ERROR(st);
+  }
+  return Status::Ok();
+}
+
+Result<bool> SeekTerminal(store::WorkArea& area, const std::string& terminal) {
+  DODU_RETURN_IF_ERROR(area.Top());
+  while (!area.eof()) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
+    DODU_ASSIGN_OR_RETURN(std::string term, r.GetTrimmed("NRO_TERM"));
+    if (term == terminal) return true;
+    DODU_RETURN_IF_ERROR(area.Skip(1));
+  }
+  return false;
+}
+
+Status WriteCurrentFields(store::OpenerContext& ctx, store::WorkArea& area,
+                          const FieldValues& fields, int seconds) {
+  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, seconds));
+  const store::RecNo n = area.recno();
+  Status st = [&]() -> Status {
+    // Read again under the lock: another station may have written it meanwhile.
+    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
+    DODU_RETURN_IF_ERROR(PutFields(r, fields));
+    return area.WriteCurrent(r);
+  }();
+  area.table().UnlockRecord(n);
+  return st;
+}
+
+Status AppendFields(store::OpenerContext& ctx, store::WorkArea& area, const FieldValues& fields,
+                    int seconds) {
+  DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, area, seconds));
+  const store::RecNo n = area.recno();
+  Status st = [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
+    DODU_RETURN_IF_ERROR(PutFields(r, fields));
+    return area.WriteCurrent(r);
+  }();
+  area.table().UnlockRecord(n);
+  return st;
+}
+
+}  // namespace dodu::declaration

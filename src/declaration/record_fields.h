@@ -1,0 +1,41 @@
+// Table records as FieldValues, and the writes of one record under its lock.
+// Every part of the system that turns a record into values (or values into a
+// record) goes through RecordFields / PutFields, so that blank padding, numbers,
+// dates and logicals are read one way.
+#ifndef DODU_DECLARATION_RECORD_FIELDS_H_
+#define DODU_DECLARATION_RECORD_FIELDS_H_
+
+#include <string>
+
+#include "declaration/settings_defaults.h"
+#include "platform/status.h"
+
+namespace dodu::store {
+class Record;
+class WorkArea;
+struct OpenerContext;
+}  // namespace dodu::store
+
+namespace dodu::declaration {
+
+// Every field of the record (memo fields left out) as a FieldValue: character
+// fields as stored (blank padded), numbers, dates, logicals.
+FieldValues RecordFields(const store::Record& record);
+// Puts `fields` into `record`; names the layout lacks are skipped. kInvalid
+// (record unchanged from that field on) when a value does not fit its field.
+Status PutFields(store::Record& record, const FieldValues& fields);
+
+// Finds the record of `terminal` in `area` by walking it (NRO_TERM, the
+// per-terminal tables 42, 56 and 57). True when found: the area is on it.
+Result<bool> SeekTerminal(store::WorkArea& area, const std::string& terminal);
+// Writes `fields` into the current record under REC_LOCK(seconds); the lock is
+// let go afterwards. The lock's status (after its box) when refused.
+Status WriteCurrentFields(store::OpenerContext& ctx, store::WorkArea& area,
+                          const FieldValues& fields, int seconds = 5);
+// Appends a record holding `fields` under ADD_REC(seconds), then lets it go.
+Status AppendFields(store::OpenerContext& ctx, store::WorkArea& area, const FieldValues& fields,
+                    int seconds = 5);
+
+}  // namespace dodu::declaration
+
+#endif  // DODU_DECLARATION_RECORD_FIELDS_H_
