@@ -44,12 +44,6 @@ int CopiesOf(Paper paper, int nro_vias) {
   return paper == Paper::kContinuous ? std::max(1, nro_vias) : std::max(2, nro_vias);
 }
 
-std::string SlipCpfCnpj(const std::string& digits) {
-  std::string s = core::ContaPonto(core::TiraPonto(digits));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void SlipWriter::StartPage() {
   if (out_.row() > 0 || out_.col() > 0) out_.Eject();
 }

@@ -52,9 +52,6 @@ class SlipWriter {
   int offset_;
 };
 
-// Field 03 as printed: a CPF "999.999.999-99" or a CNPJ "99.999.999/9999-99".
-std::string SlipCpfCnpj(const std::string& digits);
-
 }  // namespace dodu::darf
 
 #endif  // DODU_DARF_DARF_SLIP_H_
