@@ -1,9 +1,6 @@
 #include "darf/darf_run.h"
 
-#include <cctype>
-
 #include "darf/darf_texts.h"
-#include "print/printers.h"
 #include "tax/calendar.h"
 
 namespace dodu::darf {
@@ -43,31 +40,6 @@ Result<std::vector<Darf>> SlipsOf(const Darf& set, const DarfSources& src,
     slips.push_back(std::move(darf));
   }
   return slips;
-}
-
-Result<int> PrintSet(SlipWriter& writer, const Darf& set, const DarfSources& src,
-                     std::span<const tax::SelicRow> selic, const Date& today, bool batch) {
-  DODU_ASSIGN_OR_RETURN(std::vector<Darf> slips, SlipsOf(set, src, selic, today, batch));
-  int written = 0;
-  for (const Darf& darf : slips) {
-    if (writer.Write(darf)) ++written;
-  }
-  return written;
-}
-
-bool DispatchesEachTaxpayer(const std::string& printer) {
-  // Queues are often named in lower case ("cups-pdf"): the name counts in any case.
-  std::string upper = printer;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return print::IsPdfDestination(upper);
-}
-
-std::vector<std::string> SharedSheetNotice(const std::string& printer, int taxpayers, Kind kind) {
-  if (taxpayers < 2 || kind != Kind::kQuota) return {};
-  if (printer != print::kNaoDos && printer != print::kSemImpressora) return {};
-  return {"Usando a impressora \"" + printer + "\" todos Darfs serão ",
-          "impressos juntos em uma única folha. Para imprimir ",
-          "os Darfs individuais troque para uma impressora PDF."};
 }
 
 }  // namespace dodu::darf

@@ -64,6 +64,12 @@ void FundLines(Darf& darf, const PaymentRow& p) {
 
 std::string Amount(const Decimal& value) { return core::Transform(value, kAmountPicture); }
 
+std::string SlipCpfCnpj(const std::string& digits) {
+  std::string s = core::ContaPonto(core::TiraPonto(digits));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 std::string ReferenceDigits(std::string_view cnpj_digits) {
   std::string d1 = core::Modulo11(cnpj_digits, '1');
   std::string d2 = core::Modulo11(std::string(cnpj_digits) + d1, '1');

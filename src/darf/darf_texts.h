@@ -1,6 +1,7 @@
 // The texts of a DARF: the five free lines and the reference number
-// (PREENCHE), the check digits of a fund's reference, the amount display of the
-// slip and the name of a set's print job (FAZONOME). Pure text over cp850.
+// (PREENCHE), the check digits of a fund's reference, the amount and CPF/CNPJ
+// displays of the slip and the name of a set's print job (FAZONOME). Pure text
+// over cp850.
 #ifndef DODU_DARF_DARF_TEXTS_H_
 #define DODU_DARF_DARF_TEXTS_H_
 
@@ -15,6 +16,9 @@ inline constexpr char kAmountPicture[] = "@Ez 99,999,999.99";
 
 // An amount as the slip and the lines show it (13 characters, blank when zero).
 std::string Amount(const Decimal& value);
+
+// Field 03 as printed: a CPF "999.999.999-99" or a CNPJ "99.999.999/9999-99".
+std::string SlipCpfCnpj(const std::string& digits);
 
 // The two check digits of a fund's reference: d1 over the 14 CNPJ digits, d2
 // over them followed by d1; weights from length + 1 down to 2, and 1 when

@@ -7,8 +7,8 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "core/picture.h"
-#include "darf/darf_run.h"
 #include "darf/darf_texts.h"
+#include "print/darf_print_run.h"
 #include "screen/form.h"
 #include "screen/message_box.h"
 #include "tax/calendar.h"
@@ -225,7 +225,7 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
   return s;
 }
 
-Status DarfScreenRun::Taxpayer(darf::DarfPrintRun& run, const print::DeclarationData& data) {
+Status DarfScreenRun::Taxpayer(print::DarfPrintRun& run, const print::DeclarationData& data) {
   darf::DarfSources src = DarfSourcesOf(data, ctx_.dates.due, ctx_.deadline);
   darf::Darf holder;
   holder.name = TextOf(data.vars, "NOMECONTR");
@@ -258,7 +258,7 @@ Status DarfScreenRun::Taxpayer(darf::DarfPrintRun& run, const print::Declaration
   return Status::Ok();
 }
 
-Status DarfScreenRun::Menu(darf::DarfPrintRun& run, const darf::DarfSources& src,
+Status DarfScreenRun::Menu(print::DarfPrintRun& run, const darf::DarfSources& src,
                            const darf::Darf& holder, const print::DeclarationData& data) {
   const auto attr = static_cast<screen::Attr>(tk_.colours().COR_TEL1);
   screen::SavedRegion under = tk_.Save(0, 0, 24, 79);
@@ -384,7 +384,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     d.payment = tax::UltimoDia(ctx_.today.month(), ctx_.today.year(), 1);
   }
   if (several && kind == Kind::kQuota)
-    Tell(tk_, darf::SharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
+    Tell(tk_, print::DarfSharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
 
   for (;;) {
     // The quota, month, donation or gain the set covers.

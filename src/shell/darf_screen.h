@@ -22,8 +22,8 @@
 
 #include "core/date.h"
 #include "darf/darf.h"
-#include "darf/darf_print_run.h"
 #include "platform/status.h"
+#include "print/darf_print_run.h"
 #include "print/declaration_data.h"
 #include "screen/toolkit.h"
 #include "screen/toolkit_sink.h"
@@ -66,7 +66,7 @@ class DarfScreenRun {
   // choice). Fails on a failed write or dispatch, or a SELIC month missing
   // for a late payment (told to the operator on the menu's taxpayer).
   // ScriptExhausted passes through on the virtual terminal.
-  Status Taxpayer(darf::DarfPrintRun& run, const print::DeclarationData& data);
+  Status Taxpayer(print::DarfPrintRun& run, const print::DeclarationData& data);
 
   // The menu was left ("Sair", Esc, or no other DARF wanted).
   bool ended() const { return ended_; }
@@ -79,7 +79,7 @@ class DarfScreenRun {
   const DarfDates& dates() const { return ctx_.dates; }
 
  private:
-  Status Menu(darf::DarfPrintRun& run, const darf::DarfSources& src, const darf::Darf& holder,
+  Status Menu(print::DarfPrintRun& run, const darf::DarfSources& src, const darf::Darf& holder,
               const print::DeclarationData& data);
   // FAZ_O_DARF: nullopt when the DARF was given up.
   Result<std::optional<darf::Darf>> Screen(darf::Kind kind, int quantity,

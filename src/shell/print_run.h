@@ -142,7 +142,7 @@ std::function<Result<DarfRunSetup>()> StationDarfRun(Station& st);
 
 // FAZIMP's printing of report 5 over `taxpayers` (the questions asked): each
 // declaration loaded for printing and handed to the DARF screens (the menu on
-// the first; the later ones with its choices) through one darf::DarfPrintRun
+// the first; the later ones with its choices) through one print::DarfPrintRun
 // on the terminal's work file, whose jobs go out through `run.dispatch` (one
 // taxpayer: each set as it is confirmed; a PDF destination: each taxpayer's;
 // otherwise the whole run at its end, as job "NAO-DOS"). The taxpayers after

@@ -1,11 +1,11 @@
 // Report 5 of the print run: the DARF screens over the chosen taxpayers.
 // The DARFs dispatch their own jobs (a set at a time for one taxpayer, a
 // taxpayer at a time on a PDF destination), so they do not go through the
-// run's job files: one darf::DarfPrintRun owns the terminal's work file.
+// run's job files: one print::DarfPrintRun owns the terminal's work file.
 #include <algorithm>
 
 #include "core/codepage.h"
-#include "darf/darf_print_run.h"
+#include "print/darf_print_run.h"
 #include "print/run_plan.h"
 #include "shell/leao_screen_data.h"
 #include "shell/print_run.h"
@@ -45,14 +45,14 @@ Result<print::RunSummary> RunDarfs(PrintRunContext& run,
   if (setup.tk == nullptr) return Status::Invalid("DARF run without a screen");
 
   const declaration::PrintSelection& sel = run.selection;
-  darf::RunSettings settings;
-  settings.paper = static_cast<darf::Paper>(std::clamp(sel.quemod, 1, 3));
+  print::DarfRunSettings settings;
+  settings.paper = static_cast<print::DarfPaper>(std::clamp(sel.quemod, 1, 3));
   settings.vertical_offset = std::clamp(answers.ndesloc, 0, 99);
   settings.options = PrintOptionsOf(sel);
   settings.folders.work = run.ctx.work_folder;
   const int count = static_cast<int>(taxpayers.size());
   PrintJobDispatch& dispatch = run.dispatch;
-  std::unique_ptr<darf::DarfPrintRun> out = darf::DarfPrintRun::Start(
+  std::unique_ptr<print::DarfPrintRun> out = print::DarfPrintRun::Start(
       run.ctx.env,
       [&dispatch](const std::string& job, bool one) { return dispatch.Dispatch(job, one); },
       settings, count);

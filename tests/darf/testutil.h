@@ -1,5 +1,6 @@
 // Fixtures of the DARF tests: a declaration with three quotas, a SELIC register
-// for 2020, fixed dates, and the golden print files under tests/darf/golden.
+// for 2020 and fixed dates (the slip and print-run tests of tests/print use
+// them too).
 #ifndef DODU_TESTS_DARF_TESTUTIL_H_
 #define DODU_TESTS_DARF_TESTUTIL_H_
 
@@ -15,7 +16,6 @@
 #include "core/decimal.h"
 #include "core/variables.h"
 #include "darf/darf.h"
-#include "golden_bytes.h"
 #include "platform/testutil.h"
 #include "tax/selic.h"
 
@@ -66,11 +66,6 @@ inline Darf HolderDarf(Kind kind, const Date& payment) {
   d.phone = "987654321";
   d.payment = payment;
   return d;
-}
-
-// Compares `actual` with tests/darf/golden/<name> (DODU_UPDATE_GOLDEN=1 rewrites it).
-inline void ExpectGolden(const std::string& name, const std::string& actual) {
-  ::dodu::testing::ExpectGoldenBytes("darf", name, actual);
 }
 
 }  // namespace dodu::darf::testing

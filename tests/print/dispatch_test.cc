@@ -64,7 +64,7 @@ class DispatchTest : public ::testing::Test {
   Result<Dispatched> Dispatch(const PrintOptions& options, bool one = true) {
     return DispatchPrintFile(*env_, *printers_, ports_, options, folders_, "12345678909", one);
   }
-  testing::TempDir dir_;
+  ::dodu::testing::TempDir dir_;
   std::unique_ptr<platform::Env> env_;
   PrintFolders folders_;
   std::unique_ptr<FakePrinters> printers_;

@@ -41,7 +41,7 @@ class PdfRendererTest : public ::testing::Test {
     env_ = platform::NewPosixEnv();
   }
   std::unique_ptr<platform::Env> env_;
-  testing::TempDir dir_;
+  ::dodu::testing::TempDir dir_;
 };
 
 TEST_F(PdfRendererTest, PagesPitchesAndOverprintReadBackAtTheirPlaces) {

@@ -33,7 +33,7 @@ TEST(RunPlanTest, PageRangeOfEachReportAndPageSet) {
       {3, 9, ReportWork::kPages, 15, 15, false}, {17, 1, ReportWork::kPages, 18, 18, false},
   };
   for (const PlanCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "QUEIMP " << c.queimp << " QUEPAG " << c.quepag);
+    SCOPED_TRACE(::testing::Message() << "QUEIMP " << c.queimp << " QUEPAG " << c.quepag);
     EXPECT_EQ(PlanFor(c.queimp, c.quepag), (ReportPlan{c.work, c.first, c.last, c.whole}));
   }
 }

@@ -131,11 +131,11 @@ class DarfScreenTest : public ::testing::Test {
   void Run(const std::string& keys, const std::vector<print::DeclarationData>& people) {
     term.Feed(keys);
     ctx.taxpayers = static_cast<int>(people.size());
-    darf::RunSettings settings;
+    print::DarfRunSettings settings;
     settings.options.destination = "Laser";
     settings.options.show_first = true;
     settings.folders = {"/work", "/work"};
-    auto run = darf::DarfPrintRun::Start(mem, printers, ports, settings, ctx.taxpayers);
+    auto run = print::DarfPrintRun::Start(mem, printers, ports, settings, ctx.taxpayers);
     DarfScreenRun screens(tk, ctx);
     for (const print::DeclarationData& p : people) {
       Status s = screens.Taxpayer(*run, p);

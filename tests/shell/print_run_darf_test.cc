@@ -246,8 +246,9 @@ TEST_F(DarfRunTest, PreprintedSheetsAreMovedDownByTheOffsetAsked) {
   tk_.Start("DODU2020");
   term_.Feed("{Enter}1{PgDn}S");
   ASSERT_TRUE(SELECIONA(run_, selection_).ok());
-  EXPECT_NE(std::find(prompts_.asked.begin(), prompts_.asked.end(), darf::kVerticalOffsetPrompt),
-            prompts_.asked.end());
+  EXPECT_NE(
+      std::find(prompts_.asked.begin(), prompts_.asked.end(), print::kDarfVerticalOffsetPrompt),
+      prompts_.asked.end());
   // The first slip's period stands on row offset + 10.
   const std::string job = Job();
   const size_t period = job.find("31/12/2019");

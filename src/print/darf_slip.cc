@@ -1,13 +1,19 @@
-#include "darf/darf_slip.h"
+#include "print/darf_slip.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "darf/darf_run.h"
 #include "darf/darf_texts.h"
 
-namespace dodu::darf {
+namespace dodu::print {
 namespace {
+
+using darf::Amount;
+using darf::Darf;
+using darf::SlipCpfCnpj;
 
 const std::string kB1 = "+" + std::string(35, '-') + "+" + std::string(22, '-') + "+" +
                         std::string(18, '-') + "+";
@@ -39,25 +45,19 @@ std::string Row(const std::string& left, const std::string& right = kRight41) {
 
 }  // namespace
 
-int CopiesOf(Paper paper, int nro_vias) {
+int DarfCopiesOf(DarfPaper paper, int nro_vias) {
   // A setting of no copies still prints the slip once on continuous forms.
-  return paper == Paper::kContinuous ? std::max(1, nro_vias) : std::max(2, nro_vias);
+  return paper == DarfPaper::kContinuous ? std::max(1, nro_vias) : std::max(2, nro_vias);
 }
 
-std::string SlipCpfCnpj(const std::string& digits) {
-  std::string s = core::ContaPonto(core::TiraPonto(digits));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void SlipWriter::StartPage() {
+void DarfSlipWriter::StartPage() {
   if (out_.row() > 0 || out_.col() > 0) out_.Eject();
 }
 
-bool SlipWriter::Write(const Darf& darf) {
+bool DarfSlipWriter::Write(const Darf& darf) {
   if (darf.principal.IsZero()) return false;
   switch (paper_) {
-    case Paper::kBlankSheet: {
+    case DarfPaper::kBlankSheet: {
       StartPage();
       int top = 4;
       for (int copy = 1; copy <= copies_; ++copy) {
@@ -66,14 +66,14 @@ bool SlipWriter::Write(const Darf& darf) {
       }
       break;
     }
-    case Paper::kContinuous:
+    case DarfPaper::kContinuous:
       for (int copy = 1; copy <= copies_; ++copy) {
         const int s = out_.col() > 0 ? out_.row() + 1 : out_.row();
         ContinuousCopy(darf, s);
         out_.MoveTo(s + 24, 0);
       }
       break;
-    case Paper::kPreprinted: {
+    case DarfPaper::kPreprinted: {
       StartPage();
       int r = offset_ + 10;
       for (int copy = 1; copy <= copies_; ++copy) {
@@ -86,7 +86,7 @@ bool SlipWriter::Write(const Darf& darf) {
   return true;
 }
 
-int SlipWriter::BlankSheetCopy(const Darf& darf, int top) {
+int DarfSlipWriter::BlankSheetCopy(const Darf& darf, int top) {
   const bool blank_future = darf.BlankFuture();
   auto say = [&](int row, int col, const std::string& text) { out_.Say(top + row, col, text); };
   say(0, 1, kB1);
@@ -135,7 +135,7 @@ int SlipWriter::BlankSheetCopy(const Darf& darf, int top) {
   if (!blank_future) say(17, 64, Amount(darf.total));
   say(17, 79, "|");
   say(18, 1, "|" + kLeft35 + kB2);
-  const ValidUntil valid = ValidUntilOf(darf);
+  const darf::ValidUntil valid = ValidUntilOf(darf);
   say(19, 1, "|Valido p/ pagamento ");
   say(19, 22, valid.word);
   say(19, 26, valid.date.ToDmy());
@@ -146,7 +146,7 @@ int SlipWriter::BlankSheetCopy(const Darf& darf, int top) {
     say(row++, 1, Row("SOME C/OUTROS DARFS DO MESMO CODIGO"));
   } else {
     say(row++, 1, Row(kLeft35));
-    if (darf.kind == Kind::kQuota && darf.same_month && darf.interest.IsZero()) {
+    if (darf.kind == darf::Kind::kQuota && darf.same_month && darf.interest.IsZero()) {
       say(row++, 1, Row("DESDE QUE COLOQUE NO VALOR DOS     "));
       say(row++, 1, Row("JUROS A CORRECAO DA SELIC          "));
     } else {
@@ -160,7 +160,7 @@ int SlipWriter::BlankSheetCopy(const Darf& darf, int top) {
   return top + row;
 }
 
-void SlipWriter::ContinuousCopy(const Darf& darf, int s) {
+void DarfSlipWriter::ContinuousCopy(const Darf& darf, int s) {
   const bool blank_future = darf.BlankFuture();
   out_.MoveTo(s, 0);
   out_.Pitch(false);
@@ -183,7 +183,7 @@ void SlipWriter::ContinuousCopy(const Darf& darf, int s) {
   }
 }
 
-void SlipWriter::PreprintedCopy(const Darf& darf, int r) {
+void DarfSlipWriter::PreprintedCopy(const Darf& darf, int r) {
   const bool blank_future = darf.BlankFuture();
   out_.MoveTo(r, 0);
   out_.Pitch(false);
@@ -204,4 +204,15 @@ void SlipWriter::PreprintedCopy(const Darf& darf, int r) {
   out_.MoveTo(r + 18, 0);
 }
 
-}  // namespace dodu::darf
+Result<int> PrintDarfSet(DarfSlipWriter& writer, const Darf& set, const darf::DarfSources& src,
+                         std::span<const tax::SelicRow> selic, const core::Date& today,
+                         bool batch) {
+  DODU_ASSIGN_OR_RETURN(std::vector<Darf> slips, darf::SlipsOf(set, src, selic, today, batch));
+  int written = 0;
+  for (const Darf& darf : slips) {
+    if (writer.Write(darf)) ++written;
+  }
+  return written;
+}
+
+}  // namespace dodu::print

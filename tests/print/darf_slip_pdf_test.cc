@@ -10,18 +10,15 @@
 #include <string>
 
 #include "core/codepage.h"
-#include "darf/darf_run.h"
-#include "darf/darf_slip.h"
-#include "darf/testutil.h"
-#include "platform/testutil.h"
 #include "platform/env.h"
+#include "platform/testutil.h"
+#include "print/darf_slip.h"
+#include "print/darf_testutil.h"
 #include "print/pdf_renderer.h"
 #include "print/print_output.h"
 
-namespace dodu::darf {
+namespace dodu::print::darf_test {
 namespace {
-
-using testing::D;
 
 // Left edge of the text and the width of a normal-pitch column, in points (an
 // A4 page, 80 columns over 560 points).
@@ -29,23 +26,23 @@ constexpr double kMargin = (595.276 - 560.0) / 2, kColumn = 7.0;
 
 using ::dodu::testing::CommandOutput;
 
-class SlipPdfTest : public ::testing::Test {
+class DarfSlipPdfTest : public ::testing::Test {
  protected:
-  SlipPdfTest() : vars_(testing::DeclarationVars()), src_(testing::Sources(vars_)) {}
+  DarfSlipPdfTest() : vars_(DeclarationVars()), src_(Sources(vars_)) {}
   void SetUp() override { env_ = platform::NewPosixEnv(); }
 
   // The slips of `d` on blank sheets, rendered to a PDF file; its bytes.
   std::string Pdf(const Darf& d) {
     const std::string work = dir_.path() + "/NAO-DOS.TXT";
     {
-      auto out = print::PrintOutput::Create(*env_, work);
+      auto out = PrintOutput::Create(*env_, work);
       EXPECT_TRUE(out.ok());
-      SlipWriter writer(**out, Paper::kBlankSheet, 1, 0);
-      EXPECT_TRUE(PrintSet(writer, d, src_, testing::Selic2020(), testing::Today()).ok());
+      DarfSlipWriter writer(**out, DarfPaper::kBlankSheet, 1, 0);
+      EXPECT_TRUE(PrintDarfSet(writer, d, src_, Selic2020(), Today()).ok());
       EXPECT_TRUE((*out)->Close().ok());
     }
     pdf_ = dir_.path() + "/darf.pdf";
-    EXPECT_TRUE(print::RenderPrintFile(*env_, work, pdf_, {}).ok());
+    EXPECT_TRUE(RenderPrintFile(*env_, work, pdf_, {}).ok());
     return *platform::ReadWholeFile(*env_, pdf_);
   }
 
@@ -58,21 +55,21 @@ class SlipPdfTest : public ::testing::Test {
 
 // Quota 2 of a taxpayer whose name has accents and whose phone has 8 digits.
 Darf AccentedQuota() {
-  Darf d = testing::HolderDarf(Kind::kQuota, D(2020, 7, 15));
+  Darf d = HolderDarf(Kind::kQuota, D(2020, 7, 15));
   d.number = d.first = d.last = 2;
   d.name = core::Cp850("MARIA JOSÉ DA CONCEIÇÃO");
   d.phone = " 33334444";
   return d;
 }
 
-TEST_F(SlipPdfTest, BlankSheetSlipMatchesTheReviewedPdf) {
+TEST_F(DarfSlipPdfTest, BlankSheetSlipMatchesTheReviewedPdf) {
   const std::string pdf = Pdf(AccentedQuota());
-  testing::ExpectGolden("blank_quota.pdf", pdf);
+  ExpectGolden("darf_blank_quota.pdf", pdf);
 }
 
 // Box borders of the PDF stood a column off the slip's: every border word
 // ("|..." or "+---...") must begin at one of the slip's border columns.
-TEST_F(SlipPdfTest, BordersStandAtTheSlipsColumns) {
+TEST_F(DarfSlipPdfTest, BordersStandAtTheSlipsColumns) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "poppler-utils not installed";
   }
@@ -97,4 +94,4 @@ TEST_F(SlipPdfTest, BordersStandAtTheSlipsColumns) {
 }
 
 }  // namespace
-}  // namespace dodu::darf
+}  // namespace dodu::print::darf_test
