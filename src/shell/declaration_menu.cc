@@ -91,8 +91,8 @@ void DeclarationWindow::Bind() {
   // leaves the declaration, and the main menu's actions are refused anyway.
   bind(Key::Alt('I'), nullptr);
   bind(Key::Alt('T'), nullptr);
-  if (st_.installation.temp_sal < 99) bind(Key::Alt('W'), [this] { PartialSave(); });
-  bind(Key::Alt('K'), [this] { OutsideCalculator(); });
+  if (st_.installation.temp_sal < 99) bind(Key::Alt('W'), [this] { (void)Run(DeclarationCommand::kSave); });
+  bind(Key::Alt('K'), [this] { (void)Run(DeclarationCommand::kCalculator); });
   bind(Key::Alt('H'), [this] {
     clock_off_ = !clock_off_;
     session_.SetClockOff(clock_off_);
@@ -119,8 +119,8 @@ std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
   keys.push_back(screen::CalculatorHotKey(Key::Alt('S'), calculator_));
   keys.push_back(
       {Key::Alt('T'), [this](screen::Toolkit&, screen::VariableStore&, screen::ActiveField&) {
-         SaiDaDec(111);
-         return state_.lsai ? screen::HotKeyAction::kLeave : screen::HotKeyAction::kContinue;
+         return Run(DeclarationCommand::kLeave) ? screen::HotKeyAction::kLeave
+                                                : screen::HotKeyAction::kContinue;
        }});
   for (Key k :
        {Key::Alt('X'), Key::Alt('Z'), Key::AltF(1), Key::AltF(2), Key::AltF(3), Key::AltF(7)}) {
@@ -132,19 +132,25 @@ std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
   return keys;
 }
 
+bool DeclarationWindow::Run(DeclarationCommand command) {
+  switch (command) {
+    case DeclarationCommand::kSave:
+      PartialSave();
+      return false;
+    case DeclarationCommand::kCalculator:
+      OutsideCalculator();
+      return false;
+    case DeclarationCommand::kLeave:
+      SaiDaDec(111);
+      return state_.lsai;
+  }
+  return false;
+}
+
 bool DeclarationWindow::Mudatel(Key key) {
-  if (key == Key::Alt('W')) {
-    PartialSave();
-    return false;
-  }
-  if (key == Key::Alt('K')) {
-    OutsideCalculator();
-    return false;
-  }
-  if (key == Key::Alt('T')) {
-    SaiDaDec(111);
-    return state_.lsai;
-  }
+  if (key == Key::Alt('W')) return Run(DeclarationCommand::kSave);
+  if (key == Key::Alt('K')) return Run(DeclarationCommand::kCalculator);
+  if (key == Key::Alt('T')) return Run(DeclarationCommand::kLeave);
   const auto pos = ScreenForKey(key, Conditions());
   if (!pos) return false;
   state_.key_changed = false;

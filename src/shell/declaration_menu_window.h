@@ -112,6 +112,7 @@ class DeclarationWindow final : public DeclarationControl {
 
   // DeclarationControl
   std::vector<screen::HotKey> FormHotKeys() override;
+  bool Run(DeclarationCommand command) override;
   bool Mudatel(screen::Key key) override;
   void Quetel(int tela, bool force) override;
   Status Mudatel1() override;

@@ -36,7 +36,7 @@ void Bind(IncomeScreens& s, ScreenContext& c) {
     return AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcSocialSecurity, 0);
   };
   DeclarationControl* control = &c.control;
-  s.env.window.save_declaration = [control]() { (void)control->Mudatel(screen::Key::Alt('W')); };
+  s.env.window.save_declaration = [control]() { (void)control->Run(DeclarationCommand::kSave); };
   s.env.window.clip = &s.entry.state.CLIPTEX;
   entry::EntryState& st = s.entry.state;
   st.cpf = session.cpf();

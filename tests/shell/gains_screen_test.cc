@@ -15,6 +15,7 @@ namespace {
 class QuietControl : public DeclarationControl {
  public:
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Run(DeclarationCommand) override { return false; }
   bool Mudatel(screen::Key) override { return false; }
   void Quetel(int, bool) override {}
   Status Mudatel1() override { return Status::Ok(); }

@@ -15,6 +15,7 @@ namespace {
 class NoControl : public DeclarationControl {
  public:
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Run(DeclarationCommand) override { return false; }
   bool Mudatel(screen::Key key) override {
     keys.push_back(key);
     return false;

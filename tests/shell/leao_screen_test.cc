@@ -22,6 +22,7 @@ constexpr char kDependantCpf[] = "98765432100";
 class MovingControl : public DeclarationControl {
  public:
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Run(DeclarationCommand) override { return false; }
   bool Mudatel(screen::Key) override { return true; }
   void Quetel(int, bool) override {}
   Status Mudatel1() override { return Status::Ok(); }
