@@ -6,6 +6,13 @@ std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
+
+// The tool starts in the start folder: a path relative to ours (a relative
+// installation or official folder) would be looked for from there.
+std::string FromHere(platform::Env& env, const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  return Join(env.CurrentFolder(), path);
+}
 }  // namespace
 
 std::string FindSealJar(platform::Env& env, const SealConfig& config) {
@@ -26,8 +33,10 @@ Result<SealRun> RunSeal(platform::Env& env, const SealConfig& config, const std:
   // over the full-screen display; nothing is read from them.
   options.stdout_path = "/dev/null";
   options.stderr_path = "/dev/null";
-  DODU_ASSIGN_OR_RETURN(platform::SpawnResult r,
-                        env.Spawn({config.java, "-jar", FindSealJar(env, config), file}, options));
+  DODU_ASSIGN_OR_RETURN(
+      platform::SpawnResult r,
+      env.Spawn({config.java, "-jar", FromHere(env, FindSealJar(env, config)), FromHere(env, file)},
+                options));
   return SealRun{r.exit_status};
 }
 

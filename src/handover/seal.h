@@ -31,7 +31,9 @@ struct SealRun {
   int exit_status = 0;
 };
 
-// Runs the tool on `file`. kNotFound when java cannot be started.
+// Runs the tool on `file`. The jar and the file go as whole paths (made so
+// from the current folder when relative), since the tool runs in the start
+// folder. kNotFound when java cannot be started.
 Result<SealRun> RunSeal(platform::Env& env, const SealConfig& config, const std::string& file);
 
 }  // namespace dodu::handover

@@ -87,12 +87,18 @@ Result<std::vector<Record>> TaxpayerRecords(WorkArea& area, const std::string& c
   return out;
 }
 
-// The current record of a one-record-per-taxpayer table, or nullopt.
+// The current record of a one-record-per-taxpayer table, or nullopt (checked
+// against the table's records before nullopt is believed).
 Result<std::optional<Record>> FindOne(WorkArea& area, const std::string& cpf) {
   area.hide_deleted = true;
   DODU_RETURN_IF_ERROR(area.SetOrder(1));
   DODU_ASSIGN_OR_RETURN(bool hit, area.Seek(cpf));
-  if (!hit) return std::optional<Record>();
+  if (!hit) {
+    // Not found adds the taxpayer's record: a record its order lost would
+    // then have a twin. Checked whole, whatever the table's size.
+    DODU_RETURN_IF_ERROR(area.VerifyOrderFor(cpf));
+    return std::optional<Record>();
+  }
   DODU_ASSIGN_OR_RETURN(Record r, area.Current());
   return std::optional<Record>(std::move(r));
 }

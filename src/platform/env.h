@@ -138,6 +138,11 @@ class Env {
   // This station's process id; with a counter it makes temporary names that two
   // stations writing into one shared folder do not share.
   virtual int ProcessId() { return 0; }
+
+  // The folder relative paths are read from ("/" where every path is whole).
+  // A program started with another cwd needs the paths it is given made whole
+  // from here.
+  virtual std::string CurrentFolder() { return "/"; }
 };
 
 // The real operating system.

@@ -85,6 +85,7 @@ class FaultEnv final : public Env {
   std::optional<std::string> GetEnv(const std::string& name) override { return base_.GetEnv(name); }
   Clock& clock() override { return base_.clock(); }
   int ProcessId() override { return base_.ProcessId(); }
+  std::string CurrentFolder() override { return base_.CurrentFolder(); }
 
   // Counts a call of `op` on `what` and tells whether it must fail (used by the
   // wrapped Files as well).

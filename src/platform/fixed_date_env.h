@@ -53,6 +53,7 @@ class FixedDateEnv final : public Env {
   }
   Clock& clock() override { return clock_; }
   int ProcessId() override { return base_->ProcessId(); }
+  std::string CurrentFolder() override { return base_->CurrentFolder(); }
 
  private:
   class DateClock final : public Clock {

@@ -335,6 +335,12 @@ class PosixEnv final : public Env {
 
   Clock& clock() override { return clock_; }
   int ProcessId() override { return static_cast<int>(::getpid()); }
+  std::string CurrentFolder() override {
+    std::string buf(4096, '\0');
+    if (::getcwd(buf.data(), buf.size()) == nullptr) return "/";
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+  }
 
  private:
   SystemClock clock_;

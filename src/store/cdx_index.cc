@@ -634,34 +634,22 @@ Status CdxIndex::SetStamp(uint32_t generation, uint32_t record_count) {
   return st;
 }
 
-Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
-  Impl& m = *impl_;
-  if (key.size() != static_cast<size_t>(m.key_length)) {
-    return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
-  }
-  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno, m.pad); }, true));
+Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithEntry(std::string_view key, uint32_t recno) {
+  DODU_ASSIGN_OR_RETURN(auto path, Descend([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, true));
   Node leaf = *path.back().node;
   size_t idx = path.back().idx;
   if (idx < leaf.entries.size() && leaf.entries[idx].key == key && leaf.entries[idx].recno == recno) {
-    return Status::Invalid(m.path + ": record " + std::to_string(recno) + " is already in the index");
+    return Status::Invalid(this->path + ": record " + std::to_string(recno) + " is already in the index");
   }
   leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(idx), Entry{std::string(key), recno, 0});
   const bool append = idx + 1 == leaf.entries.size();
-  // The index lock keeps the file as read: the path stays good.
-  Status st = m.BeginChange();
-  if (st.ok()) st = m.Settle(path, std::move(leaf), append);
-  if (st.ok()) st = m.EndChange(std::max(m.stamp.record_count, recno));
-  if (!st.ok()) m.Forget();
-  return st;
+  return LeafEdit{std::move(path), std::move(leaf), append};
 }
 
-Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
-  Impl& m = *impl_;
-  auto absent = [&] { return Status::NotFound(m.path + ": record " + std::to_string(recno) + " not in the index"); };
-  if (key.size() != static_cast<size_t>(m.key_length)) return absent();
-  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(auto path, m.Descend([&](const Entry& e) { return EntryLess(e, key, recno, m.pad); }, false));
+Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view key, uint32_t recno) {
+  auto absent = [&] { return Status::NotFound(this->path + ": record " + std::to_string(recno) + " not in the index"); };
+  if (key.size() != static_cast<size_t>(key_length)) return absent();
+  DODU_ASSIGN_OR_RETURN(auto path, Descend([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, false));
   if (path.empty()) return absent();
   Node leaf = *path.back().node;
   size_t idx = path.back().idx;
@@ -669,8 +657,30 @@ Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
     return absent();
   }
   leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(idx));
+  return LeafEdit{std::move(path), std::move(leaf), false};
+}
+
+Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  if (key.size() != static_cast<size_t>(m.key_length)) {
+    return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
+  }
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  // The index lock keeps the file as read: the path stays good.
+  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithEntry(key, recno));
   Status st = m.BeginChange();
-  if (st.ok()) st = m.Shrink(path, std::move(leaf));
+  if (st.ok()) st = m.Settle(edit.path, std::move(edit.leaf), edit.append);
+  if (st.ok()) st = m.EndChange(std::max(m.stamp.record_count, recno));
+  if (!st.ok()) m.Forget();
+  return st;
+}
+
+Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithoutEntry(key, recno));
+  Status st = m.BeginChange();
+  if (st.ok()) st = m.Shrink(edit.path, std::move(edit.leaf));
   if (st.ok()) st = m.EndChange(m.stamp.record_count);
   if (!st.ok()) m.Forget();
   return st;
@@ -678,9 +688,58 @@ Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
 
 Status CdxIndex::Update(std::string_view old_key, std::string_view new_key, uint32_t recno) {
   if (old_key == new_key) return Status::Ok();
-  DODU_RETURN_IF_ERROR(Remove(old_key, recno));
-  return Insert(new_key, recno);
+  DODU_ASSIGN_OR_RETURN(KeyChange change, BeginKeyChange());
+  return change.Commit(old_key, new_key, recno);
 }
+
+Result<CdxIndex::KeyChange> CdxIndex::BeginKeyChange() {
+  Impl& m = *impl_;
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  Status st = m.BeginChange();
+  if (!st.ok()) {
+    m.Forget();
+    return st;
+  }
+  // The lock passes to the KeyChange, which releases it when it ends.
+  lock.Detach();
+  return KeyChange(impl_.get());
+}
+
+CdxIndex::KeyChange::~KeyChange() {
+  if (impl_ != nullptr) (void)End(Status::Ok());
+}
+
+Status CdxIndex::KeyChange::End(Status st) {
+  Impl* m = impl_;
+  impl_ = nullptr;
+  if (!st.ok()) m->Forget();
+  IndexLock release(m->file.get());
+  return st;
+}
+
+Status CdxIndex::KeyChange::Commit(std::string_view old_key, std::string_view new_key, uint32_t recno) {
+  Impl& m = *impl_;
+  if (old_key != new_key) {
+    if (new_key.size() != static_cast<size_t>(m.key_length)) {
+      return End(Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length"));
+    }
+    Result<Impl::LeafEdit> out = m.WithoutEntry(old_key, recno);
+    if (!out.ok()) {
+      if (!out.status().IsNotFound()) return End(out.status());
+      return End(Status::Corrupt(m.path + ": index damaged: record " + std::to_string(recno) +
+                                 " is missing from the order (reindex)"));
+    }
+    Status st = m.Shrink(out->path, std::move(out->leaf));
+    if (!st.ok()) return End(st);
+    Result<Impl::LeafEdit> in = m.WithEntry(new_key, recno);
+    if (!in.ok()) return End(in.status());
+    st = m.Settle(in->path, std::move(in->leaf), in->append);
+    if (!st.ok()) return End(st);
+  }
+  return End(m.EndChange(m.stamp.record_count));
+}
+
+Status CdxIndex::KeyChange::Cancel() { return End(impl_->EndChange(impl_->stamp.record_count)); }
 
 Result<std::vector<CdxEntry>> CdxIndex::ReadAll() {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));

@@ -99,8 +99,20 @@ class CdxIndex {
   Status Insert(std::string_view key, uint32_t recno);
   // Removes (key, recno); kNotFound when absent.
   Status Remove(std::string_view key, uint32_t recno);
-  // A record's key changed: Remove(old) + Insert(new); nothing when equal.
+  // A record's key changed: its entry moves from old_key to new_key in one
+  // change (one mark, see BeginKeyChange); nothing when equal. kCorrupt when
+  // old_key is not there (the record was missing from the order): the stamp
+  // then stays marked interrupted, as after any failure inside the change.
   Status Update(std::string_view old_key, std::string_view new_key, uint32_t recno);
+
+  // A key change around the record's own write, so that no failure leaves the
+  // index quietly without the record's key or with its old one:
+  // BeginKeyChange takes the index's change lock and marks the stamp "being
+  // written" (a failure: nothing changed, nothing held); the KeyChange holds
+  // the lock until Commit, Cancel or its destruction. Whatever fails after the
+  // mark leaves it, so the next open rebuilds the index.
+  class KeyChange;
+  Result<KeyChange> BeginKeyChange();
 
   // Every entry in index order (for checks and tests).
   Result<std::vector<CdxEntry>> ReadAll();
@@ -118,6 +130,27 @@ class CdxIndex {
  private:
   explicit CdxIndex(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
+};
+
+class CdxIndex::KeyChange {
+ public:
+  KeyChange(KeyChange&& o) noexcept : impl_(o.impl_) { o.impl_ = nullptr; }
+  KeyChange& operator=(KeyChange&&) = delete;
+  // Releases the lock; the mark stays unless Commit or Cancel cleared it.
+  ~KeyChange();
+
+  // The record was written: moves its entry from old_key to new_key (equal
+  // keys: nothing moves) and clears the mark. kCorrupt when old_key is not
+  // there; any failure keeps the mark. Ends the change either way.
+  Status Commit(std::string_view old_key, std::string_view new_key, uint32_t recno);
+  // The record was not written: clears the mark. Ends the change.
+  Status Cancel();
+
+ private:
+  friend class CdxIndex;
+  explicit KeyChange(Impl* impl) : impl_(impl) {}
+  Status End(Status st);
+  Impl* impl_;  // null once ended
 };
 
 // A position in index order. After a failed seek without soft mode, or a Next

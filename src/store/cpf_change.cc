@@ -72,6 +72,13 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   auto restore = [&] { (void)reg.SetOrder(order); };
   DODU_ASSIGN_OR_RETURN(bool exists, reg.Seek(new_cpf));
+  if (!exists) {
+    // A register record of the new CPF that its order lost would get a twin.
+    if (Status st = reg.VerifyOrderFor(new_cpf); !st.ok()) {
+      restore();
+      return st;
+    }
+  }
   if (exists) {
     restore();
     return fail(CpfChangeOutcome::kNewExists, msg::NewCpfExists());

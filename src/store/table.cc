@@ -145,9 +145,30 @@ Status Table::CanWrite(RecNo n) const {
 
 Status Table::WriteLocked(RecNo n, const std::string& bytes) {
   DODU_ASSIGN_OR_RETURN(std::string before, dbf_->ReadRecord(n));
-  DODU_RETURN_IF_ERROR(dbf_->WriteRecord(n, bytes));
-  for (IndexHook* h : hooks_) DODU_RETURN_IF_ERROR(h->OnChange(n, before, bytes));
-  return Status::Ok();
+  // Each index whose key changes is marked before the record is written, so
+  // that a failure from here on never leaves an index that looks sound
+  // without the record's new key or with its old one.
+  Status st;
+  size_t prepared = 0;
+  while (prepared < hooks_.size()) {
+    st = hooks_[prepared]->BeforeChange(n, before, bytes);
+    if (!st.ok()) break;
+    ++prepared;
+  }
+  if (st.ok()) st = dbf_->WriteRecord(n, bytes);
+  if (!st.ok()) {
+    Result<std::string> now = dbf_->ReadRecord(n);
+    const bool unchanged = now.ok() && *now == before;
+    for (size_t i = 0; i < prepared; ++i) hooks_[i]->ChangeAbandoned(n, unchanged);
+    return st;
+  }
+  // Every index ends its change, whatever another's did.
+  Status first;
+  for (IndexHook* h : hooks_) {
+    Status hs = h->OnChange(n, before, bytes);
+    if (first.ok()) first = hs;
+  }
+  return first;
 }
 
 Status Table::Write(RecNo n, const Record& record) {

@@ -48,6 +48,19 @@ class IndexHook {
   // file and before the header's count includes it. A failure fails the append.
   virtual Status OnAppend(RecNo recno, std::string_view record) = 0;
 
+  // Record `recno` is about to change from `before` to `after`. Called before
+  // the write, under the same locks as OnChange. An index whose key changes
+  // prepares here what makes a failure from now until OnChange visible (an
+  // OrderIndex marks its file, so that the next open rebuilds it). A failure
+  // fails the write, nothing written. Each BeforeChange that succeeded is
+  // followed by OnChange (the record was written) or ChangeAbandoned.
+  virtual Status BeforeChange(RecNo /*recno*/, std::string_view /*before*/,
+                              std::string_view /*after*/) {
+    return Status::Ok();
+  }
+  // The write announced failed; `unchanged`: the record reads as before.
+  virtual void ChangeAbandoned(RecNo /*recno*/, bool /*unchanged*/) {}
+
   // Record `recno` changed from `before` to `after` (whole records, deletion
   // flag first: delete and recall arrive here too). Called after the write,
   // under the record's lock, the file lock or the exclusive open.

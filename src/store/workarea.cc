@@ -1,6 +1,9 @@
 // Work areas and their navigation.
 #include "store/workarea.h"
 
+#include <set>
+
+#include "core/collation.h"
 #include "platform/paths.h"
 
 namespace dodu::store {
@@ -53,6 +56,77 @@ Result<bool> WorkArea::Visible(RecNo n) {
   return !r.deleted();
 }
 
+Result<bool> WorkArea::VisibleEntry(std::string_view key, uint32_t n) {
+  OrderIndex& order = *orders_[active_ - 1];
+  DODU_RETURN_IF_ERROR(CheckEntry(*table_, order, n));
+  DODU_ASSIGN_OR_RETURN(Record r, table_->Read(RecNo{n}));
+  if (order.expr().EvaluateImage(r.bytes()) != key) {
+    // Another station may have written the record between our reading of the
+    // entry and of the record, its index change still to come: that change
+    // holds the index's lock, so the entry looked up again is either gone (the
+    // record moved elsewhere in the order: passed over) or damage.
+    CdxIndex::Cursor again = order.index().NewCursor();
+    DODU_ASSIGN_OR_RETURN(bool still, again.SeekEntry(key, n));
+    if (!still || again.recno() != n) return false;
+    DODU_ASSIGN_OR_RETURN(r, table_->Read(RecNo{n}));
+    if (order.expr().EvaluateImage(r.bytes()) != key) {
+      return Status::Corrupt(order.path() + ": index damaged: a key leads to record " +
+                             std::to_string(n) + " of " + table_->path() +
+                             ", which does not carry it (reindex)");
+    }
+  }
+  return !hide_deleted || !r.deleted();
+}
+
+Status WorkArea::CompareOrderWithRecords(std::string_view key) {
+  OrderIndex& order = *orders_[active_ - 1];
+  const std::string want(key.substr(0, std::min(key.size(), static_cast<size_t>(order.index().key_length()))));
+  auto carries = [&](std::string_view k) { return k.substr(0, want.size()) == want; };
+  // Character keys run in the national order: the keys that start with
+  // `want` lie among those whose first letters sort as its letters do.
+  const bool letters = order.expr().type() == KeyType::kCharacter;
+  auto span_of = [&](std::string_view k) {
+    std::string head(k.substr(0, want.size()));
+    return letters ? core::Cp850SortLetters(head) : head;
+  };
+  const std::string span = span_of(want);
+  DODU_ASSIGN_OR_RETURN(uint32_t count, table_->RefreshCount());
+  std::set<uint32_t> listed;
+  CdxIndex::Cursor c = order.index().NewCursor();
+  DODU_RETURN_IF_ERROR(c.Seek(want, true).status());
+  for (; c.valid() && span_of(c.key()) == span; ) {
+    // An entry past the count is an append another station is committing.
+    if (carries(c.key()) && c.recno() <= count) listed.insert(c.recno());
+    DODU_RETURN_IF_ERROR(c.Next());
+  }
+  for (uint32_t n : listed) {
+    DODU_ASSIGN_OR_RETURN(Record r, table_->Read(RecNo{n}));
+    if (!carries(order.expr().EvaluateImage(r.bytes()))) {
+      return Status::Corrupt(order.path() + ": index damaged: a key leads to record " +
+                             std::to_string(n) + " of " + table_->path() +
+                             ", which does not carry it (reindex)");
+    }
+  }
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (listed.count(n) != 0) continue;
+    DODU_ASSIGN_OR_RETURN(Record r, table_->Read(RecNo{n}));
+    if (carries(order.expr().EvaluateImage(r.bytes()))) {
+      return Status::Corrupt(order.path() + ": index damaged: record " + std::to_string(n) + " of " +
+                             table_->path() + " is missing from the order (reindex)");
+    }
+  }
+  return Status::Ok();
+}
+
+Status WorkArea::VerifyOrderFor(std::string_view key) {
+  if (active_ == 0) return Status::Invalid(alias_ + ": no index order to verify");
+  Status st = CompareOrderWithRecords(key);
+  // A change another station is writing right now shows as a difference for
+  // a moment: look again before calling it damage.
+  for (int i = 0; i < 2 && st.IsCorrupt(); ++i) st = CompareOrderWithRecords(key);
+  return st;
+}
+
 // Moves one visible record forward or backward from the current one (or from
 // before the first / after the last when `recno_` is 0).
 Status WorkArea::Step(bool forward) {
@@ -84,8 +158,7 @@ Status WorkArea::Step(bool forward) {
       }
     }
     while (c.valid() && !c.bof()) {
-      DODU_RETURN_IF_ERROR(CheckEntry(*table_, *orders_[active_ - 1], c.recno()));
-    DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
+      DODU_ASSIGN_OR_RETURN(bool vis, VisibleEntry(c.key(), c.recno()));
       if (vis) {
         recno_ = RecNo{c.recno()};
         key_ = c.key();
@@ -142,13 +215,13 @@ Status WorkArea::Skip(int n) {
 
 Result<bool> WorkArea::Seek(std::string_view key, bool soft) {
   if (active_ == 0) return Status::Invalid(alias_ + ": seek without an index order");
+  if (!soft && table_->record_count() <= kVerifiedSeekRecords) DODU_RETURN_IF_ERROR(VerifyOrderFor(key));
   CdxIndex::Cursor c = orders_[active_ - 1]->index().NewCursor();
   DODU_ASSIGN_OR_RETURN(bool hit, c.Seek(key, soft));
   found_ = false;
   bof_ = false;
   while (c.valid()) {
-    DODU_RETURN_IF_ERROR(CheckEntry(*table_, *orders_[active_ - 1], c.recno()));
-    DODU_ASSIGN_OR_RETURN(bool vis, Visible(RecNo{c.recno()}));
+    DODU_ASSIGN_OR_RETURN(bool vis, VisibleEntry(c.key(), c.recno()));
     if (vis) break;
     DODU_RETURN_IF_ERROR(c.Next());
   }

@@ -49,7 +49,21 @@ class WorkArea {
   Status Skip(int n = 1);
   // Seeks in the active order (kInvalid with none). Character keys may be
   // partial; soft positions on the next key when not found.
+  //
+  // Damage. Every entry the seek or a skip lands on must lead to a record
+  // that carries its key; in a table of at most kVerifiedSeekRecords records
+  // an exact seek also checks the order against the records (VerifyOrderFor).
+  // Either failing is kCorrupt "index damaged" naming the index file.
   Result<bool> Seek(std::string_view key, bool soft = false);
+  static constexpr uint32_t kVerifiedSeekRecords = 512;
+
+  // Reads every record of the table and compares those whose key in the
+  // active order starts with `key` with the order's entries that do: kCorrupt
+  // "index damaged" naming the index file when a record is missing from the
+  // order or an entry does not match its record. For paths that add a record
+  // when a key is not found (never a second register record for one CPF),
+  // where a large table's cost is worth it. kInvalid without an active order.
+  Status VerifyOrderFor(std::string_view key);
 
   // The current record (kNotFound at eof).
   Result<Record> Current();
@@ -60,6 +74,10 @@ class WorkArea {
   Status SettleForward();   // from the cursor's entry on, skip hidden records
   Status SettleBackward();
   Result<bool> Visible(RecNo n);
+  // The record entry (key, n) of the active order leads to, which must exist
+  // and carry that key; visible or not.
+  Result<bool> VisibleEntry(std::string_view key, uint32_t n);
+  Status CompareOrderWithRecords(std::string_view key);
   Status Step(bool forward);
 
   int number_;

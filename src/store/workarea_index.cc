@@ -40,9 +40,29 @@ Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
   return index_.Insert(index_.expr().EvaluateImage(record), recno.value);
 }
 
+Status OrderIndex::BeforeChange(RecNo, std::string_view before, std::string_view after) {
+  pending_.reset();
+  if (index_.expr().EvaluateImage(before) == index_.expr().EvaluateImage(after)) return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(CdxIndex::KeyChange change, index_.BeginKeyChange());
+  pending_.emplace(std::move(change));
+  return Status::Ok();
+}
+
+void OrderIndex::ChangeAbandoned(RecNo, bool unchanged) {
+  if (!pending_) return;
+  CdxIndex::KeyChange change = std::move(*pending_);
+  pending_.reset();
+  // A record that may be half written keeps the mark: the index is rebuilt.
+  if (unchanged) (void)change.Cancel();
+}
+
 Status OrderIndex::OnChange(RecNo recno, std::string_view before, std::string_view after) {
-  return index_.Update(index_.expr().EvaluateImage(before), index_.expr().EvaluateImage(after),
-                       recno.value);
+  const std::string old_key = index_.expr().EvaluateImage(before);
+  const std::string new_key = index_.expr().EvaluateImage(after);
+  if (!pending_) return index_.Update(old_key, new_key, recno.value);
+  CdxIndex::KeyChange change = std::move(*pending_);
+  pending_.reset();
+  return change.Commit(old_key, new_key, recno.value);
 }
 
 Result<ReplacementFile> OrderIndex::BuildForRewrite(DbfFile& table, const TableStamp& stamp) {

@@ -4,6 +4,7 @@
 #ifndef DODU_STORE_WORKAREA_INDEX_H_
 #define DODU_STORE_WORKAREA_INDEX_H_
 
+#include <optional>
 #include <string>
 
 #include "platform/env.h"
@@ -32,6 +33,10 @@ class OrderIndex final : public IndexHook {
   const KeyExpr& expr() const { return index_.expr(); }
 
   Status OnAppend(RecNo recno, std::string_view record) override;
+  // A changed key is moved in one change of the index marked before the
+  // record is written (CdxIndex::BeginKeyChange), held until OnChange.
+  Status BeforeChange(RecNo recno, std::string_view before, std::string_view after) override;
+  void ChangeAbandoned(RecNo recno, bool unchanged) override;
   Status OnChange(RecNo recno, std::string_view before, std::string_view after) override;
   Result<ReplacementFile> BuildForRewrite(DbfFile& table, const TableStamp& stamp) override;
   Status OnReplaced(DbfFile& table) override;
@@ -40,6 +45,7 @@ class OrderIndex final : public IndexHook {
   platform::Env& env_;
   std::string path_;
   CdxIndex index_;
+  std::optional<CdxIndex::KeyChange> pending_;
 };
 
 }  // namespace dodu::store

@@ -1,6 +1,7 @@
 #include "handover/handover.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/codepage.h"
 #include "handover/declaration_index.h"
@@ -272,6 +273,37 @@ TEST(HandoverProcessTest, RealSealWithAnAwkwardFolderName) {
   EXPECT_EQ(Slurp(*env, log),
             root + "/22222222303/22222222303-0000000000.xml\n" + root + "/iddeclaracoes.xml\n");
   std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
+// Fault: with a relative installation and official folder the hand-over
+// failed ("the seal step made no seal file"): the seal tool starts in the
+// installation folder and was given the jar and the document by paths
+// relative to ours. They go as whole paths.
+TEST(HandoverProcessTest, RealSealWithRelativeFolders) {
+  char tmpl[] = "/tmp/dodu_handover_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  auto env = platform::NewPosixEnv();
+  for (const char* f : {"/inst", "/irpf", "/work"}) ASSERT_OK(env->CreateDir(root + f));
+  ASSERT_EQ(symlink(DODU_SEAL_STUB_DIR "/IHash.jar", (root + "/inst/IHash.jar").c_str()), 0);
+  const std::string was = env->CurrentFolder();
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  HandoverSettings settings;
+  settings.official_folder = "irpf";
+  settings.work_folder = "work";
+  settings.terminal = "01";
+  settings.seal.start_folder = "inst";
+  settings.seal.official_folder = "irpf";
+  testing::Vars v = testing::BaseVars();
+  Snapshot in = testing::BaseSnapshot(kCpf);
+  ScriptedDialog dialog;
+  RecordingRegister reg;
+  WriteOptions session;
+  HandoverReport r = HandOver(*env, dialog, in, v.map, settings, reg, session);
+  ASSERT_EQ(chdir(was.c_str()), 0);
+  EXPECT_TRUE(r.transferred) << r.status.ToString();
+  EXPECT_TRUE(env->Exists(root + "/irpf/22222222303/22222222303-0000000000.conf"));
+  std::system(("rm -rf '" + root + "'").c_str());
 }
 #endif
 

@@ -10,6 +10,9 @@
 #include "import/store_fixture.h"
 #include "import/testutil.h"
 #include "store/catalogue.h"
+#include "store/cdx_index.h"
+#include "store/upgrade.h"
+#include "store/workarea_index.h"
 #include "store/table.h"
 
 namespace dodu::import {
@@ -153,6 +156,46 @@ TEST_F(ApplyTest, DeclarationOpenAtAnotherStationIsRefused) {
   EXPECT_TRUE(r.status().IsLocked());
   EXPECT_NE(r.status().message().find("terminal 07"), std::string::npos);
   EXPECT_TRUE(Snapshot() == before);
+}
+
+// A register record missing from the register's CPF order under an intact
+// stamp: the import did not find the taxpayer and added a second register
+// record for the CPF. In a register too large for every seek to check its
+// order whole, the import now checks it before adding and stops with
+// "index damaged", nothing written.
+TEST_F(ApplyTest, RegisterRecordMissingFromItsOrderGetsNoTwin) {
+  ASSERT_TRUE(Import(Declaration(2020, {})).ok());
+  const store::TableDef& def = *store::FindTable(kRegisterTable);
+  const std::string path = "/data/" + store::TableFileName(def, ctx.names()) + ".DBF";
+  {
+    auto reg = store::Table::Open(env, path, store::Sharing::kExclusive);
+    ASSERT_TRUE(reg.ok()) << reg.status().ToString();
+    for (uint32_t i = 0; i < store::WorkArea::kVerifiedSeekRecords + 8; ++i) {
+      store::Record r = (*reg)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", std::to_string(90000000000ull + i)).ok());
+      ASSERT_TRUE((*reg)->Append(r).ok());
+    }
+    auto stamp = (*reg)->Stamp();
+    ASSERT_TRUE(stamp.ok());
+    const std::vector<store::IndexFile> files = store::CatalogueIndexFiles(ctx, def, path);
+    ASSERT_FALSE(files.empty());
+    for (const store::IndexFile& f : files) {
+      ASSERT_TRUE(store::BuildIndexFile(env, (*reg)->file(), f.path, f.expression, *stamp).ok());
+    }
+    auto idx = store::CdxIndex::Open(env, files[0].path, (*reg)->layout().fields());
+    ASSERT_TRUE(idx.ok());
+    ASSERT_EQ(idx->expr().text(), "CPF");
+    ASSERT_TRUE(idx->Remove(kCpf, 1).ok());
+  }
+  auto before = Snapshot();
+  Result<ImportOutcome> r = Import(Declaration(2020, {Asset(11, 5, 6, "B")}));
+  ASSERT_FALSE(r.ok()) << "imported over a damaged register order";
+  EXPECT_TRUE(r.status().IsCorrupt()) << r.status().ToString();
+  EXPECT_NE(r.status().message().find("index damaged: record 1 of " + path + " is missing"),
+            std::string::npos)
+      << r.status().ToString();
+  EXPECT_TRUE(Snapshot() == before);
+  EXPECT_EQ(Records(kRegisterTable).size(), 1u);
 }
 
 TEST_F(ApplyTest, NumberThatDoesNotFitWritesNothing) {

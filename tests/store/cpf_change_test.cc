@@ -123,6 +123,44 @@ TEST_F(CpfChangeTest, RefusesWhatCannotBeChanged) {
   EXPECT_EQ(CountOf(2, old_cpf), 1);
 }
 
+// A register record of the new CPF missing from the register's CPF order
+// (damage under an intact stamp): the change found no such CPF and gave the
+// old declaration the new CPF, two register records for one CPF. In a register
+// too large for every seek to check its order whole, the change now checks it
+// and stops with "index damaged", nothing changed.
+TEST_F(CpfChangeTest, NewCpfMissingFromTheRegisterOrderIsNotDoubled) {
+  Fill();
+  const std::string third = ValidCpf("123456789");
+  {
+    auto reg = Table::Open(env, Path(9), Sharing::kExclusive);
+    ASSERT_TRUE(reg.ok());
+    for (uint32_t i = 0; i < WorkArea::kVerifiedSeekRecords + 8; ++i) {
+      Record r = (*reg)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", std::to_string(80000000000ull + i)).ok());
+      ASSERT_TRUE((*reg)->Append(r).ok());
+    }
+  }
+  AppendTo(env, Path(9), {{"CPF", third}});
+  uint32_t third_at = 0;
+  {
+    WorkAreas a;
+    OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));  // the register's indexes rebuilt
+    WorkArea& reg = *a.Get(9);
+    third_at = reg.table().record_count();
+    ASSERT_EQ(reg.order(0).expr().text(), "CPF");
+    ASSERT_TRUE(reg.order(0).index().Remove(third, third_at).ok());
+  }
+  Result<CpfChangeResult> r = ChangeCpf(ctx, areas, old_cpf, third);
+  ASSERT_FALSE(r.ok()) << "changed to a CPF its register order had lost";
+  EXPECT_TRUE(r.status().IsCorrupt());
+  EXPECT_NE(r.status().message().find("index damaged: record " + std::to_string(third_at)),
+            std::string::npos)
+      << r.status().ToString();
+  EXPECT_EQ(CountOf(9, third), 1);
+  EXPECT_EQ(CountOf(9, old_cpf), 1);
+  EXPECT_EQ(CountOf(2, old_cpf), 1);
+}
+
 TEST_F(CpfChangeTest, DeclarationOpenOnARunningStationIsNotChanged) {
   Fill();
   {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "platform/fault_env.h"
 #include "store/folder_list.h"
 #include "store/rec_lock.h"
@@ -95,6 +98,91 @@ TEST_F(ReindexTest, ZeroedIndexPageIsReportedAndTheRebuildRepairsIt) {
   Result<bool> hit = a.Get(9)->Seek("33333333333");
   ASSERT_TRUE(hit.ok()) << hit.status().ToString();
   EXPECT_TRUE(*hit);
+}
+
+// Damage under an intact stamp that no page check sees: an entry taken out
+// of the register's CPF order (a live record missing from it: the seek said
+// "not registered" and an import added a second register record for the
+// CPF), and an entry moved to another record (the seek answered with another
+// taxpayer's record). The seek stops with "index damaged" naming the file,
+// nothing is written, and the rebuild repairs it.
+struct IndexDamageCase {
+  const char* name;
+  // Changes the entries of the register's CPF index, open on `idx`: (ka, a)
+  // is the entry of the taxpayer sought, (kb, b) another taxpayer's.
+  std::function<Status(CdxIndex& idx, const std::string& ka, uint32_t a, const std::string& kb,
+                       uint32_t b)>
+      damage;
+  const char* says;
+};
+
+TEST_F(ReindexTest, EntryMissingOrLeadingToAnotherRecordIsReportedAndRebuilt) {
+  const IndexDamageCase cases[] = {
+      {"record missing from the order",
+       [](CdxIndex& idx, const std::string& ka, uint32_t a, const std::string&, uint32_t) {
+         return idx.Remove(ka, a);
+       },
+       "is missing from the order"},
+      {"key leading to another record",
+       [](CdxIndex& idx, const std::string& ka, uint32_t a, const std::string&, uint32_t b) {
+         DODU_RETURN_IF_ERROR(idx.Remove(ka, a));
+         return idx.Insert(ka, b);
+       },
+       "which does not carry it"},
+      {"two records' keys swapped",
+       [](CdxIndex& idx, const std::string& ka, uint32_t a, const std::string& kb, uint32_t b) {
+         DODU_RETURN_IF_ERROR(idx.Remove(ka, a));
+         DODU_RETURN_IF_ERROR(idx.Remove(kb, b));
+         DODU_RETURN_IF_ERROR(idx.Insert(ka, b));
+         return idx.Insert(kb, a);
+       },
+       "which does not carry it"},
+  };
+  MakeFolder();
+  AppendTo(env, "/data/IMP0920.DBF", {{"CPF", "77777777777"}, {"NOMECONTR", "BIA"}});
+  for (const IndexDamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      WorkAreas a;
+      OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));  // the indexes made fresh
+      WorkArea& reg = *a.Get(9);
+      const KeyExpr& expr = reg.order(0).expr();
+      ASSERT_EQ(expr.text(), "CPF");
+      std::map<std::string, uint32_t> recno;
+      for (uint32_t n = 1; n <= reg.table().record_count(); ++n) {
+        auto r = reg.table().Read(RecNo{n});
+        ASSERT_TRUE(r.ok());
+        recno[expr.EvaluateImage(r->bytes())] = n;
+      }
+      const std::string ka = "33333333333", kb = "77777777777";
+      ASSERT_TRUE(recno.count(ka) && recno.count(kb));
+      ASSERT_TRUE(c.damage(reg.order(0).index(), ka, recno[ka], kb, recno[kb]).ok());
+    }
+    const std::vector<std::string> before = testing::RecordImages(env, "/data/IMP0920.DBF");
+    {
+      WorkAreas a;
+      OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
+      Result<bool> hit = a.Get(9)->Seek("33333333333");
+      ASSERT_FALSE(hit.ok()) << "the damaged index was believed: found " << (hit.ok() && *hit);
+      EXPECT_TRUE(hit.status().IsCorrupt());
+      for (const char* part : {"/data/IMP0920.CDX", "index damaged", c.says}) {
+        EXPECT_NE(hit.status().message().find(part), std::string::npos) << hit.status().ToString();
+      }
+    }
+    EXPECT_EQ(testing::RecordImages(env, "/data/IMP0920.DBF"), before);
+    WorkAreas rebuilt;
+    Result<ReorgReport> r = REORG(ctx, rebuilt, "/data", 3);
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    WorkAreas a;
+    OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
+    WorkArea& reg = *a.Get(9);
+    Result<bool> hit = reg.Seek("33333333333");
+    ASSERT_TRUE(hit.ok()) << hit.status().ToString();
+    ASSERT_TRUE(*hit);
+    auto got = reg.Current();
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(*got->GetTrimmed("NOMECONTR"), "zeca");
+  }
 }
 
 TEST_F(ReindexTest, CashBookGetsTheCatalogueKey) {

@@ -28,6 +28,8 @@ class IndexLock {
   explicit IndexLock(platform::File* f) : f_(f) {}
   IndexLock(IndexLock&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
   IndexLock& operator=(IndexLock&&) = delete;
+  // The lock stays held past this object: its new owner unlocks it.
+  void Detach() { f_ = nullptr; }
   ~IndexLock() {
     if (f_) (void)f_->Unlock(kChangeLockOffset, 1);
   }
@@ -90,6 +92,18 @@ struct CdxIndex::Impl {
 
   Status Settle(std::vector<Step>& path, cdx::Node node, bool append);
   Status Shrink(std::vector<Step>& path, cdx::Node node);
+
+  // The leaf an entry goes into or comes out of, as it is to be written, and
+  // the path to it (Settle or Shrink writes it).
+  struct LeafEdit {
+    std::vector<Step> path;
+    cdx::Node leaf;
+    bool append = false;  // added after the leaf's last entry
+  };
+  // With (key, recno) added. kInvalid: already there.
+  Result<LeafEdit> WithEntry(std::string_view key, uint32_t recno);
+  // With (key, recno) taken out. kNotFound: not there.
+  Result<LeafEdit> WithoutEntry(std::string_view key, uint32_t recno);
 
   std::string Where(uint32_t off) const;
 };

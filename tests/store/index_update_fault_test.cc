@@ -1,0 +1,149 @@
+// A record's key change under a failing disk: the record is written and its
+// entry moved in its index (the old key out, the new one in). Whatever call
+// fails, the index must afterwards either hold exactly the table's keys or be
+// marked interrupted, which the opener rebuilds; never a sound-looking index
+// without the record's key or with its old one.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "dbf_testutil.h"
+#include "platform/fault_env.h"
+#include "platform/memory_env.h"
+#include "store/cdx_index.h"
+#include "store/table.h"
+#include "store/workarea.h"
+
+namespace dodu::store {
+namespace {
+
+using platform::FaultEnv;
+using testing::C;
+using testing::N;
+
+constexpr int kKeyChangeRecords = 300;  // several leaves: the entry moves between them
+
+std::string KeyChangeKey(int i) {
+  char key[8];
+  snprintf(key, sizeof key, "%04d", i);
+  return key;
+}
+
+void BuildKeyedTable(platform::Env& env) {
+  auto t = Table::Create(env, "/T.DBF", {C("K", 4), N("V", 6)}, Sharing::kExclusive);
+  ASSERT_OK(t);
+  std::string chunk;
+  for (int i = 1; i <= kKeyChangeRecords; ++i) {
+    Record r = (*t)->BlankRecord();
+    ASSERT_OK(r.PutText("K", KeyChangeKey(i)));
+    chunk += r.bytes();
+  }
+  ASSERT_OK((*t)->file().AppendBulk(chunk, {2020, 1, 1}));
+  auto stamp = (*t)->Stamp();
+  ASSERT_OK(stamp);
+  ASSERT_OK(BuildIndexFile(env, (*t)->file(), "/T.CDX", "K", *stamp));
+}
+
+// The index on `env` either is marked interrupted or lists exactly the keys
+// of the table's records. Answers whether it is marked.
+bool ExpectMarkedOrExact(platform::Env& env) {
+  auto t = Table::Open(env, "/T.DBF", Sharing::kExclusive);
+  EXPECT_TRUE(t.ok()) << t.status().ToString();
+  if (!t.ok()) return false;
+  auto idx = CdxIndex::Open(env, "/T.CDX", (*t)->layout().fields());
+  EXPECT_TRUE(idx.ok()) << idx.status().ToString();
+  if (!idx.ok()) return false;
+  if (idx->stamp().interrupted) return true;
+  std::map<uint32_t, std::string> want, got;
+  for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+    auto r = (*t)->Read(RecNo{n});
+    EXPECT_TRUE(r.ok());
+    if (r.ok()) want[n] = idx->expr().EvaluateImage(r->bytes());
+  }
+  auto all = idx->ReadAll();
+  EXPECT_TRUE(all.ok()) << all.status().ToString();
+  if (all.ok()) {
+    for (const CdxEntry& e : *all) {
+      EXPECT_TRUE(got.emplace(e.recno, e.key).second) << "record " << e.recno << " twice";
+    }
+  }
+  EXPECT_EQ(got, want) << "an index not marked interrupted that is not its table's";
+  EXPECT_OK(idx->Check());
+  return false;
+}
+
+// Fault mended: the key change was two changes of the index, each marked and
+// cleared on its own, after the record's write. A failure between them (or in
+// the second before its mark) left a clean index without the record's key; a
+// failure before the first left the old key for the new record. The change is
+// now one, marked before the record is written.
+TEST(IndexKeyChangeFaultTest, FailingCallLeavesTheIndexExactOrMarked) {
+  for (FaultEnv::Op op : {FaultEnv::Op::kWrite, FaultEnv::Op::kRead, FaultEnv::Op::kLock,
+                          FaultEnv::Op::kUnlock, FaultEnv::Op::kSize}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " " + std::to_string(nth));
+      platform::MemoryEnv mem;
+      BuildKeyedTable(mem);
+      FaultEnv env(mem);
+      Status st;
+      {
+        auto t = Table::Open(env, "/T.DBF", Sharing::kExclusive);
+        ASSERT_OK(t);
+        auto idx = CdxIndex::Open(env, "/T.CDX", (*t)->layout().fields());
+        ASSERT_OK(idx);
+        std::vector<std::unique_ptr<OrderIndex>> orders;
+        orders.push_back(std::make_unique<OrderIndex>(env, "/T.CDX", std::move(*idx)));
+        WorkArea area(1, "T", std::move(*t), std::move(orders));
+        auto r = area.table().Read(RecNo{2});
+        ASSERT_OK(r);
+        Record changed = *r;
+        ASSERT_OK(changed.PutText("K", "9999"));
+        env.FailNth(op, nth);
+        st = area.table().Write(RecNo{2}, changed);
+        env.Clear();
+      }
+      const bool marked = ExpectMarkedOrExact(mem);
+      if (env.failures() == 0) {
+        EXPECT_OK(st);
+        EXPECT_FALSE(marked);
+        break;
+      }
+      if (st.ok()) {
+        EXPECT_FALSE(marked) << "a write reported done left its index to rebuild";
+      }
+      ASSERT_LT(nth, 100);
+    }
+  }
+}
+
+// The machine stopping after any write of the change (the last one torn).
+TEST(IndexKeyChangeFaultTest, CrashAfterAnyWriteLeavesTheIndexExactOrMarked) {
+  for (int writes = 0;; ++writes) {
+    SCOPED_TRACE("crash after " + std::to_string(writes) + " writes");
+    platform::MemoryEnv mem;
+    BuildKeyedTable(mem);
+    FaultEnv env(mem);
+    {
+      auto t = Table::Open(env, "/T.DBF", Sharing::kExclusive);
+      ASSERT_OK(t);
+      auto idx = CdxIndex::Open(env, "/T.CDX", (*t)->layout().fields());
+      ASSERT_OK(idx);
+      std::vector<std::unique_ptr<OrderIndex>> orders;
+      orders.push_back(std::make_unique<OrderIndex>(env, "/T.CDX", std::move(*idx)));
+      WorkArea area(1, "T", std::move(*t), std::move(orders));
+      auto r = area.table().Read(RecNo{2});
+      ASSERT_OK(r);
+      Record changed = *r;
+      ASSERT_OK(changed.PutText("K", "9999"));
+      env.CrashAfterWrites(writes, 3);
+      (void)area.table().Write(RecNo{2}, changed);
+    }
+    const bool crashed = env.crashed();
+    (void)ExpectMarkedOrExact(mem);
+    if (!crashed) break;
+    ASSERT_LT(writes, 100);
+  }
+}
+
+}  // namespace
+}  // namespace dodu::store

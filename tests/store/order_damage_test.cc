@@ -1,0 +1,86 @@
+// What a seek costs and catches in a table past the size whose orders every
+// exact seek checks whole: a key leading to another record is still caught
+// where it is met; a record missing from the order only by the full check the
+// adding paths call.
+#include <gtest/gtest.h>
+
+#include "dbf_testutil.h"
+#include "platform/memory_env.h"
+#include "store/cdx_index.h"
+#include "store/table.h"
+#include "store/workarea.h"
+
+namespace dodu::store {
+namespace {
+
+using testing::C;
+
+constexpr uint32_t kLargeTableRecords = WorkArea::kVerifiedSeekRecords + 40;
+
+std::string LargeTableKey(uint32_t i) {
+  char key[8];
+  snprintf(key, sizeof key, "%05u", i);
+  return key;
+}
+
+class LargeOrderDamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto t = Table::Create(env, "/L.DBF", {C("K", 5), C("NOME", 10)}, Sharing::kExclusive);
+    ASSERT_OK(t);
+    std::string chunk;
+    for (uint32_t i = 1; i <= kLargeTableRecords; ++i) {
+      Record r = (*t)->BlankRecord();
+      ASSERT_OK(r.PutText("K", LargeTableKey(i)));
+      chunk += r.bytes();
+    }
+    ASSERT_OK((*t)->file().AppendBulk(chunk, {2020, 1, 1}));
+    auto stamp = (*t)->Stamp();
+    ASSERT_OK(stamp);
+    auto idx = BuildIndexFile(env, (*t)->file(), "/L.CDX", "K", *stamp);
+    ASSERT_OK(idx);
+    std::vector<std::unique_ptr<OrderIndex>> orders;
+    orders.push_back(std::make_unique<OrderIndex>(env, "/L.CDX", std::move(*idx)));
+    area = std::make_unique<WorkArea>(1, "L", std::move(*t), std::move(orders));
+  }
+  CdxIndex& index() { return area->order(0).index(); }
+
+  platform::MemoryEnv env;
+  std::unique_ptr<WorkArea> area;
+};
+
+// Fault mended: an entry moved to another record under an intact stamp was
+// believed, and the seek answered with that other record.
+TEST_F(LargeOrderDamageTest, KeyLeadingToAnotherRecordStopsTheSeek) {
+  ASSERT_OK(index().Remove(LargeTableKey(7), 7));
+  ASSERT_OK(index().Insert(LargeTableKey(7), 9));
+  Result<bool> hit = area->Seek(LargeTableKey(7));
+  ASSERT_FALSE(hit.ok());
+  EXPECT_TRUE(hit.status().IsCorrupt());
+  EXPECT_NE(hit.status().message().find("/L.CDX: index damaged: a key leads to record 9 of /L.DBF"),
+            std::string::npos)
+      << hit.status().ToString();
+  // Walking onto it in order stops too.
+  ASSERT_OK(area->Seek(LargeTableKey(6)));
+  EXPECT_TRUE(area->Skip(1).IsCorrupt());
+}
+
+// A record missing from the order: a plain seek of so large a table answers
+// "not found" (checking it would read the whole table); the full check that
+// a path calls before adding a record for the key sees it.
+TEST_F(LargeOrderDamageTest, RecordMissingFromTheOrderIsSeenByTheFullCheck) {
+  ASSERT_OK(index().Remove(LargeTableKey(300), 300));
+  Result<bool> hit = area->Seek(LargeTableKey(300));
+  ASSERT_OK(hit);
+  EXPECT_FALSE(*hit);
+  Status st = area->VerifyOrderFor(LargeTableKey(300));
+  EXPECT_TRUE(st.IsCorrupt());
+  EXPECT_NE(st.message().find("/L.CDX: index damaged: record 300 of /L.DBF is missing from the order"),
+            std::string::npos)
+      << st.ToString();
+  EXPECT_OK(area->VerifyOrderFor(LargeTableKey(301)));
+  EXPECT_OK(area->VerifyOrderFor("99999"));
+}
+
+}  // namespace
+}  // namespace dodu::store
