@@ -70,7 +70,7 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
   ASSERT_NE(old_a[5], new_a[5]);
   bool finished = false;
   int points = 0;
-  for (int n = 0; !finished && n < 5000; n += 1 + n / 6) {
+  for (int n = 0; !finished && n < 5000; n += 1 + n / 8) {
     SCOPED_TRACE("crash after " + std::to_string(n) + " writes");
     ++points;
     platform::MemoryEnv mem;
