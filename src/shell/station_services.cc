@@ -6,14 +6,15 @@
 #include "shell/assets_screen.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
-#include "shell/calculation_screen_rows.h"
-#include "shell/declaration_calc_hooks.h"
+#include "declaration/calc_hooks.h"
+#include "declaration/carne_leao_pass.h"
 #include "declaration/gain_records.h"
+#include "declaration/work_copy_rows.h"
+#include "shell/calculation_screen_ports.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
-#include "shell/leao_screen_data.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
@@ -23,7 +24,7 @@
 namespace dodu::shell {
 namespace {
 
-WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
+declaration::WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
@@ -31,7 +32,7 @@ WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
 screen::Key CalculationScreen(ScreenContext& c) {
   auto last = std::make_shared<Status>();
   CalculationScreenPorts ports = WorkCopyPorts(c.session.ctx(), WorkCopiesOf(c.session),
-                                               DeclarationCalcHooks(c.session, last));
+                                               declaration::DeclarationCalcHooks(c.session, last));
   ports.today = c.station.today;
   Result<CalculationScreenResult> r = RunCalculationScreen(c.station.tk, c.session.vars(), ports);
   if (r.ok() && !last->ok()) r = *last;
@@ -47,7 +48,7 @@ screen::Key CalculationScreen(ScreenContext& c) {
 Status ComputationHooks::BALANCO(declaration::DeclarationSession& s) {
   auto last = std::make_shared<Status>();
   DODU_RETURN_IF_ERROR(
-      AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), DeclarationCalcHooks(s, last)));
+      declaration::AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), declaration::DeclarationCalcHooks(s, last)));
   return *last;
 }
 
@@ -55,12 +56,12 @@ Status ComputationHooks::CALC(declaration::DeclarationSession& s, int what, int 
   // The carnê-leão passes of loading and saving (1 and 2) and the save's whole
   // calculation, which also splits the balance into its quotas: a quota value
   // stored for the DARFs follows the balance even when screen 7 was not seen.
-  if (what == 1 || what == 2) return CarneLeaoPass(s, what, arg);
+  if (what == 1 || what == 2) return declaration::CarneLeaoPass(s, what, arg);
   if (what != 7) return Status::Ok();
   auto last = std::make_shared<Status>();
   DODU_RETURN_IF_ERROR(
-      AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, DeclarationCalcHooks(s, last)));
-  QuotaStep(s.vars(), declaration::DateOfCivil(s.ctx().env.clock().Now()));
+      declaration::AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, declaration::DeclarationCalcHooks(s, last)));
+  declaration::QuotaStep(s.vars(), declaration::DateOfCivil(s.ctx().env.clock().Now()));
   return *last;
 }
 
@@ -81,7 +82,7 @@ Status ComputationHooks::BUSCA_CONJU(declaration::DeclarationSession& s) {
 }
 
 core::Decimal ComputationHooks::LIMDOA(declaration::DeclarationSession& s, int fund) {
-  return AnnualLimdoa(s.vars(), WorkCopiesOf(s), fund);
+  return declaration::AnnualLimdoa(s.vars(), WorkCopiesOf(s), fund);
 }
 
 Status ComputationHooks::HandOver(declaration::DeclarationSession& s) {
