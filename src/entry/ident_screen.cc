@@ -486,7 +486,7 @@ class IdentificationScreen {
       // Without a spouse there is nothing to fetch and no spouse's figures.
       if (vars_.Text("CPFCONJU").empty()) {
         vars_.SetText("I9_4", "N");
-        ClearSpouseFigures(vars_.declaration());
+        declaration::ClearSpouseFigures(vars_.declaration());
       }
       return true;
     });

@@ -72,10 +72,10 @@ Status ComputationHooks::SOMA_NTRIB(declaration::DeclarationSession& s, int mode
 Status ComputationHooks::BUSCA_CONJU(declaration::DeclarationSession& s) {
   entry::EntryState state;
   entry::EntryContext ec{st_.tk, s.ctx(), s.areas(), state};
-  entry::SpouseFetchOptions options;
+  declaration::SpouseFetchOptions options;
   options.write_spouse_register = !batch_;
   const int area = s.areas().current();
-  Result<entry::SpouseFetch> r = entry::InfoConju(ec, s.vars(), options);
+  Result<declaration::SpouseFetch> r = entry::InfoConju(ec, s.vars(), options);
   s.areas().Select(area);
   if (!r.ok()) screen::AVISOSN(st_.tk, std::vector<std::string>{r.status().ToString()}, 1);
   return Status::Ok();
