@@ -6,8 +6,8 @@
 #include "core/codepage.h"
 #include "core/ids.h"
 #include "core/picture.h"
+#include "declaration/spouse_fetch.h"
 #include "entry/ident_rules.h"
-#include "entry/ident_spouse.h"
 #include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
