@@ -6,8 +6,8 @@
 #include "core/codepage.h"
 #include "core/ids.h"
 #include "core/picture.h"
+#include "declaration/spouse_fetch.h"
 #include "entry/ident_rules.h"
-#include "entry/ident_spouse.h"
 #include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
@@ -486,7 +486,7 @@ class IdentificationScreen {
       // Without a spouse there is nothing to fetch and no spouse's figures.
       if (vars_.Text("CPFCONJU").empty()) {
         vars_.SetText("I9_4", "N");
-        ClearSpouseFigures(vars_.declaration());
+        declaration::ClearSpouseFigures(vars_.declaration());
       }
       return true;
     });

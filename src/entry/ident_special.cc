@@ -155,7 +155,7 @@ class SpecialScreen {
     auto cpf_filled = [this](VariableStore&) { return !vars_.Text("CPFCONJU").empty(); };
     auto manual = [this](VariableStore&) { return Yes("I9_5"); };
     auto resum = [this](VariableStore&, ActiveField&) {
-      SumSpouse(vars_.declaration());
+      declaration::SumSpouse(vars_.declaration());
       vars_.declaration().SetNumber("I9_3", vars_.Number("I9_2"));
       Redraw();
       return true;
@@ -167,7 +167,7 @@ class SpecialScreen {
           if (vars_.Text("CPFCONJU").empty()) {
             vars_.SetText("I9_4", "N");
             vars_.SetText("I9_5", "N");
-            ClearSpouseFigures(vars_.declaration());
+            declaration::ClearSpouseFigures(vars_.declaration());
             Redraw();
           }
           return true;
@@ -179,7 +179,7 @@ class SpecialScreen {
                          "respondido com S(sim) na declaração do conjuge contiver bens em comum."});
         return false;
       }
-      Result<SpouseFetch> fetched = InfoConju(ec_, vars_.declaration());
+      Result<declaration::SpouseFetch> fetched = InfoConju(ec_, vars_.declaration());
       if (!fetched.ok()) IdentError(tk_, {fetched.status().message()});
       if (Yes("I9_4") || Yes("I9_5")) vars_.SetText("I9_6", "S");
       Redraw();
@@ -200,7 +200,7 @@ class SpecialScreen {
                             "Isso feito errado é motivo para glosar uma declaração!   "});
             vars_.SetText("I9_6", "S");
           } else {
-            ClearSpouseFigures(vars_.declaration());
+            declaration::ClearSpouseFigures(vars_.declaration());
           }
           Redraw();
           return true;
@@ -292,7 +292,7 @@ class SpecialScreen {
                         if (!Yes("DECFINAL")) return;
                         vars_.SetText("I9_4", "N");
                         vars_.SetText("I9_5", "N");
-                        ClearSpouseFigures(vars_.declaration());
+                        declaration::ClearSpouseFigures(vars_.declaration());
                         if (vars_.Text("DECJUDI").empty()) vars_.SetText("DECJUDI", "S");
                         vars_.SetText("DECSAIDA", "N");
                         ForceCompleteOneQuota(vars_.declaration());

@@ -3,7 +3,7 @@
 // declaration ("Declaração de Espólio") and 58 the exit declaration
 // ("Declaração de Saída"). Each is a form over the declaration variables in a
 // window over the screen; the spouse's fetch may write the spouse's register
-// record (entry/ident_spouse.h), nothing else writes a table.
+// record (declaration/spouse_fetch.h), nothing else writes a table.
 //
 // A final declaration and an exit declaration exclude each other; either
 // forces the complete model (`USAPADRAO` "N") and one quota.

@@ -1,251 +1,41 @@
 #include "entry/ident_spouse.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "entry/ident_rules.h"
-#include "entry/ident_support.h"
-#include "platform/paths.h"
-#include "store/catalogue.h"
-#include "store/folder_list.h"
-#include "store/opener.h"
-#include "store/rec_lock.h"
+#include "declaration/prompts.h"
+#include "screen/message_box.h"
+#include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
 namespace {
 
-constexpr int kFolderListArea = 50;
-
-const char* const kFigures[] = {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C"};
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
-std::string TextVar(const core::Variables& v, const char* name) {
-  return v.Has(name) ? Trim(v.Text(name)) : std::string();
-}
-
-void SetTextVar(core::Variables& v, const char* name, const std::string& text) {
-  if (!v.Has(name)) return;
-  // As wide as the field: a longer text would not be saved.
-  std::string padded = text;
-  const size_t width = v.Text(name).size();
-  if (width > 0) padded.resize(width, ' ');
-  v.SetText(name, padded);
-}
-
-void SetNumberVar(core::Variables& v, const char* name, const core::Decimal& d) {
-  if (v.Has(name)) v.SetNumber(name, d);
-}
-
-core::Decimal NumberOf(const store::Record& r, const char* field) {
-  return r.GetNumber(field).value_or(core::Decimal());
-}
-
-// Opens the register of `folder` in the spouse's area with its index keys and
-// puts it on `cpf`. False when the folder has no register or `cpf` is not in it.
-Result<bool> OpenAndSeek(EntryContext& ec, const std::string& folder, const std::string& cpf) {
-  const store::TableDef* def = store::FindTable(9);
-  const std::string base = store::TableFileName(*def, ec.store.names());
-  Result<std::string> file =
-      platform::ResolveExisting(ec.store.env, platform::JoinPath(folder, base + ".DBF"));
-  if (!file.ok() || !ec.store.env.Exists(*file)) return false;
-  store::OpenRequest req;
-  req.area = kSpouseRegisterArea;
-  req.number = 0;  // a register is never created here
-  req.file = *file;
-  for (const store::IndexDef& k : def->keys) {
-    req.keys.push_back({platform::JoinPath(folder, store::IndexFileName(k, base)), k.expression});
+// The fetch's one question as a yes/no box; Esc answers "N" there.
+class ToolkitQuestion : public declaration::Prompts {
+ public:
+  explicit ToolkitQuestion(screen::Toolkit& tk) : tk_(tk) {}
+  std::optional<bool> YesNo(const std::vector<std::string>& lines,
+                            const std::string& title) override {
+    return screen::AVISOSN(tk_, lines, 2, {}, title) == "S";
   }
-  const int before = ec.areas.current();
-  Status st = store::ABREARQ(ec.store, ec.areas, req);
-  ec.areas.Select(before);
-  if (!st.ok()) return false;  // not available now: the opener has said so
-  store::WorkArea* reg = ec.areas.Get(kSpouseRegisterArea);
-  if (reg == nullptr) return false;
-  DODU_RETURN_IF_ERROR(reg->SetOrder(1));
-  return reg->Seek(cpf);
-}
+  // The fetch asks no number.
+  std::optional<int> Number(const std::string&, const std::string&, int, int) override {
+    return std::nullopt;
+  }
+
+ private:
+  screen::Toolkit& tk_;
+};
 
 }  // namespace
 
-Result<std::optional<SpouseLocation>> FindSpouseRegister(EntryContext& ec, const std::string& cpf,
-                                                         const std::string& dirconju) {
-  std::vector<std::string> folders = {ec.store.data_folder};
-  if (!Trim(dirconju).empty()) {
-    Result<std::string> f = store::FolderFromList(ec.store, dirconju);
-    if (f.ok()) folders.push_back(*f);
-  }
-  if (store::WorkArea* list = ec.areas.Get(kFolderListArea)) {
-    const store::RecNo keep = list->recno();
-    for (Status st = list->Top(); st.ok() && !list->eof(); st = list->Skip()) {
-      Result<store::Record> entry = list->Current();
-      if (!entry.ok()) continue;
-      Result<std::string> f =
-          store::FolderFromList(ec.store, entry->GetText("DIRETOR").value_or(""));
-      if (f.ok() && !Trim(*f).empty()) folders.push_back(*f);
-    }
-    if (keep.value > 0) (void)list->GoTo(keep);
-  }
-  std::optional<SpouseLocation> found;
-  Status failure = Status::Ok();
-  for (size_t i = 0; i < folders.size() && !found; ++i) {
-    Result<bool> hit = OpenAndSeek(ec, folders[i], cpf);
-    if (!hit.ok()) {
-      failure = hit.status();
-      break;
-    }
-    if (!*hit) continue;
-    Result<store::Record> r = ec.areas.Get(kSpouseRegisterArea)->Current();
-    if (!r.ok()) {
-      failure = r.status();
-      break;
-    }
-    found = SpouseLocation{folders[i], folders[i] == ec.store.data_folder, std::move(*r)};
-  }
-  ec.areas.Close(kSpouseRegisterArea);
-  DODU_RETURN_IF_ERROR(failure);
-  return found;
-}
-
-void ClearSpouseFigures(core::Variables& vars) {
-  for (const char* f : kFigures) SetNumberVar(vars, f, core::Decimal());
-  SetNumberVar(vars, "I9_2", core::Decimal());
-  SetNumberVar(vars, "I9_3", core::Decimal());
-  SetNumberVar(vars, "I13_43", core::Decimal());
-}
-
-void SumSpouse(core::Variables& vars) {
-  auto n = [&](const char* f) { return vars.Has(f) ? vars.Number(f) : core::Decimal(); };
-  const core::Decimal net =
-      SpouseNet(n("I13_1C"), n("I13_2C"), n("I13_3C"), n("I13_5C"), n("I13_4C"));
-  SetNumberVar(vars, "I9_2", net);
-  SetNumberVar(vars, "I13_43", net);
-}
-
-Status WriteSpouseRegister(EntryContext& ec, const SpouseLocation& where,
-                           const std::vector<std::pair<std::string, core::Value>>& fields) {
-  const std::string cpf = where.record.GetText("CPF").value_or("");
-  DODU_ASSIGN_OR_RETURN(bool hit, OpenAndSeek(ec, where.folder, cpf));
-  auto close = [&ec](Status s) {
-    ec.areas.Close(kSpouseRegisterArea);
-    return s;
-  };
-  if (!hit) return close(Status::NotFound("the spouse's register record " + cpf + " is gone"));
-  store::WorkArea& reg = *ec.areas.Get(kSpouseRegisterArea);
-  Status st = store::REC_LOCK(ec.store, reg, 5);
-  if (!st.ok()) return close(st);
-  const store::RecNo n = reg.recno();
-  auto unlock = [&](Status s) {
-    reg.table().UnlockRecord(n);
-    return close(s);
-  };
-  Result<store::Record> r = reg.Current();
-  if (!r.ok()) return unlock(r.status());
-  // Read under the lock: the in-use mark cannot change between the check and the write.
-  const std::string nusuat = Trim(r->GetText("NUSUAT").value_or(""));
-  if (!nusuat.empty() && nusuat != Trim(ec.store.terminal)) {
-    IdentError(ec.tk, {"A declaração do cônjuge está aberta no terminal " + nusuat + ".",
-                       "A declaração do cônjuge não foi alterada. Feche-a naquele",
-                       "terminal e repita a operação."});
-    return unlock(Status::Locked("the spouse's declaration is open on terminal " + nusuat));
-  }
-  for (const auto& [name, value] : fields) {
-    Status put = Status::Ok();
-    if (const auto* t = std::get_if<std::string>(&value))
-      put = r->PutText(name, *t);
-    else if (const auto* d = std::get_if<core::Decimal>(&value))
-      put = r->PutNumber(name, *d);
-    else if (const auto* dt = std::get_if<core::Date>(&value))
-      put = r->PutDate(name, *dt);
-    else
-      put = r->PutLogical(name, std::get<bool>(value));
-    if (!put.ok()) return unlock(put);
-  }
-  return unlock(reg.WriteCurrent(*r));
-}
-
-Result<SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars,
-                             const SpouseFetchOptions& options) {
-  const std::string cpf = TextVar(vars, "CPFCONJU");
-  const bool fetch = TextVar(vars, "I9_4") == "S";
-  const bool manual = TextVar(vars, "I9_5") == "S";
-  if (cpf.empty() || (!fetch && !manual)) {
-    ClearSpouseFigures(vars);
-    return SpouseFetch::kCleared;
-  }
-  if (manual && fetch) {
-    SetTextVar(vars, "I9_5", "N");
-    ClearSpouseFigures(vars);
-  } else if (manual) {
-    return SpouseFetch::kManual;
-  }
-
-  DODU_ASSIGN_OR_RETURN(std::optional<SpouseLocation> found,
-                        FindSpouseRegister(ec, cpf, TextVar(vars, "DIRCONJU")));
-  if (!found) {
-    IdentError(ec.tk, {"ATENÇÃO!CPF do conjuge não foi localizado nenhuma pasta."});
-    return SpouseFetch::kNotFound;
-  }
-  const store::Record& r = found->record;
-  const std::string model = Trim(r.GetText("USAPADRAO").value_or(""));
-  SetTextVar(vars, "CONJPAD", model);
-  SetNumberVar(vars, "I9_3", NumberOf(r, "SALDO"));
-
-  const std::string own = TextVar(vars, "CPF");
-  const std::string their_spouse = Trim(r.GetText("CPFCONJU").value_or(""));
-  if (Trim(r.GetText("I9_4").value_or("")) == "S" &&
-      (their_spouse.empty() || their_spouse == own)) {
-    const bool remove =
-        options.write_spouse_register &&
-        IdentAsk(ec.tk, {"Na declaração do conjugue já está  marcada para buscar",
-                         "essas informações. Somente na declaração daquele que ",
-                         "estiver declarado os bens em comum pode estar marcado",
-                         "Deseja que o programa retire a marca da outra declaração?"});
-    Status written = Status::Cancelled("kept");
-    if (remove) {
-      std::vector<std::pair<std::string, core::Value>> clear = {{"I9_4", std::string("N")},
-                                                                {"I9_2", core::Decimal()}};
-      for (const char* f : kFigures) clear.push_back({f, core::Decimal()});
-      written = WriteSpouseRegister(ec, *found, clear);
-    }
-    // Kept, or the other declaration could not be changed: it still fetches
-    // from this one, so this one takes nothing from it.
-    if (!written.ok()) {
-      SetTextVar(vars, "I9_5", "N");
-      ClearSpouseFigures(vars);
-      return SpouseFetch::kDeclined;
-    }
-  }
-
-  if (model.empty()) {
-    IdentError(ec.tk, {"A declaração do conjuge não foi feita ou ainda ",
-                       "não foi definido o tipo do formulário. Verique!"});
-    ClearSpouseFigures(vars);
-    SetTextVar(vars, "I9_4", "N");
-    SetTextVar(vars, "I9_6", "S");
-    return SpouseFetch::kNoModel;
-  }
-  SetNumberVar(vars, "I13_4C", NumberOf(r, "I13_35"));
-  SetNumberVar(vars, "I13_1C", NumberOf(r, "I13_20"));
-  SetNumberVar(vars, "I13_2C", NumberOf(r, "I13_44"));
-  SetNumberVar(vars, "I13_3C", NumberOf(r, "I13_45"));
-  SetNumberVar(vars, "I13_5C", NumberOf(r, "EXGSUSP"));
-  SumSpouse(vars);
-  SetTextVar(vars, "I9_6", "S");
-  if (!found->this_folder) {
-    const std::string folder = store::FolderListName(ec.store, found->folder);
-    SetTextVar(vars, "DIRCONJU", folder);
-    // Remembering the folder in the spouse's record is a convenience: a refusal
-    // has been told and the figures stand.
-    if (options.write_spouse_register) {
-      (void)WriteSpouseRegister(ec, *found, {{"DIRCONJU", folder}});
-    }
-  }
-  return SpouseFetch::kFetched;
+Result<declaration::SpouseFetch> InfoConju(EntryContext& ec, core::Variables& vars,
+                                           const declaration::SpouseFetchOptions& options) {
+  screen::ToolkitMessageSink sink(ec.tk);
+  ToolkitQuestion question(ec.tk);
+  declaration::SpouseFetchContext fc{ec.store, ec.areas, sink, question};
+  return declaration::InfoConju(fc, vars, options);
 }
 
 }  // namespace dodu::entry

@@ -143,7 +143,7 @@ class BalanceScreen {
         return s;
       }
     }
-    figures_ = ApplyCashBalance(vars_, rows);
+    figures_ = declaration::ApplyCashBalance(vars_, rows);
     Draw();
     return Status::Ok();
   }
@@ -156,7 +156,7 @@ class BalanceScreen {
   // MOS_BALAN: the balance again from the rows and the typed values.
   Status Recompute(bool draw) {
     DODU_ASSIGN_OR_RETURN(tax::DeclarationRows rows, ReadRows());
-    figures_ = ApplyCashBalance(vars_, rows);
+    figures_ = declaration::ApplyCashBalance(vars_, rows);
     if (draw) Draw();
     return Status::Ok();
   }
@@ -389,7 +389,7 @@ class BalanceScreen {
   BalanceVariables store_;
   std::vector<screen::HotKey> extra_keys_;
   std::vector<screen::FormField> fields_;
-  BalanceFigures figures_;
+  declaration::BalanceFigures figures_;
   std::string earlier_hint_;
   Status failure_;
 };
@@ -400,25 +400,9 @@ std::string Money(const Decimal& d, const char* picture = kMoney) {
 
 }  // namespace
 
-BalanceFigures ApplyCashBalance(core::Variables& vars, const tax::DeclarationRows& rows) {
-  BalanceFigures f;
-  f.assets = tax::AssetTotalsOf(rows.assets, rows.debts);
-  f.patrimony = tax::Fi10_1(f.assets);
-  f.payments = tax::PaymentTotalsOf(rows.payments, rows.people);
-  f.income = tax::IncomeTotalsOf(rows.income);
-  for (const core::Variables* p : rows.payments) {
-    f.payment_lines.push_back(
-        {static_cast<int>(NumberOr0(*p, "I6_3").ToScaled(0)), NumberOr0(*p, "I6_4")});
-  }
-  f.inputs = tax::BalanceInputsOf(vars, f.patrimony, f.payments);
-  f.balance = tax::VeSaldo(f.inputs);
-  tax::ApplyBalance(vars, f.balance, f.patrimony);
-  if (vars.Has("DESPDECLA")) vars.SetNumber("DESPDECLA", f.payments.declared);
-  return f;
-}
-
-void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars, const BalanceFigures& f,
-                       const std::string& elapsed, const Decimal& fee) {
+void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars,
+                       const declaration::BalanceFigures& f, const std::string& elapsed,
+                       const Decimal& fee) {
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   const auto alert = screen::ColourOr(tk.colours().CORATEN, 0x4F);
   tk.Fill(1, 0, 23, 79, ' ', attr);

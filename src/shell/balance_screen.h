@@ -9,8 +9,9 @@
 // wealth-sign expenses (table 10, browse profile 15), which Alt B rebuilds
 // from the assets.
 //
-// The figures are tax::VeSaldo and the detail rows tax/balance_detail.h; the
-// screen only gathers their inputs, shows them and asks. Texts on the screen
+// The figures are declaration::ApplyCashBalance (tax::VeSaldo) and the detail
+// rows tax/balance_detail.h; the screen only gathers their inputs, shows them
+// and asks. Texts on the screen
 // and in message boxes are code page 850.
 #ifndef DODU_SHELL_BALANCE_SCREEN_H_
 #define DODU_SHELL_BALANCE_SCREEN_H_
@@ -23,6 +24,7 @@
 
 #include "core/decimal.h"
 #include "core/variables.h"
+#include "declaration/cash_balance.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "platform/status.h"
@@ -85,24 +87,6 @@ struct BalanceScreenResult {
   screen::Key key;
 };
 
-// What the screen computes: the patrimony variation, the balance and what the
-// detail windows read.
-struct BalanceFigures {
-  tax::AssetTotals assets;
-  tax::Patrimony patrimony;
-  tax::PaymentTotals payments;
-  tax::IncomeTotals income;
-  std::vector<tax::PaymentLine> payment_lines;
-  tax::BalanceInputs inputs;
-  tax::CashBalance balance;
-};
-
-// FI10_1 and VE_SALDO over the variables and the rows: the patrimony variation
-// from the asset and debt rows, the payment totals, the balance written into
-// `SALDO`, `INDGAS` and `EMPREST` (and `DESPDECLA`), the figures answered. The
-// taxable income `I13_08` must be current.
-BalanceFigures ApplyCashBalance(core::Variables& vars, const tax::DeclarationRows& rows);
-
 // Runs the screen until Esc, an exit key or past its last field. `hot_keys`
 // are added to every field (the declaration's own, Alt F1 .. Alt F9 and Ctrl
 // Enter excepted: they are the screen's). Errors: a failed row read or write,
@@ -112,8 +96,9 @@ Result<BalanceScreenResult> RunBalanceScreen(screen::Toolkit& tk, core::Variable
                                              std::vector<screen::HotKey> hot_keys = {});
 
 // Draws the screen from the figures (no fields).
-void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars, const BalanceFigures& f,
-                       const std::string& elapsed, const core::Decimal& fee);
+void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars,
+                       const declaration::BalanceFigures& f, const std::string& elapsed,
+                       const core::Decimal& fee);
 
 // Profiles 15 (the wealth-sign expenses of work area 30, Alt B rebuilding them
 // from the assets) and 32 (the detail rows of table 68; option 1 without the

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "core/codepage.h"
+#include "declaration/calc_hooks.h"
+#include "declaration/session.h"
 #include "entry/edita.h"
 #include "entry/record_browser.h"
 #include "screen/message_box.h"
 #include "shell/balance_screen.h"
-#include "shell/calculation_screen_rows.h"
-#include "shell/declaration_calc_hooks.h"
-#include "declaration/session.h"
+#include "shell/calculation_screen_ports.h"
 #include "shell/station.h"
 #include "store/opener.h"
 
@@ -288,7 +288,7 @@ void RegisterBalanceScreen(ScreenRegistry& screens, entry::ProfileRegistry& prof
         // calculation screen does.
         ports.calc = WorkCopyPorts(
             session.ctx(), [&session](int n) { return session.WorkCopy(n); },
-            DeclarationCalcHooks(session));
+            declaration::DeclarationCalcHooks(session));
         ports.variable_income = [&session] { return VariableIncomeRows(session); };
         ports.upkeep = [&entry, &profiles] { return RunUpkeep(entry, profiles); };
         ports.show_detail = [&entry, &profiles](const tax::DetailWindow& w) {

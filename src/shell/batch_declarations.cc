@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/codepage.h"
+#include "declaration/computation_hooks.h"
 #include "handover/handover.h"
 #include "shell/handover_station.h"
 #include "shell/internal/batch_run.h"
@@ -158,7 +159,8 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
-  ComputationHooks hooks(b.st, /*batch=*/true);
+  // The batch command line never writes to a spouse's register.
+  declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
   const declaration::SessionSettings settings = BatchSessionSettings(b.st);
   declaration::DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
@@ -199,7 +201,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   }
   // The official program's folder of this run, in place of the terminal's setting.
   b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
-  ComputationHooks hooks(b.st, /*batch=*/true);
+  // The batch command line never writes to a spouse's register.
+  declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
   declaration::DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
   Turn turn(b, session, err);

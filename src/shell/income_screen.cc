@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "declaration/session.h"
+#include "declaration/work_copy_rows.h"
 #include "entry/income_profiles.h"
 #include "entry/income_screen.h"
 #include "entry/lookup_fields.h"
 #include "screen/message_box.h"
-#include "shell/calculation_screen_rows.h"
-#include "declaration/session.h"
 #include "shell/station.h"
 #include "tax/annual_calc.h"
 
@@ -30,10 +30,11 @@ void Bind(IncomeScreens& s, ScreenContext& c) {
   declaration::DeclarationSession& session = c.session;
   s.env.vars = &session.vars();
   s.env.recompute = [&session]() -> Status {
-    WorkCopyLookup copies = [&session](int n) { return session.WorkCopy(n); };
-    DODU_RETURN_IF_ERROR(AnnualCalc(session.vars(), session.ctx(), copies,
-                                    tax::kCalcExemptTotals, 0));
-    return AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcSocialSecurity, 0);
+    declaration::WorkCopyLookup copies = [&session](int n) { return session.WorkCopy(n); };
+    DODU_RETURN_IF_ERROR(
+        declaration::AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcExemptTotals, 0));
+    return declaration::AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcSocialSecurity,
+                                   0);
   };
   DeclarationControl* control = &c.control;
   s.env.window.save_declaration = [control]() { (void)control->Run(DeclarationCommand::kSave); };

@@ -5,14 +5,14 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "declaration/carne_leao_pass.h"
+#include "declaration/session.h"
 #include "entry/edita.h"
 #include "entry/grid_browser.h"
 #include "entry/leao_profiles.h"
 #include "entry/lookup_list.h"
 #include "entry/monthly_grids.h"
 #include "screen/message_box.h"
-#include "declaration/session.h"
-#include "shell/leao_screen_data.h"
 #include "shell/station.h"
 #include "tax/annual_rows.h"
 #include "tax/calendar.h"
@@ -115,7 +115,8 @@ class LeaoScreen {
       presets.dependant_cpf.clear();
       return true;
     }
-    Result<std::vector<Dependant>> deps = ReadDependants(c_.session.WorkCopy(3));
+    Result<std::vector<declaration::Dependant>> deps =
+        declaration::ReadDependants(c_.session.WorkCopy(3));
     if (!deps.ok()) {
       Error(deps.status());
       return false;
@@ -125,7 +126,7 @@ class LeaoScreen {
       return false;
     }
     entry::LookupList list;
-    list.area = kDependantsArea;
+    list.area = declaration::kDependantsArea;
     list.title = Cp850("Escolha o dependente");
     list.columns = {{"CPFDEPEN", "", "@R 999.999.999-99", "CPF", "", false},
                     {"NOMEDEPEN", "", "", "Nome", "", false}};
@@ -155,7 +156,7 @@ class LeaoScreen {
       Error(Status::NotFound("the work copy of table 12 is not open"));
       return false;
     }
-    Result<CarneTable> table = ReadCarneTable(*carne);
+    Result<declaration::CarneTable> table = declaration::ReadCarneTable(*carne);
     if (!table.ok()) {
       Error(table.status());
       return false;
@@ -168,19 +169,20 @@ class LeaoScreen {
     row_ = row;
     if (FirstLetter(vars_.Text("TIPO_PF")) == ' ') vars_.SetText("TIPO_PF", "O");
     mode_ = tax::FillModeOf(vars_.Number("CAL_AUTO"));
-    Result<std::vector<tax::SelicRow>> selic = ReadSelicRows(c_.session.ctx(), c_.session.areas());
+    Result<std::vector<tax::SelicRow>> selic =
+        declaration::ReadSelicRows(c_.session.ctx(), c_.session.areas());
     if (selic.ok()) selic_ = std::move(*selic);
     // The person's row exists from the first time the screen shows it.
     return Recompute(/*always_append=*/true);
   }
 
   bool Recompute(bool always_append = true) {
-    LeaoPassInput in;
+    declaration::LeaoPassInput in;
     in.pass = tax::CarnePass::kScreen;
     in.today = c_.station.today;
     in.inverse_cursor = grid_open_ && mode_ == FillMode::kInverse && grid_col_ >= tax::kCashBook;
     in.always_append = always_append;
-    Result<LeaoPassResult> r = RunLeaoPass(c_.session, in);
+    Result<declaration::LeaoPassResult> r = declaration::RunLeaoPass(c_.session, in);
     if (!r.ok()) {
       Error(r.status());
       return false;
@@ -447,7 +449,8 @@ class LeaoScreen {
     }
     tax::GridToVariables(row_, vars_);
     if (recno_.value != 0) {
-      Status st = WriteCarneRow(c_.session.ctx(), *c_.session.WorkCopy(12), recno_, row_);
+      Status st =
+          declaration::WriteCarneRow(c_.session.ctx(), *c_.session.WorkCopy(12), recno_, row_);
       if (!st.ok() && !st.IsLocked() && !st.IsCancelled()) Error(st);
     }
     FillGrid();

@@ -4,6 +4,9 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
+#include "declaration/session.h"
+#include "declaration/settings_defaults.h"
+#include "declaration/work_copy_rows.h"
 #include "entry/edita.h"
 #include "entry/lookup_fields.h"
 #include "entry/lookup_list.h"
@@ -11,9 +14,6 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
-#include "shell/calculation_screen_rows.h"
-#include "declaration/session.h"
-#include "declaration/settings_defaults.h"
 #include "shell/station.h"
 #include "store/opener.h"
 #include "tax/annual_incentives.h"
@@ -67,13 +67,13 @@ struct Deps {
   std::shared_ptr<entry::PeopleContext> people;
 };
 
-WorkCopyLookup LookupOf(declaration::DeclarationSession& s) {
+declaration::WorkCopyLookup LookupOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
 // The payment totals and the whole calculation, as the lists need them.
 void Recompute(declaration::DeclarationSession& s) {
-  (void)AnnualCalc(s.vars(), s.ctx(), LookupOf(s), kScreenCalculation, 0);
+  (void)declaration::AnnualCalc(s.vars(), s.ctx(), LookupOf(s), kScreenCalculation, 0);
 }
 
 void ShowReimbursed(screen::Toolkit& tk, const core::Variables& vars) {
@@ -192,7 +192,8 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   const bool children = code == 44;
   const tax::DirectFund fund = children ? tax::DirectFund::kChildren : tax::DirectFund::kElderly;
   Recompute(s);
-  const core::Decimal available = AnnualLimdoa(s.vars(), LookupOf(s), children ? 1 : 2);
+  const core::Decimal available =
+      declaration::AnnualLimdoa(s.vars(), LookupOf(s), children ? 1 : 2);
   if (available.Sign() <= 0) {
     Box(tk, {"Não há valor disponível para a doação direta na declaração"});
     return Key::Esc();

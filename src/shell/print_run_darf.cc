@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "declaration/carne_leao_pass.h"
 #include "print/darf_print_run.h"
 #include "print/run_plan.h"
-#include "shell/leao_screen_data.h"
 #include "shell/print_run.h"
 #include "shell/print_screens.h"
 #include "tax/calendar.h"
@@ -24,9 +24,9 @@ std::function<Result<DarfRunSetup>()> StationDarfRun(Station& st) {
     c.deadline = tax::DeliveryDeadline();
     // The register is read once for the run and let go again: the DARF
     // screens run for a long while and table 51 is shared.
-    const bool was_open = st.areas.Get(kSelicArea) != nullptr;
-    Result<std::vector<tax::SelicRow>> selic = ReadSelicRows(st.ctx, st.areas);
-    if (!was_open) st.areas.Close(kSelicArea);
+    const bool was_open = st.areas.Get(declaration::kSelicArea) != nullptr;
+    Result<std::vector<tax::SelicRow>> selic = declaration::ReadSelicRows(st.ctx, st.areas);
+    if (!was_open) st.areas.Close(declaration::kSelicArea);
     DODU_RETURN_IF_ERROR(selic.status());
     c.selic = std::move(selic).value();
     c.save_dates = [&st](const DarfDates& dates) {

@@ -1,19 +1,16 @@
 #include "shell/station_services.h"
 
-#include "entry/ident_spouse.h"
+#include "declaration/calc_hooks.h"
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
 #include "shell/assets_screen.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
-#include "shell/calculation_screen_rows.h"
-#include "shell/declaration_calc_hooks.h"
-#include "declaration/gain_records.h"
+#include "shell/calculation_screen_ports.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
-#include "shell/leao_screen_data.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
@@ -23,7 +20,7 @@
 namespace dodu::shell {
 namespace {
 
-WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
+declaration::WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
@@ -31,7 +28,7 @@ WorkCopyLookup WorkCopiesOf(declaration::DeclarationSession& s) {
 screen::Key CalculationScreen(ScreenContext& c) {
   auto last = std::make_shared<Status>();
   CalculationScreenPorts ports = WorkCopyPorts(c.session.ctx(), WorkCopiesOf(c.session),
-                                               DeclarationCalcHooks(c.session, last));
+                                               declaration::DeclarationCalcHooks(c.session, last));
   ports.today = c.station.today;
   Result<CalculationScreenResult> r = RunCalculationScreen(c.station.tk, c.session.vars(), ports);
   if (r.ok() && !last->ok()) r = *last;
@@ -43,46 +40,6 @@ screen::Key CalculationScreen(ScreenContext& c) {
 }
 
 }  // namespace
-
-Status ComputationHooks::BALANCO(declaration::DeclarationSession& s) {
-  auto last = std::make_shared<Status>();
-  DODU_RETURN_IF_ERROR(
-      AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), DeclarationCalcHooks(s, last)));
-  return *last;
-}
-
-Status ComputationHooks::CALC(declaration::DeclarationSession& s, int what, int arg) {
-  // The carnê-leão passes of loading and saving (1 and 2) and the save's whole
-  // calculation, which also splits the balance into its quotas: a quota value
-  // stored for the DARFs follows the balance even when screen 7 was not seen.
-  if (what == 1 || what == 2) return CarneLeaoPass(s, what, arg);
-  if (what != 7) return Status::Ok();
-  auto last = std::make_shared<Status>();
-  DODU_RETURN_IF_ERROR(
-      AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), what, arg, DeclarationCalcHooks(s, last)));
-  QuotaStep(s.vars(), declaration::DateOfCivil(s.ctx().env.clock().Now()));
-  return *last;
-}
-
-Status ComputationHooks::SOMA_NTRIB(declaration::DeclarationSession& s, int mode) {
-  return declaration::GainTotalsOfSession(s, mode);
-}
-
-Status ComputationHooks::BUSCA_CONJU(declaration::DeclarationSession& s) {
-  entry::EntryState state;
-  entry::EntryContext ec{st_.tk, s.ctx(), s.areas(), state};
-  entry::SpouseFetchOptions options;
-  options.write_spouse_register = !batch_;
-  const int area = s.areas().current();
-  Result<entry::SpouseFetch> r = entry::InfoConju(ec, s.vars(), options);
-  s.areas().Select(area);
-  if (!r.ok()) screen::AVISOSN(st_.tk, std::vector<std::string>{r.status().ToString()}, 1);
-  return Status::Ok();
-}
-
-core::Decimal ComputationHooks::LIMDOA(declaration::DeclarationSession& s, int fund) {
-  return AnnualLimdoa(s.vars(), WorkCopiesOf(s), fund);
-}
 
 Status ComputationHooks::HandOver(declaration::DeclarationSession& s) {
   return HandOverOnSave(st_, s, handover_state_);

@@ -9,13 +9,14 @@
 
 #include <memory>
 
+#include "declaration/computation_hooks.h"
+#include "declaration/session.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "handover/handover.h"
 #include "print/printers.h"
 #include "shell/declaration_menu.h"
 #include "shell/declaration_screen.h"
-#include "declaration/session.h"
 #include "shell/import_screen.h"
 #include "shell/maintenance_screens.h"
 #include "shell/print_station.h"
@@ -24,31 +25,16 @@
 
 namespace dodu::shell {
 
-// The calls loading and saving make into the computations: the capital-gain
-// totals (SOMA_NTRIB) and the annual calculation (BALANCO, CALC 7, LIMDOA) over
-// the open work copies, the spouse's figures fetched again from the spouse's
-// declaration on load (BUSCA_CONJU, as the identification screen fetches them),
-// and the hand-over after a final save when the station's settings ask for it.
-class ComputationHooks : public declaration::DeclarationHooks {
+// The computations of loading and saving (declaration::ComputationHooks) and
+// the hand-over after a final save when the station's settings ask for it,
+// which runs through the toolkit.
+class ComputationHooks : public declaration::ComputationHooks {
  public:
-  // `batch`: the batch command line, which never writes to the spouse's
-  // register (see entry::SpouseFetchOptions).
-  explicit ComputationHooks(Station& st, bool batch = false) : st_(st), batch_(batch) {}
-  Status BALANCO(declaration::DeclarationSession& s) override;
-  Status CALC(declaration::DeclarationSession& s, int what, int arg) override;
-  // The declaration's gain figures rebuilt from the work copies of tables 07
-  // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
-  // the gain just edited).
-  Status SOMA_NTRIB(declaration::DeclarationSession& s, int mode) override;
-  // A spouse's register that cannot be read is told; the load goes on with
-  // the figures of the last save.
-  Status BUSCA_CONJU(declaration::DeclarationSession& s) override;
-  core::Decimal LIMDOA(declaration::DeclarationSession& s, int fund) override;
+  explicit ComputationHooks(Station& st) : declaration::ComputationHooks(st), st_(st) {}
   Status HandOver(declaration::DeclarationSession& s) override;
 
  private:
   Station& st_;
-  bool batch_ = false;
   handover::WriteOptions handover_state_;  // one automatic-debit answer a run
 };
 

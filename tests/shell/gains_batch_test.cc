@@ -14,7 +14,7 @@
 
 #include "import/testutil.h"
 #include "platform/env.h"
-#include "shell/gains_testutil.h"
+#include "declaration/gains_testutil.h"
 
 namespace dodu::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "shell/declaration_menu_testutil.h"
-#include "shell/gains_testutil.h"
+#include "declaration/gains_testutil.h"
 #include "shell/income_screen.h"
 #include "shell/station_services.h"
 
@@ -47,7 +47,7 @@ class GainsWindowTest : public DeclarationMenuTest {
 
 TEST_F(GainsWindowTest, ComputedColumnShowsTheExemptPartsOfTheGains) {
   AddTaxpayer({}, {{"I3_04GCPV", "5.00"}});
-  PutGains(station_.ctx, station_.areas, kCpf, gains::testing::MakeSixGains());
+  declaration::testing::PutGains(station_.ctx, station_.areas, kCpf, gains::testing::MakeSixGains());
   OpenWithComputations();
 
   std::vector<std::string> window;

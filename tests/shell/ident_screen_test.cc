@@ -330,9 +330,9 @@ TEST_F(SpouseFetchTest, FiguresComeFromAnotherFolderOfTheList) {
   OpenTaxpayer();
   ListFolder(other);
   AskToFetch();
-  Result<entry::SpouseFetch> r = entry::InfoConju(entry_, Vars());
+  Result<declaration::SpouseFetch> r = entry::InfoConju(entry_, Vars());
   ASSERT_TRUE(r.ok()) << r.status().ToString();
-  EXPECT_EQ(*r, entry::SpouseFetch::kFetched);
+  EXPECT_EQ(*r, declaration::SpouseFetch::kFetched);
   EXPECT_EQ(Vars().Number("I13_1C"), *Decimal::Parse("1000.00"));
   EXPECT_EQ(Vars().Number("I13_4C"), *Decimal::Parse("120.50"));
   EXPECT_EQ(Vars().Number("I9_2"), *Decimal::Parse("1429.50"));
@@ -351,9 +351,9 @@ TEST_F(SpouseFetchTest, NotFoundAnywhere) {
   OpenTaxpayer();
   AskToFetch();
   vt_.Feed("{Enter}");
-  Result<entry::SpouseFetch> r = entry::InfoConju(entry_, Vars());
+  Result<declaration::SpouseFetch> r = entry::InfoConju(entry_, Vars());
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(*r, entry::SpouseFetch::kNotFound);
+  EXPECT_EQ(*r, declaration::SpouseFetch::kNotFound);
   EXPECT_TRUE(ShowedBox("ATENÇÃO!CPF do conjuge não foi localizado nenhuma pasta."));
   EXPECT_EQ(Text("I9_4"), "S");  // the answer stays as typed
 }
@@ -367,9 +367,9 @@ TEST_F(SpouseFetchTest, MarkOfTheOtherDeclarationRemovedOnRequest) {
   OpenTaxpayer();
   AskToFetch();
   vt_.Feed("S");
-  Result<entry::SpouseFetch> r = entry::InfoConju(entry_, Vars());
+  Result<declaration::SpouseFetch> r = entry::InfoConju(entry_, Vars());
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(*r, entry::SpouseFetch::kFetched);
+  EXPECT_EQ(*r, declaration::SpouseFetch::kFetched);
   EXPECT_EQ(SpouseText(root_ + "/data", "I9_4"), "N");
   EXPECT_EQ(SpouseNumber(root_ + "/data", "I13_1C"), Decimal());
   EXPECT_EQ(Vars().Number("I13_1C"), *Decimal::Parse("500.00"));
@@ -388,9 +388,9 @@ TEST_F(SpouseFetchTest, SpouseOpenOnAnotherTerminalIsNotWritten) {
   OpenTaxpayer();
   AskToFetch();
   vt_.Feed("S{Enter}");
-  Result<entry::SpouseFetch> r = entry::InfoConju(entry_, Vars());
+  Result<declaration::SpouseFetch> r = entry::InfoConju(entry_, Vars());
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(*r, entry::SpouseFetch::kDeclined);
+  EXPECT_EQ(*r, declaration::SpouseFetch::kDeclined);
   EXPECT_TRUE(ShowedBox("A declaração do cônjuge está aberta no terminal 02."));
   EXPECT_EQ(SpouseText(root_ + "/data", "I9_4"), "S");
   EXPECT_EQ(Text("I9_5"), "N");

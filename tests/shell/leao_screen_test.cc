@@ -8,7 +8,7 @@
 
 #include "golden_bytes.h"
 #include "shell/declaration_menu_testutil.h"
-#include "shell/leao_screen_data.h"
+#include "declaration/carne_leao_pass.h"
 #include "store/opener.h"
 
 namespace dodu::shell::testing {
@@ -59,7 +59,7 @@ class LeaoScreenTest : public DeclarationMenuTest {
 
   // Field of the person's row of table 12 in the work copy.
   std::string Carne(const std::string& field, const std::string& cpfdepen = "") {
-    auto t = ReadCarneTable(*session_->WorkCopy(12));
+    auto t = declaration::ReadCarneTable(*session_->WorkCopy(12));
     if (!t.ok()) return "<" + t.status().ToString() + ">";
     for (size_t i = 0; i < t->rows.size(); ++i) {
       if (t->rows[i].cpfdepen != cpfdepen) continue;
@@ -68,7 +68,7 @@ class LeaoScreenTest : public DeclarationMenuTest {
     }
     return "<none>";
   }
-  size_t CarneRows() { return ReadCarneTable(*session_->WorkCopy(12))->rows.size(); }
+  size_t CarneRows() { return declaration::ReadCarneTable(*session_->WorkCopy(12))->rows.size(); }
   std::string Var(const std::string& name) { return session_->vars().Number(name).ToString(); }
 
   void Mode(int cal_auto) { AddTaxpayer({}, {{"CAL_AUTO", std::to_string(cal_auto)}}); }

@@ -16,7 +16,7 @@
 #include "print/dispatch_testutil.h"
 #include "screen/virtual_terminal.h"
 #include "declaration/testutil.h"
-#include "shell/leao_screen_data.h"
+#include "declaration/carne_leao_pass.h"
 #include "shell/print_run.h"
 #include "shell/print_run_testutil.h"
 #include "shell/print_screens.h"
@@ -297,14 +297,14 @@ TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates
   st.installation.adatvenc = {D(2020, 6, 29), D(2020, 7, 31)};
   st.installation.nvaldolar = "5.1234"_dec;
   ASSERT_TRUE(store::Table::Create(*env_, root_ + "/inst/UFIRM.DBF",
-                                   store::FindTable(kSelicArea)->layout, store::Sharing::kShared)
+                                   store::FindTable(declaration::kSelicArea)->layout, store::Sharing::kShared)
                   .ok());
-  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, kSelicArea).ok());
-  ASSERT_NE(st.areas.Get(kSelicArea), nullptr);
-  store::WorkArea& selic = *st.areas.Get(kSelicArea);
+  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, declaration::kSelicArea).ok());
+  ASSERT_NE(st.areas.Get(declaration::kSelicArea), nullptr);
+  store::WorkArea& selic = *st.areas.Get(declaration::kSelicArea);
   ASSERT_TRUE(store::SaveRate(st.ctx, selic, *core::YearMonth::Of(2020, 7), "0.19"_dec).ok());
   ASSERT_TRUE(store::SaveRate(st.ctx, selic, *core::YearMonth::Of(2020, 8), "0.16"_dec).ok());
-  st.areas.Close(kSelicArea);
+  st.areas.Close(declaration::kSelicArea);
 
   Result<DarfRunSetup> setup = StationDarfRun(st)();
   ASSERT_TRUE(setup.ok()) << setup.status().ToString();
@@ -316,7 +316,7 @@ TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates
   ASSERT_EQ(setup->context.selic.size(), 2u);
   EXPECT_EQ(setup->context.selic[1].rate, "0.16"_dec);
   EXPECT_TRUE(setup->context.save_dates);
-  EXPECT_EQ(st.areas.Get(kSelicArea), nullptr);  // read and let go
+  EXPECT_EQ(st.areas.Get(declaration::kSelicArea), nullptr);  // read and let go
 }
 
 }  // namespace darfrun_test

@@ -9,8 +9,8 @@
 
 #include "declaration_menu_testutil.h"
 #include "shell/balance_screen.h"
-#include "shell/calculation_screen_rows.h"
-#include "shell/declaration_calc_hooks.h"
+#include "shell/calculation_screen_ports.h"
+#include "declaration/calc_hooks.h"
 #include "shell/station_services.h"
 
 namespace dodu::shell::testing {
@@ -75,7 +75,7 @@ class SpouseLoadTest : public DeclarationMenuTest {
     BalanceScreenPorts ports;
     ports.calc = WorkCopyPorts(
         session_->ctx(), [this](int n) { return session_->WorkCopy(n); },
-        DeclarationCalcHooks(*session_));
+        declaration::DeclarationCalcHooks(*session_));
     std::vector<tax::DetailWindow> shown;
     ports.show_detail = [&shown](const tax::DetailWindow& w) {
       shown.push_back(w);

@@ -1,15 +1,16 @@
-#include "shell/declaration_calc_hooks.h"
+#include "declaration/calc_hooks.h"
 
 #include <utility>
 
-#include "shell/balance_screen.h"
-#include "shell/calculation_screen_rows.h"
+#include "declaration/carne_leao_pass.h"
+#include "declaration/cash_balance.h"
 #include "declaration/gain_records.h"
-#include "shell/leao_screen_data.h"
-#include "shell/station.h"
+#include "declaration/session.h"
+#include "declaration/station.h"
+#include "declaration/work_copy_rows.h"
 #include "tax/quota.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 void AutomaticDebitStep(core::Variables& vars, const core::Date& today) {
   const tax::QuotaInput in = tax::QuotaInputOf(vars, today);
@@ -22,7 +23,7 @@ void QuotaStep(core::Variables& vars, const core::Date& today) {
   (void)tax::ApplyQuotas(vars, tax::FqtdQuota(tax::QuotaInputOf(vars, today)));
 }
 
-tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session, std::shared_ptr<Status> last) {
+tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr<Status> last) {
   tax::CalcHooks h;
   auto carne_status = std::make_shared<Status>();
   auto carne = CarneLeaoCalcHook(session, carne_status);
@@ -31,7 +32,7 @@ tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session, st
     if (last && !carne_status->ok()) *last = *carne_status;
   };
   h.automatic_debit = [&session](core::Variables& vars) {
-    AutomaticDebitStep(vars, declaration::DateOfCivil(session.ctx().env.clock().Now()));
+    AutomaticDebitStep(vars, DateOfCivil(session.ctx().env.clock().Now()));
   };
   h.cash_balance = [&session, last](core::Variables& vars) {
     Result<CalculationRows> rows =
@@ -44,14 +45,14 @@ tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session, st
   };
   // Screen 5: the computed exempt parts of the gains, before their sums.
   h.gains_exempt = [&session, last](core::Variables& vars) {
-    Result<gains::GainTotals> totals = declaration::SessionGainTotals(session);
+    Result<gains::GainTotals> totals = SessionGainTotals(session);
     if (!totals.ok()) {
       if (last) *last = totals.status();
       return;
     }
-    declaration::ApplyGainExemptParts(vars, *totals);
+    ApplyGainExemptParts(vars, *totals);
   };
   return h;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,21 +1,20 @@
 // The annual calculation with its steps over an open declaration, as the save
 // and the calculation screen run it: the quotas follow the balance, the
 // single-quota debit rule and the cash balance are current afterwards.
-#include "shell/declaration_calc_hooks.h"
+#include "declaration/calc_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/memory_env.h"
-#include "shell/calculation_screen_rows.h"
 #include "declaration/testutil.h"
+#include "declaration/work_copy_rows.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using namespace testing;
-using namespace declaration::testing;
 
-class NoPasses : public declaration::DeclarationHooks {};
+class NoPasses : public DeclarationHooks {};
 
 class DeclarationCalcHooksTest : public ::testing::Test {
  protected:
@@ -26,7 +25,7 @@ class DeclarationCalcHooksTest : public ::testing::Test {
     platform::MemoryEnv mem;
     SessionStation st;
     NoPasses hooks;
-    std::unique_ptr<declaration::DeclarationSession> session;
+    std::unique_ptr<DeclarationSession> session;
   };
 
   // A titular with one company income line of 80,000.00 and nothing withheld:
@@ -45,11 +44,11 @@ class DeclarationCalcHooksTest : public ::testing::Test {
   void Save(int year, int month, int day, core::Date delivered = core::Date()) {
     Office& o = *office_;
     o.mem.fake_clock().Set({year, month, day, 10, 0, 0});
-    o.session = std::make_unique<declaration::DeclarationSession>(o.st.ctx, o.st.areas,
-                                                     declaration::SessionSettings{"OPERADOR"}, o.hooks,
+    o.session = std::make_unique<DeclarationSession>(o.st.ctx, o.st.areas,
+                                                     SessionSettings{"OPERADOR"}, o.hooks,
                                                      o.st.display);
-    declaration::DeclarationSession& s = *o.session;
-    D_ASSERT_OK(s.Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
+    DeclarationSession& s = *o.session;
+    D_ASSERT_OK(s.Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
     if (!delivered.IsBlank()) s.vars().SetDate("DENTREGA", delivered);
     auto last = std::make_shared<Status>();
     D_ASSERT_OK(AnnualCalc(s.vars(), s.ctx(), [&s](int n) { return s.WorkCopy(n); }, 7, 0,
@@ -111,4 +110,4 @@ TEST_F(DeclarationCalcHooksTest, CashBalanceFollowsTheCalculation) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -6,27 +6,26 @@
 
 #include "gains/totals.h"
 #include "platform/memory_env.h"
-#include "shell/declaration_calc_hooks.h"
-#include "shell/gains_testutil.h"
+#include "declaration/calc_hooks.h"
+#include "declaration/gains_testutil.h"
 #include "tax/annual_calc.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
 using namespace testing;
-using namespace declaration::testing;
 
-Decimal Dec(const char* s) { return *Decimal::Parse(s); }
+Decimal GainsDec(const char* s) { return *Decimal::Parse(s); }
 
 const std::string kCpfGains = "44444444444";
 
 // What loading calls: the gain totals of the station's hooks.
-class GainHooks : public declaration::DeclarationHooks {
+class GainHooks : public DeclarationHooks {
  public:
-  Status SOMA_NTRIB(declaration::DeclarationSession& s, int mode) override {
+  Status SOMA_NTRIB(DeclarationSession& s, int mode) override {
     ++calls;
-    return declaration::GainTotalsOfSession(s, mode);
+    return GainTotalsOfSession(s, mode);
   }
   int calls = 0;
 };
@@ -41,10 +40,10 @@ class GainSessionTest : public ::testing::Test {
     Put(s, 1, kCpfGains, {{"I3_04GCPV", "5"}, {"I3_01", "1000"}, {"I4_01", "700"}});
     PutGains(s, kCpfGains, gains::testing::MakeSixGains());
   }
-  std::unique_ptr<declaration::DeclarationSession> Open() {
-    auto s = std::make_unique<declaration::DeclarationSession>(st.ctx, st.areas, declaration::SessionSettings{}, hooks,
+  std::unique_ptr<DeclarationSession> Open() {
+    auto s = std::make_unique<DeclarationSession>(st.ctx, st.areas, SessionSettings{}, hooks,
                                                   st.display);
-    EXPECT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfGains, "GIL", 11}).ok());
+    EXPECT_TRUE(s->Load({LoadKind::kExisting, kCpfGains, "GIL", 11}).ok());
     return s;
   }
 
@@ -70,7 +69,7 @@ TEST_F(GainSessionTest, LoadRebuildsTheGainFiguresFromTheWorkCopies) {
       // Exempt and exclusive totals follow.
       {"I13_44", "247438.89"},     {"I13_45", "169651.20"},
   };
-  for (const auto& [name, value] : figures) EXPECT_EQ(v.Number(name), Dec(value)) << name;
+  for (const auto& [name, value] : figures) EXPECT_EQ(v.Number(name), GainsDec(value)) << name;
 }
 
 TEST_F(GainSessionTest, CalculationScreenFiveWritesTheComputedExemptParts) {
@@ -83,24 +82,24 @@ TEST_F(GainSessionTest, CalculationScreenFiveWritesTheComputedExemptParts) {
   ASSERT_TRUE(static_cast<bool>(h.gains_exempt));
   h.gains_exempt(v);
   EXPECT_TRUE(last->ok()) << last->ToString();
-  EXPECT_EQ(v.Number("I3_04GCPVC"), Dec("20000"));
-  EXPECT_EQ(v.Number("I3_04UNICC"), Dec("100000"));
-  EXPECT_EQ(v.Number("I3_04REDUC"), Dec("126433.89"));
+  EXPECT_EQ(v.Number("I3_04GCPVC"), GainsDec("20000"));
+  EXPECT_EQ(v.Number("I3_04UNICC"), GainsDec("100000"));
+  EXPECT_EQ(v.Number("I3_04REDUC"), GainsDec("126433.89"));
 }
 
 TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {
   auto s = Open();
   ASSERT_TRUE(s->is_open());
   // Gain 3 (the reinvestment) just edited records its sale date.
-  ASSERT_TRUE(declaration::GainTotalsOfSession(*s, 3).ok());
+  ASSERT_TRUE(GainTotalsOfSession(*s, 3).ok());
   EXPECT_EQ(s->vars().DateOf("ULTRESI"), *core::Date::FromYmd(2019, 9, 10));
 
-  Result<declaration::GainTables> tables = declaration::ReadGainTables(s->WorkCopy(7), s->WorkCopy(8));
+  Result<GainTables> tables = ReadGainTables(s->WorkCopy(7), s->WorkCopy(8));
   ASSERT_TRUE(tables.ok());
-  const gains::Deletion d = gains::DEL_GP(tables->gains, 3, declaration::FactsOf(s->vars()));
+  const gains::Deletion d = gains::DEL_GP(tables->gains, 3, FactsOf(s->vars()));
   EXPECT_TRUE(d.found);
   EXPECT_TRUE(d.ultresi.IsBlank());
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

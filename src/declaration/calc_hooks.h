@@ -4,24 +4,26 @@
 // variation. The calculation screen, the load's BALANCO and the save's whole
 // calculation run with them, so that lines 29 and 30, DEBITAUT, SALDO and
 // INDGAS are as current as the summary they go with.
-#ifndef DODU_SHELL_DECLARATION_CALC_HOOKS_H_
-#define DODU_SHELL_DECLARATION_CALC_HOOKS_H_
+#ifndef DODU_DECLARATION_CALC_HOOKS_H_
+#define DODU_DECLARATION_CALC_HOOKS_H_
 
 #include <memory>
 
 #include "core/date.h"
 #include "core/variables.h"
 #include "platform/status.h"
-#include "declaration/session.h"
 #include "tax/annual_calc.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
+
+class DeclarationSession;
 
 // The hooks over `session`, which must outlive them and whose variables the
 // calculation runs on. The hooks answer nothing, so the status of the last
 // step that failed (the carnê-leão pass, reading the rows for the cash
-// balance, or the gains of tables 07 and 08 for screen 5's exempt parts) is kept in `*last` when it is not null, for the caller to report.
-tax::CalcHooks DeclarationCalcHooks(declaration::DeclarationSession& session,
+// balance, or the gains of tables 07 and 08 for screen 5's exempt parts) is
+// kept in `*last` when it is not null, for the caller to report.
+tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session,
                                     std::shared_ptr<Status> last = nullptr);
 
 // The single-quota automatic-debit rule (VEJA_UMA_QUOTA) over the variables:
@@ -33,6 +35,6 @@ void AutomaticDebitStep(core::Variables& vars, const core::Date& today);
 // QTD_QUOTA, I13_37 and DEBITAUT follow the balance to pay I13_36.
 void QuotaStep(core::Variables& vars, const core::Date& today);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_DECLARATION_CALC_HOOKS_H_
+#endif  // DODU_DECLARATION_CALC_HOOKS_H_

@@ -8,28 +8,28 @@
 // The month grid is the declaration variables `I2_kmm`; `CPFDEPEN` names whose
 // it is (blank: the titular). It belongs to the person of the first row of
 // table 12 after loading, and to the person last opened on screen 2 later.
-#ifndef DODU_SHELL_LEAO_SCREEN_DATA_H_
-#define DODU_SHELL_LEAO_SCREEN_DATA_H_
+#ifndef DODU_DECLARATION_CARNE_LEAO_PASS_H_
+#define DODU_DECLARATION_CARNE_LEAO_PASS_H_
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/date.h"
+#include "core/variables.h"
+#include "declaration/work_areas.h"
 #include "platform/status.h"
-#include "declaration/session.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 #include "tax/carne.h"
 #include "tax/carne_recompute.h"
 #include "tax/selic.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
-inline constexpr int kCarneArea = 32;       // work copy of table 12
-inline constexpr int kSelicArea = 51;       // table 51, the SELIC register
-inline constexpr int kDependantsArea = 23;  // work copy of table 03
+class DeclarationSession;
 
 // The rows of table 12 in record order (deleted ones left out) with their
 // record numbers.
@@ -73,31 +73,31 @@ struct LeaoPassInput {
 };
 struct LeaoPassResult {
   tax::CarneOutcome outcome;
-  CarneTable table;      // as written
-  size_t current = 0;    // the person's row in `table`
-  int dependants = 0;    // counted from table 03
+  CarneTable table;    // as written
+  size_t current = 0;  // the person's row in `table`
+  int dependants = 0;  // counted from table 03
 };
 // FDE_LEAO: stores the grid into the person's row, recomputes (the figures
 // land in the variables, the grid included) and writes the person's row and
 // the income lines the ledger mode re-dated. A missing SELIC month is no
 // failure: outcome.correction says it and kind 7 stays 0. Errors: a work copy
 // that is not open (kNotFound), the store's, a refused lock (kLocked).
-Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, const LeaoPassInput& input);
+Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input);
 
 // CALC(1, arg) and CALC(2, arg) of loading and saving: the carnê-leão of the
 // person the grid holds, 1 the whole grid rebuilt as for the screen (nothing is
 // drawn), 2 only its totals row. Any other `what` does nothing. Today is the
 // clock's of the session's Env. Errors as RunLeaoPass.
-Status CarneLeaoPass(declaration::DeclarationSession& session, int what, int arg);
+Status CarneLeaoPass(DeclarationSession& session, int what, int arg);
 
 // The carnê-leão step of the annual calculation (tax::CalcHooks::carne_leao)
 // over `session`, whose variables the calculation must be running on: mode 2
 // the totals pass, any other the silent one. The hook has no answer, so the
 // status of its last run is kept in `*last` (when not null) for the caller to
 // report after the calculation.
-std::function<void(core::Variables&, int)> CarneLeaoCalcHook(declaration::DeclarationSession& session,
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
                                                              std::shared_ptr<Status> last = {});
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_LEAO_SCREEN_DATA_H_
+#endif  // DODU_DECLARATION_CARNE_LEAO_PASS_H_

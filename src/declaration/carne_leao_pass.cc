@@ -1,14 +1,15 @@
-#include "shell/leao_screen_data.h"
+#include "declaration/carne_leao_pass.h"
 
-#include "shell/calculation_screen_rows.h"
-#include "shell/station.h"
+#include "declaration/session.h"
+#include "declaration/station.h"
+#include "declaration/work_copy_rows.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/selic_register.h"
 #include "tax/calendar.h"
 #include "tax/carne_rows.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
@@ -148,8 +149,8 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
   return out;
 }
 
-Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, const LeaoPassInput& input) {
-  declaration::DeclarationVars& vars = session.vars();
+Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input) {
+  DeclarationVars& vars = session.vars();
   store::OpenerContext& ctx = session.ctx();
   store::WorkArea* carne = session.WorkCopy(12);
   if (carne == nullptr) return Status::NotFound("the work copy of table 12 is not open");
@@ -157,13 +158,11 @@ Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, con
 
   LeaoPassResult out;
   DODU_ASSIGN_OR_RETURN(out.table, ReadCarneTable(*carne));
-  DODU_ASSIGN_OR_RETURN(std::vector<Dependant> dependants,
-                        ReadDependants(session.WorkCopy(3)));
+  DODU_ASSIGN_OR_RETURN(std::vector<Dependant> dependants, ReadDependants(session.WorkCopy(3)));
   out.dependants = static_cast<int>(dependants.size());
   DODU_ASSIGN_OR_RETURN(CalculationRows lines_read, CalculationRows::Read(work_copy));
   const std::vector<tax::CarneLine> lines = tax::CarneLinesOf(lines_read.view().income);
-  const std::vector<tax::CarnePayment> payments =
-      tax::CarnePaymentsOf(lines_read.view().payments);
+  const std::vector<tax::CarnePayment> payments = tax::CarnePaymentsOf(lines_read.view().payments);
   DODU_ASSIGN_OR_RETURN(std::vector<tax::SelicRow> selic, ReadSelicRows(ctx, session.areas()));
 
   const std::string person = Trim(vars.Text("CPFDEPEN"));
@@ -205,15 +204,15 @@ Result<LeaoPassResult> RunLeaoPass(declaration::DeclarationSession& session, con
   return out;
 }
 
-Status CarneLeaoPass(declaration::DeclarationSession& session, int what, int /*arg*/) {
+Status CarneLeaoPass(DeclarationSession& session, int what, int /*arg*/) {
   if (what != 1 && what != 2) return Status::Ok();
   LeaoPassInput in;
   in.pass = what == 1 ? tax::CarnePass::kSilent : tax::CarnePass::kTotals;
-  in.today = declaration::DateOfCivil(session.ctx().env.clock().Now());
+  in.today = DateOfCivil(session.ctx().env.clock().Now());
   return RunLeaoPass(session, in).status();
 }
 
-std::function<void(core::Variables&, int)> CarneLeaoCalcHook(declaration::DeclarationSession& session,
+std::function<void(core::Variables&, int)> CarneLeaoCalcHook(DeclarationSession& session,
                                                              std::shared_ptr<Status> last) {
   return [&session, last](core::Variables&, int mode) {
     Status st = CarneLeaoPass(session, mode == 2 ? 2 : 1, 0);
@@ -221,4 +220,4 @@ std::function<void(core::Variables&, int)> CarneLeaoCalcHook(declaration::Declar
   };
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -2,9 +2,9 @@
 // reads (income lines, people, assets, debts, payments: tables 02 to 06 in the
 // work areas 22 to 26), and the write-back of the row fields it recomputes.
 // The calculation screen, the load's BALANCO and the save's CALC read through
-// here.
-#ifndef DODU_SHELL_CALCULATION_SCREEN_ROWS_H_
-#define DODU_SHELL_CALCULATION_SCREEN_ROWS_H_
+// here (declaration/recalculate.h runs them on a session).
+#ifndef DODU_DECLARATION_WORK_COPY_ROWS_H_
+#define DODU_DECLARATION_WORK_COPY_ROWS_H_
 
 #include <array>
 #include <deque>
@@ -13,13 +13,13 @@
 
 #include "core/variables.h"
 #include "platform/status.h"
-#include "shell/calculation_screen.h"
 #include "store/dbf_record.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
+#include "tax/annual_calc.h"
 #include "tax/annual_rows.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 // The work copy of declaration table n; nullptr when it is not open (the
 // table then has no rows). DeclarationSession::WorkCopy fits.
@@ -54,12 +54,6 @@ class CalculationRows {
   tax::DeclarationRows view_;
 };
 
-// The calculation screen's ports over the work copies: every recomputation
-// reads them again and its changes are written into the records that reading
-// found. `hooks` are passed on.
-CalculationScreenPorts WorkCopyPorts(store::OpenerContext& ctx, WorkCopyLookup work_copy,
-                                     tax::CalcHooks hooks = {});
-
 // The calls of loading and saving (DeclarationHooks::BALANCO, CALC, LIMDOA)
 // over the work copies: the rows read, the calculation run on `vars`, its
 // changes written back. Their messages are not shown (the calculation screen
@@ -73,6 +67,6 @@ Status AnnualCalc(core::Variables& vars, store::OpenerContext& ctx, const WorkCo
 // still be, from line 21 and the payments. 0 when the payments cannot be read.
 core::Decimal AnnualLimdoa(const core::Variables& vars, const WorkCopyLookup& work_copy, int fund);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_CALCULATION_SCREEN_ROWS_H_
+#endif  // DODU_DECLARATION_WORK_COPY_ROWS_H_

@@ -1,7 +1,7 @@
 // Capital gains of a taxpayer written into the data folder's tables 07 and 08
 // as the gain screen leaves them (the six gains of tests/gains/gains_fixture.h).
-#ifndef DODU_TESTS_SHELL_GAINS_TESTUTIL_H_
-#define DODU_TESTS_SHELL_GAINS_TESTUTIL_H_
+#ifndef DODU_TESTS_DECLARATION_GAINS_TESTUTIL_H_
+#define DODU_TESTS_DECLARATION_GAINS_TESTUTIL_H_
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,7 @@
 #include "declaration/testutil.h"
 #include "declaration/gain_records.h"
 
-namespace dodu::shell::testing {
-
-using namespace declaration::testing;
+namespace dodu::declaration::testing {
 
 // A blank record of the table in area `n`, numbers 0 and logicals false as the
 // program writes them, with `CPF`.
@@ -37,7 +35,7 @@ inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const s
   for (gains::Gain g : six.gains) {
     g.cpfalien = cpf;
     store::Record r = ZeroRecord(*a, cpf);
-    D_ASSERT_OK(declaration::PutGain(r, g));
+    D_ASSERT_OK(PutGain(r, g));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
   areas.Close(7);
@@ -46,7 +44,7 @@ inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const s
   ASSERT_NE(a, nullptr);
   for (const gains::CostRow& c : six.costs) {
     store::Record r = ZeroRecord(*a, cpf);
-    D_ASSERT_OK(declaration::PutCostRow(r, c));
+    D_ASSERT_OK(PutCostRow(r, c));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
   areas.Close(8);
@@ -57,6 +55,6 @@ inline void PutGains(SessionStation& s, const std::string& cpf,
   PutGains(s.ctx, s.areas, cpf, six);
 }
 
-}  // namespace dodu::shell::testing
+}  // namespace dodu::declaration::testing
 
-#endif  // DODU_TESTS_SHELL_GAINS_TESTUTIL_H_
+#endif  // DODU_TESTS_DECLARATION_GAINS_TESTUTIL_H_

@@ -5,20 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_env.h"
-#include "shell/calculation_screen_rows.h"
+#include "declaration/carne_leao_pass.h"
 #include "declaration/testutil.h"
-#include "shell/leao_screen_data.h"
+#include "declaration/work_copy_rows.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using namespace testing;
-using namespace declaration::testing;
 
 // Loading runs the carnê-leão as the station does.
-class LeaoHooks : public declaration::DeclarationHooks {
+class LeaoHooks : public DeclarationHooks {
  public:
-  Status CALC(declaration::DeclarationSession& s, int what, int arg) override {
+  Status CALC(DeclarationSession& s, int what, int arg) override {
     ++calls;
     return run ? CarneLeaoPass(s, what, arg) : Status::Ok();
   }
@@ -42,9 +41,9 @@ class LeaoPassTest : public ::testing::Test {
   }
 
   void Load() {
-    session = std::make_unique<declaration::DeclarationSession>(st.ctx, st.areas, declaration::SessionSettings{"OPERADOR"},
+    session = std::make_unique<DeclarationSession>(st.ctx, st.areas, SessionSettings{"OPERADOR"},
                                                    hooks, st.display);
-    D_ASSERT_OK(session->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
+    D_ASSERT_OK(session->Load({LoadKind::kExisting, kCpfA, "ANA", 11}));
   }
 
   // A field of table 12's work copy, row `i`.
@@ -62,7 +61,7 @@ class LeaoPassTest : public ::testing::Test {
   platform::MemoryEnv mem;
   SessionStation st{mem, ""};
   LeaoHooks hooks;
-  std::unique_ptr<declaration::DeclarationSession> session;
+  std::unique_ptr<DeclarationSession> session;
 };
 
 TEST_F(LeaoPassTest, LoadingRebuildsTheMonthTableFromTheLines) {
@@ -150,4 +149,4 @@ TEST_F(LeaoPassTest, WholeCalculationTakesTheCarneLeaoThroughItsHook) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,12 +1,11 @@
-#include "shell/calculation_screen_rows.h"
+#include "declaration/work_copy_rows.h"
 
-#include <memory>
 #include <string>
 
 #include "store/rec_lock.h"
 #include "tax/annual_incentives.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 // Tables 02 .. 06 and where their rows go.
@@ -131,21 +130,6 @@ Status CalculationRows::Write(store::OpenerContext& ctx, const WorkCopyLookup& w
   return Status::Ok();
 }
 
-CalculationScreenPorts WorkCopyPorts(store::OpenerContext& ctx, WorkCopyLookup work_copy,
-                                     tax::CalcHooks hooks) {
-  auto last = std::make_shared<CalculationRows>();
-  CalculationScreenPorts ports;
-  ports.rows = [last, work_copy]() -> Result<tax::DeclarationRows> {
-    DODU_ASSIGN_OR_RETURN(*last, CalculationRows::Read(work_copy));
-    return last->view();
-  };
-  ports.write_changes = [last, work_copy, &ctx](const std::vector<tax::RowChange>& changes) {
-    return last->Write(ctx, work_copy, changes);
-  };
-  ports.hooks = std::move(hooks);
-  return ports;
-}
-
 Status AnnualBalanco(core::Variables& vars, store::OpenerContext& ctx,
                      const WorkCopyLookup& work_copy, const tax::CalcHooks& hooks) {
   DODU_ASSIGN_OR_RETURN(CalculationRows rows, CalculationRows::Read(work_copy));
@@ -169,4 +153,4 @@ core::Decimal AnnualLimdoa(const core::Variables& vars, const WorkCopyLookup& wo
       fund == 2 ? tax::DirectFund::kElderly : tax::DirectFund::kChildren);
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,6 +1,6 @@
 // The work copies read as the calculation's rows and the recomputed fields
 // written back, on real tables in memory.
-#include "shell/calculation_screen_rows.h"
+#include "declaration/work_copy_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "store/table.h"
 #include "tax/annual_calc.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using namespace core::literals;
@@ -103,20 +103,6 @@ TEST_F(CalculationRowsTest, ChangeOfAnUnknownRowIsRefused) {
   EXPECT_EQ(s.code(), StatusCode::kInvalid);
 }
 
-TEST_F(CalculationRowsTest, ScreenPortsReadAndWriteTheWorkCopies) {
-  Add(2, {{"I1_1", std::string("J")}, {"I1_11", std::string("S")}, {"I1_4", "60000.00"_dec}});
-  Add(3, {{"CODIDEPEN", "11"_dec}, {"NRODEPEN", "5"_dec}});
-  CalculationScreenPorts ports = WorkCopyPorts(ctx, lookup);
-  Result<tax::DeclarationRows> rows = ports.rows();
-  ASSERT_TRUE(rows.ok());
-  ASSERT_EQ(rows->people.size(), 1u);
-  ASSERT_TRUE(
-      ports.write_changes({{tax::RowTable::kPeople, 0, "NRODEPEN", core::Value("1"_dec)}}).ok());
-  rows = ports.rows();
-  ASSERT_TRUE(rows.ok());
-  EXPECT_EQ(rows->people[0]->Number("NRODEPEN"), "1"_dec);
-}
-
 TEST_F(CalculationRowsTest, BalancoCalcAndLimdoaOverTheWorkCopies) {
   Add(2, {{"I1_1", std::string("J")}, {"I1_11", std::string("S")}, {"I1_4", "100000.00"_dec}});
   Add(6, {{"I6_3", "41"_dec}, {"I6_4", "5000.00"_dec}});
@@ -141,4 +127,4 @@ TEST_F(CalculationRowsTest, BalancoCalcAndLimdoaOverTheWorkCopies) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,0 +1,56 @@
+// The computations loading and saving call (DeclarationHooks) over the open
+// declaration, for every station with or without a screen: the base
+// recalculation (BALANCO), the carnê-leão passes and the whole calculation
+// (CALC 1, 2 and 7, declaration/recalculate.h), the capital-gain totals
+// (SOMA_NTRIB), the direct-donation limit (LIMDOA) and the spouse's figures
+// fetched again from the spouse's declaration (BUSCA_CONJU,
+// declaration/spouse_fetch.h).
+//
+// The hand-over after a final save is not here: HandOver keeps the default
+// (nothing, success) and a station that hands over overrides it.
+#ifndef DODU_DECLARATION_COMPUTATION_HOOKS_H_
+#define DODU_DECLARATION_COMPUTATION_HOOKS_H_
+
+#include "core/decimal.h"
+#include "declaration/session.h"
+#include "platform/status.h"
+
+namespace dodu::declaration {
+
+struct StationContext;
+
+struct ComputationOptions {
+  // false (the batch command line): the spouse's register is never written
+  // (see SpouseFetchOptions).
+  bool write_spouse_register = true;
+};
+
+class ComputationHooks : public DeclarationHooks {
+ public:
+  // `station` must outlive the hooks; the spouse fetch asks through its
+  // prompts and tells through the session's message sink.
+  explicit ComputationHooks(StationContext& station, ComputationOptions options = {})
+      : station_(station), options_(options) {}
+
+  Status BALANCO(DeclarationSession& s) override;
+  // 1 and 2: the carnê-leão passes of loading; 7: the save's whole
+  // calculation, the quotas following the balance. Any other does nothing.
+  Status CALC(DeclarationSession& s, int what, int arg) override;
+  // The declaration's gain figures rebuilt from the work copies of tables 07
+  // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
+  // the gain just edited).
+  Status SOMA_NTRIB(DeclarationSession& s, int mode) override;
+  // A spouse's register that cannot be read is told (a box of style 1); the
+  // load goes on with the figures of the last save.
+  Status BUSCA_CONJU(DeclarationSession& s) override;
+  // 0 when the payments cannot be read.
+  core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
+
+ private:
+  StationContext& station_;
+  ComputationOptions options_;
+};
+
+}  // namespace dodu::declaration
+
+#endif  // DODU_DECLARATION_COMPUTATION_HOOKS_H_

@@ -1,0 +1,56 @@
+#include "declaration/recalculate.h"
+
+#include <memory>
+
+#include "declaration/calc_hooks.h"
+#include "declaration/carne_leao_pass.h"
+#include "declaration/cash_balance.h"
+#include "declaration/session.h"
+#include "declaration/station.h"
+#include "declaration/work_copy_rows.h"
+
+namespace dodu::declaration {
+namespace {
+
+WorkCopyLookup WorkCopiesOf(DeclarationSession& s) {
+  return [&s](int n) { return s.WorkCopy(n); };
+}
+
+core::Date TodayOf(DeclarationSession& s) { return DateOfCivil(s.ctx().env.clock().Now()); }
+
+}  // namespace
+
+Status Recalculate(DeclarationSession& s, RecalcScope scope) {
+  switch (scope) {
+    case RecalcScope::kBase: {
+      auto last = std::make_shared<Status>();
+      DODU_RETURN_IF_ERROR(
+          AnnualBalanco(s.vars(), s.ctx(), WorkCopiesOf(s), DeclarationCalcHooks(s, last)));
+      return *last;
+    }
+    case RecalcScope::kWhole: {
+      // The quota value stored for the DARFs follows the balance even when the
+      // calculation screen was not seen.
+      auto last = std::make_shared<Status>();
+      DODU_RETURN_IF_ERROR(AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), tax::kCalcWhole, 0,
+                                      DeclarationCalcHooks(s, last)));
+      QuotaStep(s.vars(), TodayOf(s));
+      return *last;
+    }
+    case RecalcScope::kCarneLeao:
+      return CarneLeaoPass(s, 1, 0);
+    case RecalcScope::kCarneLeaoTotals:
+      return CarneLeaoPass(s, 2, 0);
+    case RecalcScope::kQuotas:
+      QuotaStep(s.vars(), TodayOf(s));
+      return Status::Ok();
+    case RecalcScope::kCashBalance: {
+      DODU_ASSIGN_OR_RETURN(CalculationRows rows, CalculationRows::Read(WorkCopiesOf(s)));
+      (void)ApplyCashBalance(s.vars(), rows.view());
+      return Status::Ok();
+    }
+  }
+  return Status::Invalid("unknown recalculation scope");
+}
+
+}  // namespace dodu::declaration

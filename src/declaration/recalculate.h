@@ -1,0 +1,47 @@
+// Recalculating the open declaration: every computation that loading, saving
+// and the screens run over the declaration variables and the work copies of
+// the taxpayer's tables, named by what it recomputes. Each reads the rows it
+// needs from the work copies, computes on the session's variables and writes
+// the row fields it changed back into the work copies, each record under its
+// lock (REC_LOCK, 5 seconds). Nothing reaches the shared tables until the
+// session saves. Today is the date of the clock of the session's Env.
+#ifndef DODU_DECLARATION_RECALCULATE_H_
+#define DODU_DECLARATION_RECALCULATE_H_
+
+#include "platform/status.h"
+
+namespace dodu::declaration {
+
+class DeclarationSession;
+
+enum class RecalcScope {
+  // The base recalculation of loading (BALANCO): the summary lines, the
+  // carnê-leão totals and the cash balance.
+  kBase,
+  // The whole annual calculation of saving (CALC 7) with its steps: the
+  // carnê-leão, the single-quota automatic-debit rule, the exempt parts of the
+  // gains and the cash balance; then the quotas follow the balance to pay
+  // (QTD_QUOTA, I13_37, DEBITAUT).
+  kWhole,
+  // The carnê-leão of the person the month grid holds (CALC 1): the whole grid
+  // rebuilt from the income lines and payments, as for the screen.
+  kCarneLeao,
+  // Only the carnê-leão's totals row (CALC 2).
+  kCarneLeaoTotals,
+  // The quota rule over the balance to pay as it stands.
+  kQuotas,
+  // The cash balance (SALDO, INDGAS, EMPREST) over the variables and rows as
+  // they stand.
+  kCashBalance,
+};
+
+// Runs `scope` on `session`, open or being loaded (its variables and work
+// copies in place). Errors: a work copy that is not open (kNotFound), the
+// store's, a record lock refused (kLocked); the calculation's steps that
+// failed are reported after it has run (the variables then hold what the
+// other steps computed).
+Status Recalculate(DeclarationSession& session, RecalcScope scope);
+
+}  // namespace dodu::declaration
+
+#endif  // DODU_DECLARATION_RECALCULATE_H_
