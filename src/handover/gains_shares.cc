@@ -293,18 +293,18 @@ void WriteCurrencyStatement(Doc& d, const GainsFrame& f, const Sale& s) {
   d.Amt("totalQtdAdquirida", mv.bought);
   d.Amt("totalQtdAlienada", mv.sold);
   d.Raw(">");
-  // The running balance starts from the opening value: the currency held at
-  // the start of the year is part of what the sales take their cost from.
-  Decimal balance = opening_value;
+  // The balance and the stock after each movement are the running cost and
+  // quantity the average-cost computation stored on the row (FCALGAN), so
+  // the opening balance counts and a sale is not taken off twice.
   for (const Row* c : s.costs) {
     const int type = IntOf(RowNum(*c, "TIPO_OPER"));
     if (type != gains::kPurchase && type != gains::kSale) continue;
     const Decimal quantity = RowNum(*c, "MOV_ACAO");
     const Decimal held = RowNum(*c, "SALDO_ACAO");
-    const Decimal average = Ratio(RowNum(*c, "CMED_COEF"), held, 6);
+    const Decimal balance = RowNum(*c, "CMED_COEF");
+    const Decimal average = Ratio(balance, held, 6);
     d.Raw("<item");
     if (type == gains::kPurchase) {
-      balance += RowNum(*c, "VALOR_CUST");
       d.Lit("custoAlienacao", "0,00");
       d.NumF("custoMedio", average, NumberFormat::kRate);
       d.Lit("data", FormatTrimmedDate(RowDate(*c, "DATA_CUST")));
@@ -318,17 +318,17 @@ void WriteCurrencyStatement(Doc& d, const GainsFrame& f, const Sale& s) {
       d.Amt("valor", RowNum(*c, "VALOR_CUST"));
     } else {
       const Decimal value = Ratio(quantity * g.val_ali, mv.sold, 2);
-      const Decimal cost = (quantity * RowNum(*c, "CM_PONDER")).RoundHalfAway(2);
-      balance = AtLeastZero(balance - cost);
+      // Valued as the computation values it: quantity x average, cut to cents.
+      const Decimal cost = (quantity * RowNum(*c, "CM_PONDER")).Despreza(2);
       d.Amt("custoAlienacao", cost);
       d.NumF("custoMedio", average, NumberFormat::kRate);
       d.Lit("data", FormatTrimmedDate(RowDate(*c, "DATA_CUST")));
-      d.Amt("estoque", AtLeastZero(held - quantity));
+      d.Amt("estoque", AtLeastZero(held));
       d.Amt("ganhoCapital", value - cost);
       d.Txt("niAdquirente", s.Text("CPFADQ"));
       d.Conv("nomeAdquirente", s.Text("NOME_ADQ"));
       d.Amt("quantidade", quantity);
-      d.Amt("saldo", balance);
+      d.Amt("saldo", AtLeastZero(balance));
       d.Lit("tipo", "2");
       d.Amt("valor", value);
     }
