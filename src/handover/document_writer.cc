@@ -376,7 +376,7 @@ Result<WriteOutcome> WriteDeclaration(const Snapshot& in, core::Variables& vars,
   internal::WriteFundsComparisonDeparture(d);
   DODU_RETURN_IF_ERROR(internal::WriteVariableIncome(d));
   DODU_RETURN_IF_ERROR(internal::WriteRural(d));
-  internal::WriteEmptyGains(d);
+  internal::WriteGains(d);
   DODU_RETURN_IF_ERROR(d.Flush());
   d.Raw("<copiaIdentificador");
   d.Raw(internal::Identification(d));
@@ -385,6 +385,7 @@ Result<WriteOutcome> WriteDeclaration(const Snapshot& in, core::Variables& vars,
   WriteOutcome out;
   out.register_changes = std::move(d.changes);
   out.ask_debit_again = d.ask_debit;
+  out.gain_statements = d.gain_statements;
   return out;
 }
 

@@ -75,6 +75,7 @@ enum class Schedule : int {
   kDebts = 5,
   kPayments = 6,
   kGains = 7,          // capital gains and variable-income statement rows
+  kGainCosts = 8,      // the gains' cost parcels and share or currency movements (BEM_NRO)
   kMonthly = 12,       // carnê-leão monthly lines
   kRuralResults = 15,  // one per country flag ATV_BRASIL
   kRuralProperties = 16,

@@ -64,5 +64,24 @@ TEST(TableRowsTest, WorkAreasFillTheSchedulesTheyHold) {
   EXPECT_EQ(area.recno().value, 2u);
 }
 
+// The gains' cost rows and movements (table 08, area 28) reach the snapshot
+// beside the gains themselves.
+TEST(TableRowsTest, GainCostRowsFillTheirSchedule) {
+  platform::MemoryEnv env;
+  ASSERT_OK(env.CreateDir("/w"));
+  auto table = store::Table::Create(env, "/w/TMP_0801.DBF", store::FindTable(8)->layout,
+                                    store::Sharing::kExclusive);
+  ASSERT_TRUE(table.ok());
+  store::Record r = (*table)->BlankRecord();
+  ASSERT_OK(r.PutNumber("BEM_NRO", core::Decimal::FromInt(3)));
+  ASSERT_TRUE((*table)->Append(r).ok());
+  store::WorkAreas areas;
+  areas.Place(28, "TMP_0801", std::move(*table), {});
+  Snapshot snap;
+  ASSERT_OK(FillFromWorkAreas(areas, snap));
+  ASSERT_EQ(snap.Of(Schedule::kGainCosts).size(), 1u);
+  EXPECT_EQ(RowNum(snap.Of(Schedule::kGainCosts)[0], "BEM_NRO"), core::Decimal::FromInt(3));
+}
+
 }  // namespace
 }  // namespace dodu::handover

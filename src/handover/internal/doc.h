@@ -108,6 +108,7 @@ class Doc {
   std::string ccpf;  // the taxpayer's CPF in format cpf
   std::vector<RegisterChange> changes;
   bool ask_debit = true;
+  int gain_statements = 0;  // NROGAN: statements of the gcap section
 
  private:
   Sink sink_;
@@ -130,6 +131,7 @@ void WriteFundsComparisonDeparture(Doc& d);  // ECA, idoso, comparativo, eleitor
 Status WriteVariableIncome(Doc& d);
 Status WriteRural(Doc& d);
 void WriteEmptyGains(Doc& d);
+void WriteGains(Doc& d);  // the gcap section: statements, or the empty skeleton
 
 // Helpers shared by sections.
 const char* MonthName(int m);    // "janeiro" .. "dezembro" (1..12)
