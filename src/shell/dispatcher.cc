@@ -77,10 +77,9 @@ std::vector<OptionInfo> MakeTable() {
   return t;
 }
 
-// A backup run with its first sub-choice 1 records the date of the last backup.
-bool RecordsBackup(int code, int sub1) {
-  return (code == 71 || code == 73 || code == 74) && sub1 == 1;
-}
+// A backup of the data folders (first sub-choice 1) that answered true records
+// the date of the last backup. A restore (74, 76) is no backup, whatever it answers.
+bool RecordsBackup(int code, int sub1) { return (code == 71 || code == 73) && sub1 == 1; }
 
 }  // namespace
 

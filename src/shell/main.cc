@@ -26,6 +26,7 @@
 #include "platform/fixed_date_env.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/toolkit.h"
+#include "shell/backup_options.h"
 #include "shell/batch.h"
 #include "shell/demo_install.h"
 #include "shell/main_loop.h"
@@ -80,7 +81,8 @@ int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string>
   options.current_folder = CurrentFolder();
   options.home_folder = EnvOr(env, "HOME");
   options.default_printer = EnvOr(env, "PRINTER");
-  dodu::Status st = dodu::shell::StartUp(station, options);
+  dodu::Status st = dodu::shell::StartUp(
+      station, options, dodu::shell::WithUpdateCheck(dodu::shell::DefaultStartupHooks()));
   if (!st.ok()) {
     // The operator has been told; a refusal to go on is no failure.
     if (st.IsCancelled()) return 0;

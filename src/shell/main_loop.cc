@@ -5,6 +5,7 @@
 #include "screen/colour_editor.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
+#include "shell/backup_options.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
@@ -62,6 +63,7 @@ void RegisterStationActions(Station& st) {
   ActionRegistry& r = st.dispatcher->registry();
   r.Register(18, [&st](ActionContext&) { return ROTSAIDA(st, 18); });
   r.Register(91, [&st](ActionContext&) { return ROTSAIDA(st, 91); });
+  RegisterBackupOptions(r, st);
   r.RegisterColourEditor([&st](ActionContext& c) {
     Status s = screen::MODCOR(st.tk, c.sub1, [&st](const screen::ColourSettings& colours) {
       return SaveColours(st, colours);

@@ -213,7 +213,7 @@ TEST_F(DispatcherTest, BackupDateRecordedOnlyAfterACopyThatWorked) {
   state_.xdrive = "E";
   state_.rotaback = "E:\\";
   bool result = true;
-  for (int code : {71, 72, 73, 74}) {
+  for (int code : {71, 72, 73, 74, 76}) {
     dispatcher().registry().Register(code, [&](ActionContext&) { return result; });
   }
   struct Case {
@@ -221,7 +221,10 @@ TEST_F(DispatcherTest, BackupDateRecordedOnlyAfterACopyThatWorked) {
     bool result;
     bool recorded;
   } cases[] = {
-      {71, 1, true, true},  {71, 2, true, false}, {73, 1, true, true},  {74, 1, true, true},
+      {71, 1, true, true},  {71, 2, true, false}, {73, 1, true, true},
+      // Fault: a restore (74) with sub-choice 1 recorded the date of the last
+      // backup, so the reminder stayed silent after a restore.
+      {74, 1, true, false}, {76, 1, true, false},
       {74, 2, true, false}, {72, 1, true, false}, {71, 1, false, false}, {73, 1, false, false},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@
 namespace dodu::shell::testing {
 namespace {
 
-class NoControl : public DeclarationControl {
+class PeopleNoControl : public DeclarationControl {
  public:
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
   bool Run(DeclarationCommand) override { return false; }
@@ -56,7 +56,7 @@ class PeopleScreenTest : public DeclarationMenuTest {
   entry::EntryState entry_state_;
   entry::EntryContext entry_;
   entry::ProfileRegistry profiles_;
-  NoControl control_;
+  PeopleNoControl control_;
 };
 
 TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {

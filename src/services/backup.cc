@@ -1,0 +1,514 @@
+#include "services/backup.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/codepage.h"
+#include "handover/official_folder.h"
+#include "platform/paths.h"
+#include "store/catalogue.h"
+#include "store/folder_list.h"
+#include "store/opener.h"
+#include "store/opener_messages.h"
+#include "store/table.h"
+
+namespace dodu::services {
+namespace {
+
+using core::Cp850;
+
+constexpr int kFolderListArea = 50;
+
+std::string WithBackslash(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? "" : s.substr(first);
+}
+
+void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
+
+std::string RegisterFileName(const std::string& year) { return "IMP09" + year + ".DBF"; }
+std::string TablePattern(const std::string& year) { return "IMP??" + year + ".DBF"; }
+
+// Where 7-Zip's own output goes instead of the screen.
+std::string LogPath(const store::OpenerContext& ctx) {
+  const std::string folder = ctx.work_folder.empty() ? ctx.installation_folder : ctx.work_folder;
+  return platform::JoinPath(folder, "7ZIP" + ctx.terminal + ".LOG");
+}
+
+platform::SpawnOptions QuietSpawn(const store::OpenerContext& ctx, std::string stdout_path = "") {
+  platform::SpawnOptions o;
+  o.stdin_path = "/dev/null";
+  o.stdout_path = stdout_path.empty() ? LogPath(ctx) : std::move(stdout_path);
+  o.stderr_path = LogPath(ctx);
+  if (o.stdout_path == o.stderr_path) o.stderr_path.clear();
+  return o;
+}
+
+// The program started and finished: its exit status judged. Answers true
+// when the work was done (a warning has been shown).
+bool JudgeExit(Operator& op, int exit_status, const std::string& what) {
+  if (exit_status == 0) return true;
+  if (exit_status == 1) {
+    op.Box(kInfoBox,
+           {Cp850("O 7-Zip terminou com avisos ao ") + what + ".",
+            Cp850("Confira o arquivo compactado.")},
+           "");
+    return true;
+  }
+  Error(op, {Cp850("Erro ") + std::to_string(exit_status) + Cp850(" do 7-Zip ao ") + what + ".",
+             Cp850("Nada foi considerado copiado.")});
+  return false;
+}
+
+// Starts the program; on a failed start the system-error box.
+std::optional<int> RunCompressor(BackupContext& bc, const std::vector<std::string>& argv,
+                                 const platform::SpawnOptions& options) {
+  Result<platform::SpawnResult> r = bc.ctx.env.Spawn(argv, options);
+  if (!r.ok()) {
+    Error(bc.op, SpawnErrorLines(r.status(), core::Utf8ToCp850(argv[0])));
+    return std::nullopt;
+  }
+  return r->exit_status;
+}
+
+// The compressor, or the box of a program not found.
+std::optional<std::string> CompressorOrBox(BackupContext& bc) {
+  Result<std::string> program = FindCompressor(bc.ctx, bc.settings.processa);
+  if (!program.ok()) {
+    Error(bc.op, SpawnErrorLines(program.status(), core::Utf8ToCp850(program.status().message())));
+    return std::nullopt;
+  }
+  return *program;
+}
+
+// The names the archive holds ("7z l -slt"); nullopt when it cannot be listed
+// (the box has been shown).
+std::optional<std::vector<std::string>> ArchiveNames(BackupContext& bc, const std::string& program,
+                                                     const std::string& archive) {
+  const std::string listing = LogPath(bc.ctx) + ".lst";
+  std::optional<int> rc =
+      RunCompressor(bc, {program, "l", "-slt", archive}, QuietSpawn(bc.ctx, listing));
+  if (!rc) return std::nullopt;
+  Result<std::string> text = platform::ReadWholeFile(bc.ctx.env, listing);
+  (void)bc.ctx.env.Remove(listing);
+  if (*rc >= 2 || !text.ok()) {
+    Error(bc.op, {Cp850("O arquivo compactado ") + core::Utf8ToCp850(archive),
+                  Cp850("não pôde ser lido (erro ") + std::to_string(*rc) + ")."});
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  bool entries = false;
+  size_t pos = 0;
+  const std::string& t = *text;
+  while (pos < t.size()) {
+    size_t end = t.find('\n', pos);
+    if (end == std::string::npos) end = t.size();
+    std::string line = t.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    if (line.rfind("----------", 0) == 0) entries = true;
+    if (entries && line.rfind("Path = ", 0) == 0) names.push_back(line.substr(7));
+  }
+  return names;
+}
+
+bool HasAnyFile(platform::Env& env, const std::string& folder) {
+  Result<std::vector<platform::DirEntry>> list = env.ListDir(folder);
+  if (!list.ok()) return false;
+  for (const platform::DirEntry& e : *list) {
+    if (!e.is_dir) return true;
+  }
+  return false;
+}
+
+// The tables of the archive that the destination holds, each opened
+// exclusively; empty optional when one is in use (the opener's box shown).
+std::optional<std::vector<std::unique_ptr<store::Table>>> HoldTables(
+    BackupContext& bc, const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<store::Table>> held;
+  for (const std::string& name : names) {
+    if (name.find('/') != std::string::npos || name.size() < 4 ||
+        !platform::EqualsIgnoreCase(name.substr(name.size() - 4), ".DBF")) {
+      continue;
+    }
+    Result<std::string> path = platform::ResolveExisting(bc.ctx.env, platform::JoinPath(folder, name));
+    if (!path.ok()) continue;  // a table the destination does not have yet
+    Result<std::unique_ptr<store::Table>> t =
+        store::Table::Open(bc.ctx.env, *path, store::Sharing::kExclusive);
+    if (!t.ok()) {
+      if (t.status().IsCorrupt()) continue;  // whatever it is, the archive's copy replaces it
+      const std::string base = core::Utf8ToCp850(name.substr(0, name.size() - 4));
+      Error(bc.op, {t.status().IsLocked() ? store::msg::HeldElsewhere(base)
+                                          : store::msg::NotAvailable(base)});
+      return std::nullopt;
+    }
+    held.push_back(std::move(*t));
+  }
+  return held;
+}
+
+// The index files of the restored tables: they describe the records that
+// were there before; the opener builds them again from the restored tables.
+void RemoveIndexFiles(BackupContext& bc, const std::string& folder,
+                      const std::vector<std::string>& names) {
+  const store::NameContext names_ctx = bc.ctx.names();
+  for (const std::string& name : names) {
+    if (name.size() < 4) continue;
+    const store::TableDef* def =
+        store::FindTableByFileName(name.substr(0, name.size() - 4), names_ctx);
+    if (def == nullptr) continue;
+    for (const std::string& index : store::IndexFileNames(*def, names_ctx)) {
+      Result<std::string> path =
+          platform::ResolveExisting(bc.ctx.env, platform::JoinPath(folder, index + ".CDX"));
+      if (path.ok()) (void)bc.ctx.env.Remove(*path);
+    }
+  }
+}
+
+}  // namespace
+
+std::string ArchiveName(BackupKind kind, const std::string& year) {
+  return (kind == BackupKind::kData ? "IR_ZIP" : "RF_ZIP") + year + ".zip";
+}
+
+std::optional<std::string> OfficialTransmittedFolder(const std::string& rotajava) {
+  return handover::TransmittedFolder(rotajava);
+}
+
+Result<std::string> NativeFolder(const store::OpenerContext& ctx, const std::string& name) {
+  DODU_ASSIGN_OR_RETURN(std::string native, ctx.paths.ToNative(core::Cp850ToUtf8(Trimmed(name))));
+  // An existing folder spelled in another case ("TRANSMITIDAS") is the one meant.
+  if (Result<std::string> on_disk = platform::ResolveExisting(ctx.env, native); on_disk.ok()) {
+    return *on_disk;
+  }
+  return native;
+}
+
+Result<std::string> MappedFolder(const store::OpenerContext& ctx, const std::string& name,
+                                 char letter) {
+  std::optional<std::string> root = ctx.paths.DriveRoot(letter);
+  if (!root) return Status::NotFound(std::string("drive ") + letter + ": not mapped");
+  std::string rest = core::Cp850ToUtf8(Trimmed(name));
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    rest = rest.substr(2);
+  }
+  std::string path = *root;
+  std::string part;
+  for (size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || rest[i] == '\\' || rest[i] == '/') {
+      if (!part.empty() && part != ".") path = platform::JoinPath(path, part);
+      part.clear();
+    } else {
+      part += rest[i];
+    }
+  }
+  return path;
+}
+
+Result<std::string> FindCompressor(const store::OpenerContext& ctx, const std::string& processa) {
+  const std::string preferred = processa == "S" ? "7z" : "7z64";
+  const std::string other = processa == "S" ? "7z64" : "7z";
+  platform::Env& env = ctx.env;
+  for (const std::string& name : {preferred, other}) {
+    Result<std::string> here =
+        platform::ResolveExisting(env, platform::JoinPath(ctx.installation_folder, name));
+    if (here.ok() && !env.IsDirectory(*here)) return *here;
+  }
+  const std::string path = env.GetEnv("PATH").value_or("");
+  for (const std::string& name : {preferred, other}) {
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find(':', start);
+      if (end == std::string::npos) end = path.size();
+      const std::string dir = path.substr(start, end - start);
+      start = end + 1;
+      if (dir.empty()) continue;
+      const std::string candidate = platform::JoinPath(dir, name);
+      if (env.Exists(candidate) && !env.IsDirectory(candidate)) return candidate;
+    }
+  }
+  return Status::NotFound(platform::JoinPath(ctx.installation_folder, preferred));
+}
+
+std::vector<std::string> SpawnErrorLines(const Status& status, const std::string& program) {
+  switch (status.code()) {
+    case StatusCode::kNotFound:
+      return {Cp850("Erro! Arquivo ") + program + Cp850(" não encontrado")};
+    case StatusCode::kLocked:
+      return {Cp850("Erro! Acesso negado. Outro terminal usando? ")};
+    default: {
+      std::string code = std::to_string(static_cast<int>(status.code()));
+      code.insert(0, code.size() < 3 ? 3 - code.size() : 0, ' ');
+      return {Cp850("Erro nro: ") + code, core::Utf8ToCp850(status.message())};
+    }
+  }
+}
+
+Outcome Backup(BackupContext& bc, const std::string& destination, const std::string& origin,
+               BackupKind kind) {
+  platform::Env& env = bc.ctx.env;
+  const std::string shown_origin = WithBackslash(origin);
+  Result<std::string> from = NativeFolder(bc.ctx, origin);
+  Result<std::string> to = NativeFolder(bc.ctx, destination);
+  if (!to.ok() || !env.IsDirectory(*to)) {
+    Error(bc.op, {Cp850("Foi colocado o PenDrive?")});
+    return Outcome::kFailed;
+  }
+  // 2. The space there before the archive is written.
+  Result<uint64_t> free_space = env.FreeSpace(*to);
+
+  // 3. Something to back up.
+  std::vector<std::string> sources;
+  if (from.ok() && env.IsDirectory(*from)) {
+    if (kind == BackupKind::kData) {
+      if (platform::ResolveExisting(env, platform::JoinPath(*from, RegisterFileName(bc.ctx.year)))
+              .ok()) {
+        Result<std::vector<platform::DirEntry>> tables =
+            platform::Glob(env, *from, TablePattern(bc.ctx.year));
+        if (tables.ok()) {
+          for (const platform::DirEntry& e : *tables) {
+            if (!e.is_dir) sources.push_back(platform::JoinPath(*from, e.name));
+          }
+        }
+      }
+    } else if (HasAnyFile(env, *from)) {
+      Result<std::vector<platform::DirEntry>> all = env.ListDir(*from);
+      if (all.ok()) {
+        for (const platform::DirEntry& e : *all) sources.push_back(platform::JoinPath(*from, e.name));
+      }
+    }
+  }
+  if (sources.empty()) {
+    bc.op.Redraw();
+    Error(bc.op, {Cp850("A pasta ") + shown_origin,
+                  Cp850(kind == BackupKind::kData ? "não tem dados do DODU2020"
+                                                  : "não tem dados da Receita")});
+    return Outcome::kNoData;
+  }
+
+  // 4.
+  if (!bc.op.YesNo({Cp850("Compacta os dados da pasta "), shown_origin}, "")) {
+    return Outcome::kDeclined;
+  }
+
+  // 5. 7-Zip with the archive and every source as arguments of their own.
+  std::optional<std::string> program = CompressorOrBox(bc);
+  if (!program) return Outcome::kFailed;
+  const std::string archive = platform::JoinPath(*to, ArchiveName(kind, bc.ctx.year));
+  std::vector<std::string> argv = {*program, "a", archive};
+  argv.insert(argv.end(), sources.begin(), sources.end());
+  std::optional<int> rc = RunCompressor(bc, argv, QuietSpawn(bc.ctx));
+  if (!rc) return Outcome::kFailed;
+  if (!JudgeExit(bc.op, *rc, Cp850("compactar a pasta ") + shown_origin)) return Outcome::kFailed;
+
+  // 6. The archive must be there.
+  Result<std::string> written = platform::ResolveExisting(env, archive);
+  if (!written.ok()) {
+    Error(bc.op, {Cp850("Erro ao criar o arquivo ") + core::Utf8ToCp850(archive),
+                  Cp850("Confira se o processador ") +
+                      (bc.settings.processa == "S" ? "32" : "64") + Cp850(" bits usado é o correto!")});
+    return Outcome::kFailed;
+  }
+
+  // 7. Larger than the space there was: the copy cannot be trusted.
+  if (free_space.ok()) {
+    uint64_t size = 0;
+    if (Result<std::unique_ptr<platform::File>> f = env.Open(*written, platform::OpenMode::kRead);
+        f.ok()) {
+      size = (*f)->Size().value_or(0);
+    }
+    if (size > *free_space) {
+      bc.op.Redraw();
+      Error(bc.op, {Cp850("Espaço Insuficiente")});
+      return Outcome::kFailed;
+    }
+  }
+  return Outcome::kDone;
+}
+
+Outcome Restore(BackupContext& bc, const std::string& destination, const std::string& origin,
+                BackupKind kind, bool refuse_same) {
+  platform::Env& env = bc.ctx.env;
+  const std::string shown_destination = WithBackslash(destination);
+  Result<std::string> from = NativeFolder(bc.ctx, origin);
+  Result<std::string> to = NativeFolder(bc.ctx, destination);
+  if (!from.ok() || !to.ok()) {
+    Error(bc.op, {Cp850("Foi colocado o PenDrive?")});
+    return Outcome::kFailed;
+  }
+  if (refuse_same && bc.ctx.paths.SameFolder(*from, *to)) {
+    Error(bc.op, {Cp850("ATENÇÃO! As Pastas não podem ser iguais")});
+    return Outcome::kFailed;
+  }
+
+  // 2.
+  const std::string name = ArchiveName(kind, bc.ctx.year);
+  Result<std::string> archive = platform::ResolveExisting(env, platform::JoinPath(*from, name));
+  if (!archive.ok()) {
+    Error(bc.op, {Cp850("Não encontrado o arquivo compactado ") + WithBackslash(origin) + name,
+                  Cp850("Obs. Uma vez descompactado o arquivo é excluido!")});
+    return Outcome::kFailed;
+  }
+  if (!env.IsDirectory(*to)) {
+    if (!env.CreateDir(*to).ok()) {
+      Error(bc.op, {Cp850("Problemas na criação da pasta "), shown_destination});
+      return Outcome::kFailed;
+    }
+  }
+
+  // 3. A copy beside the destination, removed again whatever happens next;
+  // only a copy made here is ever removed.
+  std::string source = *archive;
+  std::string copy;
+  struct CopyGuard {
+    platform::Env& env;
+    std::string& path;
+    ~CopyGuard() {
+      if (!path.empty()) (void)env.Remove(path);
+    }
+  } guard{env, copy};
+  if (bc.settings.progcomp == "N") {
+    const std::string target = platform::JoinPath(*to, name);
+    if (!platform::CopyFile(env, *archive, target).ok() || !env.Exists(target)) {
+      Error(bc.op, {Cp850("Problemas na cópia do Arquivo compactado.")});
+      return Outcome::kFailed;
+    }
+    copy = target;
+    source = target;
+  }
+
+  // 5. (Step 4, the change of the process's folder, is not needed: -o names
+  // the destination.)
+  if (!bc.op.YesNo({Cp850("Recupera os dados em "), shown_destination}, "")) {
+    return Outcome::kDeclined;
+  }
+
+  std::optional<std::string> program = CompressorOrBox(bc);
+  if (!program) return Outcome::kFailed;
+  std::optional<std::vector<std::string>> names = ArchiveNames(bc, *program, source);
+  if (!names) return Outcome::kFailed;
+  std::optional<std::vector<std::unique_ptr<store::Table>>> held;
+  if (kind == BackupKind::kData) {
+    held = HoldTables(bc, *to, *names);
+    if (!held) return Outcome::kFailed;
+  }
+
+  // 6.
+  std::optional<int> rc = RunCompressor(
+      bc, {*program, "x", source, "-o" + *to, "-aoa"}, QuietSpawn(bc.ctx));
+  if (held) held->clear();
+  if (!rc) return Outcome::kFailed;
+  if (!JudgeExit(bc.op, *rc, Cp850("descompactar em ") + shown_destination)) return Outcome::kFailed;
+  if (kind == BackupKind::kData) RemoveIndexFiles(bc, *to, *names);
+  return Outcome::kDone;
+}
+
+bool StopAsked(Operator& op) {
+  if (!op.EscPending()) return false;
+  return op.YesNo({Cp850("Abandona a cópia?")}, "");
+}
+
+namespace {
+
+// Every record of the folder list in turn: `each` gets the DIRETOR text and
+// answers false to stop.
+template <typename Fn>
+bool ForEachListed(BackupContext& bc, store::WorkAreas& areas, Fn each) {
+  bool opened = false;
+  if (areas.Get(kFolderListArea) == nullptr) {
+    if (!store::ABERTURA(bc.ctx, areas, kFolderListArea).ok()) return false;
+    opened = true;
+  }
+  store::WorkArea* list = areas.Get(kFolderListArea);
+  if (list == nullptr) return false;
+  const store::RecNo was = list->recno();
+  std::vector<std::string> folders;
+  for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
+    Result<store::Record> r = list->Current();
+    if (!r.ok()) break;
+    folders.push_back(Trimmed(r->GetText("DIRETOR").value_or("")));
+  }
+  if (opened) {
+    areas.Close(kFolderListArea);
+  } else if (was.value != 0) {
+    (void)list->GoTo(was);
+  }
+  bool all = true;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i].empty()) continue;
+    if (!each(folders[i], all)) return false;
+    if (StopAsked(bc.op)) return all && i + 1 == folders.size();
+  }
+  return all;
+}
+
+bool DriveMissing(BackupContext& bc, char letter) {
+  std::optional<std::string> root = bc.ctx.paths.DriveRoot(letter);
+  if (root && bc.ctx.env.IsDirectory(*root)) return false;
+  Error(bc.op, {Cp850("Foi colocado o PenDrive?")});
+  return true;
+}
+
+}  // namespace
+
+bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
+  if (DriveMissing(bc, letter)) return false;
+  bool created_failed = false;
+  const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
+    Result<std::string> folder = store::FolderFromList(bc.ctx, diretor);
+    if (!folder.ok() || !bc.ctx.env.IsDirectory(*folder)) return true;
+    Result<std::string> mapped = MappedFolder(bc.ctx, diretor, letter);
+    if (!mapped.ok()) {
+      ok = false;
+      return true;
+    }
+    if (bc.ctx.paths.SameFolder(*folder, *mapped)) {
+      Error(bc.op, {Cp850("ATENÇÃO! As Pastas não podem ser iguais")});
+      ok = false;
+      return true;
+    }
+    if (!bc.ctx.env.IsDirectory(*mapped) && !bc.ctx.env.CreateDir(*mapped).ok()) {
+      Error(bc.op, {Cp850("Problemas na criação da pasta "),
+                    core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped))});
+      created_failed = true;
+      return false;
+    }
+    if (!Succeeded(Backup(bc, core::Utf8ToCp850(*mapped), diretor, BackupKind::kData))) ok = false;
+    return true;
+  });
+  bc.op.Redraw();
+  return all && !created_failed;
+}
+
+bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
+  if (DriveMissing(bc, letter)) return false;
+  const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
+    Result<std::string> folder = store::FolderFromList(bc.ctx, diretor);
+    if (!folder.ok() || !bc.ctx.env.IsDirectory(*folder)) return true;
+    Result<std::string> mapped = MappedFolder(bc.ctx, diretor, letter);
+    if (!mapped.ok() || !bc.ctx.env.IsDirectory(*mapped)) {
+      const std::string shown =
+          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped)) : diretor;
+      Error(bc.op, {Cp850("Pasta ") + shown + Cp850(" não encontrada."),
+                    Cp850("Cópia dessa pasta cancelada")});
+      ok = false;
+      return true;
+    }
+    if (!Succeeded(Restore(bc, diretor, core::Utf8ToCp850(*mapped), BackupKind::kData, true))) {
+      ok = false;
+    }
+    return true;
+  });
+  bc.op.Redraw();
+  return all;
+}
+
+}  // namespace dodu::services

@@ -1,0 +1,163 @@
+#include "services/download.h"
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "core/codepage.h"
+#include "platform/paths.h"
+
+namespace dodu::services {
+namespace {
+
+using core::Cp850;
+
+constexpr int kProgressRow = 18;
+constexpr int kProgressCol = 21;
+constexpr size_t kBaseAddressBytes = 100;
+
+std::string Trimmed(std::string s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+CurlHandle NewHandle(const std::string& url, long timeout_seconds) {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!initialised) return nullptr;
+  CurlHandle h(curl_easy_init());
+  if (!h) return nullptr;
+  curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, 10L);
+  curl_easy_setopt(h.get(), CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(h.get(), CURLOPT_USERAGENT, "Programa DODU2020");
+  return h;
+}
+
+struct Sink {
+  platform::File* file;
+  uint64_t written = 0;
+  bool failed = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  Sink& sink = *static_cast<Sink*>(user);
+  const size_t n = size * count;
+  std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), n);
+  if (!sink.file->WriteAt(sink.written, bytes).ok()) {
+    sink.failed = true;
+    return 0;  // stops the transfer
+  }
+  sink.written += n;
+  return n;
+}
+
+void LoadFailed(Operator& op) {
+  op.Line(kProgressRow, kProgressCol, "");
+  op.Box(kErrorBox,
+         {Cp850("Erro na carga do arquivo na internet!"), Cp850("Tente novamente mais tarde")}, "");
+}
+
+}  // namespace
+
+std::string InstallerName(const std::string& version) {
+  std::string v = version;
+  if (v != "Free" && v.rfind("Lib", 0) != 0) {
+    std::string plain;
+    for (char c : v) {
+      if (c != '.') plain += c;
+    }
+    v = plain;
+  }
+  return "DODU2020-" + v + ".exe";
+}
+
+bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings& settings,
+                       const std::string& version, long size) {
+  // 1. The address.
+  const std::string name = InstallerName(version);
+  std::string base;
+  if (Result<std::string> text =
+          platform::ReadWholeFile(env, platform::JoinPath(settings.dirinst, "veskbase.txt"));
+      text.ok()) {
+    base = Trimmed(text->substr(0, kBaseAddressBytes));
+  }
+  const std::string url = base + name;
+
+  // 2. The server answers for that address.
+  CurlHandle probe = NewHandle(url, 15);
+  if (base.empty() || !probe) {
+    op.Box(kErrorBox, {Cp850("Erro de conexão:") + Cp850("endereço de atualização ausente")}, "");
+    return false;
+  }
+  curl_easy_setopt(probe.get(), CURLOPT_NOBODY, 1L);
+  if (CURLcode rc = curl_easy_perform(probe.get()); rc != CURLE_OK) {
+    op.Box(kErrorBox, {Cp850("Erro de conexão:") + core::Utf8ToCp850(curl_easy_strerror(rc))}, "");
+    return false;
+  }
+
+  // 3.
+  if (!op.YesNo({Cp850("Confirme baixar a atualização DODU2020-") + version + Cp850(" de ") +
+                 settings.cultimaver},
+                "")) {
+    return false;
+  }
+
+  // 4.
+  std::string folder = platform::JoinPath(settings.dirinst, "instal");
+  if (Result<std::string> existing = platform::ResolveExisting(env, folder); existing.ok()) {
+    folder = *existing;
+  } else if (Status s = env.CreateDir(folder); !s.ok()) {
+    op.Box(kErrorBox,
+           {Cp850("Erro ") + std::to_string(static_cast<int>(s.code())) +
+            Cp850(" ao criar a pasta ") + settings.dirinst_shown + "\\instal"},
+           "");
+    return false;
+  }
+
+  // 5. Into a temporary name; only a whole file of the announced size takes
+  // the installer's name.
+  op.Line(kProgressRow, kProgressCol, Cp850("AGUARDE! Baixando o programa ") + name);
+  const std::string target = platform::JoinPath(folder, name);
+  const std::string partial = platform::TemporaryNameFor(env, target);
+  bool ok = false;
+  {
+    Result<std::unique_ptr<platform::File>> file = env.Open(partial, platform::OpenMode::kCreateNew);
+    CurlHandle get = NewHandle(url, settings.timeout_seconds);
+    if (file.ok() && get) {
+      Sink sink{file->get()};
+      curl_easy_setopt(get.get(), CURLOPT_WRITEFUNCTION, WriteBody);
+      curl_easy_setopt(get.get(), CURLOPT_WRITEDATA, &sink);
+      const CURLcode rc = curl_easy_perform(get.get());
+      ok = rc == CURLE_OK && !sink.failed && size > 0 &&
+           sink.written == static_cast<uint64_t>(size) && (*file)->Sync().ok();
+    }
+  }
+  if (!ok || !env.Rename(partial, target).ok()) {
+    (void)env.Remove(partial);
+    LoadFailed(op);
+    return false;
+  }
+
+  // 6.
+  op.Line(kProgressRow, kProgressCol, "");
+  op.Box(kInfoBox,
+         {Cp850("O programa ") + name + Cp850(" foi salvo na pasta abaixo:"),
+          settings.dirinst_shown + "INSTAL",
+          Cp850("Instale-o depois de sair do DODU2020 em todos os terminais.")},
+         "");
+  return true;
+}
+
+}  // namespace dodu::services

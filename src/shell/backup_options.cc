@@ -1,0 +1,211 @@
+#include "shell/backup_options.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "declaration/record_fields.h"
+#include "screen/mens.h"
+#include "screen/message_box.h"
+#include "services/backup.h"
+#include "services/download.h"
+#include "shell/folder_dialog.h"
+#include "store/folder_list.h"
+
+namespace dodu::shell {
+namespace {
+
+using core::Cp850;
+
+constexpr int kRegisterArea = 9;
+
+std::string WithBackslash(std::string s) {
+  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
+  return s;
+}
+
+services::BackupSettings BackupSettingsOf(const Station& st) {
+  services::BackupSettings s;
+  s.processa = st.menu.processa;
+  s.progcomp = st.menu.progcomp;
+  s.rotajava = core::Cp850ToUtf8(st.menu.locirpf);
+  return s;
+}
+
+// The transmitted folder as the dialog shows it (code page 850).
+std::string TransmittedFolderText(const Station& st) {
+  std::optional<std::string> f =
+      services::OfficialTransmittedFolder(core::Cp850ToUtf8(st.menu.locirpf));
+  return f ? core::Utf8ToCp850(*f) : "";
+}
+
+// The register is closed while the folders are worked on and opened again
+// afterwards (after a restore its indexes are rebuilt then).
+class RegisterClosed {
+ public:
+  explicit RegisterClosed(Station& st) : st_(st) { st_.areas.Close(kRegisterArea); }
+  ~RegisterClosed() {
+    (void)store::MUDADIR(st_.ctx, st_.areas, st_.ctx.data_folder, st_.settings.ult_cpf);
+  }
+  RegisterClosed(const RegisterClosed&) = delete;
+  RegisterClosed& operator=(const RegisterClosed&) = delete;
+
+ private:
+  Station& st_;
+};
+
+void StoreRotaback(Station& st, ActionContext& c, const std::string& folder) {
+  st.menu.rotaback = folder;
+  if (c.tables != nullptr) {
+    (void)c.tables->WriteConfig({declaration::CharField("ROTABACK", folder)});
+  }
+}
+
+// 73 (1, 2) and 76 (1, 2): one folder from the dialog.
+bool OneFolder(Station& st, ActionContext& c, bool restore) {
+  const bool official = c.sub1 == 2;
+  const int mode = (restore ? 3 : 2) + (official ? 2 : 0);
+  FolderDialogStart start{st.settings.rotadoano, st.menu.rotaback, TransmittedFolderText(st)};
+  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder));
+  RegisterClosed closed(st);
+  Result<std::optional<FolderPair>> chosen =
+      TRANOME(st.tk, st.ctx, st.areas, mode, restore ? 1 : 2, start);
+  if (!chosen.ok() || !chosen->has_value()) return false;
+  const FolderPair& p = **chosen;
+  StoreRotaback(st, c, restore ? p.origin : p.destination);
+  ToolkitOperator op(st.tk);
+  services::BackupContext bc{st.ctx, op, BackupSettingsOf(st)};
+  const services::BackupKind kind =
+      official ? services::BackupKind::kOfficial : services::BackupKind::kData;
+  const services::Outcome o = restore ? services::Restore(bc, p.destination, p.origin, kind, true)
+                                      : services::Backup(bc, p.destination, p.origin, kind);
+  return services::Succeeded(o);
+}
+
+// The drive letter of 72 and 75; nullopt when none was given (XDRIVE becomes "A").
+std::optional<char> AskDrive(Station& st) {
+  screen::MapVariableStore vars;
+  vars.Define("XDRIVE", st.menu.xdrive.empty() ? std::string(" ") : st.menu.xdrive.substr(0, 1));
+  screen::MensArgs a;
+  a.text = "Informe a letra do Drive";
+  a.title = "Backup Compactado das pastas";
+  a.column = "C";
+  a.variable = "XDRIVE";
+  a.vars = &vars;
+  a.picture = "@!";
+  Result<screen::MensResult> r = screen::MENS(st.tk, 74, a);
+  std::string letter;
+  if (r.ok() && !r->cancelled && r->value) {
+    if (const auto* s = std::get_if<std::string>(&*r->value)) letter = *s;
+  }
+  const char l = letter.empty() ? ' ' : letter[0];
+  if (!((l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))) {
+    st.menu.xdrive = "A";
+    return std::nullopt;
+  }
+  const char upper = static_cast<char>(l >= 'a' ? l - 'a' + 'A' : l);
+  st.menu.xdrive = std::string(1, upper);
+  return upper;
+}
+
+bool AllFolders(Station& st, bool restore) {
+  std::optional<char> letter = AskDrive(st);
+  if (!letter) return false;
+  RegisterClosed closed(st);
+  ToolkitOperator op(st.tk);
+  services::BackupContext bc{st.ctx, op, BackupSettingsOf(st)};
+  return restore ? services::RestoreAll(bc, st.areas, *letter)
+                 : services::BackupAll(bc, st.areas, *letter);
+}
+
+bool UpdateFromMenu(Station& st, ActionContext& c) {
+  ToolkitOperator op(st.tk);
+  services::UpdateSettings settings = UpdateSettingsOf(st, op);
+  (void)services::UpdateCheck(st.ctx, st.areas, op, settings, services::UpdateMode::kFromMenu);
+  const bool keep = op.YesNo({Cp850("Mantem a verificação da versão na entrada?"),
+                              Cp850("Obs. Retirando essa verificação estará também"),
+                              Cp850("retirando a busca do CEP pela internet")},
+                             Cp850("Verificar atualizacão"));
+  st.installation.ver_atual = keep ? "S" : "N";
+  if (c.tables != nullptr) {
+    (void)c.tables->WriteDefine({declaration::CharField("VER_ATUAL", st.installation.ver_atual)});
+  }
+  return true;
+}
+
+}  // namespace
+
+void ToolkitOperator::Box(int style, const std::vector<std::string>& lines,
+                          const std::string& title) {
+  (void)screen::AVISOSN(tk_, lines, style, {}, title);
+}
+
+bool ToolkitOperator::YesNo(const std::vector<std::string>& lines, const std::string& title) {
+  return screen::AVISOSN(tk_, lines, 2, {}, title) == "S";
+}
+
+void ToolkitOperator::Line(int row, int col, const std::string& text) {
+  const screen::Attr attr = screen::ColourOr(tk_.colours().COR_ENCH_C, 0x1F);
+  if (text.empty()) {
+    if (last_row_ >= 0) tk_.Write(last_row_, last_col_, std::string(last_width_, ' '), attr);
+    last_row_ = -1;
+  } else {
+    tk_.Write(row, col, text, attr);
+    last_row_ = row;
+    last_col_ = col;
+    last_width_ = text.size();
+  }
+  tk_.Flush();
+}
+
+bool ToolkitOperator::EscPending() {
+  bool esc = false;
+  while (std::optional<screen::Key> k = tk_.PollKey()) {
+    if (k->type == screen::KeyType::kEsc) {
+      esc = true;
+      break;
+    }
+  }
+  return esc;
+}
+
+services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
+  services::UpdateSettings s;
+  s.server = services::ParseUpdateServer(st.env.GetEnv(services::kUpdateServerVariable).value_or(""));
+  s.versao = kVersao;
+  s.cultimaver = kCultimaver;
+  s.ver_atual = st.installation.ver_atual;
+  s.dirinst = st.dirinst;
+  s.store_ver_atual = [&st](const std::string& v) {
+    st.installation.ver_atual = v;
+    (void)st.tables.WriteDefine({declaration::CharField("VER_ATUAL", v)});
+  };
+  services::DownloadSettings ds;
+  ds.dirinst = st.dirinst;
+  ds.dirinst_shown = WithBackslash(core::Utf8ToCp850(st.ctx.paths.ToSystem(st.dirinst)));
+  ds.cultimaver = kCultimaver;
+  s.download = [&st, &op, ds](const std::string& version, long size) {
+    return services::DownloadInstaller(st.env, op, ds, version, size);
+  };
+  return s;
+}
+
+void RegisterBackupOptions(ActionRegistry& registry, Station& st) {
+  registry.Register(35, [&st](ActionContext& c) { return UpdateFromMenu(st, c); });
+  registry.Register(72, [&st](ActionContext&) { return AllFolders(st, false); });
+  registry.Register(75, [&st](ActionContext&) { return AllFolders(st, true); });
+  registry.Register(73, [&st](ActionContext& c) { return OneFolder(st, c, false); });
+  registry.Register(76, [&st](ActionContext& c) { return OneFolder(st, c, true); });
+}
+
+StartupHooks WithUpdateCheck(StartupHooks hooks) {
+  hooks.update_check = [](Station& st) {
+    ToolkitOperator op(st.tk);
+    services::UpdateSettings settings = UpdateSettingsOf(st, op);
+    (void)services::UpdateCheck(st.ctx, st.areas, op, settings, services::UpdateMode::kSilent);
+  };
+  return hooks;
+}
+
+}  // namespace dodu::shell

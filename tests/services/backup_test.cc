@@ -1,0 +1,308 @@
+#include "services/backup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/paths.h"
+#include "services/testutil.h"
+#include "store/maintenance_testutil.h"
+#include "store/opener.h"
+#include "store/table.h"
+
+namespace dodu::services {
+namespace {
+
+using testing::ScriptedOperator;
+using testing::StationFolders;
+
+bool Have7z() { return !dodu::testing::CommandOutput("command -v 7z").empty(); }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A data folder with the register (two taxpayers) and table 01, their
+// index files, and files a backup must leave out.
+void MakeDataFolder(platform::Env& env, const std::string& folder) {
+  ASSERT_TRUE(env.CreateDir(folder).ok());
+  for (int n : {9, 1}) {
+    const store::TableDef* def = store::FindTable(n);
+    const std::string path = folder + (n == 9 ? "/IMP0920.DBF" : "/imp0120.dbf");
+    ASSERT_TRUE(store::Table::Create(env, path, def->layout, store::Sharing::kShared).ok());
+  }
+  store::testing::AppendTo(env, folder + "/IMP0920.DBF", {{"CPF", "22222222222"}, {"NOMECONTR", "BRUNO"}});
+  store::testing::AppendTo(env, folder + "/IMP0920.DBF", {{"CPF", "11111111111"}, {"NOMECONTR", "ANA"}});
+  WriteText(folder + "/IMP0920.CDX", "stale index");
+  WriteText(folder + "/NOTAS.TXT", "not a table");
+  WriteText(folder + "/IMP0919.DBF", "last year's");
+}
+
+// A program named like the compressor that only exits with `status`.
+std::string StandIn(const std::string& folder, const std::string& name, int status) {
+  const std::string path = folder + "/" + name;
+  WriteText(path, "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have7z()) GTEST_SKIP() << "7z is not installed";
+    bc_ = std::make_unique<BackupContext>(BackupContext{f_.ctx, op_, {}});
+    bc_->settings.processa = "S";
+  }
+  std::string Data(const std::string& name) { return f_.tmp / name; }
+
+  StationFolders f_;
+  ScriptedOperator op_;
+  std::unique_ptr<BackupContext> bc_;
+};
+
+TEST_F(BackupTest, ArchivesExactlyTheTablesOfAFolderWithBlanksInItsPath) {
+  const std::string from = Data("escritorio com brancos");
+  MakeDataFolder(f_.env, from);
+  ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+
+  EXPECT_EQ(Backup(*bc_, Data("pen"), from, BackupKind::kData), Outcome::kDone);
+
+  const std::string listing = dodu::testing::CommandOutput("7z l -slt '" + Data("pen/IR_ZIP20.zip") +
+                                                           "' | sed -n 's/^Path = //p'");
+  EXPECT_EQ(listing, Data("pen/IR_ZIP20.zip") + "\nIMP0920.DBF\nimp0120.dbf\n");
+  ASSERT_EQ(op_.questions.size(), 1u);
+  EXPECT_EQ(op_.questions[0].lines[0], "Compacta os dados da pasta ");
+  EXPECT_EQ(op_.questions[0].lines[1], from + "\\");
+  EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
+}
+
+TEST_F(BackupTest, RestoreGivesTheSameTablesAndDropsTheirOldIndexes) {
+  MakeDataFolder(f_.env, Data("a"));
+  ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+  ASSERT_EQ(Backup(*bc_, Data("pen"), Data("a"), BackupKind::kData), Outcome::kDone);
+  // The destination holds older tables and an index of them.
+  ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
+  ASSERT_TRUE(store::Table::Create(f_.env, Data("b/IMP0920.DBF"), store::FindTable(9)->layout,
+                                   store::Sharing::kShared).ok());
+  WriteText(Data("b/IMP0920.CDX"), "index of other records");
+  WriteText(Data("b/imp0920b.cdx"), "index of other records");
+
+  EXPECT_EQ(Restore(*bc_, Data("b"), Data("pen"), BackupKind::kData, true), Outcome::kDone)
+      << op_.AllBoxes();
+
+  EXPECT_EQ(FileBytes(Data("b/IMP0920.DBF")), FileBytes(Data("a/IMP0920.DBF")));
+  EXPECT_EQ(FileBytes(Data("b/imp0120.dbf")), FileBytes(Data("a/imp0120.dbf")));
+  EXPECT_FALSE(f_.env.Exists(Data("b/IMP0920.CDX")));
+  EXPECT_FALSE(f_.env.Exists(Data("b/imp0920b.cdx")));
+  EXPECT_EQ(op_.questions.back().lines[0], "Recupera os dados em ");
+
+  // The next open builds the indexes again from the restored records.
+  f_.ctx.data_folder = Data("b");
+  ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 9).ok());
+  store::WorkArea* reg = f_.areas.Get(9);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_TRUE(reg->Top().ok());
+  EXPECT_EQ(reg->Current()->GetText("CPF").value_or(""), "11111111111");
+  EXPECT_TRUE(f_.env.Exists(Data("b/IMP0920.CDX")));
+}
+
+TEST_F(BackupTest, FolderWithoutRegisterShowsTheBoxAndCountsAsDone) {
+  ASSERT_TRUE(f_.env.CreateDir(Data("empty")).ok());
+  EXPECT_EQ(Backup(*bc_, Data("work"), Data("empty"), BackupKind::kData), Outcome::kNoData);
+  ASSERT_EQ(op_.boxes.size(), 1u);
+  EXPECT_EQ(op_.boxes[0].lines, (std::vector<std::string>{"A pasta " + Data("empty") + "\\",
+                                                          "não tem dados do DODU2020"}));
+  EXPECT_TRUE(op_.questions.empty());
+  EXPECT_TRUE(f_.env.spawned.empty());
+}
+
+TEST_F(BackupTest, AnsweringNoIsNoBackup) {
+  MakeDataFolder(f_.env, Data("a"));
+  op_.answers = {false};
+  EXPECT_EQ(Backup(*bc_, Data("work"), Data("a"), BackupKind::kData), Outcome::kDeclined);
+  EXPECT_FALSE(f_.env.Exists(Data("work/IR_ZIP20.zip")));
+}
+
+TEST_F(BackupTest, AutomaticBackupCreatesBothLevelsOnTheOtherDrive) {
+  ASSERT_TRUE(f_.env.CreateDir(Data("d")).ok());
+  ASSERT_TRUE(f_.env.CreateDir(Data("e")).ok());
+  ASSERT_TRUE(f_.ctx.paths.SetDrive('D', Data("d")).ok());
+  ASSERT_TRUE(f_.ctx.paths.SetDrive('E', Data("e")).ok());
+  MakeDataFolder(f_.env, Data("d/ESCRITORIO"));
+  ASSERT_TRUE(f_.env.Rename(Data("d/ESCRITORIO"), Data("d/IR")).ok());
+  ASSERT_TRUE(f_.env.CreateDir(Data("d/ESCRITORIO")).ok());
+  ASSERT_TRUE(f_.env.Rename(Data("d/IR"), Data("d/ESCRITORIO/IR")).ok());
+  ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 50).ok());
+  store::WorkArea* list = f_.areas.Get(50);
+  ASSERT_TRUE(list->Top().ok());
+  store::Record r = *list->Current();
+  ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());
+  ASSERT_TRUE(r.PutText("DIRETOR", "D:\\ESCRITORIO\\IR").ok());
+  ASSERT_TRUE(list->WriteCurrent(r).ok());
+  list->table().UnlockRecord(list->recno());
+
+  EXPECT_TRUE(BackupAll(*bc_, f_.areas, 'E')) << op_.AllBoxes();
+  EXPECT_TRUE(f_.env.Exists(Data("e/ESCRITORIO/IR/IR_ZIP20.zip")));
+  EXPECT_EQ(op_.questions.front().lines[1], "D:\\ESCRITORIO\\IR\\");
+
+  // The same drive is the folder itself: refused, not counted as done.
+  ScriptedOperator again;
+  BackupContext same{f_.ctx, again, bc_->settings};
+  EXPECT_FALSE(BackupAll(same, f_.areas, 'D'));
+  EXPECT_NE(again.AllBoxes().find("ATENÇÃO! As Pastas não podem ser iguais"), std::string::npos);
+}
+
+TEST_F(BackupTest, AutomaticBackupWithoutTheDriveAsksForThePenDrive) {
+  EXPECT_FALSE(BackupAll(*bc_, f_.areas, 'Q'));
+  EXPECT_EQ(op_.AllBoxes(), "Foi colocado o PenDrive?|\n");
+}
+
+TEST_F(BackupTest, RestoreWithCopyFirstLeavesNoArchiveBehind) {
+  MakeDataFolder(f_.env, Data("a"));
+  ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+  ASSERT_EQ(Backup(*bc_, Data("pen"), Data("a"), BackupKind::kData), Outcome::kDone);
+  bc_->settings.progcomp = "N";
+  ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
+  EXPECT_EQ(Restore(*bc_, Data("b"), Data("pen"), BackupKind::kData, true), Outcome::kDone);
+  EXPECT_TRUE(f_.env.Exists(Data("b/IMP0920.DBF")));
+  EXPECT_FALSE(f_.env.Exists(Data("b/IR_ZIP20.zip")));
+  EXPECT_TRUE(f_.env.Exists(Data("pen/IR_ZIP20.zip")));
+}
+
+// Fault: the restore deleted the file of the archive's name in the
+// destination whether or not it had copied it there, so restoring a folder
+// onto itself destroyed the only copy. Equal folders are refused; the archive
+// of the origin is never removed.
+TEST_F(BackupTest, RestoreOntoItsOwnFolderIsRefusedAndTheArchiveKept) {
+  MakeDataFolder(f_.env, Data("a"));
+  ASSERT_EQ(Backup(*bc_, Data("a"), Data("a"), BackupKind::kData), Outcome::kDone);  // accepted
+  EXPECT_EQ(Restore(*bc_, Data("a"), Data("a") + "/", BackupKind::kData, true), Outcome::kFailed);
+  EXPECT_NE(op_.AllBoxes().find("ATENÇÃO! As Pastas não podem ser iguais"), std::string::npos);
+  EXPECT_TRUE(f_.env.Exists(Data("a/IR_ZIP20.zip")));
+}
+
+// Fault: kind 2's folder was fixed below "C:\Arquivos de Programas RFB", so an
+// official program installed elsewhere backed up nothing.
+TEST_F(BackupTest, OfficialBackupTakesTheTransmittedFolderOfRotajava) {
+  const std::string rotajava = Data("Programas RFB/IRPF2020/aplicacao/dados");
+  ASSERT_TRUE(f_.env.CreateDir(Data("Programas RFB/IRPF2020/transmitidas")).ok());
+  WriteText(Data("Programas RFB/IRPF2020/transmitidas/11111111111-IRPF-A-2020.DEC"), "dec");
+  std::optional<std::string> folder = OfficialTransmittedFolder(rotajava);
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(Backup(*bc_, Data("work"), *folder, BackupKind::kOfficial), Outcome::kDone)
+      << op_.AllBoxes();
+  EXPECT_EQ(dodu::testing::CommandOutput("7z l -slt '" + Data("work/RF_ZIP20.zip") +
+                                         "' | sed -n 's/^Path = //p' | tail -1"),
+            "11111111111-IRPF-A-2020.DEC\n");
+}
+
+// Fault: the exit status of 7-Zip was never read, and the date of the last
+// backup was set before the space check: a failed run counted as a backup.
+TEST_F(BackupTest, FailuresOfTheCompressorAndOfTheSpaceAreNoBackup) {
+  MakeDataFolder(f_.env, Data("a"));
+  struct Case {
+    const char* name;
+    int exit_status;             // of the stand-in; -1: the real 7z
+    std::optional<uint64_t> free_space;
+    const char* box;
+  } cases[] = {
+      {"exit 2", 2, std::nullopt, "Erro 2 do 7-Zip ao compactar a pasta "},
+      {"no space", -1, 10, "Espaço Insuficiente"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOperator op;
+    BackupContext bc{f_.ctx, op, bc_->settings};
+    (void)f_.env.Remove(Data("work/IR_ZIP20.zip"));
+    f_.env.path.reset();
+    if (c.exit_status >= 0) {
+      ASSERT_TRUE(f_.env.CreateDir(Data("bin")).ok());
+      StandIn(Data("bin"), "7z", c.exit_status);
+      f_.env.path = Data("bin");
+    }
+    f_.env.free_space = c.free_space;
+    EXPECT_EQ(Backup(bc, Data("work"), Data("a"), BackupKind::kData), Outcome::kFailed);
+    EXPECT_NE(op.AllBoxes().find(c.box), std::string::npos) << op.AllBoxes();
+  }
+}
+
+TEST_F(BackupTest, WarningExitIsShownAndCountsAsDone) {
+  MakeDataFolder(f_.env, Data("a"));
+  StandIn(f_.ctx.installation_folder, "7z", 1);
+  WriteText(Data("work/IR_ZIP20.zip"), "archive the stand-in left");
+  EXPECT_EQ(Backup(*bc_, Data("work"), Data("a"), BackupKind::kData), Outcome::kDone);
+  EXPECT_NE(op_.AllBoxes().find("avisos"), std::string::npos);
+  EXPECT_EQ(f_.env.spawned.back()[0], f_.ctx.installation_folder + "/7z");
+}
+
+TEST_F(BackupTest, MissingCompressorShowsTheSystemErrorBox) {
+  MakeDataFolder(f_.env, Data("a"));
+  f_.env.path = Data("nowhere");
+  EXPECT_EQ(Backup(*bc_, Data("work"), Data("a"), BackupKind::kData), Outcome::kFailed);
+  EXPECT_EQ(op_.AllBoxes(),
+            "Erro! Arquivo " + f_.ctx.installation_folder + "/7z não encontrado|\n");
+
+  // Fault: a restore whose program could not be started answered false
+  // without a word; it shows the same box.
+  ScriptedOperator op;
+  BackupContext bc{f_.ctx, op, bc_->settings};
+  WriteText(Data("work/IR_ZIP20.zip"), "x");
+  EXPECT_EQ(Restore(bc, Data("a"), Data("work"), BackupKind::kData, true), Outcome::kFailed);
+  EXPECT_NE(op.AllBoxes().find("não encontrado"), std::string::npos);
+}
+
+// Fault: a restore overwrote tables other stations had open. Each table the
+// archive holds is opened exclusively first; a busy one stops the restore
+// before anything is extracted.
+TEST_F(BackupTest, RestoreWhileAnotherStationHoldsATableExtractsNothing) {
+  MakeDataFolder(f_.env, Data("a"));
+  ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+  ASSERT_EQ(Backup(*bc_, Data("pen"), Data("a"), BackupKind::kData), Outcome::kDone);
+  ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
+  ASSERT_TRUE(store::Table::Create(f_.env, Data("b/IMP0920.DBF"), store::FindTable(9)->layout,
+                                   store::Sharing::kShared).ok());
+  const std::string before = FileBytes(Data("b/IMP0920.DBF"));
+  Result<std::unique_ptr<store::Table>> other =
+      store::Table::Open(f_.env, Data("b/IMP0920.DBF"), store::Sharing::kShared);
+  ASSERT_TRUE(other.ok());
+
+  EXPECT_EQ(Restore(*bc_, Data("b"), Data("pen"), BackupKind::kData, true), Outcome::kFailed);
+  EXPECT_NE(op_.AllBoxes().find("IMP0920.DBF"), std::string::npos) << op_.AllBoxes();
+  EXPECT_EQ(FileBytes(Data("b/IMP0920.DBF")), before);
+  EXPECT_FALSE(f_.env.Exists(Data("b/imp0120.dbf")));
+}
+
+TEST_F(BackupTest, RestoreWithoutArchiveNamesIt) {
+  ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
+  EXPECT_EQ(Restore(*bc_, Data("b"), Data("work"), BackupKind::kData, true), Outcome::kFailed);
+  EXPECT_EQ(op_.AllBoxes(), "Não encontrado o arquivo compactado " + Data("work") +
+                                "\\IR_ZIP20.zip|Obs. Uma vez descompactado o arquivo é excluido!|\n");
+}
+
+TEST_F(BackupTest, StopBetweenFoldersOnlyAfterEscAndYes) {
+  ScriptedOperator op;
+  EXPECT_FALSE(StopAsked(op));
+  EXPECT_TRUE(op.questions.empty());
+  op.esc = true;
+  op.answers = {false};
+  EXPECT_FALSE(StopAsked(op));
+  EXPECT_TRUE(StopAsked(op));
+  EXPECT_EQ(op.questions.back().lines[0], "Abandona a cópia?");
+}
+
+TEST(MappedFolderTest, SamePathOnTheOtherDrive) {
+  StationFolders f;
+  ASSERT_TRUE(f.ctx.paths.SetDrive('E', "/mnt/e").ok());
+  EXPECT_EQ(*MappedFolder(f.ctx, "D:\\ESCRITORIO\\IR", 'E'), "/mnt/e/ESCRITORIO/IR");
+  EXPECT_EQ(*MappedFolder(f.ctx, "/srv/dados/ir", 'e'), "/mnt/e/srv/dados/ir");
+  EXPECT_TRUE(MappedFolder(f.ctx, "D:\\X", 'Q').status().IsNotFound());
+}
+
+}  // namespace
+}  // namespace dodu::services
