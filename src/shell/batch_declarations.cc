@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "core/codepage.h"
+#include "declaration/handover_input.h"
+#include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
-#include "shell/handover_station.h"
 #include "shell/internal/batch_run.h"
 #include "shell/station_services.h"
 
@@ -198,7 +199,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
     return 1;
   }
   // The official program's folder of this run, in place of the terminal's setting.
-  b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
+  declaration::HandOverMenuSettings menu = declaration::HandOverMenuSettingsOf(b.st.settings);
+  menu.locirpf = core::Utf8ToCp850(o.irpf);
   ComputationHooks hooks(b.st, /*batch=*/true);
   BatchDisplay display(err);
   declaration::DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
@@ -207,7 +209,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {
-      handover::HandoverReport r = HandOverOpenDeclaration(b.st, session, 61, state);
+      handover::HandoverReport r =
+          declaration::HandOverOpenDeclaration(b.st, session, menu, 61, state);
       if (!r.transferred) {
         turn.Fail(cpf, "não transferido: " +
                            (r.status.ok() ? std::string("sem motivo dado") : r.status.ToString()));
