@@ -123,7 +123,7 @@ struct PrintRunContext {
   declaration::PrintSelection& selection;  // the terminal's print selection
   PrintRunPrompts& prompts;
   PrintJobDispatch& dispatch;
-  print::RunHooks hooks;  // `load` unset: LoadForPrinting; `abandon` unset: the prompts'
+  print::RunHooks hooks;  // `load` unset: declaration::LoadForPrinting; `abandon` unset: the prompts'
   // The month range of the cash books (ESCOLHE_COMO(kind)); false when cancelled.
   // Unset: every month, with the defaults.
   std::function<bool(int kind, print::RunAnswers&)> month_choice;

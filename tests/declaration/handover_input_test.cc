@@ -62,7 +62,7 @@ class HandOverInputTest : public ::testing::Test {
 
   void Open() {
     session_ = std::make_unique<DeclarationSession>(station_.ctx, station_.areas, SessionSettings{},
-                                                   office_.hooks, office_.display);
+                                                    office_.hooks, office_.display);
     LoadRequest req;
     req.cpf = kCpfA;
     req.name = "ANA";
@@ -207,8 +207,8 @@ TEST_F(HandOverInputTest, QuestionsGoThroughTheStationsPrompts) {
 // A policy without an operator chooses nothing from a numbered box.
 TEST_F(HandOverInputTest, ANumberedChoiceWithoutAnOperatorIsNone) {
   PromptsHandOverDialog dialog(station_);
-  EXPECT_EQ(dialog.Choose({"Nao esta marcado a opcao para o debito automatico", " 1) Marque agora."}),
-            0);
+  EXPECT_EQ(
+      dialog.Choose({"Nao esta marcado a opcao para o debito automatico", " 1) Marque agora."}), 0);
   dialog.Beep();
   EXPECT_EQ(sink_.tones, (std::vector<platform::RecordingSink::ToneRecord>{{800, 200}}));
 }

@@ -44,8 +44,8 @@ class PrintInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeFolders(mem_, "/r");
-    Put(office_, 9, kCpfA, {{"NOMECONTR", "ANA MARIA SOUZA"}, {"ESTATUS", "1"}, {"IMPRE", "S"},
-                            {"TEMRURAL", "N"}});
+    Put(office_, 9, kCpfA,
+        {{"NOMECONTR", "ANA MARIA SOUZA"}, {"ESTATUS", "1"}, {"IMPRE", "S"}, {"TEMRURAL", "N"}});
     Put(office_, 9, kCpfB, {{"NOMECONTR", "BRUNO LIMA"}, {"ESTATUS", "3"}, {"IMPRE", "S"}});
     Put(office_, 9, kCpfC, {{"NOMECONTR", "CARLA"}, {"ESTATUS", "0"}, {"IMPRE", "S"}});
     Put(office_, 9, kCpfD, {{"NOMECONTR", "DANIEL"}, {"ESTATUS", "2"}});
@@ -89,13 +89,15 @@ TEST_F(PrintInputTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
   EXPECT_TRUE(office_.areas.OpenNumbers().empty());
 
   // A taxpayer without a record of table 01 still has every variable, blank.
-  Result<print::DeclarationData> b = LoadForPrinting(office_.ctx, office_.areas, {kCpfB, "", ""}, std::nullopt);
+  Result<print::DeclarationData> b =
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfB, "", ""}, std::nullopt);
   ASSERT_TRUE(b.ok());
   EXPECT_TRUE(b->vars.Number("I13_27").IsZero());
   EXPECT_TRUE(b->tables.empty());
 
-  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
-            StatusCode::kNotFound);
+  EXPECT_EQ(
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
+      StatusCode::kNotFound);
 }
 
 TEST_F(PrintInputTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
@@ -110,7 +112,8 @@ TEST_F(PrintInputTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
   const std::string copy01 = *platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF");
   other.areas.CloseAll();
 
-  ASSERT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
+  ASSERT_TRUE(
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
   EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF"), copy01);
   EXPECT_TRUE(RecoveryFilesExist(office_.ctx, kCpfB));
 }
@@ -141,8 +144,9 @@ TEST_F(PrintInputTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
   // Esc while waiting gives up.
   D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
   office_.wait.on_poll = [](int) { return true; };
-  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
-            StatusCode::kCancelled);
+  EXPECT_EQ(
+      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
+      StatusCode::kCancelled);
 }
 
 TEST_F(PrintInputTest, AllFoldersOfTheList) {
@@ -165,9 +169,9 @@ TEST_F(PrintInputTest, AllFoldersOfTheList) {
   std::vector<std::string> seen;
   for (const print::RunTaxpayer& t : *all) seen.push_back(t.folder + " " + t.cpf);
   // Name order within each folder.
-  EXPECT_EQ(seen, (std::vector<std::string>{"/r/data " + kCpfA, "/r/data " + kCpfB,
-                                            "/r/data " + kCpfC, "/r/data " + kCpfD,
-                                            "/r/data2 " + kCpfGone}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"/r/data " + kCpfA, "/r/data " + kCpfB, "/r/data " + kCpfC,
+                                      "/r/data " + kCpfD, "/r/data2 " + kCpfGone}));
   // Each taxpayer is loaded from its own folder.
   Result<print::DeclarationData> d =
       LoadForPrinting(office_.ctx, office_.areas, all->back(), std::nullopt);
@@ -200,7 +204,8 @@ TEST_F(PrintInputTest, StatusTextsOfTable66) {
     const store::TableDef* def = store::FindTable(kStatusArea);
     ASSERT_NE(def, nullptr);
     auto t = store::Table::Create(
-        mem_, platform::JoinPath("/r/inst", store::TableFileName(*def, office_.ctx.names()) + ".DBF"),
+        mem_,
+        platform::JoinPath("/r/inst", store::TableFileName(*def, office_.ctx.names()) + ".DBF"),
         def->layout, store::Sharing::kExclusive);
     ASSERT_TRUE(t.ok()) << t.status().ToString();
     for (const auto& [code, text] : std::vector<std::pair<int, std::string>>{
