@@ -164,6 +164,21 @@ TEST_F(HandOverStationTest, WalkKeepsTheTransferredLineOnTheStatusBar) {
       << vt_.status_text();
 }
 
+// The library's hand-over asks its numbered choice (the automatic debit)
+// through the station's prompts: on the screen, the numbered box of the
+// toolkit; the digit typed is the answer, Esc none.
+TEST_F(HandOverStationTest, NumberedChoiceIsTheToolkitsNumberedBox) {
+  declaration::PromptsHandOverDialog dialog(station_);
+  const std::vector<std::string> lines = {"Nao esta marcado a opcao para o debito automatico",
+                                          " 1) Marque agora.", " 2) Nao marque.  ",
+                                          " 3) Nao pergunte mais nessa sessao "};
+  vt_.Feed("3");
+  EXPECT_EQ(dialog.Choose(lines), 3);
+  EXPECT_TRUE(ShowedBox("Marque agora")) << ::testing::PrintToString(Boxes());
+  vt_.Feed("{Esc}");
+  EXPECT_EQ(dialog.Choose(lines), 0);
+}
+
 // The seal tool inherited the station's terminal, so java's complaint about a
 // missing IHash.jar ("Unable to access jarfile ...") was written over the
 // full-screen display and scrolled it. Its output now goes nowhere; the
