@@ -27,6 +27,14 @@ class Prompts {
   // at `initial`. nullopt on Esc.
   virtual std::optional<int> Number(const std::string& prompt, const std::string& title,
                                     int digits, int initial) = 0;
+  // A box of numbered choices (the message box's numbered style): `lines` are
+  // the question and its choices; the answer is the digit typed (1..9), 0 for
+  // Esc or anything else. The default answers 0, as Esc would: a policy
+  // without an operator chooses nothing.
+  virtual int ChooseNumbered(const std::vector<std::string>& lines) {
+    (void)lines;
+    return 0;
+  }
 };
 
 // The terminal's settings record (table 42) and the installation defaults

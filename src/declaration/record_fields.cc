@@ -1,5 +1,6 @@
 #include "declaration/record_fields.h"
 
+#include <optional>
 #include <variant>
 
 #include "store/dbf_record.h"
@@ -9,25 +10,49 @@
 
 namespace dodu::declaration {
 
+namespace {
+
+// One field of the record as its value; memo fields have none (nullopt).
+Result<std::optional<FieldData>> ReadField(const store::Record& record, const store::FieldSpec& f) {
+  switch (f.type) {
+    case store::FieldType::kChar: {
+      DODU_ASSIGN_OR_RETURN(std::string v, record.GetText(f.name));
+      return std::optional<FieldData>(std::move(v));
+    }
+    case store::FieldType::kNumeric: {
+      DODU_ASSIGN_OR_RETURN(core::Decimal v, record.GetNumber(f.name));
+      return std::optional<FieldData>(v);
+    }
+    case store::FieldType::kDate: {
+      DODU_ASSIGN_OR_RETURN(core::Date v, record.GetDate(f.name));
+      return std::optional<FieldData>(v);
+    }
+    case store::FieldType::kLogical: {
+      DODU_ASSIGN_OR_RETURN(bool v, record.GetLogical(f.name));
+      return std::optional<FieldData>(v);
+    }
+    case store::FieldType::kMemo:
+      break;
+  }
+  return std::optional<FieldData>();
+}
+
+}  // namespace
+
 FieldValues RecordFields(const store::Record& record) {
   FieldValues out;
   for (const store::FieldSpec& f : record.layout().fields()) {
-    switch (f.type) {
-      case store::FieldType::kChar:
-        if (auto v = record.GetText(f.name); v.ok()) out.push_back(CharField(f.name, *v));
-        break;
-      case store::FieldType::kNumeric:
-        if (auto v = record.GetNumber(f.name); v.ok()) out.push_back(NumericField(f.name, *v));
-        break;
-      case store::FieldType::kDate:
-        if (auto v = record.GetDate(f.name); v.ok()) out.push_back(DateField(f.name, *v));
-        break;
-      case store::FieldType::kLogical:
-        if (auto v = record.GetLogical(f.name); v.ok()) out.push_back(LogicalField(f.name, *v));
-        break;
-      case store::FieldType::kMemo:
-        break;
-    }
+    Result<std::optional<FieldData>> v = ReadField(record, f);
+    if (v.ok() && *v) out.push_back({f.name, std::move(**v)});
+  }
+  return out;
+}
+
+Result<FieldValues> RecordValues(const store::Record& record) {
+  FieldValues out;
+  for (const store::FieldSpec& f : record.layout().fields()) {
+    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, ReadField(record, f));
+    if (v) out.push_back({f.name, std::move(*v)});
   }
   return out;
 }

@@ -21,6 +21,10 @@ namespace dodu::declaration {
 // Every field of the record (memo fields left out) as a FieldValue: character
 // fields as stored (blank padded), numbers, dates, logicals.
 FieldValues RecordFields(const store::Record& record);
+// The same, read strictly: the first field whose bytes cannot be decoded fails
+// the whole record (kCorrupt, as the record's typed getters). For loaders that
+// must not go on with a part of a record.
+Result<FieldValues> RecordValues(const store::Record& record);
 // Puts `fields` into `record`; names the layout lacks are skipped. kInvalid
 // (record unchanged from that field on) when a value does not fit its field.
 Status PutFields(store::Record& record, const FieldValues& fields);

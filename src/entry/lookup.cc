@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/decimal.h"
+#include "declaration/status_texts.h"
 #include "entry/lookup_list.h"
 
 namespace dodu::entry {
@@ -12,7 +13,6 @@ namespace dodu::entry {
 namespace {
 
 constexpr int kRegisterArea = 9;
-constexpr int kStatusArea = 66;
 constexpr char kCpfMask[] = "@R 999.999.999-99";
 constexpr char kMoneyMask[] = "@Ez 9999,999.99";
 // The balance column is wider: the last footer ("simp. " + count + " comp.")
@@ -121,21 +121,7 @@ Result<std::optional<store::RecNo>> StartAt(store::WorkArea& a, const RegisterLi
 }  // namespace
 
 std::function<std::string(int code)> StatusDescriptions(store::WorkAreas& areas) {
-  auto texts = std::make_shared<std::map<int, std::string>>();
-  if (store::WorkArea* st = areas.Get(kStatusArea)) {
-    Result<uint32_t> count = st->table().RefreshCount();
-    for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
-      Result<store::Record> r = st->table().Read(store::RecNo{i});
-      if (!r.ok() || r->deleted()) continue;
-      std::string d = Field(*r, "DESCRICAO");
-      d.resize(13, ' ');
-      texts->emplace(NumberOf(*r, "COD"), d);
-    }
-  }
-  return [texts](int code) {
-    auto it = texts->find(code);
-    return it == texts->end() ? std::string(13, ' ') : it->second;
-  };
+  return declaration::StatusDescriptions(areas);
 }
 
 Result<RegisterCounts> CountRegister(store::WorkArea& area) {

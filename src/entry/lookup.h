@@ -67,9 +67,8 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
                                                  const RegisterListRequest& request,
                                                  const RegisterListHooks& hooks = {});
 
-// VE_STAT mode 3 over the status table open in area 66: the 13-character
-// description of a code, blanks for a code the table lacks or without the
-// table. The table is read once, when this is called.
+// VE_STAT mode 3 (declaration::StatusDescriptions): the 13-character
+// description of a code of the status table open in area 66.
 std::function<std::string(int code)> StatusDescriptions(store::WorkAreas& areas);
 
 // The register list's footers over every non-deleted record of `area`:

@@ -5,8 +5,9 @@
 
 #include "core/codepage.h"
 #include "declaration/computation_hooks.h"
+#include "declaration/handover_input.h"
+#include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
-#include "shell/handover_station.h"
 #include "shell/internal/batch_run.h"
 #include "shell/station_services.h"
 
@@ -200,7 +201,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
     return 1;
   }
   // The official program's folder of this run, in place of the terminal's setting.
-  b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
+  declaration::HandOverMenuSettings menu = declaration::HandOverMenuSettingsOf(b.st.settings);
+  menu.locirpf = core::Utf8ToCp850(o.irpf);
   // The batch command line never writes to a spouse's register.
   declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
@@ -210,7 +212,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {
-      handover::HandoverReport r = HandOverOpenDeclaration(b.st, session, 61, state);
+      handover::HandoverReport r =
+          declaration::HandOverOpenDeclaration(b.st, session, menu, 61, state);
       if (!r.transferred) {
         turn.Fail(cpf, "não transferido: " +
                            (r.status.ok() ? std::string("sem motivo dado") : r.status.ToString()));

@@ -5,17 +5,16 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "entry/lookup.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "print/pdf_renderer.h"
 #include "print/print_output.h"
 #include "print/printers.h"
-#include "print/run_folha.h"
 #include "print/run_plan.h"
-#include "shell/internal/batch_run.h"
 #include "declaration/internal/tables.h"
-#include "shell/print_run.h"
+#include "declaration/report_run.h"
+#include "declaration/station.h"
+#include "shell/internal/batch_run.h"
 
 namespace dodu::shell::internal {
 namespace {
@@ -37,37 +36,10 @@ std::string Refusal(int report) {
   return why + "; a linha de comando imprime os relatórios 1 e 2 (a declaração)";
 }
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// The parts of the whole declaration this program has no routine for, as
-// the station's run names them.
-std::string PartName(const std::string& part) {
-  if (part == "gains") return "ganhos de capital";
-  if (part == "notes") return "anotações";
-  if (part == "rural") return "atividade rural";
-  return part;
-}
-
-// The declaration printout as the run's page routine, with this station's
-// settings: its lines per page, a PDF as the destination, today and the time
-// of the run, the status texts of table 66.
-print::RunHooks PageHooks(Station& st) {
-  print::PrintoutSettings settings;
-  settings.lines_per_page = st.menu.print.nrolinhas;
-  settings.nao_dos = false;
-  const platform::CivilTime now = st.env.clock().Now();
-  settings.today = declaration::DateOfCivil(now);
-  settings.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
-  settings.status_text = entry::StatusDescriptions(st.areas);
-  print::RunHooks hooks;
-  print::UseDeclarationPrintout(hooks, [settings] { return settings; });
-  return hooks;
-}
-
 }  // namespace
 
 int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Station& st = b.st;
+  declaration::StationContext& st = b.st;
   if (!Printable(o.report)) {
     err << "dodu2020: " << Refusal(o.report) << '\n';
     return 1;
@@ -84,14 +56,14 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << o.pdf << ": é uma pasta, não um arquivo PDF\n";
     return 1;
   }
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
   st.areas.Close(declaration::internal::kRegisterArea);
 
-  BatchReport report;
+  declaration::BatchReport report;
   report.queimp = o.report;
   report.quepag = kWholeDeclaration;
   report.cpfs = *cpfs;
@@ -106,7 +78,10 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << job.status().ToString() << '\n';
     return 1;
   }
-  Result<print::RunSummary> run = RunReportFor(st.ctx, st.areas, report, PageHooks(st), **job);
+  // The station's lines per page, as the terminal's settings hold them.
+  Result<print::RunSummary> run = declaration::RunReportFor(
+      st.ctx, st.areas, report,
+      declaration::StationPrintoutHooks(st, st.settings.print.nrolinhas), **job);
   const Status closed = (*job)->Close();
   if (!run.ok() || !closed.ok()) {
     (void)st.env.Remove(job_path);
@@ -125,8 +100,8 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   }
   if (!run->omitted.empty()) {
     std::string parts;
-    for (const std::string& p : run->omitted) parts += (parts.empty() ? "" : ", ") + PartName(p);
-    err << "dodu2020: " << kOmittedTitle << parts << '\n';
+    for (const std::string& p : run->omitted) parts += (parts.empty() ? "" : ", ") + declaration::OmittedPartName(p);
+    err << "dodu2020: " << declaration::kOmittedTitle << parts << '\n';
   }
   if (run->printed.empty()) {
     (void)st.env.Remove(job_path);

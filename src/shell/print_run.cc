@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
+#include "declaration/report_run.h"
 #include "entry/edita.h"
 #include "platform/paths.h"
 #include "print/dispatch.h"
@@ -97,7 +98,7 @@ bool AskRunQuestions(PrintRunContext& run, const std::vector<print::RunTaxpayer>
     case print::report::kRuralCashBook:
       if (sel.quecon == 1 && taxpayers.size() == 1) {
         Result<print::DeclarationData> reg =
-            LoadForPrinting(run.ctx, run.areas, taxpayers.front(), std::nullopt);
+            declaration::LoadForPrinting(run.ctx, run.areas, taxpayers.front(), std::nullopt);
         if (reg.ok() && FlagOf(*reg, "TEMRURAL") != "S") {
           p.Tell({Cp850(queimp == print::report::kRural ? kNoRural : kNoRuralCashBook)});
           return false;
@@ -144,13 +145,9 @@ void TellSkipped(PrintRunPrompts& p, const print::RunSummary& s) {
   if (!s.omitted.empty()) {
     std::string parts;
     for (const std::string& part : s.omitted) {
-      const char* name = part == "gains" ? "ganhos de capital"
-                         : part == "notes" ? "anotações"
-                         : part == "rural" ? "atividade rural"
-                                           : part.c_str();
-      parts += (parts.empty() ? "" : ", ") + Cp850(name);
+      parts += (parts.empty() ? "" : ", ") + Cp850(declaration::OmittedPartName(part));
     }
-    lines.push_back(Cp850(kOmittedTitle) + parts);
+    lines.push_back(Cp850(declaration::kOmittedTitle) + parts);
   }
   if (s.skipped.empty()) {
     p.Tell(lines);
@@ -285,7 +282,7 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
       DODU_RETURN_IF_ERROR(
           store::MUDADIR(run.ctx, run.areas, run.ctx.data_folder, "").status());
       run.prompts.MarkTaxpayers(kPrintMarkProfile);
-      DODU_ASSIGN_OR_RETURN(std::vector<std::string> cpfs, MarkedCpfs(run.ctx, run.areas));
+      DODU_ASSIGN_OR_RETURN(std::vector<std::string> cpfs, declaration::MarkedCpfs(run.ctx, run.areas));
       Status st = WriteGroup(env, existing.ok() ? *existing : path, print::GroupFileText(cpfs));
       if (!st.ok()) {
         run.prompts.Tell({Cp850("Erro na gravação do arquivo ") + file, Cp850(st.ToString())});
@@ -302,7 +299,7 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
       run.prompts.Tell({Cp850("Erro na leitura do arquivo ") + file, Cp850(bytes.status().ToString())});
       return false;
     }
-    DODU_RETURN_IF_ERROR(MarkGroup(run.ctx, run.areas, print::ParseGroupFile(*bytes)).status());
+    DODU_RETURN_IF_ERROR(declaration::MarkGroup(run.ctx, run.areas, print::ParseGroupFile(*bytes)).status());
     return true;
   }
 }
@@ -361,7 +358,7 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
   print::RunHooks hooks = run.hooks;
   if (!hooks.load) {
     hooks.load = [&run](const print::RunTaxpayer& t, std::optional<print::TableRange> range) {
-      return LoadForPrinting(run.ctx, run.areas, t, range);
+      return declaration::LoadForPrinting(run.ctx, run.areas, t, range);
     };
   }
   if (!hooks.abandon) hooks.abandon = [&run] { return run.prompts.Abandon(); };
@@ -469,7 +466,7 @@ Status SELECIONA(PrintRunContext& run, SelectionContext& selection) {
     if (go) {
       // QUESTAT is asked by FAZIMP, which passes the taxpayers it excludes.
       Result<std::vector<print::RunTaxpayer>> list =
-          RunTaxpayerList(run.ctx, run.areas, whom, by_name, sel.queimp, 1);
+          declaration::RunTaxpayerList(run.ctx, run.areas, whom, by_name, sel.queimp, 1);
       if (!list.ok()) {
         st = list.status();
       } else {
@@ -497,41 +494,6 @@ void RegisterPrintRun(ActionRegistry& registry, SelectionContext& selection,
     Result<bool> r = DECLARA(selection, 51);
     return r.ok() && *r;
   });
-}
-
-Result<print::RunSummary> RunReportFor(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                       const BatchReport& report, const print::RunHooks& hooks,
-                                       print::PrintOutput& out) {
-  DODU_ASSIGN_OR_RETURN(std::vector<print::RunTaxpayer> found,
-                        TaxpayersByCpf(ctx, areas, report.cpfs));
-  print::RunHooks h = hooks;
-  PrintLoadOptions load;
-  load.wait_limit_ms = report.wait_limit_ms;
-  if (!h.load) {
-    h.load = [&ctx, &areas, load](const print::RunTaxpayer& t,
-                                  std::optional<print::TableRange> range) {
-      return LoadForPrinting(ctx, areas, t, range, load);
-    };
-  }
-  print::RunRequest req;
-  req.queimp = report.queimp;
-  req.quemod = report.quemod;
-  req.quepag = report.quepag;
-  req.copies = report.copies;
-  req.whom = report.cpfs.size() == 1 ? print::Whom::kOne : print::Whom::kAll;
-  print::RunAnswers answers;
-  answers.separators = print::SeparatorsFor(report.destination);
-  print::PlainRunOutput output(out);
-  DODU_ASSIGN_OR_RETURN(print::RunSummary summary,
-                        print::RunTaxpayers(output, req, answers, h, found));
-  for (const std::string& cpf : report.cpfs) {
-    bool listed = false;
-    for (const print::RunTaxpayer& t : found) listed = listed || Trim(t.cpf) == Trim(cpf);
-    if (!listed) {
-      summary.skipped.push_back({{cpf, "", ""}, Cp850("CPF não cadastrado")});
-    }
-  }
-  return summary;
 }
 
 }  // namespace dodu::shell

@@ -3,8 +3,8 @@
 // taxpayer chooser, the marked ones, all of the folder, all of every folder,
 // a saved group), FAZIMP asks the questions of the report, prints every
 // taxpayer through print::RunTaxpayers with the declaration loaded for
-// printing (print_run_load.h) and dispatches the terminal's work file once.
-// Also the headless run for the batch command line (RunReportFor).
+// printing (declaration/print_input.h) and dispatches the terminal's work
+// file once. The run without an operator is declaration/report_run.h.
 //
 // The pages and the reports of other parts of the program come in through
 // print::RunHooks (the declaration printout, the DARF, the register listing,
@@ -30,7 +30,7 @@
 #include "screen/toolkit.h"
 #include "shell/darf_screen.h"
 #include "shell/dispatcher.h"
-#include "shell/print_run_load.h"
+#include "declaration/print_input.h"
 #include "declaration/print_selection.h"
 #include "shell/selection.h"
 #include "shell/station.h"
@@ -123,7 +123,7 @@ struct PrintRunContext {
   declaration::PrintSelection& selection;  // the terminal's print selection
   PrintRunPrompts& prompts;
   PrintJobDispatch& dispatch;
-  print::RunHooks hooks;  // `load` unset: LoadForPrinting; `abandon` unset: the prompts'
+  print::RunHooks hooks;  // `load` unset: declaration::LoadForPrinting; `abandon` unset: the prompts'
   // The month range of the cash books (ESCOLHE_COMO(kind)); false when cancelled.
   // Unset: every month, with the defaults.
   std::function<bool(int kind, print::RunAnswers&)> month_choice;
@@ -169,8 +169,6 @@ inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro cai
 inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";
 // The heading of the end-of-run list of taxpayers not printed.
 inline constexpr char kNotPrintedTitle[] = "Contribuintes não impressos:";
-// Before the parts of the whole declaration this version does not print.
-inline constexpr char kOmittedTitle[] = "Não impresso nesta versão: ";
 
 // BUSGRUPO(mode): 1 creates or recreates a group from the marking list
 // (written to ARQDEF + name + ".grp", its old content replaced), 2 marks the
@@ -199,22 +197,6 @@ Status SELECIONA(PrintRunContext& run, SelectionContext& selection);
 // FAZIMP for the taxpayer chosen by the chooser) and registers the option to
 // the selection (DECLARA(51)). `run` and `selection` outlive the registry.
 void RegisterPrintRun(ActionRegistry& registry, SelectionContext& selection, PrintRunContext& run);
-
-// The batch run: report `queimp` / `quemod` / `quepag`, `copies` copies, for the
-// taxpayers of `cpfs` in the data folder of `ctx`, into `out`, asking nothing
-// (the answers are print::RunAnswers' defaults; a table held by another
-// terminal is waited for at most `wait_limit_ms`). A CPF not in the register
-// is skipped with its reason. Nothing is dispatched.
-struct BatchReport {
-  int queimp = 1, quemod = 1, quepag = 1;
-  int copies = 1;
-  std::vector<std::string> cpfs;
-  std::string destination;  // for the separator lines
-  int wait_limit_ms = 30000;
-};
-Result<print::RunSummary> RunReportFor(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                       const BatchReport& report, const print::RunHooks& hooks,
-                                       print::PrintOutput& out);
 
 }  // namespace dodu::shell
 

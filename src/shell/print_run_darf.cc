@@ -66,7 +66,7 @@ Result<print::RunSummary> RunDarfs(PrintRunContext& run,
   auto load = run.hooks.load;
   if (!load) {
     load = [&run](const print::RunTaxpayer& t, std::optional<print::TableRange> range) {
-      return LoadForPrinting(run.ctx, run.areas, t, range);
+      return declaration::LoadForPrinting(run.ctx, run.areas, t, range);
     };
   }
   auto abandon = run.hooks.abandon;

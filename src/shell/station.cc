@@ -37,6 +37,12 @@ std::optional<int> ToolkitPrompts::Number(const std::string& prompt, const std::
   return static_cast<int>(d->ToScaled(0, core::Rounding::kTruncate));
 }
 
+int ToolkitPrompts::ChooseNumbered(const std::vector<std::string>& lines) {
+  const std::string answer = screen::AVISOSN(tk_, lines, 7);
+  if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') return 0;
+  return answer[0] - '0';
+}
+
 // ---- the station --------------------------------------------------------------
 
 Station::Station(platform::Env& e, screen::Toolkit& t)

@@ -43,8 +43,8 @@ class ToolkitWaitObserver : public store::WaitObserver {
   screen::Toolkit& tk_;
 };
 
-// The dispatcher's questions as message boxes (AVISOSN style 2) and one-field
-// prompts (MENS kind 4). AVISOSN answers "N" to Esc, so YesNo never gives nullopt.
+// The dispatcher's questions as message boxes (AVISOSN style 2, the numbered
+// choice style 7) and one-field prompts (MENS kind 4). AVISOSN answers "N" to Esc, so YesNo never gives nullopt.
 class ToolkitPrompts : public declaration::Prompts {
  public:
   explicit ToolkitPrompts(screen::Toolkit& tk) : tk_(tk) {}
@@ -52,6 +52,8 @@ class ToolkitPrompts : public declaration::Prompts {
                             const std::string& title) override;
   std::optional<int> Number(const std::string& prompt, const std::string& title, int digits,
                             int initial) override;
+  // AVISOSN style 7; the digit typed.
+  int ChooseNumbered(const std::vector<std::string>& lines) override;
 
  private:
   screen::Toolkit& tk_;

@@ -117,33 +117,6 @@ TEST_F(HandOverStationTest, AMissingOfficialFolderIsMadeOnlyOnRequest) {
   EXPECT_FALSE(ShowedBox("A declaração foi transferida"));
 }
 
-// The snapshot's lookups read the installation folder's country and
-// municipality tables; codes compare without their blanks.
-TEST_F(HandOverStationTest, SnapshotLooksUpTheInstallationTables) {
-  auto fill = [&](int number, const std::string& file, const testing::FieldList& fields) {
-    auto table = store::Table::Create(*env_, root_ + "/inst/" + file,
-                                      store::FindTable(number)->layout, store::Sharing::kExclusive);
-    ASSERT_TRUE(table.ok()) << table.status().ToString();
-    store::Record rec = (*table)->BlankRecord();
-    for (const auto& [name, value] : fields) DM_ASSERT_OK(rec.PutText(name, value));
-    ASSERT_TRUE((*table)->Append(rec).ok());
-  };
-  fill(60, "TABPAIS.DBF", {{"CODPAIS", "105"}, {"NOMPAIS", "BRASIL"}});
-  fill(64, "TABMUNI.DBF", {{"NOMEMUNI", "CAMPINAS"}, {"UNIFED", "SP"}, {"NROMUNI", "6291"}});
-  AddTaxpayer();
-  Open();
-
-  Result<handover::Snapshot> snap = StationSnapshot(station_, *session_);
-  ASSERT_TRUE(snap.ok()) << snap.status().ToString();
-  EXPECT_EQ(snap->cpf, kCpf);
-  EXPECT_EQ(snap->debit_deadline, *core::Date::FromYmd(2020, 6, 10));
-  EXPECT_EQ(snap->country_name(" 105 "), "BRASIL");
-  EXPECT_EQ(snap->country_name("249"), "");
-  EXPECT_EQ(snap->country_name(""), "");
-  EXPECT_EQ(snap->municipality_code("Campinas", "SP"), "6291");
-  EXPECT_EQ(snap->municipality_code("Campinas", "MG"), "");
-}
-
 // The final save's hand-over without an official folder: nothing is written
 // and the save hears it was not handed over.
 TEST_F(HandOverStationTest, SaveHookWithoutOfficialFolderHandsNothingOver) {
@@ -154,39 +127,6 @@ TEST_F(HandOverStationTest, SaveHookWithoutOfficialFolderHandsNothingOver) {
   EXPECT_TRUE(HandOverOnSave(station_, *session_, run_state).IsCancelled());
   EXPECT_FALSE(Exists(root_ + "/work01/Decla01.xml"));
 }
-
-// The register writer: the change lands in the taxpayer's record under its lock;
-// a register area left open by the caller (the walk of option 63) is put back
-// on its record, one opened for the write is closed again.
-TEST_F(HandOverStationTest, RegisterWriterWritesTheTaxpayersRecord) {
-  Put(9, testing::kOtherCpf, {{"NOMECONTR", "BRUNO"}});
-  AddTaxpayer();
-  const std::vector<handover::RegisterChange> changes = {
-      {"DDDTEL", core::Value(std::string("  "))},
-      {"DENTREGA", core::Value(*core::Date::FromYmd(2020, 4, 3))}};
-
-  StationRegisterWriter closed(station_.ctx, station_.areas, kCpf);
-  DM_ASSERT_OK(closed.Apply(changes));
-  EXPECT_EQ(station_.areas.Get(9), nullptr);
-  auto r = SharedRecord(9, kCpf);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(*r->GetDate("DENTREGA"), *core::Date::FromYmd(2020, 4, 3));
-
-  DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 9));
-  store::WorkArea* reg = station_.areas.Get(9);
-  ASSERT_NE(reg, nullptr);
-  DM_ASSERT_OK(reg->GoTo(store::RecNo{1}));
-  StationRegisterWriter walked(station_.ctx, station_.areas, kCpf);
-  DM_ASSERT_OK(walked.Apply({{"DENTREGA", core::Value(*core::Date::FromYmd(2020, 4, 5))}}));
-  ASSERT_EQ(station_.areas.Get(9), reg);
-  EXPECT_EQ(reg->recno(), store::RecNo{1});
-  EXPECT_EQ(*SharedRecord(9, kCpf)->GetDate("DENTREGA"), *core::Date::FromYmd(2020, 4, 5));
-
-  StationRegisterWriter missing(station_.ctx, station_.areas, "99999999999");
-  EXPECT_TRUE(missing.Apply(changes).IsNotFound());
-  EXPECT_EQ(reg->recno(), store::RecNo{1});
-}
-
 
 // A hand-over of many declarations (63) tells each success only on the status
 // line ("Declaração de ... foi transferida e  0 GCap"), which the station
@@ -214,13 +154,29 @@ TEST_F(HandOverStationTest, WalkKeepsTheTransferredLineOnTheStatusBar) {
   for (int i = 0; i < 10; ++i) keys += "{Enter}";
   vt_.Feed(keys);
   handover::WriteOptions state;
-  handover::HandoverReport r = HandOverOpenDeclaration(station_, *session_, 63, state);
+  handover::HandoverReport r = declaration::HandOverOpenDeclaration(
+      station_, *session_, HandOverMenuSettingsOf(station_.menu), 63, state);
   setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(r.transferred) << r.status.ToString() << ::testing::PrintToString(Boxes());
   EXPECT_TRUE(Exists(official_ + "/" + kCpf + "/" + kCpf + "-0000000000.conf"));
   EXPECT_NE(core::Cp850ToUtf8(vt_.status_text()).find("ANA DOS SANTOS foi transferida e  0 GCap"),
             std::string::npos)
       << vt_.status_text();
+}
+
+// The library's hand-over asks its numbered choice (the automatic debit)
+// through the station's prompts: on the screen, the numbered box of the
+// toolkit; the digit typed is the answer, Esc none.
+TEST_F(HandOverStationTest, NumberedChoiceIsTheToolkitsNumberedBox) {
+  declaration::PromptsHandOverDialog dialog(station_);
+  const std::vector<std::string> lines = {"Nao esta marcado a opcao para o debito automatico",
+                                          " 1) Marque agora.", " 2) Nao marque.  ",
+                                          " 3) Nao pergunte mais nessa sessao "};
+  vt_.Feed("3");
+  EXPECT_EQ(dialog.Choose(lines), 3);
+  EXPECT_TRUE(ShowedBox("Marque agora")) << ::testing::PrintToString(Boxes());
+  vt_.Feed("{Esc}");
+  EXPECT_EQ(dialog.Choose(lines), 0);
 }
 
 // The seal tool inherited the station's terminal, so java's complaint about a

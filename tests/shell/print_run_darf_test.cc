@@ -264,7 +264,7 @@ TEST_F(DarfRunTest, LeavingTheFirstMenuEndsTheRunAndKeepsTheLastJob) {
   run_.hooks.load = [this, &loads](const print::RunTaxpayer& t,
                                    std::optional<print::TableRange> range) {
     ++loads;
-    return LoadForPrinting(office_.ctx, office_.areas, t, range);
+    return declaration::LoadForPrinting(office_.ctx, office_.areas, t, range);
   };
   tk_.Start("DODU2020");
   term_.Feed("{Esc}");

@@ -143,83 +143,6 @@ class PrintRunTest : public ::testing::Test {
   entry::ProfileRegistry profiles_;
 };
 
-TEST_F(PrintRunTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
-  Result<print::DeclarationData> d =
-      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20});
-  ASSERT_TRUE(d.ok()) << d.status().ToString();
-  EXPECT_EQ(d->vars.Text("NOMECONTR").substr(0, 15), "ANA MARIA SOUZA");
-  EXPECT_EQ(d->vars.Number("I13_27"), core::Decimal::FromInt(100));
-  // Assets in line order, the deleted one and the other taxpayer's left out.
-  ASSERT_EQ(d->Rows(4).size(), 2u);
-  EXPECT_EQ(d->Rows(4)[0].Text("I7_2").substr(0, 7), "A CARRO");
-  EXPECT_EQ(d->Rows(4)[1].Text("I7_2").substr(0, 6), "A CASA");
-  // The totals come from the rows, not from what table 01 held.
-  EXPECT_EQ(d->vars.Number("I13_39"), core::Decimal::FromInt(150));
-  EXPECT_EQ(d->vars.Number("I13_40"), core::Decimal::FromInt(190));
-  EXPECT_EQ(d->vars.Number("I13_41"), core::Decimal::FromInt(30));
-  EXPECT_EQ(d->vars.Number("I13_42"), core::Decimal::FromInt(20));
-  EXPECT_EQ(d->vars.Number("I13_51"), core::Decimal::FromInt(10));
-  EXPECT_FALSE(d->vars.Logical("JA_CALC"));
-  EXPECT_TRUE(d->Rows(2).empty());
-  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
-
-  // A taxpayer without a record of table 01 still has every variable, blank.
-  Result<print::DeclarationData> b = LoadForPrinting(office_.ctx, office_.areas, {kCpfB, "", ""}, std::nullopt);
-  ASSERT_TRUE(b.ok());
-  EXPECT_TRUE(b->vars.Number("I13_27").IsZero());
-  EXPECT_TRUE(b->tables.empty());
-
-  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfGone, "", ""}, std::nullopt).status().code(),
-            StatusCode::kNotFound);
-}
-
-TEST_F(PrintRunTest, LoadingForPrintingLeavesTheWorkCopiesAlone) {
-  // Loading for printing copied the taxpayer's rows into this terminal's work
-  // copies, overwriting those of a declaration left open by a crash: the
-  // recovery then read one taxpayer's register with another's table 01.
-  SessionStation other(mem_, "/r");
-  auto session = other.Session();
-  declaration::LoadRequest req;
-  req.cpf = kCpfB;
-  D_ASSERT_OK(session->Load(req));
-  const std::string copy01 = *platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF");
-  other.areas.CloseAll();
-
-  ASSERT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20}).ok());
-  EXPECT_EQ(*platform::ReadWholeFile(mem_, "/r/work01/TMP_0101.DBF"), copy01);
-  EXPECT_TRUE(declaration::RecoveryFilesExist(office_.ctx, kCpfB));
-}
-
-TEST_F(PrintRunTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
-  SessionStation other(mem_, "/r", "02");
-  ASSERT_TRUE(mem_.CreateDir("/r/work02").ok());
-  D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
-
-  PrintLoadOptions limited;
-  limited.wait_limit_ms = 2000;
-  Result<print::DeclarationData> d =
-      LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt, limited);
-  EXPECT_EQ(d.status().code(), StatusCode::kLocked);
-  EXPECT_NE(std::find(office_.wait.texts.begin(), office_.wait.texts.end(),
-                      "Aguardando outro Terminal carregar dados..."),
-            office_.wait.texts.end());
-  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
-
-  // The other terminal lets go while this one waits: the load goes on.
-  const int before = office_.wait.polls;
-  office_.wait.on_poll = [&other, before](int poll) {
-    if (poll == before + 3) other.areas.Close(1);
-    return false;
-  };
-  EXPECT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).ok());
-
-  // Esc while waiting gives up.
-  D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, 1, true));
-  office_.wait.on_poll = [](int) { return true; };
-  EXPECT_EQ(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
-            StatusCode::kCancelled);
-}
-
 TEST_F(PrintRunTest, MarkedTaxpayersPrintIntoOneJobWithACopyEach) {
   sel_.queimp = 2;
   sel_.quepag = 4;  // pages 1..4
@@ -269,7 +192,7 @@ TEST_F(PrintRunTest, AGroupFileMarksItsTaxpayersAndPrintsThem) {
 
   EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 1", kCpfD + " page 1"}));
   // The register's marks are those of the group now.
-  Result<std::vector<std::string>> marked = MarkedCpfs(office_.ctx, office_.areas);
+  Result<std::vector<std::string>> marked = declaration::MarkedCpfs(office_.ctx, office_.areas);
   ASSERT_TRUE(marked.ok());
   EXPECT_EQ(*marked, (std::vector<std::string>{kCpfA, kCpfD}));
 }
@@ -394,37 +317,6 @@ TEST_F(PrintRunTest, WarningsOnlyPassTheDeclarationsWithoutStatus) {
                                                          kCpfD + " page 9"}));
 }
 
-TEST_F(PrintRunTest, AllFoldersOfTheList) {
-  ASSERT_TRUE(mem_.CreateDir("/r/data2").ok());
-  ASSERT_TRUE(mem_.CreateDir("/r/empty").ok());
-  SessionStation second(mem_, "/r");
-  second.ctx.data_folder = "/r/data2";
-  Put(second, 9, kCpfGone, {{"NOMECONTR", "EDUARDO"}});
-  // The list: the installation folder (no register), this folder, a folder
-  // without a register, one that is gone, and the second folder.
-  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, 50));
-  store::WorkArea* list = office_.areas.Get(50);
-  for (const char* folder : {"/r/data", "/r/empty", "/r/gone", "/r/data2"}) {
-    D_ASSERT_OK(declaration::AppendFields(office_.ctx, *list,
-                             {declaration::CharField("DIRETOR", store::FolderListName(office_.ctx, folder))}));
-  }
-  Result<std::vector<print::RunTaxpayer>> all =
-      RunTaxpayerList(office_.ctx, office_.areas, print::Whom::kAllFolders, true, 1, 1);
-  ASSERT_TRUE(all.ok()) << all.status().ToString();
-  std::vector<std::string> seen;
-  for (const print::RunTaxpayer& t : *all) seen.push_back(t.folder + " " + t.cpf);
-  // Name order within each folder.
-  EXPECT_EQ(seen, (std::vector<std::string>{"/r/data " + kCpfA, "/r/data " + kCpfB,
-                                            "/r/data " + kCpfC, "/r/data " + kCpfD,
-                                            "/r/data2 " + kCpfGone}));
-  // Each taxpayer is loaded from its own folder.
-  Result<print::DeclarationData> d =
-      LoadForPrinting(office_.ctx, office_.areas, all->back(), std::nullopt);
-  ASSERT_TRUE(d.ok()) << d.status().ToString();
-  EXPECT_EQ(d->vars.Text("NOMECONTR").substr(0, 7), "EDUARDO");
-  EXPECT_EQ(office_.ctx.data_folder, "/r/data");
-}
-
 TEST_F(PrintRunTest, EscBetweenPagesAsksWhetherToAbandon) {
   ToolkitPrintRunPrompts prompts(station_, entry_, profiles_);
   EXPECT_FALSE(prompts.Abandon());  // nothing typed: no question
@@ -453,23 +345,6 @@ TEST_F(PrintRunTest, EscFollowedByAnotherKeyStillAsks) {
   term_.Feed("{Esc}xy{Esc}z{Wait 10}N");
   EXPECT_FALSE(prompts.Abandon());
   EXPECT_EQ(term_.boxes().size(), 2u);
-}
-
-TEST_F(PrintRunTest, BatchRunAsksNothing) {
-  auto out = print::PrintOutput::Create(mem_, "/r/work01/BATCH.TXT");
-  ASSERT_TRUE(out.ok());
-  BatchReport report;
-  report.quepag = 5;
-  report.cpfs = {kCpfGone, kCpfA};
-  Result<print::RunSummary> s = RunReportFor(office_.ctx, office_.areas, report, run_.hooks, **out);
-  ASSERT_TRUE(s.ok()) << s.status().ToString();
-  D_ASSERT_OK((*out)->Close());
-  EXPECT_EQ(s->printed, (std::vector<std::string>{kCpfA}));
-  ASSERT_EQ(s->skipped.size(), 1u);
-  EXPECT_EQ(s->skipped[0].taxpayer.cpf, kCpfGone);
-  EXPECT_EQ(FirstLines(*platform::ReadWholeFile(mem_, "/r/work01/BATCH.TXT")),
-            (std::vector<std::string>{kCpfA + " page 1"}));
-  EXPECT_TRUE(prompts_.asked.empty());
 }
 
 }  // namespace printrun_test

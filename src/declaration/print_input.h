@@ -1,13 +1,14 @@
-// The tables a print run reads: a taxpayer's declaration loaded for printing
-// (INIVAR), the taxpayers of the register a run goes through, and the register
-// marks a saved group sets.
+// The print run's declaration input: a taxpayer's declaration loaded for
+// printing (INIVAR), the taxpayers of the register a run goes through, and the
+// register marks a saved group sets. The screens' print run and the batch run
+// (report_run.h) both read through here.
 //
 // Loading for printing reads the shared tables and writes nothing: the rows go
 // into memory (print::DeclarationData), never into this terminal's work copies,
 // which may hold a declaration left open by an interruption and waiting to be
 // recovered.
-#ifndef DODU_SHELL_PRINT_RUN_LOAD_H_
-#define DODU_SHELL_PRINT_RUN_LOAD_H_
+#ifndef DODU_DECLARATION_PRINT_INPUT_H_
+#define DODU_DECLARATION_PRINT_INPUT_H_
 
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 // The area the loading opens each table in for the time of its read.
 inline constexpr int kPrintLoadArea = 98;
@@ -35,7 +36,7 @@ struct PrintLoadOptions {
 // INIVAR: the taxpayer's register record (the variables of table 09), its
 // declaration record of table 01 (the CPF kept) and, for every table of
 // `range` but 09, its live rows in the order of the printing key
-// (print::PrintOrderKey), with the asset and debt totals I13_39..I13_42 and
+// (print::PrintOrderKey), each record read as RecordValues reads it, with the asset and debt totals I13_39..I13_42 and
 // I13_51 recomputed from them when print::RecomputesAssetTotals says so (and
 // JA_CALC false). Every variable of tables 09 and 01 exists, blank when the
 // taxpayer has no such record, with the run's defaults (ESTATUS 1, INDALERTA
@@ -73,6 +74,6 @@ Result<std::vector<std::string>> MarkedCpfs(store::OpenerContext& ctx, store::Wo
 Result<int> MarkGroup(store::OpenerContext& ctx, store::WorkAreas& areas,
                       const std::vector<std::string>& cpfs);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_PRINT_RUN_LOAD_H_
+#endif  // DODU_DECLARATION_PRINT_INPUT_H_

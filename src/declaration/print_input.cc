@@ -1,12 +1,13 @@
-#include "shell/print_run_load.h"
+#include "declaration/print_input.h"
 
 #include <algorithm>
 #include <set>
 
 #include "core/codepage.h"
 #include "core/collation.h"
-#include "platform/paths.h"
 #include "declaration/internal/tables.h"
+#include "declaration/record_fields.h"
+#include "platform/paths.h"
 #include "store/folder_list.h"
 #include "store/key_expr.h"
 #include "store/opener.h"
@@ -14,10 +15,10 @@
 #include "store/replace_wait.h"
 #include "tax/annual_totals.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
-using declaration::internal::Trimmed;
+using internal::Trimmed;
 using store::Record;
 using store::WorkArea;
 
@@ -25,33 +26,10 @@ constexpr int kFolderListArea = 50;
 
 // Every field of a record as a variable of its type (memo fields left out).
 Status PutRecord(const Record& r, core::VariableMap& vars, bool keep_cpf) {
-  for (const store::FieldSlot& slot : r.layout().slots()) {
-    const std::string& name = slot.spec.name;
-    if (keep_cpf && name == "CPF" && vars.Has("CPF")) continue;
-    switch (slot.spec.type) {
-      case store::FieldType::kChar: {
-        DODU_ASSIGN_OR_RETURN(std::string v, r.GetText(name));
-        vars.Declare(name, core::Value(std::move(v)));
-        break;
-      }
-      case store::FieldType::kNumeric: {
-        DODU_ASSIGN_OR_RETURN(core::Decimal v, r.GetNumber(name));
-        vars.Declare(name, core::Value(v));
-        break;
-      }
-      case store::FieldType::kDate: {
-        DODU_ASSIGN_OR_RETURN(core::Date v, r.GetDate(name));
-        vars.Declare(name, core::Value(v));
-        break;
-      }
-      case store::FieldType::kLogical: {
-        DODU_ASSIGN_OR_RETURN(bool v, r.GetLogical(name));
-        vars.Declare(name, core::Value(v));
-        break;
-      }
-      case store::FieldType::kMemo:
-        break;
-    }
+  DODU_ASSIGN_OR_RETURN(FieldValues fields, RecordValues(r));
+  for (FieldValue& f : fields) {
+    if (keep_cpf && f.name == "CPF" && vars.Has("CPF")) continue;
+    vars.Declare(f.name, std::move(f.value));
   }
   return Status::Ok();
 }
@@ -79,7 +57,7 @@ Status OpenWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int table
                    bool exclusive, const PrintLoadOptions& options) {
   const int64_t start = ctx.env.clock().MonotonicMillis();
   for (int attempt = 1;; ++attempt) {
-    Status st = declaration::internal::OpenDeclarationTable(ctx, areas, table, area, exclusive);
+    Status st = internal::OpenDeclarationTable(ctx, areas, table, area, exclusive);
     if (!st.IsLocked()) {
       if (attempt > 1) ctx.wait.StatusText("");
       return st;
@@ -172,7 +150,7 @@ Result<print::DeclarationData> LoadForPrinting(store::OpenerContext& base, store
 
   auto read_table = [&](int n, bool exclusive) -> Result<std::vector<Record>> {
     DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, n, kPrintLoadArea, exclusive, options));
-    Result<std::vector<Record>> rows = declaration::internal::TaxpayerRecords(*areas.Get(kPrintLoadArea), t.cpf);
+    Result<std::vector<Record>> rows = internal::TaxpayerRecords(*areas.Get(kPrintLoadArea), t.cpf);
     areas.Close(kPrintLoadArea);
     return rows;
   };
@@ -219,7 +197,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
         break;
       }
       Result<std::string> folder = store::FolderFromList(ctx, entry->GetText("DIRETOR").value_or(""));
-      if (!folder.ok() || declaration::internal::Trimmed(*folder).empty()) continue;
+      if (!folder.ok() || internal::Trimmed(*folder).empty()) continue;
       Result<std::string> on_disk = platform::ResolveExisting(ctx.env, *folder);
       if (!on_disk.ok()) continue;
       if (!platform::ResolveExisting(ctx.env, platform::JoinPath(*on_disk, register_file)).ok()) {
@@ -242,7 +220,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
       for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
         DODU_RETURN_IF_ERROR(st);
         DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-        const std::string impre = declaration::internal::Trimmed(r.GetText("IMPRE").value_or(""));
+        const std::string impre = internal::Trimmed(r.GetText("IMPRE").value_or(""));
         const int estatus = static_cast<int>(
             r.GetNumber("ESTATUS").value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate));
         if (!print::TakesPart(whom, queimp, questat, impre, estatus)) continue;
@@ -276,7 +254,7 @@ Result<std::vector<std::string>> MarkedCpfs(store::OpenerContext& ctx, store::Wo
   DODU_ASSIGN_OR_RETURN(std::vector<print::RunTaxpayer> marked,
                         RunTaxpayerList(ctx, areas, print::Whom::kMarked, false, 1, 1));
   std::vector<std::string> out;
-  for (const print::RunTaxpayer& t : marked) out.push_back(declaration::internal::Trimmed(t.cpf));
+  for (const print::RunTaxpayer& t : marked) out.push_back(internal::Trimmed(t.cpf));
   return out;
 }
 
@@ -289,7 +267,7 @@ Result<int> MarkGroup(store::OpenerContext& ctx, store::WorkAreas& areas,
     for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
       DODU_RETURN_IF_ERROR(st);
       DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-      const bool in_group = group.count(declaration::internal::Trimmed(r.GetText("CPF").value_or(""))) > 0;
+      const bool in_group = group.count(internal::Trimmed(r.GetText("CPF").value_or(""))) > 0;
       const std::string want = in_group ? "S" : " ";
       if (in_group) ++marked;
       if (r.GetText("IMPRE").value_or("") == want) continue;
@@ -309,4 +287,4 @@ Result<int> MarkGroup(store::OpenerContext& ctx, store::WorkAreas& areas,
   return marked;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,0 +1,208 @@
+#include "declaration/handover_input.h"
+
+#include <cctype>
+#include <type_traits>
+#include <variant>
+
+#include "core/codepage.h"
+#include "declaration/internal/tables.h"
+#include "declaration/session.h"
+#include "declaration/station.h"
+#include "handover/municipality_lookup.h"
+#include "handover/table_rows.h"
+#include "handover/value_formats.h"
+#include "platform/paths.h"
+#include "store/rec_lock.h"
+#include "store/table.h"
+#include "tax/exercise.h"
+#include "tax/quota.h"
+
+namespace dodu::declaration {
+namespace {
+
+constexpr int kErrorStyle = 8;
+constexpr int kRegisterLockSeconds = 5;
+
+// NOMPAIS of the country table of the installation folder ("" when unknown or
+// unreadable: the document then carries no country name).
+std::string CountryName(platform::Env& env, const std::string& folder, std::string_view code) {
+  const std::string wanted(handover::Trim(code));
+  if (wanted.empty()) return "";
+  Result<std::string> path =
+      platform::ResolveExisting(env, platform::JoinPath(folder, "TABPAIS.DBF"));
+  if (!path.ok()) return "";
+  store::TableOptions options;
+  options.read_only = true;
+  auto table = store::Table::Open(env, *path, store::Sharing::kShared, options);
+  if (!table.ok()) return "";
+  for (uint32_t n = 1; n <= (*table)->record_count(); ++n) {
+    auto record = (*table)->Read(store::RecNo{n});
+    if (!record.ok() || record->deleted()) continue;
+    auto c = record->GetText("CODPAIS");
+    if (!c.ok() || handover::Trim(*c) != wanted) continue;
+    auto name = record->GetText("NOMPAIS");
+    return name.ok() ? std::string(handover::Trim(*name)) : "";
+  }
+  return "";
+}
+
+Status PutValue(store::Record& r, const handover::RegisterChange& c) {
+  return std::visit(
+      [&](const auto& v) -> Status {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return r.PutText(c.field, v);
+        } else if constexpr (std::is_same_v<T, core::Decimal>) {
+          return r.PutNumber(c.field, v);
+        } else if constexpr (std::is_same_v<T, core::Date>) {
+          return r.PutDate(c.field, v);
+        } else {
+          return r.PutLogical(c.field, v);
+        }
+      },
+      c.value);
+}
+
+// The changes into the area's current record under its lock.
+Status WriteChanges(store::OpenerContext& ctx, store::WorkArea& reg,
+                    const std::vector<handover::RegisterChange>& changes) {
+  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, reg, kRegisterLockSeconds));
+  const store::RecNo n = reg.recno();
+  Status st = [&]() -> Status {
+    // Read again under the lock: another station may have written it meanwhile.
+    DODU_ASSIGN_OR_RETURN(store::Record r, reg.Current());
+    for (const handover::RegisterChange& c : changes) DODU_RETURN_IF_ERROR(PutValue(r, c));
+    return reg.WriteCurrent(r);
+  }();
+  reg.table().UnlockRecord(n);
+  return st;
+}
+
+}  // namespace
+
+HandOverMenuSettings HandOverMenuSettingsOf(const TerminalSettings& t) {
+  HandOverMenuSettings m;
+  m.locirpf = t.locirpf;
+  m.env_stat = t.env_stat;
+  m.opc_tran = t.opc_tran;
+  return m;
+}
+
+// ---- the operator's side --------------------------------------------------------
+
+void PromptsHandOverDialog::TitledBox(int style, const std::vector<std::string>& lines,
+                                      const std::string& title) {
+  st_.ctx.sink.Box(style, lines, title);
+}
+
+void PromptsHandOverDialog::StatusLine(const std::string& text) { st_.ctx.sink.StatusText(text); }
+
+void PromptsHandOverDialog::Beep() { st_.ctx.sink.Tone(800, 200); }
+
+bool PromptsHandOverDialog::Confirm(const std::vector<std::string>& lines) {
+  return st_.prompts.YesNo(lines, "").value_or(false);
+}
+
+int PromptsHandOverDialog::Choose(const std::vector<std::string>& lines) {
+  return st_.prompts.ChooseNumbered(lines);
+}
+
+// ---- the register -----------------------------------------------------------------
+
+Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>& changes) {
+  if (changes.empty()) return Status::Ok();
+  store::WorkArea* walked = areas_.Get(internal::kRegisterArea);
+  const bool opened_here = walked == nullptr;
+  if (opened_here) DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx_, areas_));
+  store::WorkArea* reg = areas_.Get(internal::kRegisterArea);
+  if (reg == nullptr) return Status::NotFound("register not open");
+  const store::RecNo before = reg->recno();
+  const bool was_eof = reg->eof();
+  Status st = [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(bool found, reg->Seek(cpf_));
+    if (!found) return Status::NotFound("register record of " + cpf_);
+    return WriteChanges(ctx_, *reg, changes);
+  }();
+  if (opened_here) {
+    areas_.Close(internal::kRegisterArea);
+  } else if (!was_eof) {
+    // The walk of option 63 goes on from where it was.
+    Status back = reg->GoTo(before);
+    if (st.ok()) st = back;
+  }
+  return st;
+}
+
+// ---- the hand-over ----------------------------------------------------------------
+
+Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSession& session) {
+  handover::Snapshot s;
+  s.cpf = session.cpf();
+  s.year_suffix = st.ctx.year;
+  s.now = st.env.clock().Now();
+  s.debit_deadline = tax::SingleQuotaDebitDeadline();
+  s.dependant_monthly_deduction = tax::kDependantPerMonth;
+  s.simplified_discount_cap = tax::kSimplifiedLimit;
+  s.simplified_discount_rate = tax::kSimplifiedRate;
+  platform::Env& env = st.env;
+  const std::string folder = st.ctx.installation_folder;
+  s.country_name = [&env, folder](std::string_view code) { return CountryName(env, folder, code); };
+  s.municipality_code = [&env, folder](std::string_view name, std::string_view uf) {
+    return handover::FindMunicipalityCode(env, folder, name, uf);
+  };
+  DODU_RETURN_IF_ERROR(handover::FillFromWorkAreas(session.areas(), s));
+  return s;
+}
+
+handover::HandoverSettings StationHandoverSettings(const StationContext& st,
+                                                   const HandOverMenuSettings& menu,
+                                                   int option_code) {
+  handover::HandoverSettings h;
+  if (!menu.locirpf.empty()) {
+    Result<std::string> native = st.ctx.paths.ToNative(core::Cp850ToUtf8(menu.locirpf));
+    if (native.ok()) h.official_folder = *native;
+  }
+  h.work_folder = st.ctx.work_folder;
+  h.terminal = st.ctx.terminal;
+  h.option_code = option_code;
+  h.set_status = menu.env_stat == 1;
+  h.transmitted_status = menu.opc_tran;
+  h.seal.start_folder = st.dirinst.empty() ? st.ctx.installation_folder : st.dirinst;
+  h.seal.official_folder = h.official_folder;
+  return h;
+}
+
+handover::HandoverReport HandOverOpenDeclaration(StationContext& st, DeclarationSession& session,
+                                                 const HandOverMenuSettings& menu, int option_code,
+                                                 handover::WriteOptions& session_state) {
+  PromptsHandOverDialog dialog(st);
+  handover::HandoverReport report;
+  Result<handover::Snapshot> snapshot = StationSnapshot(st, session);
+  if (!snapshot.ok()) {
+    // A work copy that cannot be read: nothing is written.
+    dialog.Box(kErrorStyle,
+               {core::Cp850("Os dados não foram transferidos para o programa da receita!"),
+                core::Utf8ToCp850(snapshot.status().ToString())});
+    report.status = snapshot.status();
+    return report;
+  }
+  const handover::HandoverSettings settings = StationHandoverSettings(st, menu, option_code);
+  StationRegisterWriter writer(st.ctx, st.areas, session.cpf());
+  report = handover::HandOver(st.env, dialog, *snapshot, session.vars(), settings, writer,
+                              session_state);
+  // A walk over many declarations tells each one handed over on the status
+  // line alone; that line stays until the next one replaces it.
+  const bool told_on_status_line = report.transferred && (option_code == 62 || option_code == 63);
+  if (!told_on_status_line) dialog.StatusLine("");
+  return report;
+}
+
+Status HandOverOnSave(StationContext& st, DeclarationSession& session,
+                      const HandOverMenuSettings& menu, handover::WriteOptions& run_state) {
+  if (menu.locirpf.empty()) return Status::Cancelled("no official-program folder");
+  handover::HandoverReport r = HandOverOpenDeclaration(st, session, menu, 11, run_state);
+  if (r.transferred) return Status::Ok();
+  return r.status.ok() ? Status::IoError("not transferred") : r.status;
+}
+
+}  // namespace dodu::declaration
