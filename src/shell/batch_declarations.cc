@@ -1,16 +1,25 @@
-// The batch verbs that open declarations: calc and handover.
+// The batch verbs that open declarations: calc and handover, on a station
+// with a screen (the calculation hooks and the hand-over are the station's).
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "handover/handover.h"
+#include "shell/batch_screen_station.h"
 #include "shell/handover_station.h"
-#include "shell/internal/batch_run.h"
 #include "shell/station_services.h"
 
 namespace dodu::shell::internal {
 namespace {
+
+using batch::BatchOptions;
+using batch::BatchStation;
+using batch::internal::BatchDisplay;
+using batch::internal::Plain;
+using batch::internal::TaxpayersOf;
+using batch::internal::Turn;
 
 // The figures `calc` prints, in order, with their decimals (-1: text).
 struct Figure {
@@ -84,63 +93,6 @@ std::string Tables(const std::vector<int>& tables) {
   return s.empty() ? "-" : s;
 }
 
-// One taxpayer's turn: the register checked, the declaration loaded for
-// `option`, `work` run on it, the declaration closed. The reason of a failure
-// goes to `err`; answers whether the taxpayer went through.
-class Turn {
- public:
-  Turn(BatchStation& b, declaration::DeclarationSession& session, std::ostream& err)
-      : b_(b), session_(session), err_(err) {}
-
-  bool Run(const std::string& cpf, int option, const std::function<bool()>& work) {
-    b_.term.NextTaxpayer();
-    try {
-      return RunGuarded(cpf, option, work);
-    } catch (const BatchStuck& e) {
-      Fail(cpf, e.what());
-      if (session_.is_open()) (void)session_.Discard();
-      return false;
-    }
-  }
-
-  void Fail(const std::string& cpf, const std::string& why) {
-    err_ << "dodu2020: " << cpf << ": " << why << '\n';
-  }
-
- private:
-  bool RunGuarded(const std::string& cpf, int option, const std::function<bool()>& work) {
-    Result<std::optional<store::Record>> reg = RegisterRecord(b_.st, cpf);
-    if (!reg.ok()) {
-      Fail(cpf, reg.status().ToString());
-      return false;
-    }
-    if (!*reg) {
-      Fail(cpf, "não está cadastrado nesta pasta");
-      return false;
-    }
-    if (std::optional<std::string> elsewhere = OpenElsewhere(b_.st, **reg)) {
-      Fail(cpf, *elsewhere);
-      return false;
-    }
-    declaration::LoadRequest req;
-    req.kind = declaration::LoadKind::kExisting;
-    req.cpf = cpf;
-    req.name = (*reg)->GetText("NOMECONTR").value_or("");
-    req.menu_option = option;
-    if (Status s = session_.Load(req); !s.ok()) {
-      Fail(cpf, "a declaração não foi aberta: " + s.ToString());
-      return false;
-    }
-    const bool ok = work();
-    if (session_.is_open()) (void)session_.Discard();
-    return ok;
-  }
-
-  BatchStation& b_;
-  declaration::DeclarationSession& session_;
-  std::ostream& err_;
-};
-
 // The session of a batch run: no hand-over after a save, no working time
 // written to the usage log.
 declaration::SessionSettings BatchSessionSettings(const Station& st) {
@@ -153,15 +105,16 @@ declaration::SessionSettings BatchSessionSettings(const Station& st) {
 }  // namespace
 
 int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
+  Station& st = ScreenStationOf(b);
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
-  ComputationHooks hooks(b.st, /*batch=*/true);
+  ComputationHooks hooks(st, /*batch=*/true);
   BatchDisplay display(err);
-  const declaration::SessionSettings settings = BatchSessionSettings(b.st);
-  declaration::DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
+  const declaration::SessionSettings settings = BatchSessionSettings(st);
+  declaration::DeclarationSession session(st.ctx, st.areas, settings, hooks, display);
   Turn turn(b, session, err);
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
@@ -188,26 +141,27 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 }
 
 int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  if (!b.st.env.IsDirectory(o.irpf)) {
+  Station& st = ScreenStationOf(b);
+  if (!st.env.IsDirectory(o.irpf)) {
     err << "dodu2020: " << o.irpf << ": pasta não encontrada\n";
     return 1;
   }
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
   // The official program's folder of this run, in place of the terminal's setting.
-  b.st.menu.locirpf = core::Utf8ToCp850(o.irpf);
-  ComputationHooks hooks(b.st, /*batch=*/true);
+  st.menu.locirpf = core::Utf8ToCp850(o.irpf);
+  ComputationHooks hooks(st, /*batch=*/true);
   BatchDisplay display(err);
-  declaration::DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
+  declaration::DeclarationSession session(st.ctx, st.areas, BatchSessionSettings(st), hooks, display);
   Turn turn(b, session, err);
   handover::WriteOptions state;
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {
-      handover::HandoverReport r = HandOverOpenDeclaration(b.st, session, 61, state);
+      handover::HandoverReport r = HandOverOpenDeclaration(st, session, 61, state);
       if (!r.transferred) {
         turn.Fail(cpf, "não transferido: " +
                            (r.status.ok() ? std::string("sem motivo dado") : r.status.ToString()));

@@ -13,12 +13,17 @@
 #include "print/printers.h"
 #include "print/run_folha.h"
 #include "print/run_plan.h"
-#include "shell/internal/batch_run.h"
+#include "batch/internal/batch_run.h"
 #include "declaration/internal/tables.h"
+#include "shell/batch_screen_station.h"
 #include "shell/print_run.h"
 
 namespace dodu::shell::internal {
 namespace {
+
+using batch::BatchOptions;
+using batch::BatchStation;
+using batch::internal::TaxpayersOf;
 
 // The page set: the whole declaration (pages 1 to 5 and what follows them),
 // whatever the terminal's selection holds for its own report kind.
@@ -67,7 +72,7 @@ print::RunHooks PageHooks(Station& st) {
 }  // namespace
 
 int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Station& st = b.st;
+  Station& st = ScreenStationOf(b);
   if (!Printable(o.report)) {
     err << "dodu2020: " << Refusal(o.report) << '\n';
     return 1;
