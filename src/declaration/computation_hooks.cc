@@ -48,4 +48,14 @@ core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {
   return AnnualLimdoa(s.vars(), work_copy, fund);
 }
 
+SessionSettings SessionSettingsOf(const StationContext& station) {
+  SessionSettings s;
+  s.operator_name = OperatorName(station.settings.nomeag, station.ctx.terminal);
+  s.opttran = station.settings.opttran;
+  s.soeste = station.settings.soeste;
+  s.statrava = station.installation.statrava > 0 ? station.installation.statrava : -1;
+  s.temp_sal = station.installation.temp_sal;
+  return s;
+}
+
 }  // namespace dodu::declaration

@@ -51,6 +51,11 @@ class ComputationHooks : public DeclarationHooks {
   ComputationOptions options_;
 };
 
+// The session's settings from the station's as read at start (NOMEAG,
+// OPTTRAN, SOESTE, STATRAVA, TEMP_SAL). A station with a menu may change some
+// of them while it runs and passes its own.
+SessionSettings SessionSettingsOf(const StationContext& station);
+
 }  // namespace dodu::declaration
 
 #endif  // DODU_DECLARATION_COMPUTATION_HOOKS_H_

@@ -1,7 +1,9 @@
-// The narrow seams through which the main-menu dispatcher reaches what it does
-// not own: the operator's answers (the message box and one-field prompts of the
-// screen toolkit) and the terminal's settings tables (through the table opener).
-// The screen and the start-up implement them; tests use scripted fakes.
+// The narrow seams through which the workflow below the screens reaches what it
+// does not own: the operator (Prompts: confirm, choose, tell, wait with a
+// status text) and the terminal's settings tables (through the table opener).
+// A station with a screen answers with the toolkit's boxes and prompts; a
+// batch run answers by a fixed policy (nobody sits before it); tests use
+// scripted fakes.
 //
 // Texts passed through these interfaces are code page 850 bytes.
 #ifndef DODU_DECLARATION_PROMPTS_H_
@@ -13,8 +15,12 @@
 
 #include "platform/status.h"
 #include "declaration/settings_defaults.h"
+#include "store/opener_context.h"
 
 namespace dodu::declaration {
+
+// What a message box is: news, or a failure the operator is told about.
+enum class MessageKind { kInfo, kError };
 
 class Prompts {
  public:
@@ -35,6 +41,30 @@ class Prompts {
     (void)lines;
     return 0;
   }
+  // A box with a row of `options`: the 0-based option chosen, nullopt on Esc.
+  // Default: Esc.
+  virtual std::optional<int> Choose(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& options,
+                                    const std::string& title);
+  // A message the operator acknowledges. Default: nobody is told.
+  virtual void Tell(MessageKind kind, const std::vector<std::string>& lines,
+                    const std::string& title);
+  // A wait for another station: the status text shown meanwhile ("" clears
+  // it), and whether the operator gave the wait up (asked before each retry).
+  // Default: nothing shown, never given up (the wait runs to its limit).
+  virtual void WaitStatus(const std::string& text);
+  virtual bool WaitGivenUp();
+};
+
+// The waits of the table opener through a station's Prompts.
+class PromptsWaitObserver : public store::WaitObserver {
+ public:
+  explicit PromptsWaitObserver(Prompts& prompts) : prompts_(prompts) {}
+  void StatusText(const std::string& text) override { prompts_.WaitStatus(text); }
+  bool EscPressed() override { return prompts_.WaitGivenUp(); }
+
+ private:
+  Prompts& prompts_;
 };
 
 // The terminal's settings record (table 42) and the installation defaults

@@ -66,6 +66,15 @@ struct StationContext {
 // The date of a civil time (the clock's today).
 core::Date DateOfCivil(const platform::CivilTime& t);
 
+// The question before opening a declaration the register marks open on
+// another terminal (UTF-8); the first line ends with the terminal's number.
+inline constexpr char kElsewhereLine1[] =
+    "A declaração desse contribuinte está ou ficou aberta no terminal ";
+inline constexpr char kElsewhereLine2[] =
+    "Caso tenha outra pessoa utilizando os dados daquele que salvar por último que";
+inline constexpr char kElsewhereLine3[] =
+    "prevalecera. Isso pode alterar o feito naquele terminal. Continua?";
+
 }  // namespace dodu::declaration
 
 #endif  // DODU_DECLARATION_STATION_H_

@@ -15,6 +15,13 @@ enum class BoxStyle : int {
   kError = 8,
 };
 
+// The title a message box shows: its own, or "ERRO" for an error box (style 8)
+// and "Aviso" for any other when it has none.
+inline std::string BoxTitle(int style, const std::string& title) {
+  if (!title.empty()) return title;
+  return style == static_cast<int>(BoxStyle::kError) ? "ERRO" : "Aviso";
+}
+
 class MessageSink {
  public:
   virtual ~MessageSink() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/message_sink.h"
 #include "screen/colour.h"
 
 namespace dodu::screen {
@@ -178,7 +179,7 @@ std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& given, int styl
   for (const std::string& l : given) {
     for (std::string& part : SplitLines(l)) lines.push_back(std::move(part));
   }
-  std::string shown_title = !title.empty() ? std::string(title) : style == 8 ? "ERRO" : "Aviso";
+  std::string shown_title = platform::BoxTitle(style, std::string(title));
   const std::string kNao = "&N\xC6o";
   std::vector<std::string> buttons;
   std::vector<std::string> answers;  // per button

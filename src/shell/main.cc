@@ -6,7 +6,7 @@
 //                               installed folder is kept as it is) and runs the
 //                               station on it (DIR2020 names it)
 //   dodu2020 --key-probe        shows the keys the terminal sends (Esc twice)
-//   dodu2020 batch VERB ...     batch work without the screen (shell/batch.h)
+//   dodu2020 batch VERB ...     batch work without the screen (batch/batch.h)
 //
 // The terminal is given back whatever happens, before anything is printed.
 #include <unistd.h>
@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
 #include "core/codepage.h"
 #include "platform/env.h"
 #include "platform/fixed_date_env.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/toolkit.h"
 #include "shell/backup_options.h"
-#include "shell/batch.h"
 #include "shell/demo_install.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
-#include "shell/startup_args.h"
+#include "declaration/startup_args.h"
 #include "shell/station_services.h"
 
 namespace {
@@ -76,7 +76,7 @@ std::string EnvOr(dodu::platform::Env& env, const char* name) {
 int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string> terminal,
                std::string& failure) {
   dodu::shell::Station station(env, tk);
-  dodu::shell::StartupOptions options;
+  dodu::declaration::StartOptions options;
   options.terminal_arg = std::move(terminal);
   options.current_folder = CurrentFolder();
   options.home_folder = EnvOr(env, "HOME");
@@ -113,7 +113,7 @@ std::unique_ptr<dodu::platform::Env> OpenEnv() {
 
 int Usage() {
   std::fputs("uso: dodu2020 [número do terminal] [--key-probe] [--demo PASTA]\n", stderr);
-  std::fputs(dodu::shell::BatchUsage().c_str(), stderr);
+  std::fputs(dodu::batch::BatchUsage().c_str(), stderr);
   return 2;
 }
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     // half-way has told what it did up to then.
     std::cout << std::unitbuf;
     try {
-      return dodu::shell::RunBatch(*env, std::vector<std::string>(argv + 2, argv + argc), std::cout,
+      return dodu::batch::RunBatch(*env, std::vector<std::string>(argv + 2, argv + argc), std::cout,
                                    std::cerr);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "dodu2020: %s\n", e.what());
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dodu2020: demo %s: listas de referência incompletas\n", demo->c_str());
       return 1;
     }
-    const std::string variable = dodu::shell::InstallFolderVariable(dodu::declaration::kCanoAtual);
+    const std::string variable = dodu::declaration::InstallFolderVariable(dodu::declaration::kCanoAtual);
     setenv(variable.c_str(), installed->installation_folder.c_str(), 1);
   }
   int rc = 1;

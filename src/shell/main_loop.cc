@@ -81,7 +81,7 @@ bool ROTSAIDA(Station& st, int code) {
   StoreBack(st.menu, st.settings);
   // ROTADOANO is the data folder in use now (the folder routines may have
   // switched it); a name that still leads there is kept as the record has it.
-  if (ExistingFolder(st, st.settings.rotadoano) != st.ctx.data_folder) {
+  if (declaration::ExistingFolder(st, st.settings.rotadoano) != st.ctx.data_folder) {
     st.settings.rotadoano = core::Utf8ToCp850(st.ctx.data_folder);
   }
   // A refused lock has been told; the values are then simply not stored.

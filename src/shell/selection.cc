@@ -120,7 +120,7 @@ bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
     ErrorBox(s.tk, {kInUseLine1 + terminal + kInUseLine1End, kInUseLine2});
     return false;
   }
-  return YesNo(s.tk, {kElsewhereLine1 + terminal, kElsewhereLine2, kElsewhereLine3});
+  return YesNo(s.tk, {declaration::kElsewhereLine1 + terminal, declaration::kElsewhereLine2, declaration::kElsewhereLine3});
 }
 
 // Loads the chosen declaration through the hook (skipped when unset).

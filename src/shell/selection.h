@@ -115,12 +115,6 @@ struct SelectionContext {
 inline constexpr char kRecoverLine1[] =
     "A declaração desse contribuinte não terminou corretamente.";
 inline constexpr char kRecoverLine2[] = "Deseja recuperar as últimas informações trabalhadas?";
-inline constexpr char kElsewhereLine1[] =
-    "A declaração desse contribuinte está ou ficou aberta no terminal ";
-inline constexpr char kElsewhereLine2[] =
-    "Caso tenha outra pessoa utilizando os dados daquele que salvar por último que";
-inline constexpr char kElsewhereLine3[] =
-    "prevalecera. Isso pode alterar o feito naquele terminal. Continua?";
 inline constexpr char kNowhereLine1[] = "O contribuinte não foi localizado em nenhum das pastas ";
 inline constexpr char kNowhereLine2[] = "indicadas. Confira o CPF e/ou a lista das pastas   ";
 inline constexpr char kIncludeLine1[] = " Esse Contribuinte não está cadastrado  ";

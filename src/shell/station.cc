@@ -43,6 +43,24 @@ int ToolkitPrompts::ChooseNumbered(const std::vector<std::string>& lines) {
   return answer[0] - '0';
 }
 
+std::optional<int> ToolkitPrompts::Choose(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& options,
+                                          const std::string& title) {
+  const int chosen =
+      screen::MSGALERT(tk_, lines, options, static_cast<screen::Attr>(tk_.colours().COR_MENS), title);
+  if (chosen <= 0) return std::nullopt;
+  return chosen - 1;
+}
+
+void ToolkitPrompts::Tell(declaration::MessageKind kind, const std::vector<std::string>& lines,
+                          const std::string& title) {
+  screen::AVISOSN(tk_, lines, kind == declaration::MessageKind::kError ? 8 : 0, {}, title);
+}
+
+void ToolkitPrompts::WaitStatus(const std::string& text) { tk_.SetStatusLine(text); }
+
+bool ToolkitPrompts::WaitGivenUp() { return tk_.PollEsc(); }
+
 // ---- the station --------------------------------------------------------------
 
 Station::Station(platform::Env& e, screen::Toolkit& t)

@@ -43,8 +43,12 @@ class ToolkitWaitObserver : public store::WaitObserver {
   screen::Toolkit& tk_;
 };
 
-// The dispatcher's questions as message boxes (AVISOSN style 2, the numbered
-// choice style 7) and one-field prompts (MENS kind 4). AVISOSN answers "N" to Esc, so YesNo never gives nullopt.
+// The operator's side as the toolkit shows it: questions as message boxes
+// (AVISOSN style 2), numbers as one-field prompts (MENS kind 4), numbered
+// choices as AVISOSN style 7, choices as an
+// alert box with a row of buttons, messages as AVISOSN boxes (style 0, or 8 for
+// an error), a wait's text on the status line with Esc giving it up. AVISOSN
+// answers "N" to Esc, so YesNo never gives nullopt.
 class ToolkitPrompts : public declaration::Prompts {
  public:
   explicit ToolkitPrompts(screen::Toolkit& tk) : tk_(tk) {}
@@ -54,6 +58,13 @@ class ToolkitPrompts : public declaration::Prompts {
                             int initial) override;
   // AVISOSN style 7; the digit typed.
   int ChooseNumbered(const std::vector<std::string>& lines) override;
+  std::optional<int> Choose(const std::vector<std::string>& lines,
+                            const std::vector<std::string>& options,
+                            const std::string& title) override;
+  void Tell(declaration::MessageKind kind, const std::vector<std::string>& lines,
+            const std::string& title) override;
+  void WaitStatus(const std::string& text) override;
+  bool WaitGivenUp() override;
 
  private:
   screen::Toolkit& tk_;

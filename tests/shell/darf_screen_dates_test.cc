@@ -13,11 +13,11 @@
 namespace dodu::shell {
 namespace {
 
-core::Date D(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
+core::Date DueYmd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
 
 DarfDates NewDates() {
   DarfDates d;
-  for (int i = 0; i < 8; ++i) d.due[i] = D(2020, 7, 15).AddDays(30 * i);
+  for (int i = 0; i < 8; ++i) d.due[i] = DueYmd(2020, 7, 15).AddDays(30 * i);
   d.dollar = *core::Decimal::Parse("5.1234");
   return d;
 }

@@ -105,7 +105,7 @@ TEST_F(SelectionTest, OpenOnAnotherTerminalAsksWhetherToGoOn) {
   EXPECT_FALSE(*r);
   EXPECT_TRUE(loads.empty());
   ASSERT_EQ(BoxFirstLines().size(), 1u);
-  EXPECT_EQ(BoxFirstLines()[0], std::string(kElsewhereLine1) + "07");
+  EXPECT_EQ(BoxFirstLines()[0], std::string(declaration::kElsewhereLine1) + "07");
 
   r = Run(11, ana + "S");
   ASSERT_OK(r);
@@ -167,7 +167,7 @@ TEST_F(SelectionTest, SecondFolderOpenElsewhereIsAskedToo) {
   EXPECT_FALSE(*r);
   EXPECT_TRUE(loads.empty());
   ASSERT_EQ(BoxFirstLines().size(), 1u);
-  EXPECT_EQ(BoxFirstLines()[0], std::string(kElsewhereLine1) + "05");
+  EXPECT_EQ(BoxFirstLines()[0], std::string(declaration::kElsewhereLine1) + "05");
 }
 
 TEST_F(SelectionTest, NotFoundAnywhereOffersANewTaxpayer) {

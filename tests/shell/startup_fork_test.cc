@@ -40,8 +40,8 @@ class StartupForkTest : public ::testing::Test {
     for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
     if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
   }
-  StartupOptions Options() const {
-    StartupOptions o;
+  declaration::StartOptions Options() const {
+    declaration::StartOptions o;
     o.terminal_arg = "01";
     o.current_folder = folder_;
     o.home_folder = folder_;

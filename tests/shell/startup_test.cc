@@ -189,10 +189,10 @@ TEST(BackupReminderTest, DueOnlyInTheFirstHalfOf2020AfterTheInterval) {
       {Dmy(15, 6, 2021), 100, false}, {Dmy(15, 6, 2019), 100, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BackupReminder(c.today, c.days).has_value(), c.due)
+    EXPECT_EQ(declaration::BackupReminder(c.today, c.days).has_value(), c.due)
         << c.today.ToDmy() << " " << c.days;
   }
-  auto q = BackupReminder(Dmy(15, 5, 2020), 12);
+  auto q = declaration::BackupReminder(Dmy(15, 5, 2020), 12);
   ASSERT_TRUE(q);
   EXPECT_EQ(*q, (std::vector<std::string>{" Atenção  12 dias sem fazer o Backup completo.",
                                           " Sim - Faça o Backup agora. ",
@@ -276,7 +276,7 @@ TEST_F(StartupTest, AMissingInstallationFolderIsToldAndTheCurrentFolderUsed) {
   env.SetEnv("DIR2020", "/nao/existe");
   ASSERT_TRUE(env.CreateDir("/cwd").ok());
   auto& s = NewStation();
-  StartupOptions o = Options();
+  declaration::StartOptions o = Options();
   o.current_folder = "/cwd";
   ASSERT_TRUE(StartUp(s.station, o).ok());
   EXPECT_EQ(s.station.ctx.installation_folder, "/cwd");

@@ -60,8 +60,8 @@ class StartupFixture : public ::testing::Test {
 
   void SetToday(int y, int m, int d) { env.fake_clock().Set({y, m, d, 9, 0, 0}); }
 
-  StartupOptions Options(std::optional<std::string> terminal = "01") const {
-    StartupOptions o;
+  declaration::StartOptions Options(std::optional<std::string> terminal = "01") const {
+    declaration::StartOptions o;
     o.terminal_arg = std::move(terminal);
     o.current_folder = "/";
     o.home_folder = "/home/ana";

@@ -3,9 +3,9 @@
 // and chart of accounts. The office may change all of them afterwards.
 #include <string>
 
-#include "shell/reference_tables_rows.h"
+#include "declaration/internal/reference_tables_rows.h"
 
-namespace dodu::shell::reference {
+namespace dodu::declaration::reference {
 namespace {
 
 struct Warning {
@@ -212,4 +212,4 @@ std::vector<ReferenceRow> AccountRows() {
   return rows;
 }
 
-}  // namespace dodu::shell::reference
+}  // namespace dodu::declaration::reference

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -14,10 +15,10 @@
 #include "declaration/internal/tables.h"
 #include "declaration/report_run.h"
 #include "declaration/station.h"
-#include "shell/internal/batch_run.h"
 
-namespace dodu::shell::internal {
+namespace dodu::batch::internal {
 namespace {
+
 
 // The page set: the whole declaration (pages 1 to 5 and what follows them),
 // whatever the terminal's selection holds for its own report kind.
@@ -120,4 +121,4 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   return run->skipped.empty() && !run->abandoned ? 0 : 1;
 }
 
-}  // namespace dodu::shell::internal
+}  // namespace dodu::batch::internal

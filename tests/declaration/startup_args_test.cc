@@ -1,4 +1,4 @@
-#include "shell/startup_args.h"
+#include "declaration/startup_args.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/memory_env.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using Opt = std::optional<std::string>;
@@ -144,4 +144,4 @@ TEST(StartupArgsTest, InstallationFolderFromTheEnvironmentThroughTheDriveMap) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -9,13 +9,15 @@
 //   dodu2020 batch list     --installation DIR --data DIR [--terminal NN]
 //   dodu2020 batch reindex  --installation DIR --data DIR [--terminal NN]
 //
-// A batch run is a station (terminal 99 unless --terminal says otherwise): it
-// starts as one, holds the terminal's folder list exclusively, and goes
-// through the very code the screens use, so the same locks, tables and checks
-// apply. Results go to standard output; the program's own messages, and why a
-// taxpayer failed, to standard error (UTF-8).
+// A batch run is a station without a screen (terminal 99 unless --terminal
+// says otherwise): it starts as one (declaration/station_start.h), holds the
+// terminal's folder list exclusively, and goes through the workflow the
+// screens use, so the same locks, tables and checks apply. Results go to
+// standard output; the program's own messages, and why a taxpayer failed, to
+// standard error (UTF-8).
 //
-// Nothing waits for a key: every question gets the batch answer "no" (a wait
+// Nothing waits for a key: the operator is a fixed policy
+// (declaration/batch_policy.h): every question gets the answer "no" (a wait
 // for another terminal gives up, a hand-over the program would ask about is
 // refused), except that `import --yes` answers the import's own questions
 // "yes". `print` takes report 1 or 2 (the whole declaration) and refuses the
@@ -24,8 +26,8 @@
 // Exit status: 0 when every taxpayer went through; 1 when any failed or the
 // station could not start (another station with this terminal number, a
 // missing folder); 2 for a command line that is not understood.
-#ifndef DODU_SHELL_BATCH_H_
-#define DODU_SHELL_BATCH_H_
+#ifndef DODU_BATCH_BATCH_H_
+#define DODU_BATCH_BATCH_H_
 
 #include <ostream>
 #include <string>
@@ -33,9 +35,7 @@
 
 #include "platform/env.h"
 
-namespace dodu::shell {
-
-inline constexpr char kBatchDefaultTerminal[] = "99";
+namespace dodu::batch {
 
 // `args`: the words after "batch".
 int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
@@ -44,6 +44,6 @@ int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostr
 // The usage text (the table above).
 std::string BatchUsage();
 
-}  // namespace dodu::shell
+}  // namespace dodu::batch
 
-#endif  // DODU_SHELL_BATCH_H_
+#endif  // DODU_BATCH_BATCH_H_

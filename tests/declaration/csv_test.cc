@@ -1,11 +1,11 @@
-#include "shell/csv.h"
+#include "declaration/csv.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
 #include "platform/memory_env.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -114,4 +114,4 @@ TEST(CsvTest, ReadsAFileAndSaysWhenItIsMissing) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,8 +1,8 @@
-#include "shell/startup_args.h"
+#include "declaration/startup_args.h"
 
 #include "declaration/settings_defaults.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -96,4 +96,4 @@ InstallFolder ResolveInstallFolder(platform::Env& env, const platform::PathMap& 
                               current_folder);
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,4 +1,4 @@
-#include "shell/reference_tables.h"
+#include "declaration/reference_tables.h"
 
 #include <filesystem>
 #include <map>
@@ -9,12 +9,12 @@
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/paths.h"
-#include "shell/csv.h"
-#include "shell/reference_tables_rows.h"
+#include "declaration/csv.h"
+#include "declaration/internal/reference_tables_rows.h"
 #include "store/table.h"
 #include "store/workarea_index.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 // The staging folder new tables are built in, inside the installation folder.
@@ -265,4 +265,4 @@ std::vector<std::string> ReferenceReportLines(const ReferenceReport& report) {
   return lines;
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

@@ -1,18 +1,19 @@
-// The batch verbs that open declarations: calc and handover.
+// The batch verbs that open declarations: calc and handover, on a station
+// with a screen (the calculation hooks and the hand-over are the station's).
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "declaration/computation_hooks.h"
 #include "declaration/handover_input.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
-#include "shell/internal/batch_run.h"
-#include "shell/station_services.h"
 
-namespace dodu::shell::internal {
+namespace dodu::batch::internal {
 namespace {
+
 
 // The figures `calc` prints, in order, with their decimals (-1: text).
 struct Figure {
@@ -86,67 +87,10 @@ std::string Tables(const std::vector<int>& tables) {
   return s.empty() ? "-" : s;
 }
 
-// One taxpayer's turn: the register checked, the declaration loaded for
-// `option`, `work` run on it, the declaration closed. The reason of a failure
-// goes to `err`; answers whether the taxpayer went through.
-class Turn {
- public:
-  Turn(BatchStation& b, declaration::DeclarationSession& session, std::ostream& err)
-      : b_(b), session_(session), err_(err) {}
-
-  bool Run(const std::string& cpf, int option, const std::function<bool()>& work) {
-    b_.term.NextTaxpayer();
-    try {
-      return RunGuarded(cpf, option, work);
-    } catch (const BatchStuck& e) {
-      Fail(cpf, e.what());
-      if (session_.is_open()) (void)session_.Discard();
-      return false;
-    }
-  }
-
-  void Fail(const std::string& cpf, const std::string& why) {
-    err_ << "dodu2020: " << cpf << ": " << why << '\n';
-  }
-
- private:
-  bool RunGuarded(const std::string& cpf, int option, const std::function<bool()>& work) {
-    Result<std::optional<store::Record>> reg = RegisterRecord(b_.st, cpf);
-    if (!reg.ok()) {
-      Fail(cpf, reg.status().ToString());
-      return false;
-    }
-    if (!*reg) {
-      Fail(cpf, "não está cadastrado nesta pasta");
-      return false;
-    }
-    if (std::optional<std::string> elsewhere = OpenElsewhere(b_.st, **reg)) {
-      Fail(cpf, *elsewhere);
-      return false;
-    }
-    declaration::LoadRequest req;
-    req.kind = declaration::LoadKind::kExisting;
-    req.cpf = cpf;
-    req.name = (*reg)->GetText("NOMECONTR").value_or("");
-    req.menu_option = option;
-    if (Status s = session_.Load(req); !s.ok()) {
-      Fail(cpf, "a declaração não foi aberta: " + s.ToString());
-      return false;
-    }
-    const bool ok = work();
-    if (session_.is_open()) (void)session_.Discard();
-    return ok;
-  }
-
-  BatchStation& b_;
-  declaration::DeclarationSession& session_;
-  std::ostream& err_;
-};
-
 // The session of a batch run: no hand-over after a save, no working time
 // written to the usage log.
-declaration::SessionSettings BatchSessionSettings(const Station& st) {
-  declaration::SessionSettings s = SessionSettingsOf(st);
+declaration::SessionSettings BatchSessionSettings(const declaration::StationContext& st) {
+  declaration::SessionSettings s = declaration::SessionSettingsOf(st);
   s.opttran = 0;
   s.usage_log = false;
   return s;
@@ -155,7 +99,8 @@ declaration::SessionSettings BatchSessionSettings(const Station& st) {
 }  // namespace
 
 int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
+  declaration::StationContext& st = b.st;
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
@@ -163,8 +108,8 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
   // The batch command line never writes to a spouse's register.
   declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
-  const declaration::SessionSettings settings = BatchSessionSettings(b.st);
-  declaration::DeclarationSession session(b.st.ctx, b.st.areas, settings, hooks, display);
+  const declaration::SessionSettings settings = BatchSessionSettings(st);
+  declaration::DeclarationSession session(st.ctx, st.areas, settings, hooks, display);
   Turn turn(b, session, err);
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
@@ -191,11 +136,12 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 }
 
 int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  if (!b.st.env.IsDirectory(o.irpf)) {
+  declaration::StationContext& st = b.st;
+  if (!st.env.IsDirectory(o.irpf)) {
     err << "dodu2020: " << o.irpf << ": pasta não encontrada\n";
     return 1;
   }
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
@@ -206,7 +152,7 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   // The batch command line never writes to a spouse's register.
   declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
-  declaration::DeclarationSession session(b.st.ctx, b.st.areas, BatchSessionSettings(b.st), hooks, display);
+  declaration::DeclarationSession session(st.ctx, st.areas, BatchSessionSettings(st), hooks, display);
   Turn turn(b, session, err);
   handover::WriteOptions state;
   int failed = 0;
@@ -227,4 +173,4 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   return failed == 0 ? 0 : 1;
 }
 
-}  // namespace dodu::shell::internal
+}  // namespace dodu::batch::internal

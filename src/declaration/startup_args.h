@@ -10,8 +10,8 @@
 //
 // Message texts returned here are UTF-8; the caller converts them where they reach
 // the screen.
-#ifndef DODU_SHELL_STARTUP_ARGS_H_
-#define DODU_SHELL_STARTUP_ARGS_H_
+#ifndef DODU_DECLARATION_STARTUP_ARGS_H_
+#define DODU_DECLARATION_STARTUP_ARGS_H_
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@
 #include "platform/paths.h"
 #include "platform/status.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 
 inline constexpr char kTerminalVariable[] = "TERMINAL";
 inline constexpr char kOperatorVariable[] = "USUAR";
@@ -74,6 +74,6 @@ InstallFolder ResolveInstallFolder(std::optional<std::string> variable,
 InstallFolder ResolveInstallFolder(platform::Env& env, const platform::PathMap& drives,
                                    const std::string& current_folder);
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration
 
-#endif  // DODU_SHELL_STARTUP_ARGS_H_
+#endif  // DODU_DECLARATION_STARTUP_ARGS_H_

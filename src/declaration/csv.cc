@@ -1,10 +1,10 @@
-#include "shell/csv.h"
+#include "declaration/csv.h"
 
 #include <set>
 
 #include "core/codepage.h"
 
-namespace dodu::shell {
+namespace dodu::declaration {
 namespace {
 
 Status Fault(std::string_view source, int line, std::string_view what) {
@@ -146,4 +146,4 @@ Result<CsvTable> ReadCsvFile(platform::Env& env, const std::string& path) {
   return ParseCsv(text, path);
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::declaration

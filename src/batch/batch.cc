@@ -1,23 +1,40 @@
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 
+#include "batch/internal/batch_run.h"
 #include "core/codepage.h"
-#include "import/import_file.h"
-#include "shell/internal/batch_run.h"
 #include "declaration/internal/tables.h"
-#include "shell/reference_tables.h"
-#include "shell/selection.h"
+#include "declaration/reference_tables.h"
 #include "declaration/settings_defaults.h"
-#include "shell/startup.h"
-#include "shell/startup_args.h"
+#include "declaration/startup_args.h"
+#include "declaration/station.h"
+#include "import/import_file.h"
 #include "store/opener.h"
 #include "store/reindex.h"
 
-namespace dodu::shell {
+namespace dodu::batch {
+
+BatchStation::BatchStation(platform::Env& env, std::ostream& err, bool import_yes)
+    : policy(err, import_yes), wait_(policy), st(env, policy, wait_, policy) {}
+
+BatchStation::~BatchStation() { st.areas.CloseAll(); }
+
+Status BatchStation::Start(const BatchOptions& o) {
+  // The start-up finds the installation through its variable, as a station does.
+  setenv(declaration::InstallFolderVariable(declaration::kCanoAtual).c_str(),
+         o.installation.c_str(), 1);
+  declaration::StartOptions so;
+  so.terminal_arg = o.terminal;
+  so.current_folder = o.installation;
+  so.home_folder = o.installation;
+  so.data_folder = o.data;
+  declaration::StartFrontEnd none;
+  return declaration::StartStation(st, so, none);
+}
+
 namespace internal {
 namespace {
 
@@ -103,34 +120,12 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
   return o;
 }
 
-BatchStation::BatchStation(platform::Env& env, std::ostream& err)
-    : term(env.clock(), err), tk(term), st(env, tk) {}
-
-BatchStation::~BatchStation() { st.areas.CloseAll(); }
-
-Status BatchStation::Start(const BatchOptions& o) {
-  // The start-up finds the installation through its variable, as a station does.
-  setenv(InstallFolderVariable(declaration::kCanoAtual).c_str(), o.installation.c_str(), 1);
-  StartupOptions so;
-  so.terminal_arg = o.terminal;
-  so.current_folder = o.installation;
-  so.home_folder = o.installation;
-  so.data_folder = o.data;
-  return StartUp(st, so);
-}
-
 void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) {
-    const std::string t = Trimmed(core::Cp850ToUtf8(l));
-    if (t.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += t;
-  }
-  err_ << "dodu2020: " << text << '\n';
+  err_ << "dodu2020: " << declaration::OneLine("", lines) << '\n';
 }
 
-Result<std::optional<store::Record>> RegisterRecord(Station& st, const std::string& cpf) {
+Result<std::optional<store::Record>> RegisterRecord(declaration::StationContext& st,
+                                                    const std::string& cpf) {
   if (st.areas.Get(declaration::internal::kRegisterArea) == nullptr) {
     DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
   }
@@ -142,7 +137,8 @@ Result<std::optional<store::Record>> RegisterRecord(Station& st, const std::stri
   return std::optional<store::Record>(std::move(r));
 }
 
-Result<std::vector<std::string>> TaxpayersOf(Station& st, const BatchOptions& o) {
+Result<std::vector<std::string>> TaxpayersOf(declaration::StationContext& st,
+                                             const BatchOptions& o) {
   std::vector<std::string> cpfs;
   if (!o.all) {
     for (const std::string& operand : o.operands) {
@@ -175,13 +171,55 @@ Result<std::vector<std::string>> TaxpayersOf(Station& st, const BatchOptions& o)
   return cpfs;
 }
 
-std::optional<std::string> OpenElsewhere(const Station& st, const store::Record& reg) {
+std::optional<std::string> OpenElsewhere(const declaration::StationContext& st,
+                                         const store::Record& reg) {
   const std::string nusuat = Trimmed(reg.GetText("NUSUAT").value_or(""));
   if (nusuat.empty() || nusuat == st.ctx.terminal) return std::nullopt;
-  return std::string(kElsewhereLine1) + nusuat;
+  return std::string(declaration::kElsewhereLine1) + nusuat;
 }
 
 std::string Plain(const core::Decimal& d, int decimals) { return d.ToFixed(decimals); }
+
+void Turn::Fail(const std::string& cpf, const std::string& why) {
+  err_ << "dodu2020: " << cpf << ": " << why << '\n';
+}
+
+bool Turn::Run(const std::string& cpf, int option, const std::function<bool()>& work) {
+  b_.policy.NextTaxpayer();
+  bool ok = Load(cpf, option) && work();
+  if (Status stuck = b_.policy.Stuck(); !stuck.ok()) {
+    Fail(cpf, stuck.message());
+    ok = false;
+  }
+  if (session_.is_open()) (void)session_.Discard();
+  return ok;
+}
+
+bool Turn::Load(const std::string& cpf, int option) {
+  Result<std::optional<store::Record>> reg = RegisterRecord(b_.st, cpf);
+  if (!reg.ok()) {
+    Fail(cpf, reg.status().ToString());
+    return false;
+  }
+  if (!*reg) {
+    Fail(cpf, "não está cadastrado nesta pasta");
+    return false;
+  }
+  if (std::optional<std::string> elsewhere = OpenElsewhere(b_.st, **reg)) {
+    Fail(cpf, *elsewhere);
+    return false;
+  }
+  declaration::LoadRequest req;
+  req.kind = declaration::LoadKind::kExisting;
+  req.cpf = cpf;
+  req.name = (*reg)->GetText("NOMECONTR").value_or("");
+  req.menu_option = option;
+  if (Status s = session_.Load(req); !s.ok()) {
+    Fail(cpf, "a declaração não foi aberta: " + s.ToString());
+    return false;
+  }
+  return true;
+}
 
 int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   for (const std::string& folder : {o.installation, o.data}) {
@@ -192,13 +230,13 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
   }
   // The reference tables come first: an installation without them cannot
   // check a code, so a list that is missing stops the init with status 1.
-  Result<std::string> lists = ReferenceDataFolder(env, o.refdata);
+  Result<std::string> lists = declaration::ReferenceDataFolder(env, o.refdata);
   if (!lists.ok()) {
     err << "dodu2020: " << lists.status().message() << '\n';
     return 1;
   }
-  ReferenceReport report = BuildReferenceTables(env, o.installation, *lists);
-  for (const std::string& line : ReferenceReportLines(report)) {
+  declaration::ReferenceReport report = declaration::BuildReferenceTables(env, o.installation, *lists);
+  for (const std::string& line : declaration::ReferenceReportLines(report)) {
     err << "dodu2020: " << core::Cp850ToUtf8(line) << '\n';
   }
   if (!report.complete()) {
@@ -206,7 +244,7 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
         << " incompletas; instalação não concluída\n";
     return 1;
   }
-  BatchStation b(env, err);
+  BatchStation b(env, err, o.yes);
   if (Status s = b.Start(o); !s.ok()) {
     err << "dodu2020: " << s.ToString() << '\n';
     return 1;
@@ -221,9 +259,9 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
   return 0;
 }
 
-Status CompleteInterruptedImports(BatchStation& b, std::ostream& err) {
+Status CompleteInterruptedImports(declaration::StationContext& st, std::ostream& err) {
   store::WorkAreas own;
-  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(b.st.ctx, own);
+  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(st.ctx, own);
   own.CloseAll();
   if (done.ok()) {
     for (const std::string& cpf : *done)
@@ -236,7 +274,7 @@ Status CompleteInterruptedImports(BatchStation& b, std::ostream& err) {
 }
 
 int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Station& st = b.st;
+  declaration::StationContext& st = b.st;
   BatchOptions every = o;
   every.all = true;
   every.operands.clear();
@@ -261,7 +299,7 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 }
 
 int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Station& st = b.st;
+  declaration::StationContext& st = b.st;
   st.areas.Close(declaration::internal::kRegisterArea);  // the folder's own tables; the folder list stays held
   Result<store::ReorgReport> r = store::REORG(st.ctx, st.areas, st.ctx.data_folder, kReindexMode);
   if (!r.ok()) {
@@ -297,6 +335,41 @@ std::string BatchUsage() {
          "     dodu2020 batch reindex  --installation DIR --data DIR [--terminal NN]\n";
 }
 
+namespace {
+
+// Runs the verb of `o` on a started station: the interrupted imports first.
+int RunVerb(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  using namespace internal;
+  if (Status s = b.Start(o); !s.ok()) {
+    err << "dodu2020: " << s.ToString() << '\n';
+    return 1;
+  }
+  if (Status s = CompleteInterruptedImports(b.st, err); !s.ok()) return 1;
+  b.policy.NextTaxpayer();
+  int rc = 1;
+  if (o.verb == "calc") {
+    rc = BatchCalc(b, o, out, err);
+  } else if (o.verb == "handover") {
+    rc = BatchHandover(b, o, out, err);
+  } else if (o.verb == "print") {
+    rc = BatchPrint(b, o, out, err);
+  } else if (o.verb == "import") {
+    rc = BatchImport(b, o, out, err);
+  } else if (o.verb == "reindex") {
+    rc = BatchReindex(b, o, out, err);
+  } else {
+    rc = BatchList(b, o, out, err);
+  }
+  // Asked past the policy's limit outside a taxpayer's turn: the run failed.
+  if (Status stuck = b.policy.Stuck(); !stuck.ok()) {
+    err << "dodu2020: " << stuck.message() << '\n';
+    return 1;
+  }
+  return rc;
+}
+
+}  // namespace
+
 int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err) {
   using namespace internal;
@@ -306,30 +379,15 @@ int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostr
     return 2;
   }
   const BatchOptions& o = *parsed;
-  try {
-    if (o.verb == "init") return BatchInit(env, o, out, err);
-    for (const std::string& folder : {o.installation, o.data}) {
-      if (!env.IsDirectory(folder)) {
-        err << "dodu2020: " << folder << ": pasta não encontrada\n";
-        return 1;
-      }
-    }
-    BatchStation b(env, err);
-    if (Status s = b.Start(o); !s.ok()) {
-      err << "dodu2020: " << s.ToString() << '\n';
+  if (o.verb == "init") return BatchInit(env, o, out, err);
+  for (const std::string& folder : {o.installation, o.data}) {
+    if (!env.IsDirectory(folder)) {
+      err << "dodu2020: " << folder << ": pasta não encontrada\n";
       return 1;
     }
-    if (Status s = CompleteInterruptedImports(b, err); !s.ok()) return 1;
-    if (o.verb == "import") return BatchImport(b, o, out, err);
-    if (o.verb == "calc") return BatchCalc(b, o, out, err);
-    if (o.verb == "handover") return BatchHandover(b, o, out, err);
-    if (o.verb == "print") return BatchPrint(b, o, out, err);
-    if (o.verb == "reindex") return BatchReindex(b, o, out, err);
-    return BatchList(b, o, out, err);
-  } catch (const BatchStuck& e) {
-    err << "dodu2020: " << e.what() << '\n';
-    return 1;
   }
+  BatchStation b(env, err, o.yes);
+  return RunVerb(b, o, out, err);
 }
 
-}  // namespace dodu::shell
+}  // namespace dodu::batch

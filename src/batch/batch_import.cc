@@ -9,22 +9,21 @@
 #include "import/import_file.h"
 #include "import/listing.h"
 #include "platform/paths.h"
-#include "shell/internal/batch_run.h"
+#include "batch/internal/batch_run.h"
+#include "declaration/station.h"
 #include "store/reindex.h"
 
-namespace dodu::shell::internal {
+namespace dodu::batch::internal {
 namespace {
 
-// The import's questions get the run's answer; each outcome is one line.
+// The import's questions get the policy's answer; each outcome is one line.
 class BatchObserver : public import::RunObserver {
  public:
-  BatchObserver(bool yes, std::ostream& out, std::ostream& err) : yes_(yes), out_(out), err_(err) {}
+  BatchObserver(declaration::BatchPolicy& policy, std::ostream& out, std::ostream& err)
+      : policy_(policy), out_(out), err_(err) {}
 
   bool Confirm(const std::vector<std::string>& lines) override {
-    std::string text;
-    for (const std::string& l : lines) text += (text.empty() ? "" : " ") + core::Cp850ToUtf8(l);
-    err_ << "dodu2020: " << text << (yes_ ? " -> S" : " -> N") << '\n';
-    return yes_;
+    return policy_.ImportQuestion(lines);
   }
   void ShowCounters(const import::Counters&, bool) override {}
   bool EscPending() override { return false; }
@@ -52,7 +51,7 @@ class BatchObserver : public import::RunObserver {
   int failed = 0, converted = 0;
 
  private:
-  bool yes_;
+  declaration::BatchPolicy& policy_;
   std::ostream& out_;
   std::ostream& err_;
 };
@@ -70,7 +69,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 }  // namespace
 
 int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  Station& st = b.st;
+  declaration::StationContext& st = b.st;
   // The files by folder, in the order named; each file's place on the
   // command line (its last one).
   std::map<std::string, std::set<std::string>> by_folder;
@@ -107,7 +106,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     err << "dodu2020: " << s.ToString() << '\n';
     return 1;
   }
-  BatchObserver observer(o.yes, out, err);
+  BatchObserver observer(b.policy, out, err);
   import::ConversionInputs in = import::ReferenceLookups(st.ctx, st.areas);
   in.confirm = [&observer](const std::vector<std::string>& lines) {
     return observer.Confirm(lines);
@@ -142,7 +141,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     }
   }
   for (const std::string& folder : folders) {
-    b.term.NextTaxpayer();
+    b.policy.NextTaxpayer();
     std::vector<import::ListingEntry> entries;
     for (const import::ListingEntry& e : entries_of[folder]) {
       const std::string path = platform::JoinPath(folder, e.file_name);
@@ -170,4 +169,4 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   return failed + observer.failed == 0 ? 0 : 1;
 }
 
-}  // namespace dodu::shell::internal
+}  // namespace dodu::batch::internal

@@ -27,16 +27,16 @@
 #include "import/testutil.h"
 #include "core/decimal.h"
 #include "platform/env.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
 #include "store/table.h"
 #include "test_paths.h"
 
-namespace dodu::shell {
+namespace dodu::batch {
 namespace {
 
 namespace it = dodu::import::testing;
 
-// The build folder of this test binary (<build>/tests/shell/shell_test).
+// The build folder of this test binary (<build>/tests/batch/batch_test).
 std::string BuildPath() {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -46,7 +46,7 @@ std::string BuildPath() {
   return path;
 }
 
-// The program beside it: <build>/src/shell/dodu2020.
+// The program: <build>/src/shell/dodu2020.
 std::string ProgramPath() { return BuildPath() + "/src/shell/dodu2020"; }
 
 // The stand-in seal tool the hand-over tests build, when a JDK was found.
@@ -1102,9 +1102,9 @@ TEST_F(BatchTest, ADepartureDeclarationIsNamedWhenNotConverted) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::batch
 
-namespace dodu::shell {
+namespace dodu::batch {
 namespace {
 
 // Fault: the spouse's figures stayed those of the declaration's own last
@@ -1142,4 +1142,4 @@ TEST_F(BatchTest, CalcFollowsTheSpousesLastSave) {
 }
 
 }  // namespace
-}  // namespace dodu::shell
+}  // namespace dodu::batch

@@ -1,0 +1,55 @@
+// The station a batch run works in: the context below the screens
+// (declaration::StationContext) with the batch policy as its operator
+// (declaration/batch_policy.h), which answers the questions, takes the message
+// boxes to the error stream and never gives a wait up; and the parsed command
+// line.
+#ifndef DODU_BATCH_INTERNAL_BATCH_STATION_H_
+#define DODU_BATCH_INTERNAL_BATCH_STATION_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "declaration/batch_policy.h"
+#include "declaration/station.h"
+#include "declaration/station_start.h"
+#include "platform/env.h"
+#include "platform/status.h"
+
+namespace dodu::batch {
+
+inline constexpr char kBatchDefaultTerminal[] = "99";
+
+struct BatchOptions {
+  std::string verb;
+  std::string installation, data, irpf, refdata, pdf;
+  std::string terminal = kBatchDefaultTerminal;
+  int report = 0;
+  bool json = false, all = false, yes = false;
+  std::vector<std::string> operands;  // files (import) or CPFs
+};
+
+// A station on the batch terminal.
+class BatchStation {
+ public:
+  // `import_yes`: the import's own questions are answered "yes" (--yes).
+  BatchStation(platform::Env& env, std::ostream& err, bool import_yes);
+  ~BatchStation();
+  BatchStation(const BatchStation&) = delete;
+  BatchStation& operator=(const BatchStation&) = delete;
+
+  // The station's start-up on the installation and data folders of `o`.
+  Status Start(const BatchOptions& o);
+
+  declaration::BatchPolicy policy;  // the operator: answers, messages, waits
+
+ private:
+  declaration::PromptsWaitObserver wait_;
+
+ public:
+  declaration::StationContext st;
+};
+
+}  // namespace dodu::batch
+
+#endif  // DODU_BATCH_INTERNAL_BATCH_STATION_H_
