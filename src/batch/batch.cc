@@ -14,6 +14,7 @@
 #include "import/import_file.h"
 #include "store/opener.h"
 #include "store/reindex.h"
+#include "store/work_areas.h"
 
 namespace dodu::batch {
 
@@ -126,10 +127,10 @@ void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
 
 Result<std::optional<store::Record>> RegisterRecord(declaration::StationContext& st,
                                                     const std::string& cpf) {
-  if (st.areas.Get(declaration::internal::kRegisterArea) == nullptr) {
+  if (st.areas.Get(store::kRegisterArea) == nullptr) {
     DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
   }
-  store::WorkArea& reg = *st.areas.Get(declaration::internal::kRegisterArea);
+  store::WorkArea& reg = *st.areas.Get(store::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   DODU_ASSIGN_OR_RETURN(bool found, reg.Seek(cpf));
   if (!found) return std::optional<store::Record>();
@@ -156,10 +157,10 @@ Result<std::vector<std::string>> TaxpayersOf(declaration::StationContext& st,
     }
     return cpfs;
   }
-  if (st.areas.Get(declaration::internal::kRegisterArea) == nullptr) {
+  if (st.areas.Get(store::kRegisterArea) == nullptr) {
     DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
   }
-  store::WorkArea& reg = *st.areas.Get(declaration::internal::kRegisterArea);
+  store::WorkArea& reg = *st.areas.Get(store::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   DODU_RETURN_IF_ERROR(reg.Top());
   while (!reg.eof()) {
@@ -300,7 +301,7 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
 
 int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   declaration::StationContext& st = b.st;
-  st.areas.Close(declaration::internal::kRegisterArea);  // the folder's own tables; the folder list stays held
+  st.areas.Close(store::kRegisterArea);  // the folder's own tables; the folder list stays held
   Result<store::ReorgReport> r = store::REORG(st.ctx, st.areas, st.ctx.data_folder, kReindexMode);
   if (!r.ok()) {
     err << "dodu2020: " << core::Cp850ToUtf8(r.status().ToString()) << '\n';

@@ -15,6 +15,7 @@
 #include "declaration/internal/tables.h"
 #include "declaration/report_run.h"
 #include "declaration/station.h"
+#include "store/work_areas.h"
 
 namespace dodu::batch::internal {
 namespace {
@@ -62,7 +63,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
     return 1;
   }
-  st.areas.Close(declaration::internal::kRegisterArea);
+  st.areas.Close(store::kRegisterArea);
 
   declaration::BatchReport report;
   report.queimp = o.report;

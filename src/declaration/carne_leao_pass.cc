@@ -6,6 +6,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/selic_register.h"
+#include "store/work_areas.h"
 #include "tax/calendar.h"
 #include "tax/carne_rows.h"
 
@@ -112,10 +113,10 @@ Result<store::RecNo> AppendCarneRow(store::OpenerContext& ctx, store::WorkArea& 
 Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
                                                  store::WorkAreas& areas) {
   std::vector<tax::SelicRow> out;
-  store::WorkArea* area = areas.Get(kSelicArea);
+  store::WorkArea* area = areas.Get(store::kSelicArea);
   if (area == nullptr) {
-    if (!store::ABERTURA(ctx, areas, kSelicArea).ok()) return out;  // no register: no rates
-    area = areas.Get(kSelicArea);
+    if (!store::ABERTURA(ctx, areas, store::kSelicArea).ok()) return out;  // no register: no rates
+    area = areas.Get(store::kSelicArea);
     if (area == nullptr) return out;
   }
   store::Table& t = area->table();

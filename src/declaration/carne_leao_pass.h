@@ -19,7 +19,7 @@
 
 #include "core/date.h"
 #include "core/variables.h"
-#include "declaration/work_areas.h"
+#include "store/work_areas.h"
 #include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"

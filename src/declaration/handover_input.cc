@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "store/rec_lock.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 #include "tax/exercise.h"
 #include "tax/quota.h"
 
@@ -111,10 +112,10 @@ int PromptsHandOverDialog::Choose(const std::vector<std::string>& lines) {
 
 Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>& changes) {
   if (changes.empty()) return Status::Ok();
-  store::WorkArea* walked = areas_.Get(internal::kRegisterArea);
+  store::WorkArea* walked = areas_.Get(store::kRegisterArea);
   const bool opened_here = walked == nullptr;
   if (opened_here) DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx_, areas_));
-  store::WorkArea* reg = areas_.Get(internal::kRegisterArea);
+  store::WorkArea* reg = areas_.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("register not open");
   const store::RecNo before = reg->recno();
   const bool was_eof = reg->eof();
@@ -124,7 +125,7 @@ Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>&
     return WriteChanges(ctx_, *reg, changes);
   }();
   if (opened_here) {
-    areas_.Close(internal::kRegisterArea);
+    areas_.Close(store::kRegisterArea);
   } else if (!was_eof) {
     // The walk of option 63 goes on from where it was.
     Status back = reg->GoTo(before);

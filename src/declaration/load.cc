@@ -13,6 +13,7 @@
 #include "declaration/internal/tables.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 
@@ -32,9 +33,9 @@ class DeclarationLoader {
     if (!st.ok()) {
       // Nothing half-loaded stays open; the work copies stay on disk.
       store::FECHA_PROV(s_.areas_);
-      s_.areas_.Close(internal::kRecoveryDeclarationArea);
+      s_.areas_.Close(store::kRecoveryDeclarationArea);
       s_.areas_.Close(1);
-      if (req_.menu_option != 63) s_.areas_.Close(internal::kRegisterArea);
+      if (req_.menu_option != 63) s_.areas_.Close(store::kRegisterArea);
       s_.open_ = false;
     }
     return st;
@@ -101,7 +102,7 @@ class DeclarationLoader {
   // The register record of the taxpayer: area 9's current one when the
   // selection left it there, else sought. nullopt when there is none.
   Result<std::optional<Record>> RegisterRecord() {
-    WorkArea* reg = s_.areas_.Get(internal::kRegisterArea);
+    WorkArea* reg = s_.areas_.Get(store::kRegisterArea);
     if (reg != nullptr && !reg->eof()) {
       DODU_ASSIGN_OR_RETURN(Record r, reg->Current());
       DODU_ASSIGN_OR_RETURN(std::string c, r.GetText("CPF"));
@@ -109,7 +110,7 @@ class DeclarationLoader {
     }
     if (req_.menu_option == 63) return Status::Invalid("the register is not on the taxpayer");
     DODU_RETURN_IF_ERROR(internal::OpenRegister(s_.ctx_, s_.areas_));
-    reg = s_.areas_.Get(internal::kRegisterArea);
+    reg = s_.areas_.Get(store::kRegisterArea);
     DODU_ASSIGN_OR_RETURN(bool found, reg->Seek(req_.cpf));
     if (!found) return std::optional<Record>();
     DODU_ASSIGN_OR_RETURN(Record r, reg->Current());
@@ -143,14 +144,14 @@ class DeclarationLoader {
       }
       DODU_RETURN_IF_ERROR(s_.vars_.Load(DeclarationSource::kRegister, *reg));
       DODU_RETURN_IF_ERROR(
-          internal::OpenWorkCopyPlain(ctx, s_.areas_, 1, internal::kRecoveryDeclarationArea));
-      return FirstRecord(internal::kRecoveryDeclarationArea, declaration);
+          internal::OpenWorkCopyPlain(ctx, s_.areas_, 1, store::kRecoveryDeclarationArea));
+      return FirstRecord(store::kRecoveryDeclarationArea, declaration);
     }
     if (!fresh()) {
       DODU_ASSIGN_OR_RETURN(std::optional<Record> reg, RegisterRecord());
       if (!reg) return Status::NotFound("taxpayer " + req_.cpf + " is not in the register");
       DODU_RETURN_IF_ERROR(s_.vars_.Load(DeclarationSource::kRegister, *reg));
-      if (req_.menu_option != 63) s_.areas_.Close(internal::kRegisterArea);
+      if (req_.menu_option != 63) s_.areas_.Close(store::kRegisterArea);
     }
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
         ctx, s_.areas_, 1, 1, internal::WaitKind::kLoad, s_.settings_.save_ask_after_ms));
@@ -168,7 +169,7 @@ class DeclarationLoader {
     store::OpenerContext& ctx = s_.ctx_;
     std::vector<Record> records;
     if (n == 9 && req_.menu_option == 63) {
-      WorkArea* reg = s_.areas_.Get(internal::kRegisterArea);
+      WorkArea* reg = s_.areas_.Get(store::kRegisterArea);
       const store::RecNo at = reg->recno();
       while (!reg->eof()) {
         DODU_ASSIGN_OR_RETURN(Record r, reg->Current());
@@ -181,8 +182,8 @@ class DeclarationLoader {
     } else if (n == 9) {
       DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx, s_.areas_));
       DODU_ASSIGN_OR_RETURN(
-          records, internal::TaxpayerRecords(*s_.areas_.Get(internal::kRegisterArea), req_.cpf));
-      s_.areas_.Close(internal::kRegisterArea);
+          records, internal::TaxpayerRecords(*s_.areas_.Get(store::kRegisterArea), req_.cpf));
+      s_.areas_.Close(store::kRegisterArea);
     } else {
       // Area 21 belongs to the work copy of table 01 by now.
       const int area = n == 21 ? 41 : n;
@@ -219,7 +220,7 @@ class DeclarationLoader {
   Status MarkRegister() {
     store::OpenerContext& ctx = s_.ctx_;
     DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx, s_.areas_));
-    WorkArea* reg = s_.areas_.Get(internal::kRegisterArea);
+    WorkArea* reg = s_.areas_.Get(store::kRegisterArea);
     DODU_ASSIGN_OR_RETURN(bool found, reg->Seek(req_.cpf));
     Status st = Status::Ok();
     if (found) {
@@ -236,7 +237,7 @@ class DeclarationLoader {
                               core::Cp850("A declaração não foi aberta.")});
       }
     }
-    s_.areas_.Close(internal::kRegisterArea);
+    s_.areas_.Close(store::kRegisterArea);
     return st;
   }
 
@@ -266,7 +267,7 @@ class DeclarationLoader {
       if (declaration)
         DODU_RETURN_IF_ERROR(s.vars_.Load(DeclarationSource::kDeclaration, *declaration));
     }
-    s.areas_.Close(recovery() ? internal::kRecoveryDeclarationArea : 1);
+    s.areas_.Close(recovery() ? store::kRecoveryDeclarationArea : 1);
 
     for (int n : internal::WorkCopyTables()) {
       if (!recovery()) DODU_RETURN_IF_ERROR(CopyTable(n));

@@ -13,6 +13,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace_wait.h"
+#include "store/work_areas.h"
 #include "tax/annual_totals.h"
 
 namespace dodu::declaration {
@@ -21,8 +22,6 @@ namespace {
 using internal::Trimmed;
 using store::Record;
 using store::WorkArea;
-
-constexpr int kFolderListArea = 50;
 
 // Every field of a record as a variable of its type (memo fields left out).
 Status PutRecord(const Record& r, core::VariableMap& vars, bool keep_cpf) {
@@ -94,11 +93,11 @@ void SortForPrinting(int table, const store::Layout& layout, std::vector<Record>
 template <typename Fn>
 Status WithRegister(store::OpenerContext& ctx, store::WorkAreas& areas,
                     const PrintLoadOptions& options, Fn read) {
-  DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, 9, kPrintLoadArea, false, options));
-  WorkArea* reg = areas.Get(kPrintLoadArea);
+  DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, 9, store::kPrintLoadArea, false, options));
+  WorkArea* reg = areas.Get(store::kPrintLoadArea);
   reg->hide_deleted = true;
   Status st = read(*reg);
-  areas.Close(kPrintLoadArea);
+  areas.Close(store::kPrintLoadArea);
   return st;
 }
 
@@ -149,9 +148,9 @@ Result<print::DeclarationData> LoadForPrinting(store::OpenerContext& base, store
   }
 
   auto read_table = [&](int n, bool exclusive) -> Result<std::vector<Record>> {
-    DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, n, kPrintLoadArea, exclusive, options));
-    Result<std::vector<Record>> rows = internal::TaxpayerRecords(*areas.Get(kPrintLoadArea), t.cpf);
-    areas.Close(kPrintLoadArea);
+    DODU_RETURN_IF_ERROR(OpenWaiting(ctx, areas, n, store::kPrintLoadArea, exclusive, options));
+    Result<std::vector<Record>> rows = internal::TaxpayerRecords(*areas.Get(store::kPrintLoadArea), t.cpf);
+    areas.Close(store::kPrintLoadArea);
     return rows;
   };
   // Table 01 alone: its record is the declaration's summary.
@@ -182,11 +181,11 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
   std::vector<std::string> folders;
   if (whom == print::Whom::kAllFolders) {
     bool opened = false;
-    if (areas.Get(kFolderListArea) == nullptr) {
-      DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kFolderListArea));
+    if (areas.Get(store::kFolderListArea) == nullptr) {
+      DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kFolderListArea));
       opened = true;
     }
-    WorkArea* list = areas.Get(kFolderListArea);
+    WorkArea* list = areas.Get(store::kFolderListArea);
     const std::string register_file = store::TableFileName(*store::FindTable(9), ctx.names()) + ".DBF";
     std::set<std::string> seen;
     Status st = list->Top();
@@ -205,7 +204,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
       }
       if (seen.insert(*on_disk).second) folders.push_back(*on_disk);
     }
-    if (opened) areas.Close(kFolderListArea);
+    if (opened) areas.Close(store::kFolderListArea);
     DODU_RETURN_IF_ERROR(st);
   } else {
     folders.push_back(ctx.data_folder);

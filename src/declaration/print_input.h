@@ -19,12 +19,12 @@
 #include "print/run_driver.h"
 #include "print/run_plan.h"
 #include "store/opener_context.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::declaration {
 
 // The area the loading opens each table in for the time of its read.
-inline constexpr int kPrintLoadArea = 98;
 
 struct PrintLoadOptions {
   // How long a table held by another terminal is waited for, showing

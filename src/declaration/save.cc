@@ -14,6 +14,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 
@@ -69,7 +70,7 @@ class DeclarationSaver {
       report.status = Status::Invalid("no declaration is open");
       return report;
     }
-    WorkArea* reg = s_.areas_.Get(internal::kRegisterArea);
+    WorkArea* reg = s_.areas_.Get(store::kRegisterArea);
     const bool kept_register = reg != nullptr && s_.menu_option_ == 63;
     std::optional<RecNo> reg_at;
     int reg_order = 0;
@@ -86,12 +87,12 @@ class DeclarationSaver {
 
     if (kept_register) {
       // The hand-over of every declaration walks on from where it was.
-      if (WorkArea* r = s_.areas_.Get(internal::kRegisterArea)) {
+      if (WorkArea* r = s_.areas_.Get(store::kRegisterArea)) {
         (void)r->SetOrder(reg_order);
         if (reg_at) (void)r->GoTo(*reg_at);
       }
     } else {
-      s_.areas_.Close(internal::kRegisterArea);
+      s_.areas_.Close(store::kRegisterArea);
     }
     if (report.ok() && final_) {
       store::FECHA_PROV(s_.areas_);
@@ -190,7 +191,7 @@ class DeclarationSaver {
   }
 
   Status OpenRegister() {
-    WorkArea* reg = s_.areas_.Get(internal::kRegisterArea);
+    WorkArea* reg = s_.areas_.Get(store::kRegisterArea);
     if (reg != nullptr && s_.menu_option_ == 63) return reg->SetOrder(1);
     return internal::OpenRegister(s_.ctx_, s_.areas_);
   }
@@ -227,7 +228,7 @@ class DeclarationSaver {
     store::OpenerContext& ctx = s_.ctx_;
     DeclarationVars& v = s_.vars_;
     DODU_RETURN_IF_ERROR(OpenRegister());
-    WorkArea& reg = *s_.areas_.Get(internal::kRegisterArea);
+    WorkArea& reg = *s_.areas_.Get(store::kRegisterArea);
     if (Status st = internal::PrepRegWithRetries(ctx, reg, s_.cpf_, s_.settings_.lock_attempts);
         !st.ok()) {
       if (!st.IsCancelled()) s_.display_.ErrorBox(LockRefusedBox());
@@ -334,7 +335,7 @@ class DeclarationSaver {
     const RecNo at = w->recno();
     DODU_RETURN_IF_ERROR(Prepare(n, *w));
     w = s_.areas_.Get(n + 20);  // a renumbering reopens the copy
-    const int area = n == 21 ? internal::kSaveScratchArea : n;
+    const int area = n == 21 ? store::kSaveScratchArea : n;
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
         ctx, s_.areas_, n, area, internal::WaitKind::kSave, s_.settings_.save_ask_after_ms));
     s_.display_.StatusText("Salvando IMP" + Mm(n));
@@ -365,7 +366,7 @@ class DeclarationSaver {
 
   Status ClearMark() {
     store::OpenerContext& ctx = s_.ctx_;
-    WorkArea& reg = *s_.areas_.Get(internal::kRegisterArea);
+    WorkArea& reg = *s_.areas_.Get(store::kRegisterArea);
     DODU_ASSIGN_OR_RETURN(bool found, reg.Seek(s_.cpf_));
     if (!found) return Status::NotFound("taxpayer " + s_.cpf_ + " left the register");
     if (Status st = internal::LockWithRetries(ctx, reg, s_.settings_.lock_attempts); !st.ok()) {
@@ -433,7 +434,7 @@ Status DeclarationSession::Discard() {
   // caller and no declaration was marked.
   if (menu_option_ != 63) {
     st = internal::OpenRegister(ctx_, areas_);
-    WorkArea* reg = areas_.Get(internal::kRegisterArea);
+    WorkArea* reg = areas_.Get(store::kRegisterArea);
     if (st.ok() && reg != nullptr) {
       // Only a record the seek found (a new taxpayer never saved has none), and
       // only while it names this terminal: another station may have the
@@ -455,7 +456,7 @@ Status DeclarationSession::Discard() {
         }
       }
     }
-    areas_.Close(internal::kRegisterArea);
+    areas_.Close(store::kRegisterArea);
   }
   store::FECHA_PROV(areas_);
   open_ = false;

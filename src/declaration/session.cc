@@ -12,6 +12,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 namespace {
@@ -19,8 +20,6 @@ namespace {
 using core::Decimal;
 using store::Record;
 using store::WorkArea;
-
-constexpr int kRuralArea = 35;
 constexpr int64_t kSixDigits = 999999;
 
 using internal::Mm;
@@ -89,7 +88,7 @@ Result<int64_t> DeclarationSession::VETAMHO() {
 Status DeclarationSession::PRENCHEAAR(std::string_view activity) {
   catvatual_ = std::string(activity.substr(0, 1));
   DODU_RETURN_IF_ERROR(hooks_.RuralDebts(*this));
-  WorkArea* w = areas_.Get(kRuralArea);
+  WorkArea* w = areas_.Get(store::kRuralArea);
   if (w == nullptr) return Status::Invalid("the rural work copy is not open");
   const std::string cpf = vars_.Text("CPF");
   const std::string catv = catvatual_;
@@ -124,7 +123,7 @@ Status DeclarationSession::PRENCHEAAR(std::string_view activity) {
 }
 
 Status DeclarationSession::SALVE35(std::string_view activity) {
-  WorkArea* w = areas_.Get(kRuralArea);
+  WorkArea* w = areas_.Get(store::kRuralArea);
   if (w == nullptr) return Status::Invalid("the rural work copy is not open");
   const std::string act(activity.substr(0, 1));
   if (act == "S") {

@@ -4,7 +4,7 @@
 
 #include "core/codepage.h"
 #include "declaration/prompts.h"
-#include "declaration/work_areas.h"
+#include "store/work_areas.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
@@ -73,7 +73,7 @@ Result<bool> OpenAndSeek(SpouseFetchContext& fc, const std::string& folder,
       platform::ResolveExisting(fc.store.env, platform::JoinPath(folder, base + ".DBF"));
   if (!file.ok() || !fc.store.env.Exists(*file)) return false;
   store::OpenRequest req;
-  req.area = kSpouseRegisterArea;
+  req.area = store::kSpouseRegisterArea;
   req.number = 0;  // a register is never created here
   req.file = *file;
   for (const store::IndexDef& k : def->keys) {
@@ -83,7 +83,7 @@ Result<bool> OpenAndSeek(SpouseFetchContext& fc, const std::string& folder,
   Status st = store::ABREARQ(fc.store, fc.areas, req);
   fc.areas.Select(before);
   if (!st.ok()) return false;  // not available now: the opener has said so
-  store::WorkArea* reg = fc.areas.Get(kSpouseRegisterArea);
+  store::WorkArea* reg = fc.areas.Get(store::kSpouseRegisterArea);
   if (reg == nullptr) return false;
   DODU_RETURN_IF_ERROR(reg->SetOrder(1));
   return reg->Seek(cpf);
@@ -99,7 +99,7 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(SpouseFetchContext& fc,
     Result<std::string> f = store::FolderFromList(fc.store, dirconju);
     if (f.ok()) folders.push_back(*f);
   }
-  if (store::WorkArea* list = fc.areas.Get(kFolderListArea)) {
+  if (store::WorkArea* list = fc.areas.Get(store::kFolderListArea)) {
     const store::RecNo keep = list->recno();
     for (Status st = list->Top(); st.ok() && !list->eof(); st = list->Skip()) {
       Result<store::Record> entry = list->Current();
@@ -119,14 +119,14 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(SpouseFetchContext& fc,
       break;
     }
     if (!*hit) continue;
-    Result<store::Record> r = fc.areas.Get(kSpouseRegisterArea)->Current();
+    Result<store::Record> r = fc.areas.Get(store::kSpouseRegisterArea)->Current();
     if (!r.ok()) {
       failure = r.status();
       break;
     }
     found = SpouseLocation{folders[i], folders[i] == fc.store.data_folder, std::move(*r)};
   }
-  fc.areas.Close(kSpouseRegisterArea);
+  fc.areas.Close(store::kSpouseRegisterArea);
   DODU_RETURN_IF_ERROR(failure);
   return found;
 }
@@ -150,11 +150,11 @@ Status WriteSpouseRegister(SpouseFetchContext& fc, const SpouseLocation& where,
   const std::string cpf = where.record.GetText("CPF").value_or("");
   DODU_ASSIGN_OR_RETURN(bool hit, OpenAndSeek(fc, where.folder, cpf));
   auto close = [&fc](Status s) {
-    fc.areas.Close(kSpouseRegisterArea);
+    fc.areas.Close(store::kSpouseRegisterArea);
     return s;
   };
   if (!hit) return close(Status::NotFound("the spouse's register record " + cpf + " is gone"));
-  store::WorkArea& reg = *fc.areas.Get(kSpouseRegisterArea);
+  store::WorkArea& reg = *fc.areas.Get(store::kSpouseRegisterArea);
   Status st = store::REC_LOCK(fc.store, reg, 5);
   if (!st.ok()) return close(st);
   const store::RecNo n = reg.recno();

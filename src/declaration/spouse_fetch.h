@@ -11,7 +11,7 @@
 // declaration saves its own register record from its variables and would
 // silently undo the write, so the operator is told and nothing is written.
 //
-// The spouse's register is opened in kSpouseRegisterArea (declaration/work_areas.h)
+// The spouse's register is opened in store::kSpouseRegisterArea (store/work_areas.h)
 // and closed again. What the operator is told goes to the sink as boxes of style
 // 8, the one question through Prompts::YesNo; texts given to both are code page
 // 850. The identification screen runs it with the toolkit's seams
@@ -29,6 +29,7 @@
 #include "platform/status.h"
 #include "store/dbf_record.h"
 #include "store/opener_context.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::declaration {

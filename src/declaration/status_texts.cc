@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "core/decimal.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::declaration {
 
 std::function<std::string(int code)> StatusDescriptions(store::WorkAreas& areas) {
   auto texts = std::make_shared<std::map<int, std::string>>();
-  if (store::WorkArea* st = areas.Get(kStatusArea)) {
+  if (store::WorkArea* st = areas.Get(store::kStatusArea)) {
     Result<uint32_t> count = st->table().RefreshCount();
     for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
       Result<store::Record> r = st->table().Read(store::RecNo{i});

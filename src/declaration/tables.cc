@@ -11,6 +11,7 @@
 #include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration::internal {
 namespace {
@@ -118,7 +119,7 @@ Status OpenSharedBriefly(OpenerContext& ctx, const std::function<Status(OpenerCo
 
 Status OpenRegister(OpenerContext& ctx, WorkAreas& areas) {
   return OpenSharedBriefly(ctx, [&](OpenerContext& c) {
-    return OpenDeclarationTable(c, areas, 9, kRegisterArea, false);
+    return OpenDeclarationTable(c, areas, 9, store::kRegisterArea, false);
   });
 }
 

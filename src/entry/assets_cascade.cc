@@ -5,6 +5,7 @@
 
 #include "entry/record_write.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -34,7 +35,7 @@ Result<AssetBelongings> FindAssetBelongings(EntryContext& ec, store::RecNo n,
                                             const store::Record& asset) {
   AssetBelongings b;
   const int64_t item = Int(asset, "I7_1");
-  if (store::WorkArea* gains = ec.areas.Get(kGainsArea); gains != nullptr && item != 0) {
+  if (store::WorkArea* gains = ec.areas.Get(store::kGainsArea); gains != nullptr && item != 0) {
     DODU_ASSIGN_OR_RETURN(auto rows, LiveRows(*gains));
     std::set<int64_t> gone, kept;
     for (const auto& [recno, r] : rows) {
@@ -49,7 +50,7 @@ Result<AssetBelongings> FindAssetBelongings(EntryContext& ec, store::RecNo n,
     // A gain number another gain still uses keeps its cost items: they
     // cannot be told apart, and losing the survivor's costs is worse.
     for (int64_t k : kept) gone.erase(k);
-    if (store::WorkArea* costs = ec.areas.Get(kCostItemsArea); costs != nullptr && !gone.empty()) {
+    if (store::WorkArea* costs = ec.areas.Get(store::kCostItemsArea); costs != nullptr && !gone.empty()) {
       DODU_ASSIGN_OR_RETURN(auto cost_rows, LiveRows(*costs));
       for (const auto& [recno, r] : cost_rows) {
         if (Int(r, "RVAR_NRO") == 0 && gone.count(Int(r, "BEM_NRO")) != 0) {
@@ -59,8 +60,8 @@ Result<AssetBelongings> FindAssetBelongings(EntryContext& ec, store::RecNo n,
     }
   }
   const int64_t property = Int(asset, "I7_6");
-  store::WorkArea* shares = ec.areas.Get(kHeirSharesArea);
-  store::WorkArea* assets = ec.areas.Get(kAssetsArea);
+  store::WorkArea* shares = ec.areas.Get(store::kHeirSharesArea);
+  store::WorkArea* assets = ec.areas.Get(store::kAssetsArea);
   if (shares != nullptr && property != 0) {
     if (assets != nullptr) {
       DODU_ASSIGN_OR_RETURN(auto others, LiveRows(*assets));
@@ -86,7 +87,7 @@ Status DeleteUnderLock(EntryContext& ec, store::WorkArea& area, store::RecNo n) 
 
 Status DeleteAssetBelongings(EntryContext& ec, const AssetBelongings& b) {
   const std::pair<int, const std::vector<store::RecNo>*> parts[] = {
-      {kCostItemsArea, &b.cost_items}, {kGainsArea, &b.gains}, {kHeirSharesArea, &b.shares}};
+      {store::kCostItemsArea, &b.cost_items}, {store::kGainsArea, &b.gains}, {store::kHeirSharesArea, &b.shares}};
   for (const auto& [number, rows] : parts) {
     if (rows->empty()) continue;
     store::WorkArea* area = ec.areas.Get(number);

@@ -18,18 +18,12 @@
 #include "entry/entry_context.h"
 #include "platform/status.h"
 #include "store/dbf_record.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::entry {
 
 // Work areas of the open declaration the assets screens use.
-inline constexpr int kAssetsArea = 24;      // table 04
-inline constexpr int kDebtsArea = 25;       // table 05
-inline constexpr int kPeopleArea = 23;      // table 03
-inline constexpr int kGainsArea = 27;       // table 07
-inline constexpr int kCostItemsArea = 28;   // table 08
-inline constexpr int kLossesArea = 34;      // table 14
-inline constexpr int kHeirSharesArea = 40;  // table 20
 
 struct AssetBelongings {
   std::vector<store::RecNo> gains;       // in area 27

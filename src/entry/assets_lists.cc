@@ -14,6 +14,7 @@
 #include "screen/message_box.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -72,7 +73,7 @@ Status CopyAssetIntoShare(const store::Record& asset, int64_t property,
 
 // The asset of property number `property` in the assets work copy.
 std::optional<store::Record> AssetOfProperty(EntryContext& ec, int64_t property) {
-  store::WorkArea* assets = ec.areas.Get(kAssetsArea);
+  store::WorkArea* assets = ec.areas.Get(store::kAssetsArea);
   if (assets == nullptr || property == 0) return std::nullopt;
   Result<uint32_t> count = assets->table().RefreshCount();
   for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
@@ -169,7 +170,7 @@ Status Instalments(AssetsRuntime& rt, RecordBrowser& b) {
   if (!b.current_recno()) return Status::Ok();
   DODU_ASSIGN_OR_RETURN(store::Record asset, b.CurrentRecord());
   if (!IsPropertyCode(static_cast<int>(AssetInt(asset, "I7_5")))) return Status::Ok();
-  if (ec.areas.Get(kHeirSharesArea) == nullptr) return Status::Ok();
+  if (ec.areas.Get(store::kHeirSharesArea) == nullptr) return Status::Ok();
   if (!Ask(ec, {"Deseja lançar parcelas nesse imóvel?"})) return Status::Ok();
   DODU_RETURN_IF_ERROR(NumberProperties(ec, b.area()));
   DODU_ASSIGN_OR_RETURN(asset, b.CurrentRecord());
@@ -223,7 +224,7 @@ Status Guard(RecordBrowser& b, Status st) {
 
 Result<Profile> BuildLosses(const std::shared_ptr<AssetsRuntime>& rt) {
   Profile p;
-  p.area = kLossesArea;
+  p.area = store::kLossesArea;
   p.frame = 1;
   p.rect = {6, 14, 19, 66};
   p.columns = {Col("DESCRICAO", "DESCRICAO", "@S36", "Origem do Prejuizo"),
@@ -237,7 +238,7 @@ Result<Profile> BuildLosses(const std::shared_ptr<AssetsRuntime>& rt) {
 
 Result<Profile> BuildShares(EntryContext& ec, int heirs, const std::shared_ptr<AssetsRuntime>& rt) {
   Profile p;
-  p.area = kHeirSharesArea;
+  p.area = store::kHeirSharesArea;
   p.frame = 1;
   const int rows = std::clamp(heirs, 1, 14);
   p.rect = {4, 14, 4 + rows + 4, 66};
@@ -262,7 +263,7 @@ Result<Profile> BuildShares(EntryContext& ec, int heirs, const std::shared_ptr<A
 
 Result<Profile> BuildInstalments(EntryContext& ec) {
   Profile p;
-  p.area = kHeirSharesArea;
+  p.area = store::kHeirSharesArea;
   p.frame = 1;
   p.rect = {5, 8, 20, 72};
   p.title = core::Cp850("Parcelas do imóvel");
@@ -343,8 +344,8 @@ Result<screen::Key> RunNested(AssetsRuntime& rt, RecordBrowser& outer, int numbe
 
 Status ANEXHER(AssetsRuntime& rt, RecordBrowser& b) {
   EntryContext& ec = b.ec();
-  if (!b.current_recno() || ec.areas.Get(kHeirSharesArea) == nullptr) return Status::Ok();
-  store::WorkArea& shares = *ec.areas.Get(kHeirSharesArea);
+  if (!b.current_recno() || ec.areas.Get(store::kHeirSharesArea) == nullptr) return Status::Ok();
+  store::WorkArea& shares = *ec.areas.Get(store::kHeirSharesArea);
   DODU_RETURN_IF_ERROR(NumberProperties(ec, b.area()));
   DODU_ASSIGN_OR_RETURN(store::Record asset, b.CurrentRecord());
   const int64_t property = AssetInt(asset, "I7_6");
@@ -410,7 +411,7 @@ KeyOutcome AssetsListKey(AssetsRuntime& rt, RecordBrowser& b, Key k, bool assets
   }
   if (!assets) return KeyOutcome::kNotMine;
   if (k.type == KeyType::kAltF && k.code == 6) {
-    if (ec.areas.Get(kLossesArea) == nullptr) return KeyOutcome::kHandled;
+    if (ec.areas.Get(store::kLossesArea) == nullptr) return KeyOutcome::kHandled;
     (void)Guard(b, RunNested(rt, b, 13, 0).status());
     if (rt.hooks && rt.hooks->losses_changed) rt.hooks->losses_changed();
     return KeyOutcome::kHandled;

@@ -12,6 +12,7 @@
 #include "screen/mens.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -166,7 +167,7 @@ bool BeforeAssetCode(AssetsRuntime& rt, RecordBrowser& b) {
 Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
   Profile p;
   const bool assets = IsAssets(number);
-  p.area = assets ? kAssetsArea : kDebtsArea;
+  p.area = assets ? store::kAssetsArea : store::kDebtsArea;
   p.frame = 0;
   p.footing_separator = true;
   p.insert = InsertMode::kAfterLine;
@@ -315,7 +316,7 @@ std::string AssetText(const store::Record& r, std::string_view field) {
 
 Result<std::vector<PeopleRow>> ReadPeople(EntryContext& ec) {
   std::vector<PeopleRow> out;
-  store::WorkArea* people = ec.areas.Get(kPeopleArea);
+  store::WorkArea* people = ec.areas.Get(store::kPeopleArea);
   if (people == nullptr) return out;
   DODU_ASSIGN_OR_RETURN(uint32_t count, people->table().RefreshCount());
   for (uint32_t i = 1; i <= count; ++i) {

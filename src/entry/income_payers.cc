@@ -6,6 +6,7 @@
 #include "entry/record_write.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -59,7 +60,7 @@ Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::strin
 
 DependantIncome DependantIncomeOf(EntryContext& ec, std::string_view cpf) {
   DependantIncome out;
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr || Key(cpf).empty()) return out;
   Result<WorkRows> rows = WorkRows::Read(*area);
   if (!rows.ok()) return out;
@@ -78,7 +79,7 @@ DependantIncome DependantIncomeOf(EntryContext& ec, std::string_view cpf) {
 Result<int> DeleteIncomeLinesOf(EntryContext& ec, std::string_view cpf) {
   const std::string wanted = Key(cpf);
   if (wanted.empty()) return 0;
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr) return 0;
   DODU_ASSIGN_OR_RETURN(WorkRows rows, WorkRows::Read(*area));
   int deleted = 0;

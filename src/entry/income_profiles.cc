@@ -13,6 +13,7 @@
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
+#include "store/work_areas.h"
 #include "tax/exercise.h"
 #include "tax/income_months.h"
 
@@ -238,7 +239,7 @@ Result<Profile> Build(EntryContext& ec, IncomeEnv& env, int number, int option) 
   Profile p;
   p.number = number;
   p.option = option;
-  p.area = kIncomeArea;
+  p.area = store::kIncomeArea;
   p.rect = {2, 1, 15, 78};
   p.frame = 0;
   const bool exit = ExitDeclaration(env);

@@ -12,13 +12,12 @@
 #include "core/variables.h"
 #include "platform/status.h"
 #include "store/dbf_record.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::entry {
 
 // Work areas of the income screens.
-inline constexpr int kIncomeArea = 22;  // table 02, the income lines
-inline constexpr int kPeopleArea = 23;  // table 03, dependants, alimony recipients, heirs
 
 class WorkRows {
  public:

@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "entry/income_rows.h"
 #include "screen/message_box.h"
+#include "store/work_areas.h"
 #include "tax/annual_pension65.h"
 
 namespace dodu::entry {
@@ -38,7 +39,7 @@ Decimal RowNumber(const core::Variables& v, std::string_view name) {
 
 // The people of the declaration; none when the work copy is not open.
 WorkRows People(EntryContext& ec) {
-  store::WorkArea* area = ec.areas.Get(kPeopleArea);
+  store::WorkArea* area = ec.areas.Get(store::kPeopleArea);
   if (area == nullptr) return {};
   Result<WorkRows> rows = WorkRows::Read(*area);
   return rows.ok() ? std::move(*rows) : WorkRows();
@@ -60,7 +61,7 @@ bool Listed(EntryContext& ec, std::string_view cpf, bool alimony) {
 // dependant with that CPF.
 Decimal OtherLinesPension(EntryContext& ec, bool dependant, const std::string& cpf,
                           std::optional<store::RecNo> recno, bool company_only) {
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr) return Decimal();
   Result<WorkRows> rows = WorkRows::Read(*area);
   if (!rows.ok()) return Decimal();

@@ -6,6 +6,7 @@
 #include "core/picture.h"
 #include "entry/edita.h"
 #include "entry/income_rows.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -55,7 +56,7 @@ std::string IncomeListTitle(int option) {
 }
 
 bool HasDependants(EntryContext& ec) {
-  store::WorkArea* area = ec.areas.Get(kPeopleArea);
+  store::WorkArea* area = ec.areas.Get(store::kPeopleArea);
   if (area == nullptr) return false;
   Result<WorkRows> rows = WorkRows::Read(*area);
   if (!rows.ok()) return false;
@@ -66,7 +67,7 @@ bool HasDependants(EntryContext& ec) {
 }
 
 tax::IncomeBlock IncomeBlockFor(EntryContext& ec, const core::Variables& vars) {
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   WorkRows rows;
   if (area != nullptr) {
     Result<WorkRows> read = WorkRows::Read(*area);

@@ -9,6 +9,7 @@
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -17,8 +18,6 @@ using core::Cp850;
 using core::Decimal;
 using screen::Key;
 using screen::KeyType;
-
-constexpr int kIncomeArea = 22;
 constexpr char kValueMask[] = "@Ez 9999,999.99";
 constexpr BrowseRect kListRect{5, 1, 21, 78};
 
@@ -148,7 +147,7 @@ Result<Profile> BuildMonthly(EntryContext& ec, const LeaoListRules& rules) {
   const KindInfo info = InfoOf(kind);
   Profile p;
   p.number = kLeaoMonthlyProfile;
-  p.area = kIncomeArea;
+  p.area = store::kIncomeArea;
   p.rect = kListRect;
   p.frame = 1;
   p.footing_separator = true;
@@ -181,7 +180,7 @@ Result<Profile> BuildMonthly(EntryContext& ec, const LeaoListRules& rules) {
 // is none): a jump request the browser honours when it starts.
 Status StartOnMonth(EntryContext& ec, const std::function<bool(const store::Record&)>& filter,
                     int month) {
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr) return Status::Ok();
   DODU_ASSIGN_OR_RETURN(uint32_t count, area->table().RefreshCount());
   std::optional<uint32_t> first_in_month, last;
@@ -206,7 +205,7 @@ Result<Profile> BuildLedger(EntryContext& ec, const LeaoListRules& rules, int mo
   ec.state.presets.credit_debit = kind == "L" ? "D" : "C";
   Profile p;
   p.number = kLeaoLedgerProfile;
-  p.area = kIncomeArea;
+  p.area = store::kIncomeArea;
   p.rect = kListRect;
   p.frame = 1;
   p.footing_separator = true;
@@ -265,7 +264,7 @@ Result<Profile> BuildPaid(EntryContext& ec, const LeaoListRules& rules) {
   const std::string name(kind == "P" ? kSocialSecurityLineName : kTaxPaidLineName);
   Profile p;
   p.number = kLeaoPaidProfile;
-  p.area = kIncomeArea;
+  p.area = store::kIncomeArea;
   p.rect = kListRect;
   p.frame = 1;
   p.footing_separator = true;
@@ -290,7 +289,7 @@ Result<Profile> BuildPaid(EntryContext& ec, const LeaoListRules& rules) {
                               "da tela 4"));
   }
   // The person's first line of the kind is there before the list shows.
-  store::WorkArea* area = ec.areas.Get(kIncomeArea);
+  store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr) return Status::NotFound("area 22 (income lines) is not open");
   DODU_ASSIGN_OR_RETURN(uint32_t count, area->table().RefreshCount());
   for (uint32_t n = 1; n <= count; ++n) {

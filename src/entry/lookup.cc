@@ -7,12 +7,11 @@
 #include "core/decimal.h"
 #include "declaration/status_texts.h"
 #include "entry/lookup_list.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 
 namespace {
-
-constexpr int kRegisterArea = 9;
 constexpr char kCpfMask[] = "@R 999.999.999-99";
 constexpr char kMoneyMask[] = "@Ez 9999,999.99";
 // The balance column is wider: the last footer ("simp. " + count + " comp.")
@@ -157,7 +156,7 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
                                                  const RegisterListRequest& request,
                                                  const RegisterListHooks& hooks) {
   if (LookupListOpen()) return std::optional<RegisterPick>();
-  store::WorkArea* reg = ec.areas.Get(kRegisterArea);
+  store::WorkArea* reg = ec.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("the register is not open (area 9)");
   const bool hid = reg->hide_deleted;
   reg->hide_deleted = true;
@@ -167,7 +166,7 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
   if (!start.ok()) return start.status();
 
   LookupList list;
-  list.area = kRegisterArea;
+  list.area = store::kRegisterArea;
   list.rect = request.short_list ? BrowseRect{1, 1, 14, 79} : BrowseRect{3, 1, 16, 78};
   list.columns = RegisterColumns(request.short_list, StatusTexts(ec, hooks));
   list.seek_by_typing = true;

@@ -5,6 +5,7 @@
 #include "entry/adic_reg.h"
 #include "entry/record_write.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 
@@ -13,8 +14,6 @@ using screen::EditValue;
 using Values = std::vector<std::pair<std::string, EditValue>>;
 
 namespace {
-
-constexpr int kRegisterArea = 9;
 constexpr int kIncomeCopy = 22;
 constexpr int kPaymentsCopy = 26;
 constexpr int kRuralIdentificationCopy = 36;
@@ -119,7 +118,7 @@ Values IncomeOwner(EntryContext& ec, LookupTarget& t) {
 }
 
 RegisterOrder CurrentRegisterOrder(EntryContext& ec) {
-  store::WorkArea* reg = ec.areas.Get(kRegisterArea);
+  store::WorkArea* reg = ec.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return RegisterOrder::kName;
   switch (reg->active_order()) {
     case 1:
@@ -200,8 +199,8 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
     DODU_ASSIGN_OR_RETURN(std::optional<RegisterPick> pick,
                           RegisterList(ec_, req, hooks_.register_list));
     if (!pick) return false;
-    DODU_ASSIGN_OR_RETURN(store::Record line, ec_.areas.Get(kRegisterArea)->Current());
-    return Apply(t, *cfg, LookupPick{ec_.areas.Get(kRegisterArea)->recno(), std::move(line)});
+    DODU_ASSIGN_OR_RETURN(store::Record line, ec_.areas.Get(store::kRegisterArea)->Current());
+    return Apply(t, *cfg, LookupPick{ec_.areas.Get(store::kRegisterArea)->recno(), std::move(line)});
   }
 
   const int before = ec_.areas.current();

@@ -13,6 +13,7 @@
 #include "entry/record_write.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 #include "tax/annual_payment_checks.h"
 
 namespace dodu::entry {
@@ -68,7 +69,7 @@ int CurrentCode(RecordBrowser& b) {
 }
 
 std::vector<tax::Person> People(EntryContext& ec) {
-  store::WorkArea* area = ec.areas.Get(kPeopleArea);
+  store::WorkArea* area = ec.areas.Get(store::kPeopleArea);
   if (area == nullptr) return {};
   Result<std::vector<tax::Person>> people = ReadPeople(*area);
   return people.ok() ? *people : std::vector<tax::Person>{};
@@ -150,7 +151,7 @@ Status TakeFromPayees(RecordBrowser& b, const ProfileRegistry& registry, const P
 Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
                               const ProfileRegistry& registry, const PayeePick& pick) {
   Profile p;
-  p.area = kPaymentsArea;
+  p.area = store::kPaymentsArea;
   p.rect = {3, 0, 20, 79};
   p.frame = 1;
   p.title = core::Cp850("RELAÇÃO DOS PAGAMENTOS E DOAÇÕES EFETUADAS");

@@ -14,6 +14,7 @@
 #include "screen/message_box.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 #include "tax/annual_rows.h"
 #include "tax/people_numbers.h"
 
@@ -125,7 +126,7 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
       return Status::Ok();
     });
   };
-  DODU_RETURN_IF_ERROR(scan(kIncomeArea, [&](store::RecNo n, const store::Record& r) {
+  DODU_RETURN_IF_ERROR(scan(store::kIncomeArea, [&](store::RecNo n, const store::Record& r) {
     const std::string kind = Trimmed(r, "I1_1");
     if (core::TiraPonto(Trimmed(r, "I1_8")) != cpf) return;
     // A titular's line may name the person too (the alimony recipient of an
@@ -143,18 +144,18 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
       ++l.exempt_lines;
     }
   }));
-  DODU_RETURN_IF_ERROR(scan(kCarneArea, [&](store::RecNo n, const store::Record& r) {
+  DODU_RETURN_IF_ERROR(scan(store::kCarneArea, [&](store::RecNo n, const store::Record& r) {
     // The titular's row has a blank CPFDEPEN and never goes with a dependant.
     if (core::TiraPonto(Trimmed(r, "CPFDEPEN")) == cpf) l.carne.push_back(n);
   }));
-  DODU_RETURN_IF_ERROR(scan(kGainsArea, [&](store::RecNo n, const store::Record& r) {
+  DODU_RETURN_IF_ERROR(scan(store::kGainsArea, [&](store::RecNo n, const store::Record& r) {
     if (core::TiraPonto(Trimmed(r, "CPFALIEN")) == cpf) {
       l.gains.push_back(n);
     } else if (core::TiraPonto(Trimmed(r, "CPF_DEPE")) == cpf) {
       l.variable.push_back(n);
     }
   }));
-  DODU_RETURN_IF_ERROR(scan(kAssetsArea, [&](store::RecNo n, const store::Record& r) {
+  DODU_RETURN_IF_ERROR(scan(store::kAssetsArea, [&](store::RecNo n, const store::Record& r) {
     if (core::TiraPonto(Trimmed(r, "CPFDEP")) == cpf) l.assets.push_back(n);
   }));
   return l;
@@ -173,36 +174,36 @@ std::vector<std::string> LinkedDataQuestion(const LinkedData& l) {
 }
 
 Status DeleteLinkedData(EntryContext& ec, const LinkedData& l) {
-  DODU_RETURN_IF_ERROR(DeleteAll(ec, kIncomeArea, l.income));
-  DODU_RETURN_IF_ERROR(DeleteAll(ec, kCarneArea, l.carne));
-  DODU_RETURN_IF_ERROR(DeleteAll(ec, kGainsArea, l.variable));
-  if (store::WorkArea* gains = ec.areas.Get(kGainsArea); gains != nullptr && !l.gains.empty()) {
+  DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kIncomeArea, l.income));
+  DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kCarneArea, l.carne));
+  DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kGainsArea, l.variable));
+  if (store::WorkArea* gains = ec.areas.Get(store::kGainsArea); gains != nullptr && !l.gains.empty()) {
     std::set<int> numbers;
     for (store::RecNo n : l.gains) {
       DODU_ASSIGN_OR_RETURN(store::Record r, gains->table().Read(n));
       if (const int bem = Whole(r, "BEM_NRO"); bem > 0) numbers.insert(bem);
     }
-    DODU_RETURN_IF_ERROR(DeleteAll(ec, kGainsArea, l.gains));
+    DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kGainsArea, l.gains));
     // A cost item goes only with a deleted gain: a number another gain still
     // carries keeps its items.
     DODU_RETURN_IF_ERROR(ForEachLive(*gains, [&](store::RecNo, const store::Record& r) {
       if (!core::TiraPonto(Trimmed(r, "CPFALIEN")).empty()) numbers.erase(Whole(r, "BEM_NRO"));
       return Status::Ok();
     }));
-    if (store::WorkArea* items = ec.areas.Get(kCostItemsArea); items != nullptr) {
+    if (store::WorkArea* items = ec.areas.Get(store::kCostItemsArea); items != nullptr) {
       std::vector<store::RecNo> doomed;
       DODU_RETURN_IF_ERROR(ForEachLive(*items, [&](store::RecNo n, const store::Record& r) {
         if (numbers.count(Whole(r, "BEM_NRO")) != 0) doomed.push_back(n);
         return Status::Ok();
       }));
-      DODU_RETURN_IF_ERROR(DeleteAll(ec, kCostItemsArea, doomed));
+      DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kCostItemsArea, doomed));
     }
   }
-  return DeleteAll(ec, kAssetsArea, l.assets);
+  return DeleteAll(ec, store::kAssetsArea, l.assets);
 }
 
 Status RenumberPeopleAndPayments(EntryContext& ec, const std::set<int>& removed) {
-  store::WorkArea* people = ec.areas.Get(kPeopleArea);
+  store::WorkArea* people = ec.areas.Get(store::kPeopleArea);
   if (people == nullptr) return Status::NotFound("the people work copy is not open");
   struct Rows {
     std::vector<store::RecNo> recnos;
@@ -221,7 +222,7 @@ Status RenumberPeopleAndPayments(EntryContext& ec, const std::set<int>& removed)
   };
   Rows persons, pays;
   DODU_RETURN_IF_ERROR(collect(*people, "NRODEPEN", persons));
-  store::WorkArea* payments = ec.areas.Get(kPaymentsArea);
+  store::WorkArea* payments = ec.areas.Get(store::kPaymentsArea);
   if (payments != nullptr) DODU_RETURN_IF_ERROR(collect(*payments, "I6_6", pays));
   const tax::PersonRenumbering r = tax::RenumberPersons(persons.view, pays.view, removed);
   if (payments != nullptr) {
@@ -241,7 +242,7 @@ Status RenumberPeopleAndPayments(EntryContext& ec, const std::set<int>& removed)
 }
 
 Result<int> TurnDependantsIntoHeirs(EntryContext& ec) {
-  store::WorkArea* people = ec.areas.Get(kPeopleArea);
+  store::WorkArea* people = ec.areas.Get(store::kPeopleArea);
   if (people == nullptr) return Status::NotFound("the people work copy is not open");
   std::vector<store::RecNo> dependants;
   DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo n, const store::Record& r) {
@@ -259,8 +260,8 @@ Result<int> TurnDependantsIntoHeirs(EntryContext& ec) {
 }
 
 Result<int> DropCarneRowsOfFormerDependants(EntryContext& ec) {
-  store::WorkArea* people = ec.areas.Get(kPeopleArea);
-  store::WorkArea* carne = ec.areas.Get(kCarneArea);
+  store::WorkArea* people = ec.areas.Get(store::kPeopleArea);
+  store::WorkArea* carne = ec.areas.Get(store::kCarneArea);
   if (people == nullptr || carne == nullptr) return 0;
   std::set<std::string> cpfs;
   DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo, const store::Record& r) {
@@ -275,7 +276,7 @@ Result<int> DropCarneRowsOfFormerDependants(EntryContext& ec) {
     if (!cpf.empty() && cpfs.count(cpf) == 0) doomed.push_back(n);
     return Status::Ok();
   }));
-  DODU_RETURN_IF_ERROR(DeleteAll(ec, kCarneArea, doomed));
+  DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kCarneArea, doomed));
   return static_cast<int>(doomed.size());
 }
 

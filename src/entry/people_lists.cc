@@ -10,6 +10,7 @@
 #include "entry/record_browser.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
+#include "store/work_areas.h"
 #include "tax/annual_rows.h"
 
 namespace dodu::entry {
@@ -62,7 +63,7 @@ Column Col(const char* heading, std::string expression, std::string field, std::
 
 Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int option) {
   Profile p;
-  p.area = kPeopleArea;
+  p.area = store::kPeopleArea;
   p.rect = {3, 0, 20, 79};
   p.frame = 1;
   p.footing_separator = true;

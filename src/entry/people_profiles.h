@@ -23,19 +23,12 @@
 #include "entry/profile.h"
 #include "platform/status.h"
 #include "screen/calculator.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 #include "tax/people_rules.h"
 
 namespace dodu::entry {
 
-// Work areas of the work copies the lists read and change.
-inline constexpr int kIncomeArea = 22;
-inline constexpr int kPeopleArea = 23;
-inline constexpr int kAssetsArea = 24;
-inline constexpr int kPaymentsArea = 26;
-inline constexpr int kGainsArea = 27;
-inline constexpr int kCostItemsArea = 28;
-inline constexpr int kCarneArea = 32;
 // The shared auxiliary list of payees.
 inline constexpr int kPayeesTable = 53;
 

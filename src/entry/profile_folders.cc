@@ -3,15 +3,14 @@
 // installation's, opened by the caller in the current area (57).
 #include "core/codepage.h"
 #include "entry/profile.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
 
-constexpr int kFolderListArea = 50;
-
 Result<Profile> BuildFolders(bool own, EntryContext&, int) {
   Profile p;
-  p.area = own ? kFolderListArea : 0;
+  p.area = own ? store::kFolderListArea : 0;
   p.rect = {5, 10, 19, 69};
   p.frame = 1;
   p.columns = {{"DIRETOR", "DIRETOR", "@!S56", core::Cp850("Nome dos diretórios"), "", false}};

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "entry/record_browser.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
@@ -19,7 +20,7 @@ Status MarkAll(RecordBrowser& b, const std::string& mark) {
 
 Result<Profile> BuildSelection(EntryContext&, int) {
   Profile p;
-  p.area = kSelectionListArea;
+  p.area = store::kSelectionListArea;
   p.title = core::Cp850("Seleção para a importação -  Alt + Marca todos / Alt - Desmarca");
   p.rect = {3, 2, 21, 77};
   p.frame = 1;

@@ -4,11 +4,11 @@
 #define DODU_ENTRY_PROFILE_IMPORT_H_
 
 #include "entry/profile.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 
 inline constexpr int kImportSelectionProfile = 56;
-inline constexpr int kSelectionListArea = 70;
 
 // Registers profile 56: columns " CPF " (CPF mask), " Nome do Contribuinte "
 // (30 characters), "Origem" and "Conve" (IMPRE, upper case, the only one

@@ -6,11 +6,10 @@
 #include "entry/profile.h"
 #include "entry/record_browser.h"
 #include "screen/mens.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
-
-constexpr int kNotesArea = 31;
 
 bool IsBlank(const store::Record& r, std::string_view field) {
   Result<std::string> t = r.GetTrimmed(field);
@@ -24,7 +23,7 @@ int NumberField(const store::Record& r, std::string_view field) {
 
 Result<Profile> BuildNotes(EntryContext& ec, int option) {
   Profile p;
-  p.area = kNotesArea;
+  p.area = store::kWarningsCopyArea;
   p.rect = {2, 1, 22, 78};
   p.insert = InsertMode::kBefore;
   p.paste_piece_width = static_cast<int>(kNotePieceWidth);

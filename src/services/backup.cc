@@ -11,13 +11,12 @@
 #include "store/opener.h"
 #include "store/opener_messages.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::services {
 namespace {
 
 using core::Cp850;
-
-constexpr int kFolderListArea = 50;
 
 std::string WithBackslash(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -423,11 +422,11 @@ namespace {
 template <typename Fn>
 bool ForEachListed(BackupContext& bc, store::WorkAreas& areas, Fn each) {
   bool opened = false;
-  if (areas.Get(kFolderListArea) == nullptr) {
-    if (!store::ABERTURA(bc.ctx, areas, kFolderListArea).ok()) return false;
+  if (areas.Get(store::kFolderListArea) == nullptr) {
+    if (!store::ABERTURA(bc.ctx, areas, store::kFolderListArea).ok()) return false;
     opened = true;
   }
-  store::WorkArea* list = areas.Get(kFolderListArea);
+  store::WorkArea* list = areas.Get(store::kFolderListArea);
   if (list == nullptr) return false;
   const store::RecNo was = list->recno();
   std::vector<std::string> folders;
@@ -437,7 +436,7 @@ bool ForEachListed(BackupContext& bc, store::WorkAreas& areas, Fn each) {
     folders.push_back(Trimmed(r->GetText("DIRETOR").value_or("")));
   }
   if (opened) {
-    areas.Close(kFolderListArea);
+    areas.Close(store::kFolderListArea);
   } else if (was.value != 0) {
     (void)list->GoTo(was);
   }

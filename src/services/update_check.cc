@@ -8,13 +8,12 @@
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
 #include "store/selic_register.h"
+#include "store/work_areas.h"
 
 namespace dodu::services {
 namespace {
 
 using core::Cp850;
-
-constexpr int kSelicArea = 51;
 constexpr size_t kSelicOffset = 16;
 constexpr size_t kSelicStep = 12;
 constexpr int kSelicEntries = 12;
@@ -118,11 +117,11 @@ std::optional<VersionRecord> ParseVersion(std::string_view reply) {
 Result<int> MergeSelic(store::OpenerContext& ctx, store::WorkAreas& areas, Operator& op,
                        const std::vector<SelicEntry>& entries) {
   bool opened = false;
-  if (areas.Get(kSelicArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kSelicArea));
+  if (areas.Get(store::kSelicArea) == nullptr) {
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kSelicArea));
     opened = true;
   }
-  store::WorkArea* area = areas.Get(kSelicArea);
+  store::WorkArea* area = areas.Get(store::kSelicArea);
   if (area == nullptr) return Status::NotFound("UFIRM: the SELIC table is not installed");
   const int order = area->active_order();
   int written = 0;
@@ -174,7 +173,7 @@ Result<int> MergeSelic(store::OpenerContext& ctx, store::WorkAreas& areas, Opera
     ++written;
   }
   if (opened) {
-    areas.Close(kSelicArea);
+    areas.Close(store::kSelicArea);
   } else {
     (void)area->SetOrder(order);
   }

@@ -11,6 +11,7 @@
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
 #include "declaration/session.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
@@ -244,8 +245,8 @@ Result<tax::AssetScreenTotals> ReadAssetTotals(store::WorkAreas& areas) {
     }
     return Status::Ok();
   };
-  DODU_RETURN_IF_ERROR(read(entry::kAssetsArea, asset_rows, {"I7_3", "I7_4", "I7_9"}));
-  DODU_RETURN_IF_ERROR(read(entry::kDebtsArea, debt_rows, {"I8_3", "I8_4", "I8_6", "I8_7"}));
+  DODU_RETURN_IF_ERROR(read(store::kAssetsArea, asset_rows, {"I7_3", "I7_4", "I7_9"}));
+  DODU_RETURN_IF_ERROR(read(store::kDebtsArea, debt_rows, {"I8_3", "I8_4", "I8_6", "I8_7"}));
   std::vector<const core::Variables*> a, d;
   for (const auto& r : asset_rows) a.push_back(&r);
   for (const auto& r : debt_rows) d.push_back(&r);

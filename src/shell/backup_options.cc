@@ -12,13 +12,12 @@
 #include "services/download.h"
 #include "shell/folder_dialog.h"
 #include "store/folder_list.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-constexpr int kRegisterArea = 9;
 
 std::string WithBackslash(std::string s) {
   if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
@@ -44,7 +43,7 @@ std::string TransmittedFolderText(const Station& st) {
 // afterwards (after a restore its indexes are rebuilt then).
 class RegisterClosed {
  public:
-  explicit RegisterClosed(Station& st) : st_(st) { st_.areas.Close(kRegisterArea); }
+  explicit RegisterClosed(Station& st) : st_(st) { st_.areas.Close(store::kRegisterArea); }
   ~RegisterClosed() {
     (void)store::MUDADIR(st_.ctx, st_.areas, st_.ctx.data_folder, st_.settings.ult_cpf);
   }

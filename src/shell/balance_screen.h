@@ -32,6 +32,7 @@
 #include "screen/toolkit.h"
 #include "shell/calculation_screen.h"
 #include "shell/declaration_screen.h"
+#include "store/work_areas.h"
 #include "tax/annual_rows.h"
 #include "tax/balance.h"
 #include "tax/balance_detail.h"
@@ -41,7 +42,6 @@ namespace dodu::shell {
 inline constexpr int kUpkeepProfile = 15;  // wealth-sign expenses, table 10 (area 30)
 inline constexpr int kDetailProfile = 32;  // detail rows, table 68
 inline constexpr int kDetailTable = 68;
-inline constexpr int kUpkeepArea = 30;
 
 // The conference flag of screen 10: it belongs to the program run and starts
 // as "A" (the declaration check runs on every entry into the screen).

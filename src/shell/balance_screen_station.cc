@@ -16,15 +16,13 @@
 #include "shell/calculation_screen_ports.h"
 #include "shell/station.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
 using core::Decimal;
-
-constexpr int kAssetsArea = 24;     // work copy of table 04
-constexpr int kGainsArea = 27;      // work copy of table 07
 constexpr int kAssetCodeTable = 46;
 constexpr int kVariableIncomeKind = 4;
 constexpr int kVariableIncomeLine = 14;
@@ -96,7 +94,7 @@ Result<std::map<int, std::string>> ExpenseDescriptions(entry::EntryContext& ec) 
 Result<entry::Profile> BuildUpkeep(entry::EntryContext&, int) {
   entry::Profile p;
   p.number = kUpkeepProfile;
-  p.area = kUpkeepArea;
+  p.area = store::kUpkeepArea;
   p.rect = {9, 2, 22, 77};
   p.frame = 1;
   p.columns = {
@@ -142,7 +140,7 @@ Result<entry::Profile> BuildDetail(entry::EntryContext&, int option) {
 // its yearly total answered when it closes.
 Result<std::optional<Decimal>> RunUpkeep(entry::EntryContext& ec,
                                          const entry::ProfileRegistry& profiles) {
-  DODU_ASSIGN_OR_RETURN(store::WorkArea * area, AreaOf(ec, kUpkeepArea));
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * area, AreaOf(ec, store::kUpkeepArea));
   bool empty = true;
   DODU_RETURN_IF_ERROR(ForEachLive(*area, [&](store::RecNo, const store::Record&) {
     empty = false;
@@ -179,7 +177,7 @@ Status ShowDetail(entry::EntryContext& ec, const entry::ProfileRegistry& profile
 
 Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(declaration::DeclarationSession& session) {
   std::vector<std::array<Decimal, 12>> out;
-  store::WorkArea* area = session.WorkCopy(kGainsArea - 20);
+  store::WorkArea* area = session.WorkCopy(store::kGainsArea - 20);
   if (!area) return out;
   DODU_RETURN_IF_ERROR(ForEachLive(*area, [&](store::RecNo, const store::Record& r) {
     DODU_ASSIGN_OR_RETURN(Decimal kind, NumberField(r, "TIPO_BEM"));
@@ -207,9 +205,9 @@ void RegisterBalanceProfiles(entry::ProfileRegistry& profiles) {
 }
 
 Status RebuildUpkeep(entry::EntryContext& ec) {
-  DODU_ASSIGN_OR_RETURN(store::WorkArea * upkeep, AreaOf(ec, kUpkeepArea));
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * upkeep, AreaOf(ec, store::kUpkeepArea));
   std::vector<tax::AssetLine> assets;
-  if (store::WorkArea* a = ec.areas.Get(kAssetsArea)) {
+  if (store::WorkArea* a = ec.areas.Get(store::kAssetsArea)) {
     DODU_RETURN_IF_ERROR(ForEachLive(*a, [&](store::RecNo, const store::Record& r) {
       tax::AssetLine line;
       DODU_ASSIGN_OR_RETURN(Decimal item, NumberField(r, "I7_1"));

@@ -12,13 +12,12 @@
 #include "screen/message_box.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-constexpr int kFolderListArea = 50;
 constexpr int kWidth = 80;
 constexpr int kErrorStyle = 8;
 
@@ -65,8 +64,8 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
   return {screen::Key::F(1), [&ctx, &areas](screen::Toolkit& tk, screen::VariableStore&,
                                             screen::ActiveField& field) {
             bool opened = false;
-            if (areas.Get(kFolderListArea) == nullptr) {
-              if (!store::ABERTURA(ctx, areas, kFolderListArea).ok()) {
+            if (areas.Get(store::kFolderListArea) == nullptr) {
+              if (!store::ABERTURA(ctx, areas, store::kFolderListArea).ok()) {
                 return screen::HotKeyAction::kContinue;
               }
               opened = true;
@@ -74,7 +73,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
             entry::EntryState state;
             entry::EntryContext ec{tk, ctx, areas, state};
             entry::LookupList list;
-            list.area = kFolderListArea;
+            list.area = store::kFolderListArea;
             list.title = Cp850("Pastas deste terminal");
             list.columns = {{"DIRETOR", "", "@!S56", Cp850("Nome dos diretórios"), "", false}};
             Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
@@ -82,7 +81,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
               (void)field.set_value(
                   Padded(Trimmed((*pick)->record.GetText("DIRETOR").value_or(""))));
             }
-            if (opened) areas.Close(kFolderListArea);
+            if (opened) areas.Close(store::kFolderListArea);
             return screen::HotKeyAction::kContinue;
           }};
 }

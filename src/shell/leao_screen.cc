@@ -14,6 +14,7 @@
 #include "entry/monthly_grids.h"
 #include "screen/message_box.h"
 #include "shell/station.h"
+#include "store/work_areas.h"
 #include "tax/annual_rows.h"
 #include "tax/calendar.h"
 #include "tax/carne_texts.h"
@@ -126,7 +127,7 @@ class LeaoScreen {
       return false;
     }
     entry::LookupList list;
-    list.area = declaration::kDependantsArea;
+    list.area = store::kPeopleArea;
     list.title = Cp850("Escolha o dependente");
     list.columns = {{"CPFDEPEN", "", "@R 999.999.999-99", "CPF", "", false},
                     {"NOMEDEPEN", "", "", "Nome", "", false}};

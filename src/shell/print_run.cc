@@ -16,13 +16,12 @@
 #include "shell/print_screens.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-constexpr int kRegisterArea = 9;
 
 std::string Trim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -478,7 +477,7 @@ Status SELECIONA(PrintRunContext& run, SelectionContext& selection) {
   }
   // The end of a run: no work copy open, the register back in CPF order.
   store::FECHA_PROV(run.areas);
-  if (store::WorkArea* reg = run.areas.Get(kRegisterArea)) (void)reg->SetOrder(1);
+  if (store::WorkArea* reg = run.areas.Get(store::kRegisterArea)) (void)reg->SetOrder(1);
   if (!st.ok() && !st.IsCancelled()) run.prompts.Tell({Cp850(st.ToString())});
   return st;
 }

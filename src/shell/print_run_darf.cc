@@ -10,6 +10,7 @@
 #include "print/run_plan.h"
 #include "shell/print_run.h"
 #include "shell/print_screens.h"
+#include "store/work_areas.h"
 #include "tax/calendar.h"
 
 namespace dodu::shell {
@@ -24,9 +25,9 @@ std::function<Result<DarfRunSetup>()> StationDarfRun(Station& st) {
     c.deadline = tax::DeliveryDeadline();
     // The register is read once for the run and let go again: the DARF
     // screens run for a long while and table 51 is shared.
-    const bool was_open = st.areas.Get(declaration::kSelicArea) != nullptr;
+    const bool was_open = st.areas.Get(store::kSelicArea) != nullptr;
     Result<std::vector<tax::SelicRow>> selic = declaration::ReadSelicRows(st.ctx, st.areas);
-    if (!was_open) st.areas.Close(declaration::kSelicArea);
+    if (!was_open) st.areas.Close(store::kSelicArea);
     DODU_RETURN_IF_ERROR(selic.status());
     c.selic = std::move(selic).value();
     c.save_dates = [&st](const DarfDates& dates) {

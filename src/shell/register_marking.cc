@@ -3,11 +3,10 @@
 #include "core/codepage.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
-
-constexpr int kRegisterArea = 9;
 
 Status MarkAll(entry::EntryContext& ec, entry::RecordBrowser& b, bool mark,
                const std::function<bool(const store::Record&)>& markable) {
@@ -35,7 +34,7 @@ std::vector<entry::Column> RegisterMarkingColumns() {
 entry::Profile RegisterMarkingProfile(entry::EntryContext& ec, RegisterMarking m) {
   entry::Profile p;
   p.number = m.number;
-  p.area = kRegisterArea;
+  p.area = store::kRegisterArea;
   p.order = m.order;
   p.title = std::move(m.title);
   p.rect = {3, 2, 21, 77};

@@ -14,15 +14,12 @@
 #include "shell/station.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-constexpr int kRegisterArea = 9;
-constexpr int kRegisterCopyArea = 29;
-constexpr int kFolderListArea = 50;
 
 std::string Pad(std::string s, size_t n) {
   s.resize(n, ' ');
@@ -55,7 +52,7 @@ std::string FolderShown(const SelectionContext& s) {
 }
 
 Result<store::WorkArea*> Register(SelectionContext& s) {
-  store::WorkArea* reg = s.areas.Get(kRegisterArea);
+  store::WorkArea* reg = s.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("the register is not open");
   return reg;
 }
@@ -84,14 +81,14 @@ std::optional<std::pair<std::string, std::string>> ReadRegisterCopy(SelectionCon
   const int selected = s.areas.current();
   if (!store::OpenWorkCopy(s.ctx, s.areas, 9, true).ok()) return std::nullopt;
   std::optional<std::pair<std::string, std::string>> out;
-  store::WorkArea* copy = s.areas.Get(kRegisterCopyArea);
+  store::WorkArea* copy = s.areas.Get(store::kRegisterCopyArea);
   if (copy != nullptr && copy->Top().ok() && !copy->eof()) {
     if (Result<store::Record> r = copy->Current(); r.ok()) {
       out.emplace(r->GetText("CPF").value_or(""), r->GetText("NOMECONTR").value_or(""));
     }
   }
   if (!out) out.emplace(std::string(11, ' '), std::string(53, ' '));
-  s.areas.Close(kRegisterCopyArea);
+  s.areas.Close(store::kRegisterCopyArea);
   s.areas.Select(selected);
   return out;
 }
@@ -153,7 +150,7 @@ bool RecoveryCheck(SelectionContext& s, const std::string& nusuat) {
 void EndDeclarationSelection(SelectionContext& s) {
   if (Blank(s.ult_cpf)) return;
   if (!store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, s.ult_cpf).ok()) return;
-  store::WorkArea* reg = s.areas.Get(kRegisterArea);
+  store::WorkArea* reg = s.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return;
   Result<std::optional<store::Record>> rec = SeekCpf(*reg, Pad(s.ult_cpf, 11));
   if (!rec.ok() || !*rec) return;
@@ -344,7 +341,7 @@ Result<bool> BNOME2(SelectionContext& s, const std::string& name) {
     req.short_list = true;
     DODU_ASSIGN_OR_RETURN(pick, s.hooks.register_list(req));
   }
-  if (store::WorkArea* r = s.areas.Get(kRegisterArea)) (void)r->SetOrder(1);
+  if (store::WorkArea* r = s.areas.Get(store::kRegisterArea)) (void)r->SetOrder(1);
   if (!pick) return false;
   s.state.cpf = Pad(pick->cpf, 11);
   s.state.nomecontr = Pad(pick->name, 53);
@@ -354,7 +351,7 @@ Result<bool> BNOME2(SelectionContext& s, const std::string& name) {
 Result<bool> BUSCA_OUTRO(SelectionContext& s, const std::string& value, int order, int mode,
                          bool spouse) {
   const std::string dirorig = s.ctx.data_folder;
-  store::WorkArea* list = s.areas.Get(kFolderListArea);
+  store::WorkArea* list = s.areas.Get(store::kFolderListArea);
   const std::string register_file = "IMP09" + s.ctx.year + ".DBF";
   if (list != nullptr) {
     for (Status st = list->Top(); !list->eof(); st = list->Skip()) {
@@ -409,7 +406,7 @@ Result<std::optional<std::string>> DIRETO(SelectionContext& s) {
 
 Result<std::optional<entry::RegisterPick>> SO_AAR(SelectionContext& s) {
   s.state.only_rural = !s.state.only_rural;
-  if (store::WorkArea* reg = s.areas.Get(kRegisterArea)) (void)reg->Top();
+  if (store::WorkArea* reg = s.areas.Get(store::kRegisterArea)) (void)reg->Top();
   if (!s.hooks.register_list) return std::optional<entry::RegisterPick>();
   entry::RegisterListRequest req;
   req.order = entry::RegisterOrder::kCpf;
@@ -418,7 +415,7 @@ Result<std::optional<entry::RegisterPick>> SO_AAR(SelectionContext& s) {
 }
 
 Status MOS_DIR(SelectionContext& s) {
-  if (s.areas.Get(kFolderListArea) == nullptr) return Status::Ok();
+  if (s.areas.Get(store::kFolderListArea) == nullptr) return Status::Ok();
   const int selected = s.areas.current();
   screen::LDialog* d = s.tk.LDLGSHOW(4, 9, 20, 70, "Pastas");
   entry::EntryContext ec{s.tk, s.ctx, s.areas, s.entry_state};

@@ -8,17 +8,12 @@
 #include "screen/dialog.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-constexpr int kRegisterArea = 9;
-constexpr int kRegisterCopyArea = 29;
-constexpr int kWarningsArea = 11;
-constexpr int kWarningsCopyArea = 31;
-constexpr int kStatusArea = 66;
 
 std::string Right(int n, int width) {
   char b[16];
@@ -103,7 +98,7 @@ std::vector<std::string> DetailLines(const store::Record& reg, const AgeText& ag
 }
 
 Status MOS_DETAL(SelectionContext& s, const std::string& cpf) {
-  store::WorkArea* reg = s.areas.Get(kRegisterArea);
+  store::WorkArea* reg = s.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::Ok();
   const int order = reg->active_order();
   const store::RecNo was = reg->recno();
@@ -148,7 +143,7 @@ Status MOS_DETAL(SelectionContext& s, const std::string& cpf) {
 }
 
 Status MOS_PEND(SelectionContext& s) {
-  store::WorkArea* reg = s.areas.Get(kRegisterArea);
+  store::WorkArea* reg = s.areas.Get(store::kRegisterArea);
   std::string cpf, name;
   if (reg != nullptr && !reg->eof()) {
     if (Result<store::Record> r = reg->Current(); r.ok()) {
@@ -156,25 +151,25 @@ Status MOS_PEND(SelectionContext& s) {
       name = r->GetTrimmed("NOMECONTR").value_or("");
     }
   }
-  if (!store::OpenWorkCopy(s.ctx, s.areas, kWarningsArea, true).ok()) return Status::Ok();
-  store::WorkArea* copy = s.areas.Get(kWarningsCopyArea);
+  if (!store::OpenWorkCopy(s.ctx, s.areas, store::kWarningsArea, true).ok()) return Status::Ok();
+  store::WorkArea* copy = s.areas.Get(store::kWarningsCopyArea);
   auto close_all = [&] {
-    s.areas.Close(kWarningsCopyArea);
-    s.areas.Close(kWarningsArea);
-    s.areas.Select(kRegisterArea);
+    s.areas.Close(store::kWarningsCopyArea);
+    s.areas.Close(store::kWarningsArea);
+    s.areas.Select(store::kRegisterArea);
   };
   Status st = copy->table().Zap();
   if (!st.ok()) {
     close_all();
     return st;
   }
-  if (!store::ABERTURA(s.ctx, s.areas, kWarningsArea).ok() ||
-      s.areas.Get(kWarningsArea) == nullptr) {
+  if (!store::ABERTURA(s.ctx, s.areas, store::kWarningsArea).ok() ||
+      s.areas.Get(store::kWarningsArea) == nullptr) {
     close_all();
     (void)screen::AVISOSN(s.tk, std::vector<std::string>{Cp850(kWarningsBusy)}, 8);
     return Status::Ok();
   }
-  store::WorkArea& warnings = *s.areas.Get(kWarningsArea);
+  store::WorkArea& warnings = *s.areas.Get(store::kWarningsArea);
   int copied = 0;
   st = [&]() -> Status {
     if (cpf.find_first_not_of(' ') == std::string::npos) return Status::Ok();
@@ -215,7 +210,7 @@ Status MOS_PEND(SelectionContext& s) {
   (void)copy->Top();
   Result<screen::Key> k = screen::Key();
   try {
-    k = entry::MOSTRA(ec, *p, p->rect, 1, kWarningsCopyArea);
+    k = entry::MOSTRA(ec, *p, p->rect, 1, store::kWarningsCopyArea);
   } catch (...) {
     close_all();
     throw;
@@ -229,12 +224,12 @@ Result<StatusAnswer> VE_STAT(SelectionContext& s, int code, int mode) {
   a.code = code;
   a.description = std::string(13, ' ');
   const int selected = s.areas.current();
-  if (s.areas.Get(kStatusArea) == nullptr) {
-    Status opened = store::ABERTURA(s.ctx, s.areas, kStatusArea);
+  if (s.areas.Get(store::kStatusArea) == nullptr) {
+    Status opened = store::ABERTURA(s.ctx, s.areas, store::kStatusArea);
     if (!opened.ok() && !opened.IsNotFound()) return opened;
   }
   auto describe = [&](int wanted) -> Result<bool> {
-    store::WorkArea* t = s.areas.Get(kStatusArea);
+    store::WorkArea* t = s.areas.Get(store::kStatusArea);
     if (t == nullptr) return false;
     for (Status st = t->Top(); !t->eof(); st = t->Skip()) {
       DODU_RETURN_IF_ERROR(st);
@@ -265,14 +260,14 @@ Result<StatusAnswer> VE_STAT(SelectionContext& s, int code, int mode) {
       s.areas.Select(selected);
       break;
     case 2:
-      s.areas.Select(kWarningsCopyArea);
+      s.areas.Select(store::kWarningsCopyArea);
       tk.Write(2, 14, a.description, attr);
       break;
     case 3:
-      s.areas.Select(kRegisterArea);
+      s.areas.Select(store::kRegisterArea);
       break;
     case 4:
-      s.areas.Select(kRegisterCopyArea);
+      s.areas.Select(store::kRegisterCopyArea);
       break;
     default:
       s.areas.Select(selected);

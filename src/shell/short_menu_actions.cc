@@ -20,6 +20,7 @@
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
@@ -28,7 +29,6 @@ using core::Cp850;
 
 constexpr int kInfo = static_cast<int>(platform::BoxStyle::kInfo);
 constexpr int kError = static_cast<int>(platform::BoxStyle::kError);
-constexpr int kFolderListArea = 50;
 
 std::vector<std::string> Cp850Lines(const std::vector<std::string>& utf8) {
   std::vector<std::string> out;
@@ -271,7 +271,7 @@ std::unique_ptr<core::Variables> FindInRegister(store::OpenerContext& ctx,
 std::unique_ptr<core::Variables> StationRegisterLookup::Find(const std::string& cpf) {
   store::OpenerContext& ctx = st_.ctx;
   if (auto found = FindInRegister(ctx, ctx.data_folder, cpf)) return found;
-  store::WorkArea* list = st_.areas.Get(kFolderListArea);
+  store::WorkArea* list = st_.areas.Get(store::kFolderListArea);
   if (list == nullptr) return nullptr;
   const store::RecNo was = list->recno();
   std::unique_ptr<core::Variables> found;

@@ -17,6 +17,7 @@
 #include "print/print_stream.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 namespace print_input_test {
@@ -201,7 +202,7 @@ TEST_F(PrintInputTest, BatchRunAsksNothing) {
 TEST_F(PrintInputTest, StatusTextsOfTable66) {
   EXPECT_EQ(StatusDescriptions(office_.areas)(1), std::string(13, ' '));
   {
-    const store::TableDef* def = store::FindTable(kStatusArea);
+    const store::TableDef* def = store::FindTable(store::kStatusArea);
     ASSERT_NE(def, nullptr);
     auto t = store::Table::Create(
         mem_,
@@ -216,8 +217,8 @@ TEST_F(PrintInputTest, StatusTextsOfTable66) {
     }
     D_ASSERT_OK((*t)->SetDeleted(store::RecNo{3}, true));
   }
-  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, kStatusArea));
-  ASSERT_NE(office_.areas.Get(kStatusArea), nullptr);
+  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, store::kStatusArea));
+  ASSERT_NE(office_.areas.Get(store::kStatusArea), nullptr);
   const std::function<std::string(int)> text = StatusDescriptions(office_.areas);
   EXPECT_EQ(text(1), "EM ANDAMENTO ");
   EXPECT_EQ(text(7), "TRANSMITIDA  ");

@@ -9,6 +9,7 @@
 #include "entry/record_write.h"
 #include "entry/testutil.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::entry::testing {
 namespace {
@@ -342,8 +343,8 @@ TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
 // stands in four places after its label.
 TEST_F(EntryTest, ImportListCountsItsEntriesInFourPlaces) {
   RegisterImportProfiles(registry);
-  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, kSelectionListArea));
-  store::WorkArea& list = *areas.Get(kSelectionListArea);
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, store::kSelectionListArea));
+  store::WorkArea& list = *areas.Get(store::kSelectionListArea);
   Add(list, [&](store::Record& r) { ASSERT_TRUE(r.PutText("CPF", "22222222303").ok()); });
   Profile p = *registry.Build(ec, kImportSelectionProfile, 0);
   RecordBrowser b(ec, p, list, p.rect);

@@ -11,6 +11,7 @@
 #include "declaration/testutil.h"
 #include "store/catalogue.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
@@ -70,13 +71,13 @@ class BalanceStationTest : public ::testing::Test {
 TEST_F(BalanceStationTest, UpkeepRowsComeFromTheAssetsAndRebuildingReplacesThem) {
   D_ASSERT_OK(RebuildUpkeep(ec));
   D_ASSERT_OK(RebuildUpkeep(ec));  // Alt B again: the same single row
-  std::vector<store::Record> rows = Live(kUpkeepArea);
+  std::vector<store::Record> rows = Live(store::kUpkeepArea);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0].GetTrimmed("DESCRITEM"), "CASA NA PRAIA");
   EXPECT_EQ(*rows[0].GetTrimmed("DESCDESP"), "IPTU E CONDOMINIO");
   EXPECT_EQ(*rows[0].GetTrimmed("CPF"), kCpfA);
   EXPECT_EQ(*rows[0].GetNumber("VALODESP"), "1000.00"_dec);
-  Result<core::Decimal> total = UpkeepTotal(*st.areas.Get(kUpkeepArea));
+  Result<core::Decimal> total = UpkeepTotal(*st.areas.Get(store::kUpkeepArea));
   ASSERT_TRUE(total.ok());
   EXPECT_EQ(*total, "12000.00"_dec);
 }

@@ -23,6 +23,7 @@
 #include "store/catalogue.h"
 #include "store/selic_register.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace darfrun_test {
@@ -297,14 +298,14 @@ TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates
   st.installation.adatvenc = {D(2020, 6, 29), D(2020, 7, 31)};
   st.installation.nvaldolar = "5.1234"_dec;
   ASSERT_TRUE(store::Table::Create(*env_, root_ + "/inst/UFIRM.DBF",
-                                   store::FindTable(declaration::kSelicArea)->layout, store::Sharing::kShared)
+                                   store::FindTable(store::kSelicArea)->layout, store::Sharing::kShared)
                   .ok());
-  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, declaration::kSelicArea).ok());
-  ASSERT_NE(st.areas.Get(declaration::kSelicArea), nullptr);
-  store::WorkArea& selic = *st.areas.Get(declaration::kSelicArea);
+  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, store::kSelicArea).ok());
+  ASSERT_NE(st.areas.Get(store::kSelicArea), nullptr);
+  store::WorkArea& selic = *st.areas.Get(store::kSelicArea);
   ASSERT_TRUE(store::SaveRate(st.ctx, selic, *core::YearMonth::Of(2020, 7), "0.19"_dec).ok());
   ASSERT_TRUE(store::SaveRate(st.ctx, selic, *core::YearMonth::Of(2020, 8), "0.16"_dec).ok());
-  st.areas.Close(declaration::kSelicArea);
+  st.areas.Close(store::kSelicArea);
 
   Result<DarfRunSetup> setup = StationDarfRun(st)();
   ASSERT_TRUE(setup.ok()) << setup.status().ToString();
@@ -316,7 +317,7 @@ TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates
   ASSERT_EQ(setup->context.selic.size(), 2u);
   EXPECT_EQ(setup->context.selic[1].rate, "0.16"_dec);
   EXPECT_TRUE(setup->context.save_dates);
-  EXPECT_EQ(st.areas.Get(declaration::kSelicArea), nullptr);  // read and let go
+  EXPECT_EQ(st.areas.Get(store::kSelicArea), nullptr);  // read and let go
 }
 
 }  // namespace darfrun_test

@@ -15,16 +15,10 @@
 #include "platform/status.h"
 #include "store/dbf_record.h"
 #include "store/opener_context.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::declaration::internal {
-
-// The register is opened in area 9, table 01 of a recovery in area 11.
-inline constexpr int kRegisterArea = 9;
-inline constexpr int kRecoveryDeclarationArea = 11;
-// Where the save opens shared table 21: area 21 holds the work copy of table 01
-// and area 41 the work copy of table 21 being written back.
-inline constexpr int kSaveScratchArea = 99;
 
 // Two-digit month or table number; whole part of a number; text without its
 // trailing blanks.
