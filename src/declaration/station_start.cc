@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
+#include "store/cpf_change.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
 
@@ -174,6 +175,27 @@ Status CreateMissingTable(StationContext& st, int number) {
 void StartFrontEnd::Note(const std::string&) {}
 
 std::string StartFrontEnd::AskTerminal(const TerminalQuestion&) { return ""; }
+
+namespace {
+
+// The CPF changes a crash cut short, completed and told.
+void CompleteCpfChanges(StationContext& st) {
+  Result<std::vector<std::string>> done = store::CompleteInterruptedCpfChanges(st.ctx, st.areas);
+  if (!done.ok()) {
+    st.prompts.Tell(MessageKind::kError,
+                    {Cp850("Uma troca de CPF interrompida não pôde ser completada:"),
+                     Cp850(done.status().ToString())},
+                    "");
+    return;
+  }
+  for (const std::string& old_cpf : *done) {
+    st.prompts.Tell(MessageKind::kInfo,
+                    {Cp850("A troca do CPF ") + old_cpf + Cp850(", interrompida, foi completada.")},
+                    "");
+  }
+}
+
+}  // namespace
 
 UpgradeCheck DefaultUpgradeCheck() {
   return [](StationContext& st, int number) -> Result<bool> {
@@ -346,7 +368,9 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
   front.FolderRegistered();
 
   // The register of the data folder (its failure has been told).
-  (void)store::MUDADIR(st.ctx, st.areas, st.ctx.data_folder, st.settings.ult_cpf);
+  if (store::MUDADIR(st.ctx, st.areas, st.ctx.data_folder, st.settings.ult_cpf).ok()) {
+    CompleteCpfChanges(st);
+  }
 
   RunUpgradeCheck(st, upgrade_check);
   BackupReminderStep(st, front);

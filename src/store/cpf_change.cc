@@ -2,6 +2,7 @@
 #include "store/cpf_change.h"
 
 #include "core/ids.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
@@ -146,9 +147,16 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
     opened.push_back({req.area, def, req.file});
   }
 
-  // From here on a failure leaves part of the records changed; the register
-  // is written last, so it still names the old CPF and the change can be run
-  // again to complete it.
+  // The intent first: from here on a failure leaves part of the records
+  // changed; the register is written last, so it still names the old CPF, and
+  // the intent lets the next start run the change again to complete it.
+  const std::string intent = CpfChangeIntentPath(ctx.data_folder, old_cpf);
+  if (Status st = platform::WriteFileAtomic(ctx.env, intent, old_cpf + " " + new_cpf + "\n");
+      !st.ok()) {
+    close_all();
+    unlock();
+    return st;
+  }
   auto incomplete = [&](Status st) {
     result.error = std::move(st);
     ctx.sink.Box(kErrorBox, {msg::CpfChangeIncomplete(), result.error.ToString()}, "");
@@ -186,9 +194,82 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
     if (!st.ok()) return incomplete(std::move(st));
     ++result.records;
   }
+  // A removal that fails leaves an intent the next start finds complete.
+  (void)ctx.env.Remove(intent);
   ctx.sink.Box(kInfoBox, {msg::CpfChanged()}, "");
   result.outcome = CpfChangeOutcome::kChanged;
   return result;
+}
+
+std::string CpfChangeIntentPath(const std::string& data_folder, const std::string& old_cpf) {
+  return platform::JoinPath(data_folder, "C" + old_cpf + ".JNL");
+}
+
+namespace {
+
+bool ElevenDigits(const std::string& s) {
+  if (s.size() != 11) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> CompleteInterruptedCpfChanges(OpenerContext& ctx,
+                                                              WorkAreas& areas) {
+  std::vector<std::string> done;
+  DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> entries, ctx.env.ListDir(ctx.data_folder));
+  Status first;
+  for (const platform::DirEntry& entry : entries) {
+    const std::string& name = entry.name;
+    // "C" + 11 digits + ".JNL", in any case.
+    if (name.size() != 16 || (name[0] != 'C' && name[0] != 'c') ||
+        !platform::EqualsIgnoreCase(name.substr(12), ".JNL")) {
+      continue;
+    }
+    const std::string path = platform::JoinPath(ctx.data_folder, name);
+    Result<std::string> text = platform::ReadWholeFile(ctx.env, path);
+    if (!text.ok()) {
+      if (first.ok()) first = text.status();
+      continue;
+    }
+    const std::string old_cpf = text->substr(0, 11);
+    const std::string new_cpf = text->size() >= 23 ? text->substr(12, 11) : "";
+    if (!ElevenDigits(old_cpf) || !ElevenDigits(new_cpf) || name.substr(1, 11) != old_cpf) {
+      if (first.ok()) first = Status::Corrupt(path + ": not an intent of a CPF change");
+      continue;
+    }
+    Result<CpfChangeResult> r = ChangeCpf(ctx, areas, old_cpf, new_cpf);
+    if (!r.ok()) {
+      if (first.ok()) first = r.status();
+      continue;
+    }
+    switch (r->outcome) {
+      case CpfChangeOutcome::kChanged:
+        done.push_back(old_cpf);
+        break;
+      case CpfChangeOutcome::kNewExists:
+      case CpfChangeOutcome::kOldNotFound:
+        // The register already names the new CPF: the change had completed
+        // and only its intent was left.
+        (void)ctx.env.Remove(path);
+        break;
+      case CpfChangeOutcome::kBusy:
+      case CpfChangeOutcome::kOpenElsewhere:
+        if (first.ok()) first = Status::Locked("CPF change " + old_cpf + " -> " + new_cpf);
+        break;
+      case CpfChangeOutcome::kIncomplete:
+        if (first.ok()) first = r->error;
+        break;
+      case CpfChangeOutcome::kInvalidNew:
+        if (first.ok()) first = Status::Corrupt(path + ": the new CPF is not valid");
+        break;
+    }
+  }
+  if (!first.ok()) return first;
+  return done;
 }
 
 }  // namespace dodu::store

@@ -8,6 +8,13 @@
 // on a running station, nothing is changed. Then every record of the old CPF
 // (deleted ones too, so a recall cannot bring the old CPF back) gets the new
 // one, table by table, and the register record last.
+//
+// A change under way leaves its intent in the data folder ("C" + old CPF +
+// ".JNL", the two CPFs), written durably before the first record changes and
+// removed once the register names the new CPF. A change that a crash or a disk
+// error cut short is completed by CompleteInterruptedCpfChanges, which the
+// start-up of every station and batch run calls: a taxpayer is never left with
+// part of the declaration under each CPF.
 #ifndef DODU_STORE_CPF_CHANGE_H_
 #define DODU_STORE_CPF_CHANGE_H_
 
@@ -47,6 +54,20 @@ struct CpfChangeResult {
 // The catalogue indexes follow every change; no rebuild is needed afterwards.
 Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const std::string& old_cpf,
                                   const std::string& new_cpf);
+
+// The intent file of a change of `old_cpf` in `data_folder`.
+std::string CpfChangeIntentPath(const std::string& data_folder, const std::string& old_cpf);
+
+// Completes every change of the data folder that was cut short (its intent
+// left behind): ChangeCpf run again with the two CPFs, which passes over the
+// records already changed; an intent whose change had completed (the register
+// already names the new CPF) is removed. Answers the old CPFs completed. A
+// change that cannot be completed now (a table held by another station, an
+// error of the disk) keeps its intent for the next start; the first such
+// status is answered after every intent was tried. kCorrupt names an intent
+// file that holds no two CPFs (left in place).
+Result<std::vector<std::string>> CompleteInterruptedCpfChanges(OpenerContext& ctx,
+                                                              WorkAreas& areas);
 
 }  // namespace dodu::store
 

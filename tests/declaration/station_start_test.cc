@@ -18,7 +18,9 @@
 #include "declaration/record_fields.h"
 #include "declaration/station.h"
 #include "platform/memory_env.h"
+#include "store/cpf_change.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 namespace {
@@ -181,6 +183,35 @@ TEST_F(BatchStartTest, AMissingDataFolderOfTheOptionsIsTold) {
   const Status s = Start(c, "/nada");
   EXPECT_TRUE(s.IsNotFound()) << s.ToString();
   EXPECT_EQ(err.str(), "dodu2020: ERRO: A Pasta /nada não foi encontrada!\n");
+}
+
+// A CPF change that a crash cut short is completed when a station starts, and
+// the operator is told.
+TEST_F(BatchStartTest, ACpfChangeCutShortIsCompletedAtStart) {
+  const std::string old_cpf = "11144477735", new_cpf = "52998224725";
+  {
+    std::ostringstream err;
+    BatchContext c(env, err);
+    ASSERT_TRUE(Start(c).ok()) << err.str();
+    store::WorkArea* reg = c.st.areas.Get(store::kRegisterArea);
+    ASSERT_NE(reg, nullptr);
+    ASSERT_TRUE(AppendFields(c.st.ctx, *reg, {CharField("CPF", old_cpf)}).ok());
+  }
+  const std::string intent = store::CpfChangeIntentPath("/inst", old_cpf);
+  ASSERT_TRUE(platform::WriteFileAtomic(env, intent, old_cpf + " " + new_cpf + "\n").ok());
+
+  std::ostringstream err;
+  BatchContext c(env, err);
+  ASSERT_TRUE(Start(c).ok()) << err.str();
+  EXPECT_NE(err.str().find("A troca do CPF 11144477735, interrompida, foi completada."),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(env.Exists(intent));
+  store::WorkArea* reg = c.st.areas.Get(store::kRegisterArea);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_TRUE(reg->SetOrder(1).ok());
+  EXPECT_TRUE(reg->Seek(new_cpf).value_or(false));
+  EXPECT_FALSE(reg->Seek(old_cpf).value_or(true));
 }
 
 }  // namespace

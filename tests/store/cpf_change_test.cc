@@ -252,5 +252,71 @@ TEST_F(CpfChangeTest, ChangeStoppedByADiskErrorCompletesWhenRunAgain) {
   }
 }
 
+// A change cut short by a crash (here: a failed write, after which the change
+// stops as a killed station would) was completed only if the operator thought
+// of running it again; meanwhile part of the declaration sat under each CPF.
+// Its intent now lets the next start complete it, at every point it can stop.
+TEST_F(CpfChangeTest, ChangeCutShortIsCompletedByTheNextStart) {
+  Fill();
+  platform::FaultEnv faulty(env);
+  OpenerContext fctx(faulty, sink, wait);
+  fctx.terminal = ctx.terminal;
+  fctx.installation_folder = ctx.installation_folder;
+  fctx.data_folder = ctx.data_folder;
+  fctx.work_folder = ctx.work_folder;
+  std::string from = old_cpf, to = new_cpf;
+  int completed = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    ASSERT_LT(nth, 2000);
+    const int failures = faulty.failures();
+    faulty.FailNth(platform::FaultEnv::Op::kWrite, nth);
+    Result<CpfChangeResult> r = ChangeCpf(fctx, areas, from, to);
+    faulty.Clear();
+    if (faulty.failures() == failures) break;  // the change ran through
+    const bool intent_left = env.Exists(CpfChangeIntentPath("/data", from));
+    // Nothing written yet, or the intent is there to complete what was.
+    if (!intent_left) {
+      for (int n = 1; n <= 21; ++n) EXPECT_EQ(CountOf(n, to), 0) << n;
+      continue;
+    }
+    // The next start is another process: its own areas, the tables reopened.
+    areas.CloseAll();
+    WorkAreas next;
+    Result<std::vector<std::string>> done = CompleteInterruptedCpfChanges(ctx, next);
+    next.CloseAll();
+    ASSERT_TRUE(done.ok()) << done.status().ToString();
+    EXPECT_EQ(*done, std::vector<std::string>{from});
+    EXPECT_FALSE(env.Exists(CpfChangeIntentPath("/data", from)));
+    for (int n = 1; n <= 21; ++n) {
+      EXPECT_EQ(CountOf(n, from), 0) << n;
+      EXPECT_EQ(CountOf(n, to), n == 21 ? 2 : 1) << n;
+    }
+    ++completed;
+    std::swap(from, to);
+  }
+  EXPECT_GT(completed, 20);
+  EXPECT_FALSE(env.Exists(CpfChangeIntentPath("/data", from)));
+}
+
+TEST_F(CpfChangeTest, IntentsOfCompletedOrDamagedChanges) {
+  Fill();
+  // The change completed but its intent was left: removed, nothing changed.
+  ASSERT_TRUE(ChangeCpf(ctx, areas, old_cpf, new_cpf).ok());
+  ASSERT_TRUE(platform::WriteFileAtomic(env, CpfChangeIntentPath("/data", old_cpf),
+                                        old_cpf + " " + new_cpf + "\n")
+                  .ok());
+  Result<std::vector<std::string>> done = CompleteInterruptedCpfChanges(ctx, areas);
+  ASSERT_TRUE(done.ok()) << done.status().ToString();
+  EXPECT_TRUE(done->empty());
+  EXPECT_FALSE(env.Exists(CpfChangeIntentPath("/data", old_cpf)));
+  EXPECT_EQ(CountOf(9, new_cpf), 1);
+  // An intent without two CPFs is reported and left for a person to see.
+  ASSERT_TRUE(platform::WriteFileAtomic(env, CpfChangeIntentPath("/data", old_cpf), "lixo").ok());
+  done = CompleteInterruptedCpfChanges(ctx, areas);
+  EXPECT_TRUE(done.status().IsCorrupt()) << done.status().ToString();
+  EXPECT_TRUE(env.Exists(CpfChangeIntentPath("/data", old_cpf)));
+}
+
 }  // namespace
 }  // namespace dodu::store
