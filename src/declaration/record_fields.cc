@@ -3,6 +3,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/variables.h"
 #include "store/dbf_record.h"
 #include "store/opener_context.h"
 #include "store/rec_lock.h"
@@ -57,6 +58,15 @@ Result<FieldValues> RecordValues(const store::Record& record) {
   return out;
 }
 
+Result<core::VariableMap> RecordVariables(const store::Record& record) {
+  core::VariableMap row;
+  for (const store::FieldSpec& f : record.layout().fields()) {
+    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, ReadField(record, f));
+    if (v) row.Declare(f.name, std::move(*v));
+  }
+  return row;
+}
+
 Status PutFields(store::Record& record, const FieldValues& fields) {
   for (const FieldValue& f : fields) {
     if (record.layout().Find(f.name) == nullptr) continue;
@@ -85,12 +95,14 @@ Result<bool> SeekTerminal(store::WorkArea& area, const std::string& terminal) {
   return false;
 }
 
-Status WriteCurrentFields(store::OpenerContext& ctx, store::WorkArea& area,
-                          const FieldValues& fields, int seconds) {
-  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, seconds));
+namespace {
+
+// Writes `fields` into the current record, which the caller has just locked,
+// and lets the lock go. The record is read under the lock: another station may
+// have written it meanwhile.
+Status WriteLockedAndUnlock(store::WorkArea& area, const FieldValues& fields) {
   const store::RecNo n = area.recno();
   Status st = [&]() -> Status {
-    // Read again under the lock: another station may have written it meanwhile.
     DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
     DODU_RETURN_IF_ERROR(PutFields(r, fields));
     return area.WriteCurrent(r);
@@ -99,17 +111,18 @@ Status WriteCurrentFields(store::OpenerContext& ctx, store::WorkArea& area,
   return st;
 }
 
+}  // namespace
+
+Status WriteCurrentFields(store::OpenerContext& ctx, store::WorkArea& area,
+                          const FieldValues& fields, int seconds) {
+  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, seconds));
+  return WriteLockedAndUnlock(area, fields);
+}
+
 Status AppendFields(store::OpenerContext& ctx, store::WorkArea& area, const FieldValues& fields,
                     int seconds) {
   DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, area, seconds));
-  const store::RecNo n = area.recno();
-  Status st = [&]() -> Status {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
-    DODU_RETURN_IF_ERROR(PutFields(r, fields));
-    return area.WriteCurrent(r);
-  }();
-  area.table().UnlockRecord(n);
-  return st;
+  return WriteLockedAndUnlock(area, fields);
 }
 
 }  // namespace dodu::declaration

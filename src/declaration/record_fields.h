@@ -10,6 +10,10 @@
 #include "declaration/settings_defaults.h"
 #include "platform/status.h"
 
+namespace dodu::core {
+class VariableMap;
+}  // namespace dodu::core
+
 namespace dodu::store {
 class Record;
 class WorkArea;
@@ -25,6 +29,10 @@ FieldValues RecordFields(const store::Record& record);
 // the whole record (kCorrupt, as the record's typed getters). For loaders that
 // must not go on with a part of a record.
 Result<FieldValues> RecordValues(const store::Record& record);
+// The record as variables (memo fields left out), as the computations read a
+// row: character fields as stored, numbers, dates, logicals. Fails with the
+// first field that cannot be read.
+Result<core::VariableMap> RecordVariables(const store::Record& record);
 // Puts `fields` into `record`; names the layout lacks are skipped. kInvalid
 // (record unchanged from that field on) when a value does not fit its field.
 Status PutFields(store::Record& record, const FieldValues& fields);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "declaration/record_fields.h"
 #include "store/rec_lock.h"
 #include "tax/annual_incentives.h"
 
@@ -21,38 +22,6 @@ int TableOf(tax::RowTable t) {
       return kPayments;
   }
   return 0;
-}
-
-Result<core::VariableMap> RowOf(const store::Record& record) {
-  core::VariableMap row;
-  for (const store::FieldSlot& slot : record.layout().slots()) {
-    const std::string& name = slot.spec.name;
-    switch (slot.spec.type) {
-      case store::FieldType::kChar: {
-        DODU_ASSIGN_OR_RETURN(std::string text, record.GetText(name));
-        row.Declare(name, text);
-        break;
-      }
-      case store::FieldType::kNumeric: {
-        DODU_ASSIGN_OR_RETURN(core::Decimal number, record.GetNumber(name));
-        row.Declare(name, number);
-        break;
-      }
-      case store::FieldType::kDate: {
-        DODU_ASSIGN_OR_RETURN(core::Date date, record.GetDate(name));
-        row.Declare(name, date);
-        break;
-      }
-      case store::FieldType::kLogical: {
-        DODU_ASSIGN_OR_RETURN(bool flag, record.GetLogical(name));
-        row.Declare(name, flag);
-        break;
-      }
-      case store::FieldType::kMemo:
-        break;
-    }
-  }
-  return row;
 }
 
 Status PutValue(store::Record& record, const std::string& field, const core::Value& value) {
@@ -81,7 +50,7 @@ Result<CalculationRows> CalculationRows::Read(const WorkCopyLookup& work_copy) {
     for (uint32_t n = 1; n <= count; ++n) {
       DODU_ASSIGN_OR_RETURN(store::Record record, t.Read(store::RecNo{n}));
       if (record.deleted()) continue;
-      DODU_ASSIGN_OR_RETURN(core::VariableMap row, RowOf(record));
+      DODU_ASSIGN_OR_RETURN(core::VariableMap row, RecordVariables(record));
       const core::Variables* kept = &out.rows_.emplace_back(std::move(row));
       switch (table) {
         case kIncome:

@@ -36,9 +36,6 @@ class WorkRows {
   std::vector<store::RecNo> recnos_;
 };
 
-// One record as a core::Variables.
-Result<core::VariableMap> RowOfRecord(const store::Record& record);
-
 }  // namespace dodu::entry
 
 #endif  // DODU_ENTRY_INCOME_ROWS_H_

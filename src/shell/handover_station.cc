@@ -1,38 +1,8 @@
 #include "shell/handover_station.h"
 
-#include <cctype>
 #include <memory>
 
-#include "screen/message_box.h"
-
 namespace dodu::shell {
-namespace {
-
-constexpr int kQuestionStyle = 2;
-constexpr int kChoiceStyle = 7;
-
-}  // namespace
-
-// ---- the operator's side --------------------------------------------------------
-
-void ToolkitHandOverDialog::TitledBox(int style, const std::vector<std::string>& lines,
-                                      const std::string& title) {
-  screen::AVISOSN(tk_, lines, style, {}, title);
-}
-
-void ToolkitHandOverDialog::StatusLine(const std::string& text) { tk_.SetStatusLine(text); }
-
-void ToolkitHandOverDialog::Beep() { tk_.Beep(); }
-
-bool ToolkitHandOverDialog::Confirm(const std::vector<std::string>& lines) {
-  return screen::AVISOSN(tk_, lines, kQuestionStyle) == "S";
-}
-
-int ToolkitHandOverDialog::Choose(const std::vector<std::string>& lines) {
-  const std::string answer = screen::AVISOSN(tk_, lines, kChoiceStyle);
-  if (answer.size() != 1 || !std::isdigit(static_cast<unsigned char>(answer[0]))) return 0;
-  return answer[0] - '0';
-}
 
 // ---- the station's settings and hooks -------------------------------------------
 

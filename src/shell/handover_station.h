@@ -18,22 +18,6 @@
 
 namespace dodu::shell {
 
-// The hand-over's boxes as AVISOSN boxes (the style as given; questions in
-// style 2, the numbered choice in style 7), the status line and the beep.
-class ToolkitHandOverDialog : public handover::Dialog {
- public:
-  explicit ToolkitHandOverDialog(screen::Toolkit& tk) : tk_(tk) {}
-  void TitledBox(int style, const std::vector<std::string>& lines,
-                 const std::string& title) override;
-  void StatusLine(const std::string& text) override;
-  void Beep() override;
-  bool Confirm(const std::vector<std::string>& lines) override;
-  int Choose(const std::vector<std::string>& lines) override;
-
- private:
-  screen::Toolkit& tk_;
-};
-
 // The main menu's current hand-over settings (ROTAJAVA, ENV_STAT, OPC_TRAN).
 declaration::HandOverMenuSettings HandOverMenuSettingsOf(const MainMenuState& menu);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/handover_input.h"
 #include "entry/ident_screen.h"
 #include "entry/ident_special.h"
 #include "entry/lookup_fields.h"
@@ -49,7 +50,7 @@ void ReadReceipts(ScreenContext& c, entry::EntryContext& entry, core::Variables&
   if (hs.official_folder.empty()) return;
   std::optional<std::string> folder = handover::TransmittedFolder(hs.official_folder);
   if (!folder) return;
-  ToolkitHandOverDialog dialog(c.station.tk);
+  declaration::PromptsHandOverDialog dialog(c.station);
   Result<handover::ReceiptInfo> info = handover::FindReceipts(
       c.station.env, dialog, *folder, c.session.cpf(), handover::ReceiptMode::kThisDeclaration);
   if (!info.ok()) return;  // none transmitted (or the read error was shown)

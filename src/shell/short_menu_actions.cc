@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/handover_input.h"
 #include "core/decimal.h"
 #include "core/picture.h"
 #include "entry/edita.h"
@@ -230,7 +231,7 @@ bool RecoverOfficialIndex(Station& st, ActionContext& c) {
   req.official_folder = h.official_folder;
   req.year_suffix = declaration::kCanoAtual;
   req.seal = h.seal;
-  ToolkitHandOverDialog dialog(st.tk);
+  declaration::PromptsHandOverDialog dialog(st);
   StationRegisterLookup registers(st);
   Result<handover::RecoveryCounts> counts = handover::RecoverIndex(st.env, dialog, registers, req);
   st.tk.SetStatusLine("");

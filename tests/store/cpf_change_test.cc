@@ -48,6 +48,16 @@ class CpfChangeTest : public testing::OpenerFixture {
     return out;
   }
 
+  // The fixture's context over another Env (a fault-injecting one).
+  OpenerContext ContextOver(platform::Env& other) {
+    OpenerContext c(other, sink, wait);
+    c.terminal = ctx.terminal;
+    c.installation_folder = ctx.installation_folder;
+    c.data_folder = ctx.data_folder;
+    c.work_folder = ctx.work_folder;
+    return c;
+  }
+
   std::string old_cpf, new_cpf;
   WorkAreas areas;
 };
@@ -196,11 +206,7 @@ TEST_F(CpfChangeTest, DeclarationOpenOnARunningStationIsNotChanged) {
 TEST_F(CpfChangeTest, ChangeStoppedByADiskErrorCompletesWhenRunAgain) {
   Fill();
   platform::FaultEnv faulty(env);
-  OpenerContext fctx(faulty, sink, wait);
-  fctx.terminal = ctx.terminal;
-  fctx.installation_folder = ctx.installation_folder;
-  fctx.data_folder = ctx.data_folder;
-  fctx.work_folder = ctx.work_folder;
+  OpenerContext fctx = ContextOver(faulty);
   std::string from = old_cpf, to = new_cpf;
   int incomplete = 0;
   for (int nth = 1;; ++nth) {
@@ -259,11 +265,7 @@ TEST_F(CpfChangeTest, ChangeStoppedByADiskErrorCompletesWhenRunAgain) {
 TEST_F(CpfChangeTest, ChangeCutShortIsCompletedByTheNextStart) {
   Fill();
   platform::FaultEnv faulty(env);
-  OpenerContext fctx(faulty, sink, wait);
-  fctx.terminal = ctx.terminal;
-  fctx.installation_folder = ctx.installation_folder;
-  fctx.data_folder = ctx.data_folder;
-  fctx.work_folder = ctx.work_folder;
+  OpenerContext fctx = ContextOver(faulty);
   std::string from = old_cpf, to = new_cpf;
   int completed = 0;
   for (int nth = 1;; ++nth) {
