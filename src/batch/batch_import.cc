@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "import/conversion_run.h"
+#include "import/held_tables.h"
 #include "import/import_file.h"
 #include "import/listing.h"
 #include "platform/paths.h"
@@ -108,6 +109,10 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   }
   BatchObserver observer(b.policy, out, err);
   import::ConversionInputs in = import::ReferenceLookups(st.ctx, st.areas);
+  // The declaration tables stay had between the files, each file decided by
+  // its own synced journal, the tables synced once a while (held_tables.h).
+  import::HeldTables held(st.ctx, st.areas);
+  in.held = &held;
   in.confirm = [&observer](const std::vector<std::string>& lines) {
     return observer.Confirm(lines);
   };
@@ -159,11 +164,16 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     import::ConvertMarked(st.ctx, st.areas, folder, entries, import::ImportMode::kWhole, in,
                           observer);
   }
-  // As when the station leaves after an import: the data folder's indexes
-  // rebuilt (nothing to rebuild when nothing was written).
+  if (Status s = held.Commit(); !s.ok()) {
+    err << "dodu2020: " << core::Cp850ToUtf8(s.ToString())
+        << " (as declarações convertidas são completadas na próxima execução)\n";
+    ++failed;
+  }
+  // As when the station leaves after an import: the indexes of the tables
+  // written rebuilt (nothing to rebuild when nothing was written).
   st.areas.CloseAll();
   if (observer.converted > 0) {
-    (void)store::REORG(st.ctx, st.areas, st.ctx.data_folder, 3);
+    (void)store::REORG(st.ctx, st.areas, st.ctx.data_folder, 3, held.written());
     st.areas.CloseAll();
   }
   return failed + observer.failed == 0 ? 0 : 1;

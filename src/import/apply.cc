@@ -14,19 +14,12 @@
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
+#include "import/held_tables.h"
+#include "import/internal/table_open.h"
 
 namespace dodu::import {
+namespace internal {
 namespace {
-
-using store::OpenerContext;
-using store::Record;
-using store::WorkArea;
-using store::WorkAreas;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 class QuietSink : public platform::MessageSink {
  public:
@@ -34,6 +27,11 @@ class QuietSink : public platform::MessageSink {
   void Tone(int, int) override {}
   void StatusText(const std::string&) override {}
 };
+
+}  // namespace
+
+using store::OpenerContext;
+using store::WorkAreas;
 
 // Opens declaration table `number` of the destination in its own area, with
 // its index keys, without the opener's box (a refusal is the caller's to tell).
@@ -68,6 +66,23 @@ Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   store::ExclusiveWaitRule rule = store::SaveWaitRule(number, ctx.year, kImportAskAfterMs);
   rule.esc_cancels = true;
   return store::WaitForExclusive(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, true); });
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::OpenExclusiveWaiting;
+using internal::OpenQuiet;
+
+using store::OpenerContext;
+using store::Record;
+using store::WorkArea;
+using store::WorkAreas;
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
 }
 
 // The taxpayer's live records in the area, by its CPF order.
@@ -156,7 +171,9 @@ Status FillRecord(Record& record, const Row& row, std::vector<std::string>& note
   return Status::Ok();
 }
 
-Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf,
+                              HeldTables* run) {
+  if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(cpf));
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, cpf).status());
   DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> r, FindOne(*areas.Get(kRegisterTable), cpf));
@@ -168,8 +185,10 @@ Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::s
   return e;
 }
 
-Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const TaxpayerPlan& plan) {
+Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const TaxpayerPlan& plan,
+                              HeldTables* run) {
   ApplyReport report;
+  if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(plan.cpf));
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
   Held held(areas);
 
@@ -196,9 +215,9 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   for (const auto& [n, rows] : plan.append) tables.insert(n);
   std::map<int, std::vector<Record>> old_records, new_records;
   for (int n : tables) {
-    Status st = OpenExclusiveWaiting(ctx, areas, n);
+    Status st = run != nullptr ? run->Hold(n) : OpenExclusiveWaiting(ctx, areas, n);
     if (!st.ok()) return st.IsCancelled() ? Status::Locked(st.message()) : st;
-    held.exclusive.push_back(n);
+    if (run == nullptr) held.exclusive.push_back(n);
     WorkArea& area = *areas.Get(n);
     DODU_ASSIGN_OR_RETURN(old_records[n], TaxpayerRecords(area, plan.cpf));
     std::vector<Record>& out = new_records[n];
@@ -271,21 +290,31 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   std::vector<int> written;
   std::vector<std::pair<int, store::RecNo>> appended;
   bool decl_written = false;
+  auto replace = run != nullptr ? store::ReplaceTaxpayerRecordsDeferred : store::ReplaceTaxpayerRecords;
   auto undo = [&](Status why) {
     bool restored = true;
-    for (int n : written) {
+    for (int n : run != nullptr ? std::vector<int>{} : written) {
       restored &= store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(n), plan.cpf, old_records[n]).ok();
     }
     for (auto [n, rec] : appended) restored &= areas.Get(n)->table().SetDeleted(rec, true).ok();
     if (decl_written && !decl_new) {
       restored &= areas.Get(kDeclarationTable)->WriteCurrent(*old_decl).ok();
     }
+    if (run != nullptr) {
+      // The held tables go back to the run's beginning with this declaration;
+      // the run's finished ones are redone from their journals.
+      if (restored) {
+        if (Status again = run->Abort(journal); !again.ok()) {
+          return Status(why.code(), why.message() + " (" + again.message() + ")");
+        }
+      }
+      return why;
+    }
     if (restored) (void)ctx.env.Remove(journal);
     return why;
   };
   for (int n : tables) {
-    Result<store::ReplaceStats> st =
-        store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(n), plan.cpf, new_records[n]);
+    Result<store::ReplaceStats> st = replace(ctx.env, *areas.Get(n), plan.cpf, new_records[n]);
     if (!st.ok()) return undo(st.status());
     report.tables[n] = *st;
     written.push_back(n);
@@ -306,6 +335,15 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (!reg) {
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
     report.register_added = true;
+  }
+  if (run != nullptr) {
+    run->Touched(kRegisterTable);
+    if (decl) run->Touched(kDeclarationTable);
+    // Decided by its synced journal; the run commits the tables later.
+    if (Status st = run->Finished(plan.cpf, journal); !st.ok()) {
+      report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
+    }
+    return report;
   }
   (void)ctx.env.Remove(journal);  // the commit; a log left behind is rolled forward harmlessly
   return report;

@@ -35,8 +35,10 @@ namespace dodu::import {
 
 // What the destination holds of taxpayer `cpf` (the register record), for the
 // conversion. Opens the register shared in its area.
+// With `held`, a batch run's tables: committed first when `cpf` has a
+// declaration journal.
 Result<Existing> ReadExisting(store::OpenerContext& ctx, store::WorkAreas& areas,
-                              const std::string& cpf);
+                              const std::string& cpf, HeldTables* held = nullptr);
 
 struct ApplyReport {
   std::map<int, store::ReplaceStats> tables;
@@ -47,8 +49,12 @@ struct ApplyReport {
 // How long an exclusive open waits before asking whether to keep waiting.
 inline constexpr int kImportAskAfterMs = 5000;
 
+// With `held` (a batch run, held_tables.h) the multi-record tables are had
+// through it and kept, written without their own syncs, and the declaration
+// journal stays until the run commits; a failure half-way rolls the run back
+// and redoes its finished declarations (HeldTables::Abort).
 Result<ApplyReport> ApplyPlan(store::OpenerContext& ctx, store::WorkAreas& areas,
-                              const TaxpayerPlan& plan);
+                              const TaxpayerPlan& plan, HeldTables* held = nullptr);
 
 // Completes the import of taxpayer `cpf` that a crash cut short, from its
 // intent log (declaration_journal.h): every table given the taxpayer's records

@@ -24,6 +24,8 @@
 
 namespace dodu::import {
 
+class HeldTables;
+
 // Import modes (the menu entries of the import).
 enum class ImportMode {
   kWhole = 1,        // the whole declaration
@@ -63,6 +65,9 @@ struct ConversionInputs {
   std::function<std::string(int code)> upkeep_description;
   // A yes/no question; true for "S". Unset: every answer is "N".
   std::function<bool(const std::vector<std::string>& lines)> confirm;
+  // The tables a batch run holds between its declarations (held_tables.h);
+  // unset: each import has and lets go of its tables on its own.
+  HeldTables* held = nullptr;
 };
 
 // What the destination holds of the taxpayer before the import.

@@ -67,14 +67,14 @@ Result<ImportOutcome> ImportFile(store::OpenerContext& ctx, store::WorkAreas& ar
   Result<TaxpayerPlan> plan = Status::Invalid("");
   if (mode == ImportMode::kLeao) {
     DODU_ASSIGN_OR_RETURN(LeaoFile leao, ParseLeaoFile(name, bytes));
-    DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, leao.first.Text("CPF")));
+    DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, leao.first.Text("CPF"), in.held));
     plan = ConvertLeao(leao, existing);
   } else if (mode == ImportMode::kRuralBook) {
     return Status::Invalid(core::Cp850("O livro caixa rural é lido e ainda não importado"));
   } else {
     DODU_ASSIGN_OR_RETURN(DeclarationFile file,
                           ParseDeclarationFile(name, bytes, mode == ImportMode::kPrefilled));
-    DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, file.cpf()));
+    DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, file.cpf(), in.held));
     switch (mode) {
       case ImportMode::kWhole:
       case ImportMode::kPrefilled:
@@ -110,7 +110,7 @@ Result<ImportOutcome> ImportFile(store::OpenerContext& ctx, store::WorkAreas& ar
   ImportOutcome out;
   out.cpf = plan->cpf;
   out.name = plan->name;
-  DODU_ASSIGN_OR_RETURN(out.report, ApplyPlan(ctx, areas, *plan));
+  DODU_ASSIGN_OR_RETURN(out.report, ApplyPlan(ctx, areas, *plan, in.held));
   out.notes = plan->notes;
   out.notes.insert(out.notes.end(), out.report.notes.begin(), out.report.notes.end());
   return out;

@@ -141,7 +141,7 @@ Status RebuildTable(platform::Env& env, const std::string& path,
 }
 
 Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::string& folder,
-                          int mode) {
+                          int mode, const std::set<int>& only) {
   ReorgReport report;
   if (!HasIndexFile(ctx, folder)) return report;
   DODU_ASSIGN_OR_RETURN(std::optional<std::string> open_on, OpenDeclarationTerminal(ctx, folder));
@@ -153,6 +153,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
   for (int n = 1; n <= 21; ++n) areas.Close(n);
   report.rebuilt = true;
   for (int n = 1; n <= 21; ++n) {
+    if (!only.empty() && only.count(n) == 0) continue;
     const TableDef* def = FindTable(n);
     Status st = RebuildDeclaration(ctx, folder, *def);
     if (st.ok()) continue;

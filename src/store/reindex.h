@@ -17,6 +17,7 @@
 #define DODU_STORE_REINDEX_H_
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,10 @@ struct ReorgReport {
 // InstallationPackList when `folder` is the installation folder; one that
 // cannot be had exclusively ends the packing (and is named busy).
 // The refusal box (FolderInUse) is shown here.
+// With `only` the rebuild is limited to those declaration tables (a batch
+// import rebuilds the tables it wrote: the others are as they were).
 Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::string& folder,
-                          int mode);
+                          int mode, const std::set<int>& only = {});
 
 // The work copies of this terminal in the work folder ("TMP_" + two digits +
 // terminal number, any extension, any case), which REINDEXA deletes; other

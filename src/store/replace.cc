@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "platform/paths.h"
 #include "store/journal.h"
@@ -59,6 +60,12 @@ Result<std::vector<Slot>> TaxpayerSlots(Table& table, OrderIndex& order, const s
   return slots;
 }
 
+Status SyncTableAndOrders(Table& table, WorkArea& area) {
+  DODU_RETURN_IF_ERROR(table.file().Sync());
+  for (size_t i = 0; i < area.order_count(); ++i) DODU_RETURN_IF_ERROR(area.order(i).index().Sync());
+  return Status::Ok();
+}
+
 struct Plan {
   std::vector<std::pair<RecNo, std::string>> writes;  // slot, new bytes
   std::vector<RecNo> deletes;
@@ -68,7 +75,8 @@ struct Plan {
 };
 
 Result<Journal> BuildJournal(platform::Env& env, Table& table, WorkArea& area,
-                             const std::vector<Slot>& slots, const Plan& plan) {
+                             const std::vector<Slot>& slots, const Plan& plan,
+                             bool keep_tail = false) {
   Journal j;
   DbfFile& dbf = table.file();
   j.generation = dbf.generation();
@@ -98,7 +106,7 @@ Result<Journal> BuildJournal(platform::Env& env, Table& table, WorkArea& area,
   for (const auto& [n, bytes] : plan.writes) j.ranges.push_back({base + (n.value - 1) * len, slot_bytes(n)});
   for (RecNo n : plan.deletes) j.ranges.push_back({base + (n.value - 1) * len, slot_bytes(n)});
   const uint64_t data_end = base + uint64_t{j.record_count} * len;
-  if (!plan.appends.empty() && j.file_size > data_end)
+  if ((keep_tail || !plan.appends.empty()) && j.file_size > data_end)
     DODU_RETURN_IF_ERROR(read_range(data_end, j.file_size - data_end));
   for (size_t i = 0; i < area.order_count(); ++i) {
     OrderIndex& o = area.order(i);
@@ -107,7 +115,35 @@ Result<Journal> BuildJournal(platform::Env& env, Table& table, WorkArea& area,
   return j;
 }
 
-Status Apply(Table& table, WorkArea& area, const Plan& plan) {
+// Inside a deferred run: the old bytes of the slots `plan` overwrites that the
+// table had when the run began are added to the run's journal (synced) before
+// the first of them is written. A slot already in the journal keeps the bytes
+// it had then; one added during the run is cut off by the rollback anyway.
+Status JournalOverwrites(platform::Env& env, Table& table, const std::vector<Slot>& slots,
+                         const Plan& plan) {
+  if (plan.writes.empty() && plan.deletes.empty()) return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(std::optional<Journal> journal, ReadJournal(env, table.path()));
+  if (!journal) return Status::Invalid(table.path() + ": no deferred run was begun");
+  const uint64_t base = table.file().header().header_length;
+  const uint64_t len = journal->record_length;
+  std::set<uint64_t> held;
+  for (const JournalRange& r : journal->ranges) held.insert(r.offset);
+  bool added = false;
+  auto add = [&](RecNo n) {
+    if (n.value > journal->record_count) return;
+    const uint64_t offset = base + (n.value - 1) * len;
+    if (!held.insert(offset).second) return;
+    auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.recno == n; });
+    journal->ranges.push_back({offset, slot->bytes});
+    added = true;
+  };
+  for (const auto& w : plan.writes) add(w.first);
+  for (RecNo n : plan.deletes) add(n);
+  if (!added) return Status::Ok();
+  return WriteJournal(env, table.path(), *journal);
+}
+
+Status Apply(Table& table, WorkArea& area, const Plan& plan, bool sync = true) {
   for (const auto& [n, bytes] : plan.writes)
     DODU_RETURN_IF_ERROR(table.Write(n, Record(table.shared_layout(), bytes)));
   for (RecNo n : plan.deletes) DODU_RETURN_IF_ERROR(table.SetDeleted(n, true));
@@ -115,9 +151,8 @@ Status Apply(Table& table, WorkArea& area, const Plan& plan) {
     DODU_ASSIGN_OR_RETURN(RecNo n, table.Append(Record(table.shared_layout(), bytes)));
     (void)n;
   }
-  DODU_RETURN_IF_ERROR(table.file().Sync());
-  for (size_t i = 0; i < area.order_count(); ++i) DODU_RETURN_IF_ERROR(area.order(i).index().Sync());
-  return Status::Ok();
+  if (!sync) return Status::Ok();
+  return SyncTableAndOrders(table, area);
 }
 
 }  // namespace
@@ -133,9 +168,12 @@ Result<bool> RecoverReplacement(platform::Env& env, WorkArea& area) {
   return recovered;
 }
 
-Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
-                                            std::string_view cpf_text,
-                                            const std::vector<Record>& records) {
+namespace {
+
+// The replacement, durable on its own (`deferred` false) or inside a run begun
+// by BeginDeferredReplacements.
+Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_view cpf_text,
+                             const std::vector<Record>& records, bool deferred) {
   Table& table = area.table();
   const std::string& path = table.path();
   if (table.sharing() != Sharing::kExclusive || table.read_only())
@@ -158,7 +196,10 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
   }
 
   ReplaceStats stats;
-  DODU_ASSIGN_OR_RETURN(stats.recovered, RecoverReplacement(env, area));
+  // Inside a deferred run the journal there is the run's own.
+  if (!deferred) {
+    DODU_ASSIGN_OR_RETURN(stats.recovered, RecoverReplacement(env, area));
+  }
   DODU_RETURN_IF_ERROR(table.RefreshCount().status());
   if (table.file().NeedsRepair()) DODU_RETURN_IF_ERROR(table.file().Repair());
 
@@ -179,6 +220,17 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
   }
   stats.unchanged = plan.unchanged;
   if (plan.empty()) return stats;
+  auto counted = [&] {
+    stats.rewritten = static_cast<uint32_t>(plan.writes.size());
+    stats.deleted = static_cast<uint32_t>(plan.deletes.size());
+    stats.appended = static_cast<uint32_t>(plan.appends.size());
+    return stats;
+  };
+  if (deferred) {
+    DODU_RETURN_IF_ERROR(JournalOverwrites(env, table, slots, plan));
+    DODU_RETURN_IF_ERROR(Apply(table, area, plan, /*sync=*/false));
+    return counted();
+  }
 
   DODU_ASSIGN_OR_RETURN(Journal journal, BuildJournal(env, table, area, slots, plan));
   if (Status st = WriteJournal(env, path, journal); !st.ok()) {
@@ -194,10 +246,41 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
   };
   if (Status st = Apply(table, area, plan); !st.ok()) return undo(st);
   if (Status st = RemoveJournal(env, path); !st.ok()) return undo(st);
-  stats.rewritten = static_cast<uint32_t>(plan.writes.size());
-  stats.deleted = static_cast<uint32_t>(plan.deletes.size());
-  stats.appended = static_cast<uint32_t>(plan.appends.size());
-  return stats;
+  return counted();
+}
+
+}  // namespace
+
+Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
+                                            std::string_view cpf_text,
+                                            const std::vector<Record>& records) {
+  return Replace(env, area, cpf_text, records, /*deferred=*/false);
+}
+
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area) {
+  Table& table = area.table();
+  if (table.sharing() != Sharing::kExclusive || table.read_only())
+    return Status::Invalid(table.path() + ": records are replaced only with the table held exclusively");
+  DODU_RETURN_IF_ERROR(RecoverReplacement(env, area).status());
+  DODU_RETURN_IF_ERROR(table.RefreshCount().status());
+  if (table.file().NeedsRepair()) DODU_RETURN_IF_ERROR(table.file().Repair());
+  DODU_ASSIGN_OR_RETURN(Journal journal, BuildJournal(env, table, area, {}, Plan{}, /*keep_tail=*/true));
+  if (Status st = WriteJournal(env, table.path(), journal); !st.ok()) {
+    (void)RemoveJournal(env, table.path());
+    return st;
+  }
+  return Status::Ok();
+}
+
+Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea& area,
+                                                    std::string_view cpf,
+                                                    const std::vector<Record>& records) {
+  return Replace(env, area, cpf, records, /*deferred=*/true);
+}
+
+Status CommitDeferredReplacements(platform::Env& env, WorkArea& area) {
+  DODU_RETURN_IF_ERROR(SyncTableAndOrders(area.table(), area));
+  return RemoveJournal(env, area.table().path());
 }
 
 Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std::string_view cpf,

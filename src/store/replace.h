@@ -64,6 +64,27 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
 Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std::string_view cpf,
                                          Table& work_copy);
 
+// Deferred replacements: a run of replacements of one table, held exclusively
+// from its beginning to its commit, that share one rollback journal and one
+// sync, for a caller that keeps an intent log of its own for every change of
+// the run (the batch import's declaration journals) and so can redo them.
+//
+// BeginDeferredReplacements writes and syncs the journal of the table as it is
+// (its header, size and the bytes past its records): a crash at any later
+// moment of the run rolls the table back to that state on its next exclusive
+// open, the indexes rebuilt. ReplaceTaxpayerRecordsDeferred then replaces as
+// ReplaceTaxpayerRecords does, without a sync: appends need nothing more; the
+// old bytes of slots the table held when the run began are added to the journal
+// (synced) before they are overwritten. A failure leaves the run's part written:
+// the caller rolls the run back (RecoverReplacement) and redoes from its log.
+// CommitDeferredReplacements syncs the table and its indexes and removes the
+// journal: the run's changes are durable from then on.
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area);
+Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea& area,
+                                                    std::string_view cpf,
+                                                    const std::vector<Record>& records);
+Status CommitDeferredReplacements(platform::Env& env, WorkArea& area);
+
 // Rolls back an interrupted replacement of the table open in `area` (held
 // exclusively) and makes the open table and its orders reread their files.
 // Answers whether there was one. See RollBackInterruptedReplacement.

@@ -1,6 +1,7 @@
 // A write that fails anywhere in an import leaves the taxpayer as it was
 // before, in every table, or as the file says, in every table; never a mix.
 #include "import/control_numbers.h"
+#include "import/held_tables.h"
 #include "import/import_file.h"
 #include "import/store_fixture.h"
 #include "import/testutil.h"
@@ -225,6 +226,80 @@ TEST_F(ImportCrashTest, KilledAtAnyWriteLeavesEachTaxpayerWholeOldOrWholeNew) {
   import_both("/src/NEWA.DEC", "/src/NEWB.DEC");
   EXPECT_EQ(TaxpayerTables(kCpf), new_tables_a);
   EXPECT_EQ(TaxpayerTables(kCpfB), new_tables_b);
+}
+
+// A batch run keeps its tables between the files and syncs them once at its
+// commit: the declarations it reported written rest on their journals until
+// then. Killed after any number of writes, or failing any one write, the run
+// leaves each taxpayer whole (old or new), and every taxpayer whose import was
+// reported done holds the new declaration once the next run has recovered.
+TEST_F(ImportCrashTest, HeldRunKilledOrFailingKeepsFinishedImportsAndNoMix) {
+  WriteFile("/src/OLDA.DEC", Declaration({Payment("P1"), Asset("A1"), Asset("A2")}));
+  WriteFile("/src/OLDB.DEC", ForTaxpayerB(Declaration({Asset("C1")})));
+  WriteFile("/src/NEWA.DEC",
+            Declaration({Payment("Q1"), Payment("Q2"), Asset("B1"), Asset("B2"), Asset("B3")}));
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1"), Asset("D2")})));
+  for (const char* f : {"/src/OLDA.DEC", "/src/OLDB.DEC"}) {
+    ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
+    areas.CloseAll();
+  }
+  const Tables old_a = TaxpayerTables(kCpf), old_b = TaxpayerTables(kCpfB);
+  const std::map<std::string, std::string> before = Snapshot();
+  {
+    ConversionInputs in;
+    HeldTables held(ctx, areas);
+    in.held = &held;
+    for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+      ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, in).ok()) << f;
+    ASSERT_OK(held.Commit());
+    areas.CloseAll();
+  }
+  const Tables new_a = TaxpayerTables(kCpf), new_b = TaxpayerTables(kCpfB);
+  ASSERT_NE(old_a, new_a);
+  ASSERT_NE(old_b, new_b);
+
+  for (bool crash : {true, false}) {
+    bool finished = false;
+    int wrong = 0;
+    for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
+      SCOPED_TRACE((crash ? "crash after write " : "failed write ") + std::to_string(n));
+      Restore(before);
+      bool done[2] = {false, false};
+      {
+        platform::FaultEnv faulty(env);
+        store::OpenerContext fctx(faulty, sink, wait);
+        fctx.terminal = ctx.terminal;
+        fctx.installation_folder = ctx.installation_folder;
+        fctx.data_folder = ctx.data_folder;
+        fctx.work_folder = ctx.work_folder;
+        if (crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+        } else {
+          faulty.FailNth(platform::FaultEnv::Op::kWrite, n);
+        }
+        store::WorkAreas fareas;
+        {
+          ConversionInputs in;
+          HeldTables held(fctx, fareas);
+          in.held = &held;
+          int i = 0;
+          for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+            done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+          finished = held.Commit().ok() && done[0] && done[1] &&
+                     (crash ? !faulty.crashed() : faulty.failures() == 0);
+        }
+        fareas.CloseAll();
+      }
+      Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+      const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
+      EXPECT_TRUE(done[0] ? a == new_a : (a == old_a || a == new_a));
+      EXPECT_TRUE(done[1] ? b == new_b : (b == old_b || b == new_b));
+      wrong += !(a == new_a || (!done[0] && a == old_a)) + !(b == new_b || (!done[1] && b == old_b));
+    }
+    EXPECT_TRUE(finished) << "the run never went to its end";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "import/held_tables.h"
+
+#include "import/apply.h"
+#include "import/declaration_journal.h"
+#include "import/internal/table_open.h"
+#include "store/replace.h"
+
+namespace dodu::import {
+
+HeldTables::HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas, Limits limits)
+    : ctx_(ctx), areas_(areas), limits_(limits) {}
+
+HeldTables::~HeldTables() { (void)Commit(); }
+
+Status HeldTables::Hold(int number) {
+  if (holds(number) && areas_.Get(number) != nullptr) return Status::Ok();
+  if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
+  DODU_RETURN_IF_ERROR(internal::OpenExclusiveWaiting(ctx_, areas_, number));
+  if (Status st = store::BeginDeferredReplacements(ctx_.env, *areas_.Get(number)); !st.ok()) {
+    areas_.Close(number);
+    return st;
+  }
+  held_.insert(number);
+  written_.insert(number);
+  return Status::Ok();
+}
+
+Status HeldTables::Finished(const std::string& cpf, const std::string& journal) {
+  finished_.emplace_back(cpf, journal);
+  const bool long_held = ctx_.env.clock().MonotonicMillis() - since_ms_ >= limits_.max_hold_ms;
+  if (long_held || static_cast<int>(finished_.size()) >= limits_.max_declarations ||
+      OtherStationWaits()) {
+    return Commit();
+  }
+  return Status::Ok();
+}
+
+Status HeldTables::BeforeTaxpayer(const std::string& cpf) {
+  if (held_.empty() && finished_.empty()) return Status::Ok();
+  if (!ctx_.env.Exists(DeclarationJournalPath(ctx_.data_folder, cpf))) return Status::Ok();
+  return Commit();
+}
+
+Status HeldTables::Commit() {
+  Status first;
+  auto keep = [&first](Status st) {
+    if (first.ok() && !st.ok()) first = std::move(st);
+  };
+  // The single-record tables first: once a rollback journal is gone nothing
+  // but the declaration journals stands for what they hold.
+  for (int n : touched_) {
+    store::WorkArea* area = areas_.Get(n);
+    if (area == nullptr) continue;
+    keep(area->table().file().Sync());
+    for (size_t i = 0; i < area->order_count(); ++i) keep(area->order(i).index().Sync());
+  }
+  if (first.ok()) {
+    for (int n : held_) {
+      if (store::WorkArea* area = areas_.Get(n)) keep(store::CommitDeferredReplacements(ctx_.env, *area));
+    }
+  }
+  // Every table durable: the declarations need their journals no more. On a
+  // failure they stay, and the next run rolls back and redoes.
+  if (first.ok()) {
+    for (const auto& [cpf, journal] : finished_) keep(ctx_.env.Remove(journal));
+  }
+  for (int n : held_) areas_.Close(n);
+  held_.clear();
+  touched_.clear();
+  finished_.clear();
+  return first;
+}
+
+Status HeldTables::Abort(const std::string& failed_journal) {
+  bool rolled_back = true;
+  for (int n : held_) {
+    store::WorkArea* area = areas_.Get(n);
+    rolled_back &= area != nullptr && store::RecoverReplacement(ctx_.env, *area).ok();
+  }
+  for (int n : held_) areas_.Close(n);
+  held_.clear();
+  touched_.clear();
+  std::vector<std::pair<std::string, std::string>> finished = std::move(finished_);
+  finished_.clear();
+  if (!rolled_back) {
+    return Status::IoError("tables of " + ctx_.data_folder +
+                           " not rolled back; the next run completes the imports");
+  }
+  (void)ctx_.env.Remove(failed_journal);
+  Status first;
+  for (const auto& [cpf, journal] : finished) {
+    Result<bool> redone = RecoverInterruptedImport(ctx_, areas_, cpf);
+    if (!redone.ok() && first.ok()) first = redone.status();
+  }
+  return first;
+}
+
+bool HeldTables::OtherStationWaits() { return false; }
+
+}  // namespace dodu::import
