@@ -42,14 +42,13 @@ constexpr std::array<const char*, tax::kStockLines> kStockLabels = {
     "27.IMPOSTO A PAGAR             ", "28.Imposto Pago                ",
 };
 constexpr std::array<const char*, tax::kFundLines> kFundLabels = {
-    "01.Resultado Liquido        ", "02.Negativo ate Mes Anterior",
-    "03.BASE DE CALCULO          ", "04.Prejuizo a compensar     ",
-    "05.Imposto Devido      (20%)", "06.Saldo Imp.Retido Anterior",
-    "07.Imposto Retido no Mes    ", "08.Imposto a compensar      ",
-    "09.IMPOSTO A PAGAR          ", "10.Imposto Pago             ",
+    "01.Resultado Liquido        ", "02.Negativo ate Mes Anterior", "03.BASE DE CALCULO          ",
+    "04.Prejuizo a compensar     ", "05.Imposto Devido      (20%)", "06.Saldo Imp.Retido Anterior",
+    "07.Imposto Retido no Mes    ", "08.Imposto a compensar      ", "09.IMPOSTO A PAGAR          ",
+    "10.Imposto Pago             ",
 };
 constexpr std::array<const char*, 12> kMonthHeadings = {
-    "Janeiro  ", "Fevereiro", "Março", "Abril",    "Maio",    "Junho",
+    "Janeiro  ", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
     "Julho",     "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
 
 constexpr int kLabelWidth = 31;
@@ -118,7 +117,8 @@ class VariableIncomeScreen {
       Result<entry::GridExit> exit = RunGrid();
       tk_.SetStatusLine(Cp850(kSaving));
       tk_.Flush();
-      Status saved = declaration::WriteStatement(c_.session, GridToStatement(grid_, column_), person_);
+      Status saved =
+          declaration::WriteStatement(c_.session, GridToStatement(grid_, column_), person_);
       if (!saved.ok()) Error(saved);
       if (!exit.ok()) {
         Error(exit.status());
@@ -214,7 +214,7 @@ class VariableIncomeScreen {
     };
     o.check = [this](entry::GridBrowser&, int row, int col, const screen::EditValue&) {
       return tax::StatementCellRule(column_, row + 1, col).accepted ? entry::CellVerdict::kAccept
-                                                                     : entry::CellVerdict::kReject;
+                                                                    : entry::CellVerdict::kReject;
     };
     // SOMA_RENVAR after every accepted cell.
     o.after_edit = [this](entry::GridBrowser&, int, int) {
@@ -292,9 +292,8 @@ screen::Key RunVariableIncomeScreen(ScreenContext& c, entry::EntryContext& entry
 }
 
 void RegisterVariableIncomeScreen(ScreenRegistry& screens, entry::EntryContext& entry) {
-  screens.RegisterScreen(kScreenVariableIncome, [&entry](ScreenContext& c) {
-    return RunVariableIncomeScreen(c, entry);
-  });
+  screens.RegisterScreen(kScreenVariableIncome,
+                         [&entry](ScreenContext& c) { return RunVariableIncomeScreen(c, entry); });
 }
 
 }  // namespace dodu::shell

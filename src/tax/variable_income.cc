@@ -104,11 +104,12 @@ int TargetLine(const VariableIncomeRow& r, char column) {
 
 std::vector<VariableIncomeRow> InKeyOrder(std::span<const VariableIncomeRow> rows) {
   std::vector<VariableIncomeRow> out(rows.begin(), rows.end());
-  std::stable_sort(out.begin(), out.end(), [](const VariableIncomeRow& a, const VariableIncomeRow& b) {
-    if (a.bem_nro != b.bem_nro) return a.bem_nro < b.bem_nro;
-    if (a.line != b.line) return a.line < b.line;
-    return a.column < b.column;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const VariableIncomeRow& a, const VariableIncomeRow& b) {
+                     if (a.bem_nro != b.bem_nro) return a.bem_nro < b.bem_nro;
+                     if (a.line != b.line) return a.line < b.line;
+                     return a.column < b.column;
+                   });
   return out;
 }
 

@@ -2,8 +2,6 @@
 // library's hooks compute on loading, a statement read and written back for
 // one person without touching another person's rows under the same key, and
 // the rows of the older fund layout removed at the next save.
-#include "declaration/variable_income.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "declaration/computation_hooks.h"
 #include "declaration/station.h"
 #include "declaration/testutil.h"
+#include "declaration/variable_income.h"
 #include "platform/memory_env.h"
 
 namespace dodu::declaration {

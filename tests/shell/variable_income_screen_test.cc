@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "declaration/variable_income.h"
 #include "shell/declaration_menu_testutil.h"
 
@@ -252,8 +251,9 @@ TEST_F(VariableIncomeScreenTest, GridsShowTheirLabelsTitlesAndMonths) {
   EXPECT_TRUE(Shows(core::Cp850("18.Imposto Operação comum (15%)")));
   EXPECT_TRUE(Shows(core::Cp850("Mercado/Ativo em Operacao Comum")));
   EXPECT_TRUE(Shows("Janeiro"));
-  EXPECT_EQ(core::Cp850ToUtf8(vt_.status_text()).rfind("ENTER no mês calcula o custo | ESC - Sai", 0),
-            0u);
+  EXPECT_EQ(
+      core::Cp850ToUtf8(vt_.status_text()).rfind("ENTER no mês calcula o custo | ESC - Sai", 0),
+      0u);
   EXPECT_THROW(Screen(93, ""), screen::ScriptExhausted);
   EXPECT_TRUE(Shows(core::Cp850("Fundo Investimento Imobiliario")));
   EXPECT_TRUE(Shows(core::Cp850("06.Saldo Imp.Retido Anterior")));

@@ -60,8 +60,8 @@ TEST(VariableIncomeStatement, TaxesAreTruncatedToCents) {
     int tax_line;
     const char* tax;
   } cases[] = {
-      {kCommonColumn, "1000.05", 18, "150.00"},  // 150.0075 cut, not rounded
-      {kCommonColumn, "33.33", 18, "4.99"},      // 4.9995
+      {kCommonColumn, "1000.05", 18, "150.00"},    // 150.0075 cut, not rounded
+      {kCommonColumn, "33.33", 18, "4.99"},        // 4.9995
       {kDayTradeColumn, "1000.09", 19, "200.01"},  // 200.018
   };
   for (const Case& c : cases) {
@@ -76,10 +76,10 @@ TEST(VariableIncomeStatement, TaxesAreTruncatedToCents) {
 
 TEST(VariableIncomeStatement, WithheldTaxCarriesIntoTheNextMonth) {
   Statement s = EmptyStatement(kCommonColumn);
-  s.At(1, 1) = Dec("1000.00");   // tax 150.00
-  s.At(21, 1) = Dec("200.00");   // withheld: 50.00 left to offset
-  s.At(24, 1) = Dec("30.00");    // Law 11.033 withholding, unused this month
-  s.At(1, 2) = Dec("200.00");    // tax 30.00
+  s.At(1, 1) = Dec("1000.00");  // tax 150.00
+  s.At(21, 1) = Dec("200.00");  // withheld: 50.00 left to offset
+  s.At(24, 1) = Dec("30.00");   // Law 11.033 withholding, unused this month
+  s.At(1, 2) = Dec("200.00");   // tax 30.00
   RecomputeStatement(s);
   EXPECT_EQ(s.At(23, 1), Dec("50.00"));
   EXPECT_EQ(s.At(26, 1), Dec("30.00"));
@@ -239,12 +239,16 @@ TEST(VariableIncomeFiguresTest, RecoupedLossesOfTheYear) {
 
 TEST(VariableIncomeFiguresTest, GainsLossesAndTaxOfEveryPerson) {
   const std::vector<VariableIncomeRow> rows = {
-      VarRow(14, "1", {"1000.00", "-300.00"}), VarRow(16, "1", {"1000.00"}),
-      VarRow(14, "2", {"-200.00"}, "12345678909"), VarRow(21, "2", {"5.00"}),
+      VarRow(14, "1", {"1000.00", "-300.00"}),
+      VarRow(16, "1", {"1000.00"}),
+      VarRow(14, "2", {"-200.00"}, "12345678909"),
+      VarRow(21, "2", {"5.00"}),
       VarRow(21, "1", {"999.00"}),  // common line 21 counts for nothing
-      VarRow(24, "1", {"2.00"}),     VarRow(28, "1", {"150.00"}),
+      VarRow(24, "1", {"2.00"}),
+      VarRow(28, "1", {"150.00"}),
       VarRow(28, "2", {"999.00"}),  // never stored; ignored if present
-      VarRow(3, "3", {"500.00"}),    VarRow(7, "3", {"100.00"})};
+      VarRow(3, "3", {"500.00"}),
+      VarRow(7, "3", {"100.00"})};
   VariableIncomeRow gain = VarRow(16, "1", {"7777.00"});
   gain.tipo_bem = 1;  // a capital gain, not a statement
   std::vector<VariableIncomeRow> all = rows;
@@ -297,15 +301,30 @@ TEST(VariableIncomeCells, ProfileFourteenRules) {
     bool accepted;
     std::string message;
   } cases[] = {
-      {'3', 1, 5, true, ""},         {'3', 7, 12, true, ""},       {'3', 10, 2, true, ""},
-      {'3', 2, 1, true, ""},         {'3', 6, 1, true, ""},        {'3', 2, 2, false, refused},
-      {'3', 6, 3, false, refused},   {'3', 5, 1, false, refused},  {'3', 9, 1, false, refused},
-      {'1', 1, 7, true, ""},         {'2', 13, 12, true, ""},      {'1', 15, 1, true, ""},
-      {'1', 22, 1, true, ""},        {'2', 21, 6, true, ""},       {'1', 24, 4, true, ""},
-      {'2', 24, 4, false, common_only}, {'1', 19, 1, false, ""},   {'2', 19, 1, false, ""},
+      {'3', 1, 5, true, ""},
+      {'3', 7, 12, true, ""},
+      {'3', 10, 2, true, ""},
+      {'3', 2, 1, true, ""},
+      {'3', 6, 1, true, ""},
+      {'3', 2, 2, false, refused},
+      {'3', 6, 3, false, refused},
+      {'3', 5, 1, false, refused},
+      {'3', 9, 1, false, refused},
+      {'1', 1, 7, true, ""},
+      {'2', 13, 12, true, ""},
+      {'1', 15, 1, true, ""},
+      {'1', 22, 1, true, ""},
+      {'2', 21, 6, true, ""},
+      {'1', 24, 4, true, ""},
+      {'2', 24, 4, false, common_only},
+      {'1', 19, 1, false, ""},
+      {'2', 19, 1, false, ""},
       // Computed lines accept a value the recomputation then replaces.
-      {'1', 16, 3, true, ""},        {'1', 27, 1, false, refused}, {'2', 27, 1, false, refused},
-      {'1', 28, 9, true, ""},        {'2', 28, 9, false, common_only},
+      {'1', 16, 3, true, ""},
+      {'1', 27, 1, false, refused},
+      {'2', 27, 1, false, refused},
+      {'1', 28, 9, true, ""},
+      {'2', 28, 9, false, common_only},
       {'1', 18, 2, true, ""},
       // The day-trade statement shows the common tax; it is typed nowhere there.
       {'2', 18, 2, false, refused},
