@@ -124,7 +124,11 @@ Lookup VariableIncome(Darf& darf, const DarfSources& src, Mode mode) {
   const int m = darf.number;
   MonthlyDates(darf, m);
   const bool funds = darf.kind == Kind::kInvestmentFund;
-  const int base_row = funds ? 3 : 16, due_row = funds ? 5 : 27, paid_row = funds ? 6 : 28;
+  // The tax to pay less the tax paid of the month's statement: stock lines 27
+  // and 28, fund lines 9 and 10 (fund line 5 is the tax before the withheld
+  // tax is offset, line 6 a withheld balance carried in, neither what is owed
+  // nor what was paid).
+  const int base_row = funds ? 3 : 16, due_row = funds ? 9 : 27, paid_row = funds ? 10 : 28;
   const std::string trade = funds ? "3" : "1";
   Figures f;
   bool any = false;

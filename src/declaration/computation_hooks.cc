@@ -7,6 +7,7 @@
 #include "declaration/recalculate.h"
 #include "declaration/spouse_fetch.h"
 #include "declaration/station.h"
+#include "declaration/variable_income.h"
 #include "declaration/work_copy_rows.h"
 
 namespace dodu::declaration {
@@ -31,6 +32,8 @@ Status ComputationHooks::CALC(DeclarationSession& s, int what, int /*arg*/) {
 Status ComputationHooks::SOMA_NTRIB(DeclarationSession& s, int mode) {
   return GainTotalsOfSession(s, mode);
 }
+
+Status ComputationHooks::CALC_GRV(DeclarationSession& s) { return VariableIncomeOfSession(s); }
 
 Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
   SpouseFetchContext fc{s.ctx(), s.areas(), s.ctx().sink, station_.prompts};

@@ -2,8 +2,9 @@
 // declaration, for every station with or without a screen: the base
 // recalculation (BALANCO), the carnê-leão passes and the whole calculation
 // (CALC 1, 2 and 7, declaration/recalculate.h), the capital-gain totals
-// (SOMA_NTRIB), the direct-donation limit (LIMDOA) and the spouse's figures
-// fetched again from the spouse's declaration (BUSCA_CONJU,
+// (SOMA_NTRIB), the variable-income figures (CALC_GRV,
+// declaration/variable_income.h), the direct-donation limit (LIMDOA) and the
+// spouse's figures fetched again from the spouse's declaration (BUSCA_CONJU,
 // declaration/spouse_fetch.h).
 //
 // The hand-over after a final save is not here: HandOver keeps the default
@@ -40,6 +41,9 @@ class ComputationHooks : public DeclarationHooks {
   // and 08 (mode 0 on load: no gain was just edited; otherwise the number of
   // the gain just edited).
   Status SOMA_NTRIB(DeclarationSession& s, int mode) override;
+  // The variable-income figures (I3_20, I4_03, I13_47, PREJRVA, LUCRRVA)
+  // rebuilt from every statement row of the work copy of table 07.
+  Status CALC_GRV(DeclarationSession& s) override;
   // A spouse's register that cannot be read is told (a box of style 1); the
   // load goes on with the figures of the last save.
   Status BUSCA_CONJU(DeclarationSession& s) override;

@@ -16,6 +16,7 @@
 #include "shell/print_screens.h"
 #include "shell/selection_session.h"
 #include "shell/short_menu_actions.h"
+#include "shell/variable_income_screen.h"
 
 namespace dodu::shell {
 namespace {
@@ -85,6 +86,7 @@ StationServices::StationServices(Station& station)
   RegisterIdentificationScreens(screens, profiles, entry);
   screens.RegisterScreen(7, CalculationScreen);
   RegisterCarneLeaoScreen(screens, profiles, entry);
+  RegisterVariableIncomeScreen(screens, entry);
   // The declaration check started from screen 10 belongs to the housekeeping
   // of declarations; until it exists the screen runs without it.
   RegisterBalanceScreen(screens, profiles, entry);

@@ -217,9 +217,39 @@ TEST_F(LookupTest, VariableIncomeAndFundsSumTheirRows) {
   EXPECT_EQ(stocks.figures.base, Dec("3000.00"));
   EXPECT_EQ(stocks.code, "6015");
   EXPECT_EQ(stocks.due, D(2019, 3, 29));
+  // Fund line 9 (to pay) 200.00 and line 10 (paid) 200.00: nothing left.
+  src_.gains.push_back(row(9, "3", "200.00"));
+  src_.gains.push_back(row(10, "3", "200.00"));
   Darf funds = Month(Kind::kInvestmentFund, 2);
   EXPECT_EQ(Find(funds).message,
             std::vector<std::string>{"O Ganho em Renda Variável desse mês já está lançado como pago."});
+}
+
+// The fund DARF charged line 5 (the tax before the withheld tax is offset)
+// less line 6 (a withheld balance carried in from earlier months): a month
+// with 100.00 due and 150.00 withheld asked nothing while the month after,
+// which owes its whole tax, was charged less the carried balance, and the
+// tax paid of line 10 never counted. It charges line 9 less line 10, as the
+// stock DARF charges line 27 less line 28.
+TEST_F(LookupTest, FundDarfChargesTheTaxToPayLessTheTaxPaid) {
+  auto fund = [](int rvar, const char* feb) {
+    GainRow g;
+    g.tipo_bem = 4;
+    g.rvar_nro = rvar;
+    g.day_trade = "3";
+    g.rec_mes[1] = Dec(feb);
+    return g;
+  };
+  // February: base 2000.00, tax 400.00, 50.00 carried in, 100.00 withheld,
+  // 250.00 to pay, of which 80.00 already paid.
+  src_.gains = {fund(3, "2000.00"), fund(5, "400.00"), fund(6, "50.00"), fund(7, "100.00"),
+                fund(9, "250.00"), fund(10, "80.00")};
+  Darf funds = Month(Kind::kInvestmentFund, 2);
+  ASSERT_TRUE(Find(funds).found);
+  EXPECT_EQ(funds.principal, Dec("170.00"));
+  EXPECT_EQ(funds.figures.tax_due, Dec("250.00"));
+  EXPECT_EQ(funds.figures.tax_paid, Dec("80.00"));
+  EXPECT_EQ(funds.figures.base, Dec("2000.00"));
 }
 
 TEST_F(LookupTest, ForeignCashAndDonations) {
