@@ -7,6 +7,7 @@
 #include "golden_bytes.h"
 #include "print/gain_statement.h"
 #include "print/gain_statement_testutil.h"
+#include "print/run_testutil.h"
 
 namespace dodu::print::gain_testing {
 namespace {
@@ -24,6 +25,11 @@ void ExpectGainGolden(const std::string& name, const DeclarationData& d) {
     }
   });
   ::dodu::testing::ExpectGoldenBytes("print", name, bytes);
+  // A section started near the end of a page ran on past it (a property's
+  // computation reached row 68 of a 60-row page): every page ends by row 60.
+  for (const auto& page : testing::PageTexts(bytes)) {
+    EXPECT_LE(page.size(), 61u) << name;
+  }
 }
 
 gains::CostRow Parcel(int bem, const char* value, const core::Date& date) {
