@@ -198,11 +198,11 @@ void Asset(Statement& s) {
       break;
     default: s.Line(0, " Moeda Estrangeira"); break;
   }
-  const std::string spec = Field(s, "ESPC_BEM");
-  const std::string first = Cut(spec, 76);
+  const std::string description = Field(s, "ESPC_BEM");
+  const std::string first = Cut(description, 76);
   if (!Trimmed(first).empty()) s.Line(3, first);
   if (s.g.tipo_bem != gains::kRealEstate) return;
-  const std::string rest = spec.size() > 76 ? spec.substr(76) : "";
+  const std::string rest = description.size() > 76 ? description.substr(76) : "";
   if (!Trimmed(rest).empty()) s.Line(3, rest);
   s.Say(1, Field(s, "RUAIMO"));
   s.Say(13, Field(s, "ENDEIMO"));
