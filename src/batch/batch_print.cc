@@ -1,6 +1,8 @@
 // The batch print: report 1 or 2 of the print run (the declaration in the
-// official or the office layout) for the taxpayers named, written as the
-// station's print run writes it and rendered to a PDF file.
+// official or the office layout, its capital-gain statements after it) or
+// report 6 (the capital gains report, every gain: the answers "5 - Todos os
+// Ganhos" and number 0) for the taxpayers named, written as the station's
+// print run writes it and rendered to a PDF file.
 #include <string>
 #include <vector>
 
@@ -26,7 +28,8 @@ namespace {
 constexpr int kWholeDeclaration = 1;
 
 bool Printable(int report) {
-  return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout;
+  return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout ||
+         report == print::report::kGains;
 }
 
 std::string Refusal(int report) {
@@ -35,7 +38,9 @@ std::string Refusal(int report) {
   if (report == print::report::kDarf) {
     why += " (o tipo e o período do DARF são escolhidos na tela)";
   }
-  return why + "; a linha de comando imprime os relatórios 1 e 2 (a declaração)";
+  return why +
+         "; a linha de comando imprime os relatórios 1 e 2 (a declaração) e 6 (os ganhos de "
+         "capital)";
 }
 
 }  // namespace

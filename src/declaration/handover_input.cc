@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/codepage.h"
+#include "declaration/gains_report.h"
 #include "declaration/internal/tables.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
@@ -23,29 +24,6 @@ namespace {
 
 constexpr int kErrorStyle = 8;
 constexpr int kRegisterLockSeconds = 5;
-
-// NOMPAIS of the country table of the installation folder ("" when unknown or
-// unreadable: the document then carries no country name).
-std::string CountryName(platform::Env& env, const std::string& folder, std::string_view code) {
-  const std::string wanted(handover::Trim(code));
-  if (wanted.empty()) return "";
-  Result<std::string> path =
-      platform::ResolveExisting(env, platform::JoinPath(folder, "TABPAIS.DBF"));
-  if (!path.ok()) return "";
-  store::TableOptions options;
-  options.read_only = true;
-  auto table = store::Table::Open(env, *path, store::Sharing::kShared, options);
-  if (!table.ok()) return "";
-  for (uint32_t n = 1; n <= (*table)->record_count(); ++n) {
-    auto record = (*table)->Read(store::RecNo{n});
-    if (!record.ok() || record->deleted()) continue;
-    auto c = record->GetText("CODPAIS");
-    if (!c.ok() || handover::Trim(*c) != wanted) continue;
-    auto name = record->GetText("NOMPAIS");
-    return name.ok() ? std::string(handover::Trim(*name)) : "";
-  }
-  return "";
-}
 
 Status PutValue(store::Record& r, const handover::RegisterChange& c) {
   return std::visit(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "declaration/gains_report.h"
 #include "declaration/print_input.h"
 #include "declaration/station.h"
 #include "declaration/status_texts.h"
@@ -79,6 +80,7 @@ print::RunHooks StationPrintoutHooks(StationContext& st, int lines_per_page) {
   settings.today = DateOfCivil(now);
   settings.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
   settings.status_text = StatusDescriptions(st.areas);
+  UseGainsReport(settings, st, GainsChoice::kEvery);
   print::RunHooks hooks;
   print::UseDeclarationPrintout(hooks, [settings] { return settings; });
   return hooks;

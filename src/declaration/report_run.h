@@ -51,7 +51,9 @@ Result<print::RunSummary> RunReportFor(store::OpenerContext& ctx, store::WorkAre
 // The declaration printout as the run's page routine with the station's
 // settings: `lines_per_page`, a destination other than "NAO DOS", today and
 // the time of the station's clock when this is called, the status texts of
-// table 66 (area 66, read now). Nothing else of the hooks is set.
+// table 66 (area 66, read now), the capital-gain statements after the whole
+// declaration and as page 6 (every gain, nothing asked: gains_report.h), with
+// the country names of the installation. Nothing else of the hooks is set.
 print::RunHooks StationPrintoutHooks(StationContext& st, int lines_per_page);
 
 }  // namespace dodu::declaration

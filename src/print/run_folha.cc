@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "print/gain_statement.h"
+
 namespace dodu::print {
 namespace {
 
@@ -41,6 +43,15 @@ void UseDeclarationPrintout(RunHooks& hooks, std::function<PrintoutSettings()> s
     FolhaHooks later;
     later.later = s.later;
     return FOLHA(out, d, FolhaOptionsFor(answers, s, d), page, later);
+  };
+  hooks.gains = [settings](PrintOutput& out, const DeclarationData& d,
+                           const RunAnswers& answers) -> Status {
+    const PrintoutSettings s = settings ? settings() : PrintoutSettings{};
+    GainStatementOptions o;
+    o.lin_div1 = answers.separators.lin_div1;
+    o.country_name = s.country_name;
+    o.status_line = s.status_line;
+    return PrintDeclarationGains(out, d, o);
   };
   // The header of the statements printed after the declaration; no answer
   // changes it.

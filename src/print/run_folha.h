@@ -28,6 +28,9 @@ struct PrintoutSettings {
   // that range is not printed and the taxpayer is reported with
   // kNoRoutineReason, never given an empty page.
   std::function<Status(PrintOutput&, const DeclarationData&, int page)> later;
+  // NOMPAIS of a country code (table 60) for the capital-gain statements;
+  // unset: blank.
+  std::function<std::string(const std::string& code)> country_name;
 };
 
 // The options FOLHA prints one taxpayer with: the report kind and page set
@@ -38,9 +41,12 @@ struct PrintoutSettings {
 FolhaOptions FolhaOptionsFor(const RunAnswers& answers, const PrintoutSettings& settings,
                              const DeclarationData& d);
 
-// Sets `hooks.page` to FOLHA and `hooks.page_header` to its page header. The
-// settings are asked for at each page (the destination, the clock and the
-// lines per page may change between runs). The other hooks are left as they are.
+// Sets `hooks.page` to FOLHA, `hooks.page_header` to its page header and
+// `hooks.gains` to the capital-gain statements of the whole declaration
+// (gain_statement.h, with the run's LIN_DIV1 and the settings' country names
+// and status line). The settings are asked for at each page (the destination,
+// the clock and the lines per page may change between runs). The other hooks
+// are left as they are.
 void UseDeclarationPrintout(RunHooks& hooks, std::function<PrintoutSettings()> settings);
 
 }  // namespace dodu::print

@@ -22,6 +22,7 @@ inline constexpr int kOfficeLayout = 2;    // "DArevu modo  Vesk  "
 inline constexpr int kRural = 3;
 inline constexpr int kRuralCashBook = 4;
 inline constexpr int kDarf = 5;
+inline constexpr int kGains = 6;  // the capital gains report (FOLHA page 6)
 inline constexpr int kLetter = 8;
 inline constexpr int kNotes = 9;
 inline constexpr int kCashBook = 10;

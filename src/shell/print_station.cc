@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "declaration/gains_report.h"
 #include "entry/lookup.h"
 #include "shell/print_months.h"
 #include "store/opener.h"
@@ -40,6 +41,7 @@ print::PrintoutSettings StationPrintoutSettings(Station& st) {
     st.tk.SetStatusLine(core::Cp850(std::string(text)));
     st.tk.Flush();
   };
+  declaration::UseGainsReport(s, st, declaration::GainsChoice::kAsk);
   return s;
 }
 

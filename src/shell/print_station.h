@@ -22,7 +22,8 @@ namespace dodu::shell {
 // The printout's settings for the station now: lines per page and destination
 // from its print selection, today and the time from its clock, the status
 // texts of table 66 (opened for the lookup when it is not open), the status
-// line of the screen.
+// line of the screen, the gains report as page 6 (the operator chooses the
+// gains) and the country names of its statements.
 print::PrintoutSettings StationPrintoutSettings(Station& st);
 
 // Everything a station's print run holds. The references outlive it.
