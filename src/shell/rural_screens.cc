@@ -162,7 +162,7 @@ class RuralScreen {
       DrawMonthsNote();
     };
     o.on_key = [this](entry::GridBrowser& g, const Key& k) { return MonthsKey(g, k); };
-    entry::GridBrowser browser(tk_, grid, 2, 8, 20, 60, o);
+    entry::GridBrowser browser(tk_, grid, 2, 8, 19, 55, o);
     browser_ = &browser;
     DrawMonthsNote();
     Result<entry::GridExit> exit = browser.Run();
@@ -296,7 +296,7 @@ class RuralScreen {
   }
 
  private:
-  static constexpr int kValueCol = 60;
+  static constexpr int kValueCol = 64;
   static constexpr int kOptionCol = 52;
   static constexpr int kHerdRow = 6;
 
@@ -561,7 +561,7 @@ class RuralScreen {
 
   // ---- 15 ------------------------------------------------------------------------
 
-  static int HerdColumn(int k) { return 30 + k * 9; }
+  static int HerdColumn(int k) { return 28 + k * 8; }
 
   void DrawHerd() {
     const screen::Attr a = Attr();
@@ -614,7 +614,7 @@ class RuralScreen {
     tk_.Fill(22, 0, 22, screen::kScreenCols - 1, ' ', a);
     tk_.Write(22, 1, "Totais", a);
     tk_.Write(22, 36, Money(t->previous), a);
-    tk_.Write(22, 55, Money(t->current), a);
+    tk_.Write(22, 51, Money(t->current), a);
     tk_.Flush();
   }
 
