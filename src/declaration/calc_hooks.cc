@@ -5,6 +5,7 @@
 #include "declaration/carne_leao_pass.h"
 #include "declaration/cash_balance.h"
 #include "declaration/gain_records.h"
+#include "declaration/rural.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
 #include "declaration/work_copy_rows.h"
@@ -34,7 +35,10 @@ tax::CalcHooks DeclarationCalcHooks(DeclarationSession& session, std::shared_ptr
   h.automatic_debit = [&session](core::Variables& vars) {
     AutomaticDebitStep(vars, DateOfCivil(session.ctx().env.clock().Now()));
   };
+  // The rural figures the balance reads (EMPRUR, AMORUR, PREJRUR) and line
+  // 07 and exempt line 11 combined from both activities first.
   h.cash_balance = [&session, last](core::Variables& vars) {
+    if (Status rural = CalcPrejuOfSession(session); !rural.ok() && last) *last = rural;
     Result<CalculationRows> rows =
         CalculationRows::Read([&session](int n) { return session.WorkCopy(n); });
     if (!rows.ok()) {

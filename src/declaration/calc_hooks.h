@@ -1,7 +1,8 @@
 // The steps the annual calculation takes through tax::CalcHooks, over the open
 // declaration: the carnê-leão of the person the month grid holds, the
 // single-quota automatic-debit rule and the cash balance with the patrimony
-// variation. The calculation screen, the load's BALANCO and the save's whole
+// variation, preceded by the rural activity's declaration-wide figures
+// (CALC_PREJU, declaration/rural.h). The calculation screen, the load's BALANCO and the save's whole
 // calculation run with them, so that lines 29 and 30, DEBITAUT, SALDO and
 // INDGAS are as current as the summary they go with.
 #ifndef DODU_DECLARATION_CALC_HOOKS_H_

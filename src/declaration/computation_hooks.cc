@@ -5,6 +5,7 @@
 
 #include "declaration/gain_records.h"
 #include "declaration/recalculate.h"
+#include "declaration/rural.h"
 #include "declaration/spouse_fetch.h"
 #include "declaration/station.h"
 #include "declaration/variable_income.h"
@@ -45,6 +46,10 @@ Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
   if (!r.ok()) s.ctx().sink.Box(1, std::vector<std::string>{r.status().ToString()}, "");
   return Status::Ok();
 }
+
+Status ComputationHooks::RuralDebts(DeclarationSession& s) { return RuralDebtsOfSession(s); }
+
+Status ComputationHooks::RuralTotals(DeclarationSession& s) { return SumRuralLedgerOfSession(s); }
 
 core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {
   const WorkCopyLookup work_copy = [&s](int n) { return s.WorkCopy(n); };

@@ -3,8 +3,10 @@
 // recalculation (BALANCO), the carnê-leão passes and the whole calculation
 // (CALC 1, 2 and 7, declaration/recalculate.h), the capital-gain totals
 // (SOMA_NTRIB), the variable-income figures (CALC_GRV,
-// declaration/variable_income.h), the direct-donation limit (LIMDOA) and the
-// spouse's figures fetched again from the spouse's declaration (BUSCA_CONJU,
+// declaration/variable_income.h), the rural monthly totals from the cash book
+// and the rural debt totals (declaration/rural.h), the direct-donation limit
+// (LIMDOA) and the spouse's figures fetched again from the spouse's
+// declaration (BUSCA_CONJU,
 // declaration/spouse_fetch.h).
 //
 // The hand-over after a final save is not here: HandOver keeps the default
@@ -47,6 +49,10 @@ class ComputationHooks : public DeclarationHooks {
   // A spouse's register that cannot be read is told (a box of style 1); the
   // load goes on with the figures of the last save.
   Status BUSCA_CONJU(DeclarationSession& s) override;
+  // SOMA_DIV of the activity about to be shown.
+  Status RuralDebts(DeclarationSession& s) override;
+  // SOMA_RUR: the monthly totals of Brazil from the cash book.
+  Status RuralTotals(DeclarationSession& s) override;
   // 0 when the payments cannot be read.
   core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
 

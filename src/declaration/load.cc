@@ -245,6 +245,7 @@ class DeclarationLoader {
     DeclarationSession& s = s_;
     store::OpenerContext& ctx = s.ctx_;
     s.open_ = false;
+    s.rural_loaded_ = false;
     s.cpf_ = req_.cpf;
     s.new_taxpayer_ = fresh();
     s.menu_option_ = req_.menu_option;

@@ -5,6 +5,7 @@
 #include "declaration/calc_hooks.h"
 #include "declaration/carne_leao_pass.h"
 #include "declaration/cash_balance.h"
+#include "declaration/rural.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
 #include "declaration/work_copy_rows.h"
@@ -21,6 +22,11 @@ core::Date TodayOf(DeclarationSession& s) { return DateOfCivil(s.ctx().env.clock
 }  // namespace
 
 Status Recalculate(DeclarationSession& s, RecalcScope scope) {
+  // Line 07 and exempt line 11 are read by the sums of the calculation: the
+  // rural figures are combined before it (and again by its cash balance).
+  if (scope == RecalcScope::kBase || scope == RecalcScope::kWhole) {
+    DODU_RETURN_IF_ERROR(CalcPrejuOfSession(s));
+  }
   switch (scope) {
     case RecalcScope::kBase: {
       auto last = std::make_shared<Status>();
@@ -45,6 +51,7 @@ Status Recalculate(DeclarationSession& s, RecalcScope scope) {
       QuotaStep(s.vars(), TodayOf(s));
       return Status::Ok();
     case RecalcScope::kCashBalance: {
+      DODU_RETURN_IF_ERROR(CalcPrejuOfSession(s));
       DODU_ASSIGN_OR_RETURN(CalculationRows rows, CalculationRows::Read(WorkCopiesOf(s)));
       (void)ApplyCashBalance(s.vars(), rows.view());
       return Status::Ok();

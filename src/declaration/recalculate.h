@@ -16,7 +16,8 @@ class DeclarationSession;
 
 enum class RecalcScope {
   // The base recalculation of loading (BALANCO): the summary lines, the
-  // carnê-leão totals and the cash balance.
+  // carnê-leão totals and the cash balance. This one and kWhole first combine
+  // the rural activities (CALC_PREJU, declaration/rural.h).
   kBase,
   // The whole annual calculation of saving (CALC 7) with its steps: the
   // carnê-leão, the single-quota automatic-debit rule, the exempt parts of the

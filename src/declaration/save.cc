@@ -292,7 +292,9 @@ class DeclarationSaver {
   // Step 3 of SALVA_PARC: assets and debts renumbered, the seller's CPF of the
   // capital gains filled in.
   Status Prepare(int n, WorkArea& w) {
-    if (n == 15) return s_.SALVE35(s_.catvatual_);
+    // Rural variables that never held an activity of this declaration (the
+    // activity was marked after the load) would blank its stored record.
+    if (n == 15) return s_.rural_loaded_ ? s_.SALVE35(s_.catvatual_) : Status::Ok();
     if (n != 4 && n != 5 && n != 7) return Status::Ok();
     DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w.table()));
     if (n == 7) {

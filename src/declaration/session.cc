@@ -38,7 +38,6 @@ DeclarationSession::DeclarationSession(store::OpenerContext& ctx, store::WorkAre
                                        SessionDisplay& display)
     : ctx_(ctx), areas_(areas), settings_(std::move(settings)), hooks_(hooks), display_(display) {
   for (auto& row : rec_mensal_) row.fill(std::string());
-  for (auto& row : rend_rural_) row.fill(std::string());
 }
 
 DeclarationSession::~DeclarationSession() = default;
@@ -112,29 +111,21 @@ Status DeclarationSession::PRENCHEAAR(std::string_view activity) {
   }
   vars_.SetText("CPF", cpf);
   catvatual_ = catv;
-  if (catvatual_ == "S") {
-    const core::Picture pic = core::Picture::Parse("@Ez 999,999,999.99");
-    for (int m = 1; m <= 12; ++m) {
-      rend_rural_[m - 1][0] = pic.FormatNumber(vars_.Number("I3_" + Mm(m) + "OR"));
-      rend_rural_[m - 1][1] = pic.FormatNumber(vars_.Number("I3_" + Mm(m) + "OD"));
-    }
-  }
+  rural_loaded_ = true;
   return Status::Ok();
+}
+
+Status DeclarationSession::MUDA_ATV(std::string_view activity) {
+  const std::string act(activity.substr(0, 1));
+  if (rural_loaded_ && act == catvatual_) return Status::Ok();
+  if (rural_loaded_) DODU_RETURN_IF_ERROR(SALVE35(catvatual_));
+  return PRENCHEAAR(act);
 }
 
 Status DeclarationSession::SALVE35(std::string_view activity) {
   WorkArea* w = areas_.Get(store::kRuralArea);
   if (w == nullptr) return Status::Invalid("the rural work copy is not open");
   const std::string act(activity.substr(0, 1));
-  if (act == "S") {
-    for (int m = 1; m <= 12; ++m) {
-      for (int c = 0; c < 2; ++c) {
-        std::optional<Decimal> v = core::CarToVal(rend_rural_[m - 1][c]);
-        if (!v) return Status::Invalid("rural month " + std::to_string(m) + ": value out of range");
-        vars_.SetNumber("I3_" + Mm(m) + (c == 0 ? "OR" : "OD"), *v);
-      }
-    }
-  }
   DODU_ASSIGN_OR_RETURN(bool found, w->Seek(RuralKey(vars_.Text("CPF"), act)));
   Record r = w->table().BlankRecord();
   store::RecNo n{0};

@@ -155,8 +155,6 @@ struct SessionSettings {
 
 // 13 rows x 9 text cells: month label, the seven columns of table 12, a spare.
 using MonthlyGrid = std::array<std::array<std::string, 9>, 13>;
-// 12 rows x 2 text cells: the rural revenue and expenses in Brazil.
-using RuralGrid = std::array<std::array<std::string, 2>, 12>;
 
 class DeclarationSession {
  public:
@@ -204,16 +202,25 @@ class DeclarationSession {
   store::WorkArea* WorkCopy(int table_number);
 
   MonthlyGrid& REC_MENSAL() { return rec_mensal_; }
-  RuralGrid& REND_RURAL() { return rend_rural_; }
   // `CATVATUAL`: the rural activity the rural variables hold, "S" or "N".
   const std::string& CATVATUAL() const { return catvatual_; }
+  // Whether the rural variables hold `CATVATUAL`'s record (PRENCHEAAR ran
+  // since the load). Before that they hold nothing of this declaration.
+  bool rural_loaded() const { return rural_loaded_; }
 
   // PRENCHEAAR(activity): the rural variables from the work-copy record of the
-  // activity (appended blank when missing). `CATVATUAL` becomes `activity`.
+  // activity (appended blank when missing), the monthly totals of Brazil
+  // `I3_mmOR`/`I3_mmOD` among them, as numbers. `CATVATUAL` becomes
+  // `activity`.
   Status PRENCHEAAR(std::string_view activity);
   // SALVE35(activity): the rural variables into the work-copy record of the
   // activity (found or appended).
   Status SALVE35(std::string_view activity);
+  // MUDA_ATV: makes `activity` the current one. The current activity's
+  // variables are written to its record first (SALVE35), so nothing typed on
+  // its screens is lost; then the other's are loaded (PRENCHEAAR). The same
+  // activity, already loaded, changes nothing.
+  Status MUDA_ATV(std::string_view activity);
 
   // The screen the declaration shows (7: the calculation screen, where VETAMHO
   // also writes the variables into the work copies of tables 01 and 09).
@@ -240,8 +247,8 @@ class DeclarationSession {
 
   DeclarationVars vars_;
   MonthlyGrid rec_mensal_{};
-  RuralGrid rend_rural_{};
   std::string catvatual_ = "S";
+  bool rural_loaded_ = false;
   bool open_ = false;
   bool new_taxpayer_ = false;
   std::string cpf_;

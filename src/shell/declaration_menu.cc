@@ -435,8 +435,8 @@ Result<DeclarationResult> DeclarationWindow::Run() {
   if (!Rural()) {
     if (vars.Has("I13_07")) vars.SetNumber("I13_07", core::Decimal());
   } else {
-    Status s = session_.PRENCHEAAR("S");
-    if (s.ok() && Trimmed(vars, "AAR_EXTER") == "S") s = session_.PRENCHEAAR("N");
+    Status s = session_.MUDA_ATV("S");
+    if (s.ok() && Trimmed(vars, "AAR_EXTER") == "S") s = session_.MUDA_ATV("N");
     if (!s.ok()) ErrorBox({"Erro ao ler a atividade rural: " + s.message()});
   }
   CountDependants();

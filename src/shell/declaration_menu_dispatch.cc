@@ -148,8 +148,7 @@ void DeclarationWindow::Menucomum(int code, std::string_view variant) {
   if (IsRuralCode(code) && RefuseRural()) return;
   const std::string activity = code >= 200 ? "N" : "S";
   auto rural_activity = [&]() {
-    if (session_.CATVATUAL() == activity) return true;
-    const Status s = session_.PRENCHEAAR(activity);
+    const Status s = session_.MUDA_ATV(activity);
     if (!s.ok()) ErrorBox({"Erro ao ler a atividade rural: " + s.message()});
     return s.ok();
   };

@@ -14,6 +14,7 @@
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
+#include "shell/rural_screens.h"
 #include "shell/selection_session.h"
 #include "shell/short_menu_actions.h"
 #include "shell/variable_income_screen.h"
@@ -90,6 +91,7 @@ StationServices::StationServices(Station& station)
   // The declaration check started from screen 10 belongs to the housekeeping
   // of declarations; until it exists the screen runs without it.
   RegisterBalanceScreen(screens, profiles, entry);
+  RegisterRuralScreens(screens, profiles, entry);
 }
 
 void RegisterStationServices(StationServices& s) {

@@ -35,6 +35,11 @@ inline constexpr int kWarningsCopyArea = WorkCopyArea(11);  // table 11
 inline constexpr int kCarneArea = WorkCopyArea(12);         // table 12, the carnê-leão months
 inline constexpr int kLossesArea = WorkCopyArea(14);        // table 14
 inline constexpr int kRuralArea = WorkCopyArea(15);         // table 15, the rural activities
+inline constexpr int kRuralPropertiesArea = WorkCopyArea(16);  // table 16
+inline constexpr int kRuralAssetsArea = WorkCopyArea(17);      // table 17
+inline constexpr int kRuralDebtsArea = WorkCopyArea(18);       // table 18
+inline constexpr int kRuralLedgerArea = WorkCopyArea(19);      // table 19, the rural cash book
+inline constexpr int kRuralBanksArea = WorkCopyArea(21);       // table 21, the cash book's accounts
 inline constexpr int kHeirSharesArea = WorkCopyArea(20);    // table 20
 
 // Tables opened for a while beside the open declaration.

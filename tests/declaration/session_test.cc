@@ -399,8 +399,8 @@ TEST_F(DeclarationSessionTest, RuralActivitiesAreSavedIntoTheirOwnRecords) {
   D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfNew, "RURAL", 11}));
   EXPECT_EQ(s->CATVATUAL(), "S");
   EXPECT_EQ(s->vars().Number("I4R_01"), Dec("100"));
-  EXPECT_EQ(s->REND_RURAL()[0][0], "        500,00");
-  EXPECT_EQ(s->REND_RURAL()[1][0], std::string(14, ' '));
+  EXPECT_EQ(s->vars().Number("I3_01OR"), Dec("500"));
+  EXPECT_EQ(s->vars().Number("I3_02OR"), Decimal());
 
   D_ASSERT_OK(s->SALVE35("S"));
   D_ASSERT_OK(s->PRENCHEAAR("N"));

@@ -74,7 +74,7 @@ inline void MakeFolders(platform::Env& env, const std::string& root,
 using Fields = std::vector<std::pair<std::string, std::string>>;  // name, value as text
 
 // Appends to declaration table n of the data folder a record of `cpf` with
-// `fields` (numbers given as decimal text); `deleted` marks it deleted.
+// `fields` (numbers given as decimal text, dates as "yyyymmdd"); `deleted` marks it deleted.
 inline void Put(SessionStation& s, int n, const std::string& cpf, const Fields& fields,
                 bool deleted = false) {
   D_ASSERT_OK(store::ABERTURA(s.ctx, s.areas, n, true));
@@ -93,6 +93,8 @@ inline void Put(SessionStation& s, int n, const std::string& cpf, const Fields& 
     ASSERT_NE(f, nullptr) << name;
     if (f->spec.type == store::FieldType::kNumeric) {
       D_ASSERT_OK(r.PutNumber(name, *core::Decimal::Parse(value)));
+    } else if (f->spec.type == store::FieldType::kDate) {
+      D_ASSERT_OK(r.PutDate(name, *core::Date::FromDtos(value)));  // "yyyymmdd"
     } else {
       D_ASSERT_OK(r.PutText(name, value));
     }
