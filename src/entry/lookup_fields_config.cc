@@ -83,9 +83,15 @@ LookupConfig Gains(const LookupTarget& t) {
   LookupConfig c = WorkCopy(7, std::move(cols), {6, 6, 19, 70});
   c.gains = true;
   const std::string brazil = t.gains_in_brazil;
-  c.filter = [kind, brazil](const store::Record& r) {
+  const std::string holder = t.gains_holder;
+  const bool dependants = t.gains_dependants;
+  c.filter = [kind, brazil, holder, dependants](const store::Record& r) {
     if (NumberOf(r, "TIPO_BEM") != kind) return false;
-    return kind != 2 || brazil.empty() || TextOf(r, "BEMBRASIL") == brazil;
+    if (kind == 2 && !brazil.empty() && TextOf(r, "BEMBRASIL") != brazil) return false;
+    if (holder.empty()) return true;
+    const std::string seller = TextOf(r, "CPFALIEN");
+    const bool holders = seller.empty() || seller == holder;
+    return dependants ? !holders : holders;
   };
   return c;
 }
