@@ -157,7 +157,7 @@ bool Buyers(GainEdit& e, ActiveField& f) {
   for (const std::string& id : check.ids) {
     if (!core::CpfCgc(sink, id, true)) return false;
   }
-  (void)f.set_value(EditValue(check.stored));
+  SetText(e, f.name(), check.stored);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool Description(GainEdit& e, ActiveField& f) {
   const gains::CleanedDescription d =
       gains::CleanDescription(v.ok() ? std::get<std::string>(*v) : std::string());
   if (!d.changed) return true;
-  (void)f.set_value(EditValue(d.text));
+  SetText(e, f.name(), d.text);
   Say(e.entry.tk, gains::DescriptionEditedMessage(), 1);
   return true;
 }
@@ -248,7 +248,7 @@ bool Parcels(GainEdit& e, ActiveField& f) {
       if (!Ask(e.entry.tk, {"Já  existem " + nn + " lançamentos de aquisição parcelada",
                             "ao mudar para aquisição à vista esses lançamentos serão excluidos. ",
                             "         Confirma ? "})) {
-        (void)f.set_value(EditValue(std::string("S")));
+        SetText(e, f.name(), "S");
         return true;
       }
       Status st = declaration::DeleteCostRows(e.c.session.ctx(), e.costs08, bem_nro, 1);
@@ -320,12 +320,12 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
                     return true;
                   }));
   out.push_back(F("CPF/CNPJ adquirente", "CPFADQ", "@S18", IsNot("MAISDE1", "S", e),
-                  [&tk](VariableStore&, ActiveField& f) {
+                  [&tk, &e](VariableStore&, ActiveField& f) {
                     const std::string v = Typed(f);
                     if (v.empty()) return true;
                     screen::ToolkitMessageSink sink(tk);
                     if (!core::CpfCgc(sink, v, false)) return false;
-                    (void)f.set_value(EditValue(core::PoePonto(v)));
+                    SetText(e, f.name(), core::PoePonto(v));
                     return true;
                   }));
   out.push_back(F("Nome adquirente", "NOME_ADQ", "@S18", IsNot("MAISDE1", "S", e)));
@@ -347,7 +347,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
                       if (op == 2 && !e.facts.final_estate) {
                         Say(e.entry.tk, {"Código 2 é usado para final de espólio",
                                          "código mudado para 1 - Alienação"}, 1);
-                        (void)f.set_value(EditValue(Decimal::FromInt(1)));
+                        SetNumber(e, f.name(), Decimal::FromInt(1));
                         return true;
                       }
                       return op >= 1 && op <= 4;
@@ -412,7 +412,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
                       if (v == "S" && e.kind == gains::kParticipation &&
                           Number(e, "COD_OPER") != Decimal::FromInt(1)) {
                         Say(e.entry.tk, {"Ganho " + Text(e, "NATUOPER") + " somente a vista"}, 1);
-                        (void)f.set_value(EditValue(std::string("N")));
+                        SetText(e, f.name(), "N");
                       }
                       return true;
                     }));
