@@ -69,7 +69,7 @@ LookupConfig Gains(const LookupTarget& t) {
   const int kind = t.gains_kind == 4 ? 1 : t.gains_kind;
   std::vector<Column> cols;
   if (kind == 5) {
-    cols = {Col("Nro.", "BEM_NRO"), Col("Nome da Moeda Estrangeira", "substr(ESPC_BEM,1,40)"),
+    cols = {Col("Nro.", "BEM_NRO"), Col("Nome da Moeda Estrangeira", "substr(ESPC_BEM,1,30)"),
             Col("Tributado", "VAL_TRIBU", kMoneyMask), Col("Imposto", "VAL_IMPOSV", kMoneyMask)};
   } else {
     cols = {Col("Nr", "BEM_NRO"),

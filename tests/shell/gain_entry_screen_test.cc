@@ -8,6 +8,7 @@
 #include "entry/profile.h"
 #include "gains/gain_chain.h"
 #include "shell/declaration_menu_testutil.h"
+#include "shell/declaration_menu_window.h"
 #include "shell/gain_screen.h"
 #include "store/work_areas.h"
 
@@ -135,6 +136,134 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   // The declaration's taxable gains follow.
   EXPECT_EQ(session_->vars().Number("I4_02"), gain->gan_triv - gain->imppago);
   EXPECT_TRUE(ShowedBox("Texto editado para tirar os caracteres especiais"));
+}
+
+
+// The capital-gain items of the declaration menu (both styles pass 821/822
+// and 861/862 as 82 and 86 with the variant): kind, place, whose gains, and
+// screen 8. Code 88 is the dependants' foreign currency, kind 5 (code - 84
+// would make it the variable-income kind 4).
+TEST_F(GainScreenTest, MenuCodesReachScreen8) {
+  AddTaxpayer();
+  Put(3, kCpf, {{"CODIDEPEN", "21"}, {"CPFDEPEN", "44444444444"}});
+  Open();
+  DeclarationRunOptions o;
+  DeclarationWindow w(station_, *session_, o);
+  struct Row {
+    int code;
+    const char* variant;
+    int kind;
+    const char* place;  // BEMBRASIL (movable assets only)
+    bool dependants;
+  };
+  const Row rows[] = {{81, "", 1, "S", false},  {82, "S", 2, "S", false}, {82, "N", 2, "N", false},
+                      {83, "", 3, "N", false},  {84, "", 5, "N", false},  {85, "", 1, "N", true},
+                      {86, "S", 2, "S", true},  {86, "N", 2, "N", true},  {87, "", 3, "N", true},
+                      {88, "", 5, "N", true}};
+  for (const Row& r : rows) {
+    w.state().pos = {0, 11};
+    w.Menucomum(r.code, r.variant);
+    EXPECT_EQ(w.state().pos.tela, 8) << r.code << r.variant;
+    EXPECT_EQ(w.state().tipo_bem, r.kind) << r.code << r.variant;
+    if (r.kind == 2) {
+      EXPECT_EQ(w.state().bembrasil, r.place) << r.code << r.variant;
+    }
+    EXPECT_EQ(w.state().dependants_gain, r.dependants) << r.code << r.variant;
+  }
+}
+
+// The currency list has four columns; its footers were those of the six
+// columns of the other kinds, so the taxed total stood under "Imposto" (and
+// the name's 40 characters pushed "Imposto" out of the window).
+TEST_F(GainScreenTest, CurrencyListFootersStandUnderTheirColumns) {
+  AddTaxpayer();
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "5"}, {"VAL_TRIBU", "100"},
+                {"VAL_IMPOSV", "15"}, {"ESPC_BEM", "Euro"}});
+  Open();
+  // The keys run out while the list waits: the screen is the list's.
+  vt_.Feed("");
+  state_.tipo_bem = 5;
+  ScreenContext c{station_, *session_, state_, control_};
+  EXPECT_THROW((void)(*screens_.FindScreen(8))(c), screen::ScriptExhausted);
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) rows.push_back(core::Cp850ToUtf8(tk_.RowText(r)));
+  std::string footer;
+  for (const std::string& r : rows) {
+    if (r.find("100,00") != std::string::npos && r.find("Euro") == std::string::npos) footer = r;
+  }
+  ASSERT_FALSE(footer.empty()) << ::testing::PrintToString(rows);
+  EXPECT_NE(footer.find("15,00"), std::string::npos) << footer;
+  EXPECT_LT(footer.find("100,00"), footer.find("15,00")) << footer;
+}
+
+// The holder's list shows the holder's gains only and the dependants' list
+// the dependants' (both lists once showed every gain of the kind); Ctrl G
+// deletes the gain under the cursor with its cost rows.
+TEST_F(GainScreenTest, ListsFollowTheSellerAndCtrlGDeletesWithTheCostRows) {
+  AddTaxpayer();
+  Put(3, kCpf, {{"CODIDEPEN", "21"}, {"CPFDEPEN", "44444444444"}});
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"VAL_ALI", "10"}});
+  Put(7, kCpf, {{"CPFALIEN", "44444444444"}, {"BEM_NRO", "2"}, {"TIPO_BEM", "1"}});
+  Put(8, kCpf, {{"BEM_NRO", "1"}, {"VALOR_CUST", "5"}});
+  Put(8, kCpf, {{"BEM_NRO", "1"}, {"VALOR_CUST", "6"}});
+  Put(8, kCpf, {{"BEM_NRO", "2"}, {"VALOR_CUST", "7"}});
+  Open();
+
+  RunScreen8(1, "{Ctrl G}S{Esc}");
+  EXPECT_TRUE(ShowedBox("Deseja mesmo eliminar esse Ganho de Capital 01?"))
+      << ::testing::PrintToString(Boxes());
+  std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(N(gains[0], "BEM_NRO"), Num("2"));
+  std::vector<store::Record> costs = Live(8);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(N(costs[0], "BEM_NRO"), Num("2"));
+
+  // The dependants' list: its only gain is the dependant's; refusing keeps it.
+  RunScreen8(1, "{Ctrl G}N{Esc}", true);
+  EXPECT_TRUE(ShowedBox("Deseja mesmo eliminar esse Ganho de Capital 02?"));
+  EXPECT_EQ(Live(7).size(), 1u);
+}
+
+// Gain numbers hold two digits: with 1 to 99 taken a new gain is refused with
+// its box and nothing is appended.
+TEST_F(GainScreenTest, TheHundredthGainIsRefused) {
+  AddTaxpayer();
+  for (int n = 1; n <= 99; ++n) {
+    Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", std::to_string(n)}, {"TIPO_BEM", "5"}});
+  }
+  Open();
+  RunScreen8(1, "{Ctrl V}{Enter}{Esc}");
+  EXPECT_TRUE(ShowedBox("Não é possível incluir outro ganho")) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Live(7).size(), 99u);
+}
+
+// A gain left without a buyer: Yes drops it (No would return to the gain).
+TEST_F(GainScreenTest, LeavingWithoutABuyerDropsTheGain) {
+  AddTaxpayer();
+  Open();
+  RunScreen8(5, "{Enter}{Esc}N{Esc}S{Esc}");
+  EXPECT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(ShowedBox("Falta o CPF adquirente! Termina esse ganho incompleto?"));
+  EXPECT_TRUE(Live(7).empty());
+}
+
+// CPFNOME holds 250 characters: a list of several buyers longer than that
+// was stored cut, its last pair broken. It is refused and nothing is stored
+// until it fits.
+TEST_F(GainScreenTest, ABuyersListThatDoesNotFitIsRefused) {
+  AddTaxpayer();
+  Open();
+  std::string list = "111.111.111-11," + std::string(235, 'A') + ",";  // 251 characters
+  ASSERT_EQ(list.size(), 251u);
+  // Several buyers, the hint, the list refused, then a short one accepted.
+  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.111.111-11,BELTRANO,{Enter}"
+                "{Esc}{Esc}");
+  EXPECT_TRUE(ShowedBox("Atenção! A lista dos adquirentes não cabe em 250 caracteres."))
+      << ::testing::PrintToString(Boxes());
+  std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.111.111-11,BELTRANO,");
 }
 
 }  // namespace
