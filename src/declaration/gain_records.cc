@@ -301,6 +301,22 @@ gains::DeclarationFacts FactsOf(const core::Variables& vars) {
   f.final_estate = FlagVar(vars, "DECFINAL");
   f.ultresi = DateVar(vars, "ULTRESI");
   f.ultimov = DateVar(vars, "ULTIMOV");
+  // The date a sale of a final estate declaration carries: the over-sharing's
+  // when there is one, else the sharing's; the judicial decision's when the
+  // sharing was judicial, else the deed's.
+  if (f.final_estate) {
+    const bool over = FlagVar(vars, "INDSOBRE") && FlagVar(vars, "INDSFIM");
+    const bool judicial = FlagVar(vars, over ? "DECJUDI2" : "DECJUDI");
+    if (over) {
+      f.data_espo = DateVar(vars, judicial ? "DATADECIS2" : "DATALAVRA2");
+      f.estate_reason = judicial ? "Data trânsito em julgado da Sobrepartilha"
+                                 : "Data da Lavratura da Sobrepartilha no Cartório";
+    } else {
+      f.data_espo = DateVar(vars, judicial ? "DATADECIS" : "DATALAVRA");
+      f.estate_reason = judicial ? "Data trânsito em julgado da partilha"
+                                 : "Data da Lavratura da partilha no Cartório";
+    }
+  }
   return f;
 }
 

@@ -40,7 +40,8 @@ struct GainTables {
 Result<GainTables> ReadGainTables(store::WorkArea* gains07, store::WorkArea* costs08);
 
 // `EXTERIOR`, `ULTRESI`, `ULTIMOV`, `DECFINAL` from the declaration variables
-// (absent ones read as empty).
+// (absent ones read as empty); in a final estate declaration also the
+// estate's date a sale must carry and what that date is.
 gains::DeclarationFacts FactsOf(const core::Variables& vars);
 
 // The totals into the variables that exist: the four computed exempt parts,

@@ -250,7 +250,7 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
       }
       return KeyOutcome::kNotMine;
     };
-    list.footers = [filter = cfg->filter](store::WorkArea& a) {
+    list.footers = [filter = cfg->filter, currency = t.gains_kind == 5](store::WorkArea& a) {
       int count = 0;
       core::Decimal taxed, untaxed, tax;
       Result<uint32_t> n = a.table().RefreshCount();
@@ -261,6 +261,12 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
         if (auto v = r->GetNumber("VAL_TRIBU"); v.ok()) taxed += *v;
         if (auto v = r->GetNumber("VAL_NAOTRI"); v.ok()) untaxed += *v;
         if (auto v = r->GetNumber("VAL_IMPOSV"); v.ok()) tax += *v;
+      }
+      // The currency list has no item and no untaxed column.
+      if (currency) {
+        return std::vector<std::string>{std::to_string(count), "",
+                                        core::Transform(taxed, "@Ez 9999,999.99"),
+                                        core::Transform(tax, "@Ez 9999,999.99")};
       }
       return std::vector<std::string>{std::to_string(count),
                                       "",

@@ -39,6 +39,11 @@ struct LookupTarget {
   bool identification_screen = false;     // municipalities: seek by typing (and assets)
   int gains_kind = 0;                     // TIPO_BEM being edited (1..5)
   std::string gains_in_brazil;            // movable goods: "S" in Brazil, "N" abroad
+  // The gains list shows one side's sales (`CPFALIEN`): with `gains_holder`
+  // set, the holder's (his CPF, or blank) or, with `gains_dependants`, those
+  // of anyone else (the dependants'). Empty: every seller.
+  std::string gains_holder;
+  bool gains_dependants = false;
   LookupList* prepared = nullptr;         // a list the caller set up itself (I3_04, I4_02)
 };
 

@@ -69,7 +69,7 @@ LookupConfig Gains(const LookupTarget& t) {
   const int kind = t.gains_kind == 4 ? 1 : t.gains_kind;
   std::vector<Column> cols;
   if (kind == 5) {
-    cols = {Col("Nro.", "BEM_NRO"), Col("Nome da Moeda Estrangeira", "substr(ESPC_BEM,1,40)"),
+    cols = {Col("Nro.", "BEM_NRO"), Col("Nome da Moeda Estrangeira", "substr(ESPC_BEM,1,30)"),
             Col("Tributado", "VAL_TRIBU", kMoneyMask), Col("Imposto", "VAL_IMPOSV", kMoneyMask)};
   } else {
     cols = {Col("Nr", "BEM_NRO"),
@@ -83,9 +83,15 @@ LookupConfig Gains(const LookupTarget& t) {
   LookupConfig c = WorkCopy(7, std::move(cols), {6, 6, 19, 70});
   c.gains = true;
   const std::string brazil = t.gains_in_brazil;
-  c.filter = [kind, brazil](const store::Record& r) {
+  const std::string holder = t.gains_holder;
+  const bool dependants = t.gains_dependants;
+  c.filter = [kind, brazil, holder, dependants](const store::Record& r) {
     if (NumberOf(r, "TIPO_BEM") != kind) return false;
-    return kind != 2 || brazil.empty() || TextOf(r, "BEMBRASIL") == brazil;
+    if (kind == 2 && !brazil.empty() && TextOf(r, "BEMBRASIL") != brazil) return false;
+    if (holder.empty()) return true;
+    const std::string seller = TextOf(r, "CPFALIEN");
+    const bool holders = seller.empty() || seller == holder;
+    return dependants ? !holders : holders;
   };
   return c;
 }

@@ -7,6 +7,7 @@
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
+#include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
@@ -86,6 +87,7 @@ StationServices::StationServices(Station& station)
   RegisterAssetsScreens(screens, profiles, entry);
   RegisterIdentificationScreens(screens, profiles, entry);
   screens.RegisterScreen(7, CalculationScreen);
+  RegisterGainScreens(screens, profiles, entry);
   RegisterCarneLeaoScreen(screens, profiles, entry);
   RegisterVariableIncomeScreen(screens, entry);
   // The declaration check started from screen 10 belongs to the housekeeping

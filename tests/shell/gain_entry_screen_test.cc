@@ -1,0 +1,270 @@
+// Screen 8 on real work copies: the gain lists of one kind and seller, a gain
+// typed in GANHO3 and what tables 07 and 08 keep of it, the deletion of a gain
+// with its cost rows, the 100th gain and the buyers list that does not fit.
+#include <gtest/gtest.h>
+
+#include "declaration/gain_records.h"
+#include "entry/entry_context.h"
+#include "entry/profile.h"
+#include "gains/gain_chain.h"
+#include "shell/declaration_menu_testutil.h"
+#include "shell/declaration_menu_window.h"
+#include "shell/gain_screen.h"
+#include "store/work_areas.h"
+
+namespace dodu::shell::testing {
+namespace {
+
+class GainQuietControl : public DeclarationControl {
+ public:
+  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Run(DeclarationCommand) override { return false; }
+  bool Mudatel(screen::Key) override { return false; }
+  void Quetel(int, bool) override {}
+  Status Mudatel1() override { return Status::Ok(); }
+};
+
+class GainScreenTest : public DeclarationMenuTest {
+ protected:
+  GainScreenTest() { RegisterGainScreens(screens_, profiles_, entry_); }
+
+  // Runs screen 8 for `kind` with the keys; the screen's text when the keys
+  // run out early.
+  void RunScreen8(int kind, const std::string& keys, bool dependants = false) {
+    vt_.Feed(keys);
+    state_.pos = {8, 81};
+    state_.tipo_bem = kind;
+    state_.dependants_gain = dependants;
+    ScreenContext c{station_, *session_, state_, control_};
+    const ScreenRoutine* routine = screens_.FindScreen(8);
+    ASSERT_NE(routine, nullptr);
+    try {
+      (void)(*routine)(c);
+    } catch (const screen::ScriptExhausted&) {
+      std::string screen;
+      for (int r = 0; r < 25; ++r) screen += core::Cp850ToUtf8(tk_.RowText(r)) + "\n";
+      FAIL() << "keys ran out on:\n" << screen << ::testing::PrintToString(Boxes());
+    }
+    EXPECT_TRUE(vt_.script_empty()) << vt_.keys_left() << " keys left";
+  }
+
+  std::vector<store::Record> Live(int table) {
+    std::vector<store::Record> out;
+    store::WorkArea* a = session_->WorkCopy(table);
+    if (a == nullptr) return out;
+    auto n = a->table().RefreshCount();
+    for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
+      auto r = a->table().Read(store::RecNo{i});
+      if (r.ok() && !r->deleted()) out.push_back(*r);
+    }
+    return out;
+  }
+
+  std::string T(const store::Record& r, const char* f) { return r.GetTrimmed(f).value_or("?"); }
+  core::Decimal N(const store::Record& r, const char* f) {
+    return r.GetNumber(f).value_or(core::Decimal());
+  }
+
+  entry::EntryState entry_state_;
+  entry::EntryContext entry_{tk_, station_.ctx, station_.areas, entry_state_};
+  entry::ProfileRegistry profiles_;
+  DeclarationState state_;
+  GainQuietControl control_;
+};
+
+// A property bought in 1980 for 100,000.00 and sold in June 2019 for
+// 500,000.00 in cash to one buyer: one gain, its single cost row, and the
+// declaration's taxable gains.
+TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
+  AddTaxpayer();
+  Open();
+  const std::string keys =
+      "{Enter}"                    // the empty list asks for a new gain
+      "N"                          // one buyer
+      "111.111.111-11{Enter}"      // the buyer's CPF
+      "FULANO DE TAL{Enter}"       // and name
+      "{Enter}{Enter}"             // item 0, and its box
+      "Casa, na praia!{Enter}{Enter}"  // the description cleaned, and its box
+      "{Enter}"                    // nature 1
+      "N"                          // not the only property
+      "01011980"                   // bought
+      "15062019"                   // sold
+      "500000{Enter}"              // sale value
+      "{Enter}"                    // no brokerage
+      "N"                          // one parcel
+      "100000{Enter}"              // its cost
+      "N"                          // cash sale
+      "{Enter}"                    // no tax paid
+      "N"                          // not small
+      "N"                          // no reinvestment
+      "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"  // no address
+      "{Esc}"                      // the next pass: leaves the gain
+      "{Esc}";                     // and the list
+  RunScreen8(1, keys);
+
+  const std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  const store::Record& g = gains[0];
+  EXPECT_EQ(N(g, "BEM_NRO"), Num("1"));
+  EXPECT_EQ(N(g, "TIPO_BEM"), Num("1"));
+  EXPECT_EQ(T(g, "CPFALIEN"), kCpf);
+  EXPECT_EQ(T(g, "CPFADQ"), "111.111.111-11");
+  EXPECT_EQ(T(g, "NOME_ADQ"), "FULANO DE TAL");
+  EXPECT_EQ(T(g, "ESPC_BEM"), "Casa na praia");
+  EXPECT_EQ(T(g, "NATUOPER"), "Venda");
+  EXPECT_EQ(N(g, "VAL_ALI"), Num("500000"));
+  EXPECT_EQ(N(g, "CUS_ATUAL"), Num("100000"));
+  EXPECT_EQ(N(g, "REDUCAO"), Num("180000"));  // 45 % of the gain, bought in 1980
+  EXPECT_EQ(N(g, "VAL_TRI06"), N(g, "GAN_TRIV"));  // the sale month carries the gain
+
+  // What the gains library makes of the stored gain is what was stored.
+  auto gain = declaration::GainOf(g);
+  ASSERT_TRUE(gain.ok());
+  gains::Gain again = *gain;
+  std::vector<gains::CostRow> rows;
+  (void)gains::CALC_LUCRO(again, rows, {});
+  EXPECT_EQ(again.gan_triv, gain->gan_triv);
+  EXPECT_GT(gain->gan_triv, Decimal());
+  EXPECT_EQ(again.val_imposv, gain->val_imposv);
+
+  const std::vector<store::Record> costs = Live(8);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(N(costs[0], "BEM_NRO"), Num("1"));
+  EXPECT_EQ(N(costs[0], "VALOR_CUST"), Num("100000"));
+  EXPECT_EQ(N(costs[0], "PER_RED"), Num("45"));
+
+  // The declaration's taxable gains follow.
+  EXPECT_EQ(session_->vars().Number("I4_02"), gain->gan_triv - gain->imppago);
+  EXPECT_TRUE(ShowedBox("Texto editado para tirar os caracteres especiais"));
+}
+
+
+// The capital-gain items of the declaration menu (both styles pass 821/822
+// and 861/862 as 82 and 86 with the variant): kind, place, whose gains, and
+// screen 8. Code 88 is the dependants' foreign currency, kind 5 (code - 84
+// would make it the variable-income kind 4).
+TEST_F(GainScreenTest, MenuCodesReachScreen8) {
+  AddTaxpayer();
+  Put(3, kCpf, {{"CODIDEPEN", "21"}, {"CPFDEPEN", "44444444444"}});
+  Open();
+  DeclarationRunOptions o;
+  DeclarationWindow w(station_, *session_, o);
+  struct Row {
+    int code;
+    const char* variant;
+    int kind;
+    const char* place;  // BEMBRASIL (movable assets only)
+    bool dependants;
+  };
+  const Row rows[] = {{81, "", 1, "S", false},  {82, "S", 2, "S", false}, {82, "N", 2, "N", false},
+                      {83, "", 3, "N", false},  {84, "", 5, "N", false},  {85, "", 1, "N", true},
+                      {86, "S", 2, "S", true},  {86, "N", 2, "N", true},  {87, "", 3, "N", true},
+                      {88, "", 5, "N", true}};
+  for (const Row& r : rows) {
+    w.state().pos = {0, 11};
+    w.Menucomum(r.code, r.variant);
+    EXPECT_EQ(w.state().pos.tela, 8) << r.code << r.variant;
+    EXPECT_EQ(w.state().tipo_bem, r.kind) << r.code << r.variant;
+    if (r.kind == 2) {
+      EXPECT_EQ(w.state().bembrasil, r.place) << r.code << r.variant;
+    }
+    EXPECT_EQ(w.state().dependants_gain, r.dependants) << r.code << r.variant;
+  }
+}
+
+// The currency list has four columns; its footers were those of the six
+// columns of the other kinds, so the taxed total stood under "Imposto" (and
+// the name's 40 characters pushed "Imposto" out of the window).
+TEST_F(GainScreenTest, CurrencyListFootersStandUnderTheirColumns) {
+  AddTaxpayer();
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "5"}, {"VAL_TRIBU", "100"},
+                {"VAL_IMPOSV", "15"}, {"ESPC_BEM", "Euro"}});
+  Open();
+  // The keys run out while the list waits: the screen is the list's.
+  vt_.Feed("");
+  state_.tipo_bem = 5;
+  ScreenContext c{station_, *session_, state_, control_};
+  EXPECT_THROW((void)(*screens_.FindScreen(8))(c), screen::ScriptExhausted);
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) rows.push_back(core::Cp850ToUtf8(tk_.RowText(r)));
+  std::string footer;
+  for (const std::string& r : rows) {
+    if (r.find("100,00") != std::string::npos && r.find("Euro") == std::string::npos) footer = r;
+  }
+  ASSERT_FALSE(footer.empty()) << ::testing::PrintToString(rows);
+  EXPECT_NE(footer.find("15,00"), std::string::npos) << footer;
+  EXPECT_LT(footer.find("100,00"), footer.find("15,00")) << footer;
+}
+
+// The holder's list shows the holder's gains only and the dependants' list
+// the dependants' (both lists once showed every gain of the kind); Ctrl G
+// deletes the gain under the cursor with its cost rows.
+TEST_F(GainScreenTest, ListsFollowTheSellerAndCtrlGDeletesWithTheCostRows) {
+  AddTaxpayer();
+  Put(3, kCpf, {{"CODIDEPEN", "21"}, {"CPFDEPEN", "44444444444"}});
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"VAL_ALI", "10"}});
+  Put(7, kCpf, {{"CPFALIEN", "44444444444"}, {"BEM_NRO", "2"}, {"TIPO_BEM", "1"}});
+  Put(8, kCpf, {{"BEM_NRO", "1"}, {"VALOR_CUST", "5"}});
+  Put(8, kCpf, {{"BEM_NRO", "1"}, {"VALOR_CUST", "6"}});
+  Put(8, kCpf, {{"BEM_NRO", "2"}, {"VALOR_CUST", "7"}});
+  Open();
+
+  RunScreen8(1, "{Ctrl G}S{Esc}");
+  EXPECT_TRUE(ShowedBox("Deseja mesmo eliminar esse Ganho de Capital 01?"))
+      << ::testing::PrintToString(Boxes());
+  std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(N(gains[0], "BEM_NRO"), Num("2"));
+  std::vector<store::Record> costs = Live(8);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(N(costs[0], "BEM_NRO"), Num("2"));
+
+  // The dependants' list: its only gain is the dependant's; refusing keeps it.
+  RunScreen8(1, "{Ctrl G}N{Esc}", true);
+  EXPECT_TRUE(ShowedBox("Deseja mesmo eliminar esse Ganho de Capital 02?"));
+  EXPECT_EQ(Live(7).size(), 1u);
+}
+
+// Gain numbers hold two digits: with 1 to 99 taken a new gain is refused with
+// its box and nothing is appended.
+TEST_F(GainScreenTest, TheHundredthGainIsRefused) {
+  AddTaxpayer();
+  for (int n = 1; n <= 99; ++n) {
+    Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", std::to_string(n)}, {"TIPO_BEM", "5"}});
+  }
+  Open();
+  RunScreen8(1, "{Ctrl V}{Enter}{Esc}");
+  EXPECT_TRUE(ShowedBox("Não é possível incluir outro ganho")) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Live(7).size(), 99u);
+}
+
+// A gain left without a buyer: Yes drops it (No would return to the gain).
+TEST_F(GainScreenTest, LeavingWithoutABuyerDropsTheGain) {
+  AddTaxpayer();
+  Open();
+  RunScreen8(5, "{Enter}{Esc}N{Esc}S{Esc}");
+  EXPECT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(ShowedBox("Falta o CPF adquirente! Termina esse ganho incompleto?"));
+  EXPECT_TRUE(Live(7).empty());
+}
+
+// CPFNOME holds 250 characters: a list of several buyers longer than that
+// was stored cut, its last pair broken. It is refused and nothing is stored
+// until it fits.
+TEST_F(GainScreenTest, ABuyersListThatDoesNotFitIsRefused) {
+  AddTaxpayer();
+  Open();
+  std::string list = "111.111.111-11," + std::string(235, 'A') + ",";  // 251 characters
+  ASSERT_EQ(list.size(), 251u);
+  // Several buyers, the hint, the list refused, then a short one accepted.
+  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.111.111-11,BELTRANO,{Enter}"
+                "{Esc}{Esc}");
+  EXPECT_TRUE(ShowedBox("Atenção! A lista dos adquirentes não cabe em 250 caracteres."))
+      << ::testing::PrintToString(Boxes());
+  std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.111.111-11,BELTRANO,");
+}
+
+}  // namespace
+}  // namespace dodu::shell::testing
