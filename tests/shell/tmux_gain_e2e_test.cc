@@ -1,0 +1,184 @@
+// A capital gain in the real program in a real terminal (tmux), on the
+// demonstration installation: F8 opens the holder's real-estate gains, a
+// property sold for cash is typed in the gain screen, its tax read off the
+// results and typed as paid on a second pass; the exempt and exclusive lines
+// follow, the declaration is saved and opened again with the gain still
+// listed, the shared tables 07 and 08 hold the gain and its cost row, and
+// `batch calc` prints the same figures. Skipped where tmux or the built
+// program is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/decimal.h"
+#include "platform/env.h"
+#include "shell/demo_install.h"
+#include "shell/tmux_demo.h"
+#include "store/catalogue.h"
+#include "store/table.h"
+
+namespace dodu::shell {
+namespace {
+
+using namespace core::literals;
+using testing::RunCommand;
+
+class TmuxGainEndToEndTest : public testing::TmuxDemoTest {
+ protected:
+  TmuxGainEndToEndTest() : TmuxDemoTest("dodu_gain_e2e") {}
+
+  void OpenDeclaration() {
+    Keys("M-i");
+    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  }
+
+  // The demo taxpayer's live rows of declaration table `number` in `demo`.
+  std::vector<store::Record> StoredRows(const std::string& demo, int number) {
+    std::vector<store::Record> out;
+    const store::TableDef* def = store::FindTable(number);
+    if (def == nullptr) return out;
+    const std::string path =
+        demo + "/" + store::TableFileName(*def, store::NameContext{}) + ".DBF";
+    auto table = store::Table::Open(*env_, path, store::Sharing::kShared);
+    if (!table.ok()) {
+      ADD_FAILURE() << table.status().ToString();
+      return out;
+    }
+    for (uint32_t i = 1; i <= (*table)->record_count(); ++i) {
+      auto r = (*table)->Read(store::RecNo{i});
+      if (!r.ok() || r->deleted()) continue;
+      if (r->GetTrimmed("CPF").value_or("") != kDemoTaxpayerCpf) continue;
+      out.push_back(*r);
+    }
+    return out;
+  }
+
+  static core::Decimal Num(const store::Record& r, const char* field) {
+    return r.GetNumber(field).value_or("-1"_dec);
+  }
+
+  std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
+};
+
+// The property: bought 01/07/2018 for 100.000,00, sold 15/06/2019 for
+// 150.000,00 in cash, no brokerage. Worked by hand:
+//   result 1 = 150.000,00 - 100.000,00 = 50.000,00; bought after 1988, no
+//   percentage reduction; bought after 2005, only FR2, over the months
+//   07/2018 to 06/2019 inclusive = 12:
+//   1,0035^12 = 1,042818007...; 1 - 1/1,042818007 = 0,0410599... -> 0,041059
+//   (cut at 6 places); the reduction 50.000,00 x 0,041059 = 2.052,95 is the
+//   exempt part; taxable 50.000,00 - 2.052,95 = 47.947,05; tax 15 % =
+//   7.192,0575 -> 7.192,05 (cut). With that tax paid the exclusive line 02
+//   holds 47.947,05 - 7.192,05 = 40.755,00.
+TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(OpenDeclaration());
+
+  // F8: the holder's real-estate gains; the empty list asks for a new gain.
+  Keys("F8");
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL - BENS IMÓVEIS - TITULAR")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL Nro 01")) << Capture();
+
+  // One buyer; item 0 of the assets (its note closed); the description.
+  Keys("N 52998224725 Enter 'FULANO DE TAL' Enter Enter");
+  ASSERT_TRUE(WaitFor("Digitando 0 o texto")) << Capture();
+  Keys("Enter 'Casa na praia' Enter");
+  // Nature 1 (Venda), not the only property, the dates, the sale value, no
+  // brokerage, the cost in one parcel, a cash sale, no tax paid yet, not of
+  // small value, no reinvestment, and no address: the pass computes.
+  Keys("Enter N 01072018 15062019 '150000' Enter Enter N '100000' Enter N Enter N N");
+  Keys("Enter Enter Enter Enter Enter Enter Enter Enter");
+  ASSERT_TRUE(WaitFor("Ganho - Resultado 1      50.000,00")) << Capture();
+  ASSERT_TRUE(WaitFor("Não tributado       2.052,95  Tributável      47.947,05")) << Capture();
+  ASSERT_TRUE(WaitFor("Imposto       7.192,05  Alíquota 15.000000%")) << Capture();
+
+  // The second pass starts on the first field: down to the tax paid (the
+  // item's note shows again on the way), the tax typed, the gain left.
+  Keys("Down Down Down Down");
+  ASSERT_TRUE(WaitFor("Digitando 0 o texto")) << Capture();
+  Keys("Enter");
+  for (int i = 0; i < 10; ++i) Keys("Down");
+  Keys("'7192,05' Enter");
+  ASSERT_TRUE(WaitFor("Imposto pago             7.192,05")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL - BENS IMÓVEIS - TITULAR")) << Capture();
+  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+
+  // The exclusive line 02 and the exempt lines 05-08.
+  Keys("C-F10");
+  Keys("Right Right Down Down Enter");
+  ASSERT_TRUE(WaitFor("Ganhos de capital na alienação de bens e ou direitos")) << Capture();
+  ASSERT_TRUE(WaitFor("40.755,00")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  Keys("C-F10");
+  Keys("Right Right Down Enter");
+  ASSERT_TRUE(WaitFor("05-08 Ganhos de capitais isentos (tecle enter para editar)            2.052,95"))
+      << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+
+  // Saved and opened again: the gain is listed with its figures.
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  Keys("F8");
+  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+
+  // The shared tables: the gain and its single cost row.
+  const std::vector<store::Record> gains = StoredRows(demo, 7);
+  ASSERT_EQ(gains.size(), 1u);
+  const store::Record& g = gains[0];
+  EXPECT_EQ(Num(g, "BEM_NRO"), "1"_dec);
+  EXPECT_EQ(Num(g, "TIPO_BEM"), "1"_dec);
+  EXPECT_EQ(g.GetTrimmed("CPFALIEN").value_or(""), kDemoTaxpayerCpf);
+  EXPECT_EQ(g.GetTrimmed("CPFADQ").value_or(""), "529.982.247-25");
+  EXPECT_EQ(g.GetTrimmed("NOME_ADQ").value_or(""), "FULANO DE TAL");
+  EXPECT_EQ(g.GetTrimmed("ESPC_BEM").value_or(""), "Casa na praia");
+  EXPECT_EQ(g.GetTrimmed("NATUOPER").value_or(""), "Venda");
+  EXPECT_EQ(Num(g, "VAL_ALI"), "150000"_dec);
+  EXPECT_EQ(Num(g, "CUS_ATUAL"), "100000"_dec);
+  EXPECT_EQ(Num(g, "REDUCAO"), "0"_dec);
+  EXPECT_EQ(Num(g, "FR2"), "0.041059"_dec);
+  EXPECT_EQ(Num(g, "FATOR2"), "2052.95"_dec);
+  EXPECT_EQ(Num(g, "VAL_NAOTRI"), "2052.95"_dec);
+  EXPECT_EQ(Num(g, "GAN_TRIV"), "47947.05"_dec);
+  EXPECT_EQ(Num(g, "VAL_TRIBU"), "47947.05"_dec);
+  EXPECT_EQ(Num(g, "VAL_IMPOSV"), "7192.05"_dec);
+  EXPECT_EQ(Num(g, "IMPPAGO"), "7192.05"_dec);
+  const std::vector<store::Record> costs = StoredRows(demo, 8);
+  ASSERT_EQ(costs.size(), 1u);
+  EXPECT_EQ(Num(costs[0], "BEM_NRO"), "1"_dec);
+  EXPECT_EQ(Num(costs[0], "VALOR_CUST"), "100000"_dec);
+  EXPECT_EQ(costs[0].GetDate("DATA_CUST").value_or(core::Date()).ToDmy(), "01/07/2018");
+  EXPECT_EQ(Num(costs[0], "PER_RED"), "0"_dec);
+  EXPECT_EQ(Num(costs[0], "PER_RED2"), "0.041059"_dec);
+  EXPECT_EQ(Num(costs[0], "RESUL_3"), "2052.95"_dec);
+
+  // The batch's calculation of the saved declaration: the same figures.
+  auto [out, status] = RunCommand("'" + program_ + "' batch calc --installation '" + demo +
+                                  "' --data '" + demo + "' " + kDemoTaxpayerCpf + " 2>&1");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("I13_46=7192.05"), std::string::npos) << out;
+  EXPECT_NE(out.find("I13_44=2052.95"), std::string::npos) << out;
+  EXPECT_NE(out.find("I13_45=40755.00"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace dodu::shell
