@@ -80,7 +80,7 @@ LookupConfig Gains(const LookupTarget& t) {
             Col("Nao Tribu.", "VAL_NAOTRI", kMoneyMask),
             Col("Imposto", "VAL_IMPOSV", kMoneyMask)};
   }
-  LookupConfig c = WorkCopy(7, std::move(cols), {6, 6, 19, 70});
+  LookupConfig c = WorkCopy(7, std::move(cols), {6, 1, 19, 78});
   c.gains = true;
   const std::string brazil = t.gains_in_brazil;
   const std::string holder = t.gains_holder;

@@ -196,6 +196,38 @@ TEST_F(GainScreenTest, CurrencyListFootersStandUnderTheirColumns) {
   EXPECT_LT(footer.find("100,00"), footer.find("15,00")) << footer;
 }
 
+// The lists of kinds 1 to 3 have six columns (75 characters with their
+// separators) in a window 63 wide: the tax column stood past the window's
+// edge and no key brought it into view. Every column shows, the tax with its
+// footer.
+TEST_F(GainScreenTest, PropertyListShowsTheTaxColumn) {
+  AddTaxpayer();
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"VAL_TRIBU", "47947.05"},
+                {"VAL_NAOTRI", "2052.95"}, {"VAL_IMPOSV", "7192.05"},
+                {"ESPC_BEM", "Casa de praia com varanda e quintal"}});
+  Open();
+  vt_.Feed("");
+  state_.tipo_bem = 1;
+  ScreenContext c{station_, *session_, state_, control_};
+  EXPECT_THROW((void)(*screens_.FindScreen(8))(c), screen::ScriptExhausted);
+  // The rows as the screen holds them, one byte a column.
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) rows.push_back(tk_.RowText(r));
+  std::string heading, line, footer;
+  for (const std::string& r : rows) {
+    if (r.find("Tributado") != std::string::npos) heading = r;
+    if (r.find("Casa de praia") != std::string::npos) line = r;
+    else if (r.find("47.947,05") != std::string::npos) footer = r;
+  }
+  EXPECT_NE(heading.find("Imposto"), std::string::npos) << ::testing::PrintToString(rows);
+  EXPECT_NE(line.find("Casa de praia com varanda e qu"), std::string::npos) << line;
+  EXPECT_NE(line.find("7.192,05"), std::string::npos) << line;
+  EXPECT_NE(footer.find("7.192,05"), std::string::npos) << footer;
+  // The tax under its heading, past the untaxed part's column.
+  EXPECT_GT(line.find("7.192,05"), heading.find("Imposto")) << heading << "\n" << line;
+  EXPECT_GT(heading.find("Imposto"), line.find("2.052,95")) << heading << "\n" << line;
+}
+
 // The holder's list shows the holder's gains only and the dependants' list
 // the dependants' (both lists once showed every gain of the kind); Ctrl G
 // deletes the gain under the cursor with its cost rows.

@@ -132,7 +132,8 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   Keys(std::string(kDemoTaxpayerCpf) + " Enter");
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
   Keys("F8");
-  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95")) << Capture();
+  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95│   7.192,05"))
+      << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
   Keys("M-t");
