@@ -359,5 +359,53 @@ TEST_F(GainScreenTest, InstalmentSaleWithTwoMonthsReceived) {
   EXPECT_EQ(session_->vars().Number("ENTRADGP"), Num("90000"));
 }
 
+// A cost bought in three parcels switched to one: the question names the
+// three rows; Yes keeps the first row only, which takes the single cost
+// (the sum of the parcels, 60.000,00, still in its field); No keeps the
+// parcels and the answer "S".
+struct ParcelsSwitchCase {
+  const char* answer;
+  const char* parcompra;
+  std::vector<const char*> costs;
+};
+void PrintTo(const ParcelsSwitchCase& c, std::ostream* os) { *os << "answer " << c.answer; }
+
+class GainParcelsSwitchTest : public GainScreenTest,
+                              public ::testing::WithParamInterface<ParcelsSwitchCase> {};
+
+TEST_P(GainParcelsSwitchTest, SeveralParcelsSwitchedToOne) {
+  const ParcelsSwitchCase& k = GetParam();
+  AddTaxpayer();
+  Put(7, kCpf, {{"CPFALIEN", kCpf}, {"BEM_NRO", "1"}, {"TIPO_BEM", "1"}, {"MAISDE1", "N"},
+                {"CPFADQ", "529.982.247-25"}, {"NOME_ADQ", "COMPRADOR"}, {"CODNATUR", "1"},
+                {"NATUOPER", "Venda"}, {"UNIC_IMOV", "N"}, {"VAL_ALI", "100000"},
+                {"PARCOMPRA", "S"}, {"CUS_ATUAL", "60000"}, {"VEN_PRAZO", "N"}});
+  for (const char* v : {"10000", "20000", "30000"}) {
+    Put(8, kCpf, {{"BEM_NRO", "1"}, {"VALOR_CUST", v}});
+  }
+  Open();
+  // The gain opened; its fields passed (the item's note closed) down to the
+  // parcels' answer; the gain and the list left.
+  RunScreen8(1, std::string("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                            "{Enter}{Enter}{Enter}{Enter}N") +
+                    k.answer + "{Esc}{Esc}");
+  EXPECT_TRUE(ShowedBox("Já  existem 03 lançamentos de aquisição parcelada"))
+      << ::testing::PrintToString(Boxes());
+  const std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(T(gains[0], "PARCOMPRA"), k.parcompra);
+  EXPECT_EQ(N(gains[0], "CUS_ATUAL"), Num("60000"));
+  std::vector<std::string> costs;
+  for (const store::Record& r : Live(8)) costs.push_back(N(r, "VALOR_CUST").ToString());
+  std::vector<std::string> expected;
+  for (const char* v : k.costs) expected.push_back(Num(v).ToString());
+  EXPECT_EQ(costs, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GainParcelsSwitchTest,
+                         ::testing::Values(ParcelsSwitchCase{"S", "N", {"60000"}},
+                                           ParcelsSwitchCase{"N", "S", {"10000", "20000", "30000"}}),
+                         [](const auto& info) { return std::string(info.param.answer); });
+
 }  // namespace
 }  // namespace dodu::shell::testing
