@@ -404,6 +404,23 @@ Result<Profile> BuildBanks(EntryContext& ec) {
       Col("NRO_CONTA", "NRO_CONTA", "@R 999999999999999-9", "Conta"),
       Col("PAIS_CTA", "PAIS_CTA", "@!", "País"),
   };
+  // A new account is numbered by its record, past any code in use: the
+  // "Dinheiro" row holds 0 and the cash book's entries name their account by
+  // its code, so two accounts never share one.
+  p.hooks.preset = [](RecordBrowser& b, store::Record& r, store::RecNo n) -> Status {
+    int64_t code = n.value;
+    store::Table& t = b.area().table();
+    DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+    std::vector<int64_t> used;
+    for (uint32_t i = 1; i <= count; ++i) {
+      if (i == n.value) continue;
+      DODU_ASSIGN_OR_RETURN(store::Record other, t.Read(store::RecNo{i}));
+      if (other.deleted() || !ActivityFilter(b.ec().state.presets.rural_activity)(other)) continue;
+      used.push_back(other.GetNumber("COD_CONTA").value_or(Decimal()).ToScaled(0));
+    }
+    while (std::find(used.begin(), used.end(), code) != used.end()) ++code;
+    return r.PutNumber("COD_CONTA", Decimal::FromInt(code));
+  };
   p.hooks.key = [](RecordBrowser& b, screen::Key k) {
     if (k != screen::Key::Alt('B') || FieldOf(b, b.column()) != "NRO_BANCO") {
       return KeyOutcome::kNotMine;
