@@ -1,10 +1,23 @@
 #include "shell/lcdpr_action.h"
 
+#include "core/codepage.h"
 #include "declaration/lcdpr.h"
 #include "shell/declaration_screen.h"
 #include "shell/station.h"
 
 namespace dodu::shell {
+
+namespace {
+
+// The boxes are written in UTF-8 here and drawn in code page 850.
+void Tell(declaration::Prompts& prompts, declaration::MessageKind kind,
+          const std::vector<std::string>& utf8) {
+  std::vector<std::string> lines;
+  for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
+  prompts.Tell(kind, lines, "");
+}
+
+}  // namespace
 
 void RegisterLcdprAction(ScreenRegistry& screens) {
   screens.RegisterAction(109, [](ScreenContext& c) {
@@ -12,16 +25,16 @@ void RegisterLcdprAction(ScreenRegistry& screens) {
     Result<declaration::LcdprWriteReport> report =
         declaration::WriteLcdprOfSession(c.station, c.session);
     if (!report.ok()) {
-      prompts.Tell(declaration::MessageKind::kError, {report.status().ToString()}, "");
+      Tell(prompts, declaration::MessageKind::kError, {report.status().ToString()});
     } else if (!report->written) {
-      prompts.Tell(declaration::MessageKind::kError, report->box, "");
+      Tell(prompts, declaration::MessageKind::kError, report->box);
     } else {
-      prompts.Tell(declaration::MessageKind::kInfo,
-                   {"Arquivo " + report->path + " gerado com sucesso."}, "");
+      Tell(prompts, declaration::MessageKind::kInfo,
+           {"Arquivo " + report->path + " gerado com sucesso."});
       return;
     }
-    prompts.Tell(declaration::MessageKind::kError,
-                 {"Arquivo não foi criado devido a pendências."}, "");
+    Tell(prompts, declaration::MessageKind::kError,
+         {"Arquivo não foi criado devido a pendências."});
   });
 }
 
