@@ -15,6 +15,7 @@
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
+#include "shell/lcdpr_action.h"
 #include "shell/rural_screens.h"
 #include "shell/selection_session.h"
 #include "shell/short_menu_actions.h"
@@ -94,6 +95,7 @@ StationServices::StationServices(Station& station)
   // of declarations; until it exists the screen runs without it.
   RegisterBalanceScreen(screens, profiles, entry);
   RegisterRuralScreens(screens, profiles, entry);
+  RegisterLcdprAction(screens);
 }
 
 void RegisterStationServices(StationServices& s) {

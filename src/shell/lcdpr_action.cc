@@ -1,0 +1,41 @@
+#include "shell/lcdpr_action.h"
+
+#include "core/codepage.h"
+#include "declaration/lcdpr.h"
+#include "shell/declaration_screen.h"
+#include "shell/station.h"
+
+namespace dodu::shell {
+
+namespace {
+
+// The boxes are written in UTF-8 here and drawn in code page 850.
+void Tell(declaration::Prompts& prompts, declaration::MessageKind kind,
+          const std::vector<std::string>& utf8) {
+  std::vector<std::string> lines;
+  for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
+  prompts.Tell(kind, lines, "");
+}
+
+}  // namespace
+
+void RegisterLcdprAction(ScreenRegistry& screens) {
+  screens.RegisterAction(109, [](ScreenContext& c) {
+    declaration::Prompts& prompts = c.station.prompts;
+    Result<declaration::LcdprWriteReport> report =
+        declaration::WriteLcdprOfSession(c.station, c.session);
+    if (!report.ok()) {
+      Tell(prompts, declaration::MessageKind::kError, {report.status().ToString()});
+    } else if (!report->written) {
+      Tell(prompts, declaration::MessageKind::kError, report->box);
+    } else {
+      Tell(prompts, declaration::MessageKind::kInfo,
+           {"Arquivo " + report->path + " gerado com sucesso."});
+      return;
+    }
+    Tell(prompts, declaration::MessageKind::kError,
+         {"Arquivo não foi criado devido a pendências."});
+  });
+}
+
+}  // namespace dodu::shell
