@@ -126,13 +126,19 @@ Status OpenRegister(OpenerContext& ctx, WorkAreas& areas) {
 Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int table_number, int area,
                                    WaitKind kind, int ask_after_ms) {
   auto attempt = [&] { return OpenDeclarationTable(ctx, areas, table_number, area, true); };
+  const store::TableDef* def = store::FindTable(table_number);
+  const std::string path =
+      def == nullptr ? std::string()
+                     : platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
   if (kind == WaitKind::kSave) {
-    return store::WaitForExclusive(ctx, store::SaveWaitRule(table_number, ctx.year, ask_after_ms),
-                                   attempt);
+    store::ExclusiveWaitRule rule = store::SaveWaitRule(table_number, ctx.year, ask_after_ms);
+    rule.table_path = path;
+    return store::WaitForExclusive(ctx, rule, attempt);
   }
   Status st = attempt();
   if (!st.IsLocked()) return st;
   store::ExclusiveWaitRule rule = store::LoadWaitRule();
+  rule.table_path = path;
   rule.question = store::TableInUseQuestion(table_number, ctx.year);
   if (!ctx.Confirm(rule.question)) return Status::Cancelled(st.message());
   rule.ask_after_ms = ask_after_ms;

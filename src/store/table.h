@@ -97,6 +97,9 @@ class Table {
   void UnlockAll();
   bool HoldsRecordLock(RecNo n) const;
   bool HoldsTableLock() const;
+  // Whether another station waits for an exclusive open of this table (the
+  // waiting mark of lock_file.h).
+  bool OthersWaiting() { return lock_ != nullptr && lock_->OthersWaiting(); }
 
   // Memo text of a memo field ("" for none). kInvalid when the field is not a memo.
   Result<std::string> ReadMemo(const Record& record, std::string_view field);
