@@ -12,6 +12,7 @@
 #include "store/replace_wait.h"
 #include "store/table.h"
 #include "store/work_areas.h"
+#include "store/workarea_index.h"
 
 namespace dodu::declaration::internal {
 namespace {
@@ -170,13 +171,20 @@ Status WriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
   const std::string path = WorkCopyPath(ctx, table_number);
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, path));
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> t,
-                        store::Table::Create(ctx.env, path, w->layout, store::Sharing::kExclusive));
+  // The terminal's own scratch copy of what the shared tables hold durably: no
+  // sync. A killed station leaves it whole (the recovery question finds it); its
+  // index is rebuilt whenever it is opened otherwise than by the load.
+  DODU_ASSIGN_OR_RETURN(
+      std::unique_ptr<store::Table> t,
+      store::Table::Create(ctx.env, path, w->layout, store::Sharing::kExclusive, /*sync=*/false));
   for (const Record& r : records) {
     DODU_ASSIGN_OR_RETURN(store::RecNo n, t->Append(Convert(r, t->shared_layout())));
     (void)n;
   }
-  return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(store::TableStamp stamp, t->Stamp());
+  return store::BuildIndexFile(ctx.env, t->file(), IndexPathOfWorkCopy(ctx, table_number),
+                               WorkCopyKey(table_number), stamp, /*sync=*/false)
+      .status();
 }
 
 Status RewriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
@@ -204,15 +212,17 @@ Status RewriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
   return areas.Get(w->number)->Top();
 }
 
-Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number) {
+Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number,
+                        bool index_fresh) {
   const store::TableDef* w = store::FindWorkCopy(table_number);
   if (w == nullptr) return Status::Invalid("no work copy of table " + std::to_string(table_number));
   areas.Close(w->number);
   const std::string path = WorkCopyPath(ctx, table_number);
   if (!platform::ResolveExisting(ctx.env, path).ok())
     return Status::NotFound(path + ": no work copy");
-  // The index is built afresh on every open: the copy is small and private.
-  DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
+  // The index is built afresh on every open (the copy is small and private),
+  // but for the one WriteWorkCopy has just built.
+  if (!index_fresh) DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
   store::OpenRequest req;
   req.area = w->number;
   req.table = w;

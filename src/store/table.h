@@ -55,8 +55,12 @@ class Table {
   // Creates the table (and its .DBT when the layout has a memo field) and opens
   // it. kInvalid when the layout cannot be stored or the file already exists;
   // kLocked when another station is creating or holding it right now.
+  // The new file is synced before it is renamed in, unless `sync` is false: a
+  // station's own scratch table (a work copy), which a killed process leaves
+  // whole all the same and a power cut may cost.
   static Result<std::unique_ptr<Table>> Create(platform::Env& env, const std::string& path,
-                                               const Layout& layout, Sharing sharing);
+                                               const Layout& layout, Sharing sharing,
+                                               bool sync = true);
 
   ~Table();
   Table(const Table&) = delete;
