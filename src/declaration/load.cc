@@ -272,7 +272,7 @@ class DeclarationLoader {
 
     for (int n : internal::WorkCopyTables()) {
       if (!recovery()) DODU_RETURN_IF_ERROR(CopyTable(n));
-      DODU_RETURN_IF_ERROR(internal::OpenWorkCopyArea(ctx, s.areas_, n));
+      DODU_RETURN_IF_ERROR(internal::OpenWorkCopyArea(ctx, s.areas_, n, !recovery()));
       DODU_RETURN_IF_ERROR(s.areas_.Get(n + 20)->Top());
       s.display_.ProgressAdd(3);
     }

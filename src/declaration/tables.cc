@@ -12,6 +12,7 @@
 #include "store/replace_wait.h"
 #include "store/table.h"
 #include "store/work_areas.h"
+#include "store/workarea_index.h"
 
 namespace dodu::declaration::internal {
 namespace {
@@ -126,13 +127,19 @@ Status OpenRegister(OpenerContext& ctx, WorkAreas& areas) {
 Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int table_number, int area,
                                    WaitKind kind, int ask_after_ms) {
   auto attempt = [&] { return OpenDeclarationTable(ctx, areas, table_number, area, true); };
+  const store::TableDef* def = store::FindTable(table_number);
+  const std::string path =
+      def == nullptr ? std::string()
+                     : platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
   if (kind == WaitKind::kSave) {
-    return store::WaitForExclusive(ctx, store::SaveWaitRule(table_number, ctx.year, ask_after_ms),
-                                   attempt);
+    store::ExclusiveWaitRule rule = store::SaveWaitRule(table_number, ctx.year, ask_after_ms);
+    rule.table_path = path;
+    return store::WaitForExclusive(ctx, rule, attempt);
   }
   Status st = attempt();
   if (!st.IsLocked()) return st;
   store::ExclusiveWaitRule rule = store::LoadWaitRule();
+  rule.table_path = path;
   rule.question = store::TableInUseQuestion(table_number, ctx.year);
   if (!ctx.Confirm(rule.question)) return Status::Cancelled(st.message());
   rule.ask_after_ms = ask_after_ms;
@@ -164,13 +171,20 @@ Status WriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
   const std::string path = WorkCopyPath(ctx, table_number);
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, path));
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> t,
-                        store::Table::Create(ctx.env, path, w->layout, store::Sharing::kExclusive));
+  // The terminal's own scratch copy of what the shared tables hold durably: no
+  // sync. A killed station leaves it whole (the recovery question finds it); its
+  // index is rebuilt whenever it is opened otherwise than by the load.
+  DODU_ASSIGN_OR_RETURN(
+      std::unique_ptr<store::Table> t,
+      store::Table::Create(ctx.env, path, w->layout, store::Sharing::kExclusive, /*sync=*/false));
   for (const Record& r : records) {
     DODU_ASSIGN_OR_RETURN(store::RecNo n, t->Append(Convert(r, t->shared_layout())));
     (void)n;
   }
-  return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(store::TableStamp stamp, t->Stamp());
+  return store::BuildIndexFile(ctx.env, t->file(), IndexPathOfWorkCopy(ctx, table_number),
+                               WorkCopyKey(table_number), stamp, /*sync=*/false)
+      .status();
 }
 
 Status RewriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
@@ -198,15 +212,17 @@ Status RewriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
   return areas.Get(w->number)->Top();
 }
 
-Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number) {
+Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number,
+                        bool index_fresh) {
   const store::TableDef* w = store::FindWorkCopy(table_number);
   if (w == nullptr) return Status::Invalid("no work copy of table " + std::to_string(table_number));
   areas.Close(w->number);
   const std::string path = WorkCopyPath(ctx, table_number);
   if (!platform::ResolveExisting(ctx.env, path).ok())
     return Status::NotFound(path + ": no work copy");
-  // The index is built afresh on every open: the copy is small and private.
-  DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
+  // The index is built afresh on every open (the copy is small and private),
+  // but for the one WriteWorkCopy has just built.
+  if (!index_fresh) DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
   store::OpenRequest req;
   req.area = w->number;
   req.table = w;

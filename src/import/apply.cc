@@ -65,7 +65,18 @@ Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusiv
 Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   store::ExclusiveWaitRule rule = store::SaveWaitRule(number, ctx.year, kImportAskAfterMs);
   rule.esc_cancels = true;
+  if (const store::TableDef* def = store::FindTable(number)) {
+    rule.table_path =
+        platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
+  }
   return store::WaitForExclusive(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, true); });
+}
+
+// A shared open that waits while another station has the table exclusively
+// for a moment (a declaration being loaded or saved there).
+Status OpenSharedWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
+  const store::WaitRule rule{kImportAskAfterMs, true, store::WaitingOtherTerminal()};
+  return store::WaitWhileLocked(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); });
 }
 
 }  // namespace internal
@@ -74,6 +85,7 @@ namespace {
 
 using internal::OpenExclusiveWaiting;
 using internal::OpenQuiet;
+using internal::OpenSharedWaiting;
 
 using store::OpenerContext;
 using store::Record;
@@ -193,7 +205,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   Held held(areas);
 
   // The register first: is the taxpayer there, and free?
-  DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
+  DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
   WorkArea& reg_area = *areas.Get(kRegisterTable);
   DODU_ASSIGN_OR_RETURN(std::optional<Record> reg, FindOne(reg_area, plan.cpf));
   if (!reg && plan.register_must_exist) {
@@ -235,7 +247,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   bool decl_new = false;
   const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl) {
-    DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kDeclarationTable, false));
+    DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
     WorkArea& d = *areas.Get(kDeclarationTable);
     DODU_ASSIGN_OR_RETURN(decl, FindOne(d, plan.cpf));
     if (decl) {

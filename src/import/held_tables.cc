@@ -1,5 +1,11 @@
 #include "import/held_tables.h"
 
+#include <chrono>
+#include <memory>
+
+#include "platform/paths.h"
+#include "store/catalogue.h"
+#include "store/lock_file.h"
 #include "import/apply.h"
 #include "import/declaration_journal.h"
 #include "import/internal/table_open.h"
@@ -28,10 +34,12 @@ Status HeldTables::Hold(int number) {
 Status HeldTables::Finished(const std::string& cpf, const std::string& journal) {
   finished_.emplace_back(cpf, journal);
   const bool long_held = ctx_.env.clock().MonotonicMillis() - since_ms_ >= limits_.max_hold_ms;
-  if (long_held || static_cast<int>(finished_.size()) >= limits_.max_declarations ||
-      OtherStationWaits()) {
-    return Commit();
+  if (OtherStationWaits()) {
+    Status st = Commit();
+    GiveWay();
+    return st;
   }
+  if (long_held || static_cast<int>(finished_.size()) >= limits_.max_declarations) return Commit();
   return Status::Ok();
 }
 
@@ -65,6 +73,8 @@ Status HeldTables::Commit() {
     for (const auto& [cpf, journal] : finished_) keep(ctx_.env.Remove(journal));
   }
   for (int n : held_) areas_.Close(n);
+  // The shared ones too: a station loading a declaration has them exclusively.
+  for (int n : touched_) areas_.Close(n);
   held_.clear();
   touched_.clear();
   finished_.clear();
@@ -95,6 +105,43 @@ Status HeldTables::Abort(const std::string& failed_journal) {
   return first;
 }
 
-bool HeldTables::OtherStationWaits() { return false; }
+bool HeldTables::OtherStationWaits() {
+  for (const std::set<int>* tables : {&held_, &touched_}) {
+    for (int n : *tables) {
+      store::WorkArea* area = areas_.Get(n);
+      if (area != nullptr && area->table().OthersWaiting()) return true;
+    }
+  }
+  return false;
+}
+
+void HeldTables::GiveWay() {
+  // Watched through lock files of their own: the run holds none of the tables now.
+  std::vector<std::unique_ptr<store::LockFile>> watched;
+  for (int n : written_) {
+    const store::TableDef* def = store::FindTable(n);
+    if (def == nullptr) continue;
+    const std::string path =
+        platform::JoinPath(ctx_.data_folder, store::TableFileName(*def, ctx_.names()) + ".DBF");
+    Result<std::string> on_disk = platform::ResolveExisting(ctx_.env, path);
+    if (!on_disk.ok()) continue;
+    if (auto lf = store::LockFile::Open(ctx_.env, *on_disk); lf.ok()) watched.push_back(std::move(lf).value());
+  }
+  auto busy = [&] {
+    for (auto& lf : watched) {
+      if (lf->OthersWaiting() || lf->OthersHoldExclusive()) return true;
+    }
+    return false;
+  };
+  // Free twice in a row, a short pause apart: the gap between two tables of a
+  // load is not its end.
+  platform::Clock& clock = ctx_.env.clock();
+  const int64_t until = clock.MonotonicMillis() + limits_.max_yield_ms;
+  int free_polls = 0;
+  while (free_polls < 3 && clock.MonotonicMillis() < until) {
+    free_polls = busy() ? 0 : free_polls + 1;
+    clock.SleepFor(std::chrono::milliseconds(5));
+  }
+}
 
 }  // namespace dodu::import

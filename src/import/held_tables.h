@@ -14,7 +14,10 @@
 //
 // The hold is bounded: the run commits and lets the tables go after
 // `max_hold_ms` of holding or `max_declarations` declarations, and as soon as
-// another station waits for one of them, so that it gets its turn.
+// another station waits for one of them (its waiting mark, lock_file.h), so
+// that it gets its turn: the run then keeps away from the tables it wrote while
+// a station waits for one or has one exclusively (a declaration being loaded
+// takes its tables one after the other), at most `max_yield_ms`.
 #ifndef DODU_IMPORT_HELD_TABLES_H_
 #define DODU_IMPORT_HELD_TABLES_H_
 
@@ -34,6 +37,7 @@ class HeldTables {
   struct Limits {
     int64_t max_hold_ms = 1000;
     int max_declarations = 500;
+    int64_t max_yield_ms = 2000;
   };
 
   HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas, Limits limits);
@@ -68,7 +72,7 @@ class HeldTables {
   Status BeforeTaxpayer(const std::string& cpf);
 
   // Syncs every table written, removes the rollback journals and then the
-  // declaration journals of the run, and lets the held tables go.
+  // declaration journals of the run, and lets the tables of the run go.
   Status Commit();
 
   // A declaration failed half-way: every held table is rolled back to the
@@ -82,6 +86,8 @@ class HeldTables {
 
  private:
   bool OtherStationWaits();
+  // After a commit for a waiting station: the pause while it takes its turn.
+  void GiveWay();
 
   store::OpenerContext& ctx_;
   store::WorkAreas& areas_;

@@ -103,6 +103,38 @@ void LockFile::UnlockAll() {
   UnlockHeader();
 }
 
+Status LockFile::MarkWaiting() {
+  if (waiting_) return Status::Ok();
+  DODU_RETURN_IF_ERROR(file_->TryLock(kWaitingByte, 1, LockType::kShared));
+  waiting_ = true;
+  return Status::Ok();
+}
+
+void LockFile::UnmarkWaiting() {
+  if (!waiting_) return;
+  (void)file_->Unlock(kWaitingByte, 1);
+  waiting_ = false;
+}
+
+bool LockFile::OthersWaiting() {
+  // A write lock is refused while any other open holds the read lock of a waiter.
+  Status st = file_->TryLock(kWaitingByte, 1, LockType::kExclusive);
+  if (st.ok()) {
+    if (waiting_) {
+      (void)file_->TryLock(kWaitingByte, 1, LockType::kShared);
+    } else {
+      (void)file_->Unlock(kWaitingByte, 1);
+    }
+  }
+  return st.IsLocked();
+}
+
+bool LockFile::OthersHoldExclusive() {
+  Status st = file_->TryLock(kOpenModeByte, 1, LockType::kShared);
+  if (st.ok()) (void)file_->Unlock(kOpenModeByte, 1);
+  return st.IsLocked();
+}
+
 Result<uint64_t> LockFile::ReadChangeWord() {
   std::string buf(8, '\0');
   DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(kChangeWord, internal::AsBytes(buf)));

@@ -12,6 +12,9 @@
 // Byte ranges locked:
 //   16        open mode: shared open = read lock, exclusive open = write lock
 //   17        probe byte of the "do locks work here" check
+//   18        waiting mark: a station waiting for an exclusive open holds a
+//             read lock here while it waits; a station holding the table for
+//             a long run (a batch import) tests it and lets the table go
 //   32        header (append) lock
 //   64 + n    record n; the file lock is the write lock on [32, end), so it
 //             covers the header lock and every record
@@ -47,6 +50,7 @@ class LockFile {
   inline static constexpr uint64_t kChangeWord = 0;     // 8 bytes
   inline static constexpr uint64_t kOpenModeByte = 16;
   inline static constexpr uint64_t kProbeByte = 17;
+  inline static constexpr uint64_t kWaitingByte = 18;
   inline static constexpr uint64_t kHeaderByte = 32;
   inline static constexpr uint64_t kRecordBase = 64;
 
@@ -77,6 +81,16 @@ class LockFile {
   // Releases record locks, the file lock and the header lock (not the open mode).
   void UnlockAll();
 
+  // The waiting mark (byte 18 above), held by this open until unmarked or
+  // closed. Several waiters may hold it at once.
+  Status MarkWaiting();
+  void UnmarkWaiting();
+  // Whether another open holds the waiting mark.
+  bool OthersWaiting();
+  // Whether another open holds the table exclusively. Only for a lock file
+  // opened to watch the table (it would drop an open mode of its own).
+  bool OthersHoldExclusive();
+
   Result<uint64_t> ReadChangeWord();
   Status WriteChangeWord(uint64_t word);
 
@@ -90,6 +104,7 @@ class LockFile {
   std::set<uint32_t> records_;
   bool file_locked_ = false;
   bool header_locked_ = false;
+  bool waiting_ = false;
 };
 
 // Whether locks conflict on the filesystem of `folder`: two opens of a probe

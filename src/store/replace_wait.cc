@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "platform/paths.h"
 #include "store/internal/layout_builder.h"
+#include "store/lock_file.h"
 
 namespace dodu::store {
 
@@ -40,6 +42,17 @@ Status WaitForExclusive(OpenerContext& ctx, const ExclusiveWaitRule& rule,
   if (!st.IsLocked()) return st;
   platform::Clock& clock = ctx.env.clock();
   int64_t since = clock.MonotonicMillis();
+  // The mark is a courtesy to the holder: without it the wait is as long as
+  // the holder's own bound.
+  std::unique_ptr<LockFile> mark;
+  if (!rule.table_path.empty()) {
+    if (Result<std::string> on_disk = platform::ResolveExisting(ctx.env, rule.table_path); on_disk.ok()) {
+      if (Result<std::unique_ptr<LockFile>> lf = LockFile::Open(ctx.env, *on_disk); lf.ok()) {
+        mark = std::move(lf).value();
+        if (!mark->MarkWaiting().ok()) mark.reset();
+      }
+    }
+  }
   ctx.wait.StatusText(rule.waiting_text);
   for (int n = 1;; ++n) {
     if (ctx.wait.EscPressed() && rule.esc_cancels) {

@@ -26,6 +26,9 @@ struct ExclusiveWaitRule {
   bool esc_cancels = false;         // Esc ends the wait with kCancelled
   std::optional<int> ask_after_ms;  // ask `question` after this long waiting (and again after as long)
   std::vector<std::string> question;  // the yes/no box; "Não" ends the wait with kCancelled
+  // The table waited for: its waiting mark (lock_file.h) is held while waiting,
+  // so that a station holding it for a long run lets it go.
+  std::string table_path;
 };
 
 // "Aguardando outro Terminal carregar dados..."
@@ -44,6 +47,8 @@ int ExclusiveRetryPauseMs(int pid, int attempt);
 // Runs `attempt` (an exclusive open) under `rule`. OK when it succeeded; its own
 // status when it failed otherwise than kLocked; kCancelled when Esc or the
 // operator's "Não" ended the wait. The status text is cleared at the end.
+// With `rule.table_path`, the table's waiting mark is held from the first
+// refusal to the end of the wait.
 Status WaitForExclusive(OpenerContext& ctx, const ExclusiveWaitRule& rule,
                         const std::function<Status()>& attempt);
 

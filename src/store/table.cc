@@ -68,7 +68,7 @@ Status Table::OpenFiles() {
 }
 
 Result<std::unique_ptr<Table>> Table::Create(platform::Env& env, const std::string& path,
-                                             const Layout& layout, Sharing sharing) {
+                                             const Layout& layout, Sharing sharing, bool sync) {
   DODU_RETURN_IF_ERROR(ValidateLayout(layout));
   if (env.Exists(path)) return Status::Invalid(path + ": table exists already");
   {
@@ -87,7 +87,7 @@ Result<std::unique_ptr<Table>> Table::Create(platform::Env& env, const std::stri
     h.update_day = today.day;
     if (h.has_memo()) {
       DODU_ASSIGN_OR_RETURN(std::unique_ptr<DbtFile> dbt, DbtFile::Create(env, MemoPathFor(path)));
-      DODU_RETURN_IF_ERROR(dbt->Sync());
+      if (sync) DODU_RETURN_IF_ERROR(dbt->Sync());
     }
     // Built under a temporary name and renamed in, so that a station killed
     // meanwhile leaves no table at all rather than a file too short to be one
@@ -96,7 +96,7 @@ Result<std::unique_ptr<Table>> Table::Create(platform::Env& env, const std::stri
     if (env.Exists(temp)) DODU_RETURN_IF_ERROR(env.Remove(temp));
     {
       DODU_ASSIGN_OR_RETURN(std::unique_ptr<DbfFile> dbf, DbfFile::Create(env, temp, h));
-      DODU_RETURN_IF_ERROR(dbf->Sync());
+      if (sync) DODU_RETURN_IF_ERROR(dbf->Sync());
     }
     DODU_RETURN_IF_ERROR(env.Rename(temp, path));
   }

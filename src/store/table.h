@@ -55,8 +55,12 @@ class Table {
   // Creates the table (and its .DBT when the layout has a memo field) and opens
   // it. kInvalid when the layout cannot be stored or the file already exists;
   // kLocked when another station is creating or holding it right now.
+  // The new file is synced before it is renamed in, unless `sync` is false: a
+  // station's own scratch table (a work copy), which a killed process leaves
+  // whole all the same and a power cut may cost.
   static Result<std::unique_ptr<Table>> Create(platform::Env& env, const std::string& path,
-                                               const Layout& layout, Sharing sharing);
+                                               const Layout& layout, Sharing sharing,
+                                               bool sync = true);
 
   ~Table();
   Table(const Table&) = delete;
@@ -97,6 +101,9 @@ class Table {
   void UnlockAll();
   bool HoldsRecordLock(RecNo n) const;
   bool HoldsTableLock() const;
+  // Whether another station waits for an exclusive open of this table (the
+  // waiting mark of lock_file.h).
+  bool OthersWaiting() { return lock_ != nullptr && lock_->OthersWaiting(); }
 
   // Memo text of a memo field ("" for none). kInvalid when the field is not a memo.
   Result<std::string> ReadMemo(const Record& record, std::string_view field);

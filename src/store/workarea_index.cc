@@ -21,7 +21,8 @@ std::string TagFor(const std::string& path) {
 }  // namespace
 
 Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::string& path,
-                                const std::string& expression, const TableStamp& stamp) {
+                                const std::string& expression, const TableStamp& stamp,
+                                bool sync) {
   DODU_ASSIGN_OR_RETURN(KeyExpr expr, KeyExpr::Compile(expression, table.layout().fields()));
   std::vector<CdxEntry> entries;
   entries.reserve(table.record_count());
@@ -32,7 +33,7 @@ Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::s
   DODU_ASSIGN_OR_RETURN(CdxIndex index, CdxIndex::Create(env, path, expr, std::move(entries),
                                                          stamp.generation, stamp.record_count,
                                                          TagFor(path)));
-  DODU_RETURN_IF_ERROR(index.Sync());
+  if (sync) DODU_RETURN_IF_ERROR(index.Sync());
   return index;
 }
 

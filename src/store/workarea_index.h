@@ -17,11 +17,13 @@
 namespace dodu::store {
 
 // Builds the index file `path` over every record of `table` (deleted ones
-// included: navigation hides them), stamped with `stamp`, synced. The tag is
-// named after the file's stem. kInvalid when the expression does not compile
-// against the table's layout.
+// included: navigation hides them), stamped with `stamp`, synced (unless
+// `sync` is false: a station's own scratch index). The tag is named after the
+// file's stem. kInvalid when the expression does not compile against the
+// table's layout.
 Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::string& path,
-                                const std::string& expression, const TableStamp& stamp);
+                                const std::string& expression, const TableStamp& stamp,
+                                bool sync = true);
 
 class OrderIndex final : public IndexHook {
  public:

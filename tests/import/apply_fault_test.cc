@@ -1,6 +1,7 @@
 // A write that fails anywhere in an import leaves the taxpayer as it was
 // before, in every table, or as the file says, in every table; never a mix.
 #include "import/control_numbers.h"
+#include "import/declaration_journal.h"
 #include "import/held_tables.h"
 #include "import/import_file.h"
 #include "import/store_fixture.h"
@@ -299,6 +300,56 @@ TEST_F(ImportCrashTest, HeldRunKilledOrFailingKeepsFinishedImportsAndNoMix) {
       wrong += !(a == new_a || (!done[0] && a == old_a)) + !(b == new_b || (!done[1] && b == old_b));
     }
     EXPECT_TRUE(finished) << "the run never went to its end";
+  }
+}
+
+// A batch run let its tables go only on its time or count bound: a station
+// waiting to load a declaration waited up to a second (or 500 declarations).
+// Now the waiter's mark on any table of the run (one it holds exclusively or
+// the declaration table it has shared) makes the run commit and let every
+// table go at the end of the declaration it is writing.
+TEST_F(ApplyFaultTest, HeldRunLetsAWaitingStationInAfterOneDeclaration) {
+  WriteFile("/src/NEWA.DEC", Declaration({Payment("Q1"), Asset("B1")}));
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1")})));
+  WriteFile("/src/NEWC.DEC", ForTaxpayerB(Declaration({Payment("S1"), Asset("E1")})));
+  auto path_of = [&](int n) {
+    return "/data/" + store::TableFileName(*store::FindTable(n), ctx.names()) + ".DBF";
+  };
+  for (int marked : {0, 4, 1}) {
+    SCOPED_TRACE("waiting for table " + std::to_string(marked));
+    store::WorkAreas run_areas;
+    HeldTables::Limits limits;
+    limits.max_yield_ms = 200;
+    HeldTables held(ctx, run_areas, limits);
+    ConversionInputs in;
+    in.held = &held;
+    ASSERT_TRUE(ImportFile(ctx, run_areas, "/src/NEWA.DEC", ImportMode::kWhole, in).ok());
+    const int waited_for = marked == 0 ? 4 : marked;
+    // The other station: refused at first, it marks the table as it waits.
+    auto waiter = store::LockFile::Open(env, path_of(waited_for));
+    ASSERT_TRUE(waiter.ok());
+    EXPECT_TRUE(store::Table::Open(env, path_of(waited_for), store::Sharing::kExclusive)
+                    .status()
+                    .IsLocked());
+    if (marked != 0) {
+      ASSERT_TRUE((*waiter)->MarkWaiting().ok());
+    }
+    ASSERT_TRUE(ImportFile(ctx, run_areas, "/src/NEWB.DEC", ImportMode::kWhole, in).ok());
+    auto turn = store::Table::Open(env, path_of(waited_for), store::Sharing::kExclusive);
+    if (marked == 0) {
+      // Nobody waits: the run holds on.
+      EXPECT_TRUE(turn.status().IsLocked());
+    } else {
+      ASSERT_TRUE(turn.ok()) << turn.status().ToString();
+      // Committed: no declaration journal left.
+      for (const char* cpf : {kCpf, kCpfB}) EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
+      (*waiter)->UnmarkWaiting();
+      // The run waits its turn in its own next declaration.
+      turn->reset();
+    }
+    ASSERT_TRUE(ImportFile(ctx, run_areas, "/src/NEWC.DEC", ImportMode::kWhole, in).ok());
+    ASSERT_TRUE(held.Commit().ok());
+    run_areas.CloseAll();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
+#include "store/lock_file.h"
 
 namespace dodu::store {
 namespace {
@@ -82,6 +83,45 @@ TEST(ReplaceWaitTest, TheSaveAsksAfterAWhile) {
                                                 "                Aguarde ?"}));
   EXPECT_GE(f.env.fake_clock().slept_ms(), 10000);
   EXPECT_LT(f.env.fake_clock().slept_ms(), 10000 + 2 * kExclusiveRetryMaxMs);
+}
+
+}  // namespace
+}  // namespace dodu::store
+
+namespace dodu::store {
+namespace {
+
+// A station holding a table for a long run only lets it go early when it can
+// see that another waits: the waiter holds the table's waiting mark from its
+// first refusal to the end of its wait, and not a moment longer.
+TEST(ReplaceWaitTest, TheWaiterMarksTheTableWhileItWaits) {
+  WaitFixture f;
+  const std::string table = "/DADOS/IMP0420.DBF";
+  ASSERT_TRUE(f.env.CreateDir("/DADOS").ok());
+  ASSERT_TRUE(platform::WriteFileAtomic(f.env, table, "x").ok());
+  auto holder = LockFile::Open(f.env, table);
+  ASSERT_TRUE(holder.ok());
+  std::vector<bool> seen;
+  auto attempt = [&] {
+    seen.push_back((*holder)->OthersWaiting());
+    return seen.size() <= 3 ? Status::Locked("IMP0420.DBF") : Status::Ok();
+  };
+  ExclusiveWaitRule rule = SaveWaitRule(4, "20");
+  rule.table_path = table;
+  ASSERT_TRUE(WaitForExclusive(f.ctx, rule, attempt).ok());
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true, true}));
+  EXPECT_FALSE((*holder)->OthersWaiting());
+  // Two waiters at once both hold it.
+  auto a = LockFile::Open(f.env, table);
+  auto b = LockFile::Open(f.env, table);
+  ASSERT_TRUE((*a)->MarkWaiting().ok());
+  ASSERT_TRUE((*b)->MarkWaiting().ok());
+  EXPECT_TRUE((*holder)->OthersWaiting());
+  (*a)->UnmarkWaiting();
+  EXPECT_TRUE((*holder)->OthersWaiting());
+  EXPECT_TRUE((*a)->OthersWaiting());
+  (*b)->UnmarkWaiting();
+  EXPECT_FALSE((*holder)->OthersWaiting());
 }
 
 }  // namespace

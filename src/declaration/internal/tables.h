@@ -89,8 +89,8 @@ Status OpenDeclarationTableWaiting(store::OpenerContext& ctx, store::WorkAreas& 
 // with the CPF), in index order; the area is left at eof.
 Result<std::vector<store::Record>> TaxpayerRecords(store::WorkArea& area, std::string_view cpf);
 
-// Writes the work copy of table n anew holding `records` (closing its area
-// first); the copy is not left open.
+// Writes the work copy of table n anew holding `records`, with its index
+// (closing its area first), neither synced; the copy is not left open.
 Status WriteWorkCopy(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number,
                      const std::vector<store::Record>& records);
 
@@ -102,8 +102,10 @@ Status RewriteWorkCopy(store::OpenerContext& ctx, store::WorkAreas& areas, int t
                        const std::vector<store::Record>& records);
 
 // Opens the work copy of table n exclusively in area n + 20 and builds its index
-// afresh. kNotFound when the copy is missing (it is never created here).
-Status OpenWorkCopyArea(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number);
+// afresh, or with `index_fresh` takes the one WriteWorkCopy has just built.
+// kNotFound when the copy is missing (it is never created here).
+Status OpenWorkCopyArea(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number,
+                        bool index_fresh = false);
 
 // Opens a work copy file exclusively in `area` without index (the recovery's
 // reads of the register's and table 01's copies).

@@ -12,6 +12,7 @@ namespace dodu::import::internal {
 
 Status OpenQuiet(store::OpenerContext& ctx, store::WorkAreas& areas, int number, bool exclusive);
 Status OpenExclusiveWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int number);
+Status OpenSharedWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int number);
 
 }  // namespace dodu::import::internal
 
