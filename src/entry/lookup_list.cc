@@ -8,6 +8,8 @@
 #include "entry/temp_index.h"
 #include "screen/colour.h"
 #include "store/key_expr.h"
+#include "store/work_areas.h"
+#include "tax/annual_rows.h"
 
 namespace dodu::entry {
 
@@ -242,6 +244,19 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
     DODU_RETURN_IF_ERROR(wa->GoTo(was));
   }
   return out;
+}
+
+LookupList DependantsList(std::string title) {
+  LookupList list;
+  list.area = store::kPeopleArea;
+  list.title = std::move(title);
+  list.columns = {{"CPFDEPEN", "", "@R 999.999.999-99", "CPF", "", false},
+                  {"NOMEDEPEN", "", "", "Nome", "", false}};
+  list.filter = [](const store::Record& r) {
+    Result<core::Decimal> code = r.GetNumber("CODIDEPEN");
+    return code.ok() && *code < core::Decimal::FromInt(tax::kFirstAlimonyCode);
+  };
+  return list;
 }
 
 }  // namespace dodu::entry

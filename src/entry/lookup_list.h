@@ -73,6 +73,11 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list);
 // True while a list is shown.
 bool LookupListOpen();
 
+// The list of the open declaration's dependants under `title` (code page
+// 850): the work copy of table 03, CPF and name, without the alimony
+// recipients and heirs that share the table.
+LookupList DependantsList(std::string title);
+
 // The row a soft seek of `key` lands on in the rows of the browser: the first
 // listed record at or after the seek position, the last line past the end.
 // Leaves the area's order as it found it.

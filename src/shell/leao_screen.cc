@@ -126,15 +126,7 @@ class LeaoScreen {
       screen::AVISOSN(tk_, Cp850("Sem dependentes para usar essa opção"), 1);
       return false;
     }
-    entry::LookupList list;
-    list.area = store::kPeopleArea;
-    list.title = Cp850("Escolha o dependente");
-    list.columns = {{"CPFDEPEN", "", "@R 999.999.999-99", "CPF", "", false},
-                    {"NOMEDEPEN", "", "", "Nome", "", false}};
-    list.filter = [](const store::Record& r) {
-      Result<Decimal> code = r.GetNumber("CODIDEPEN");
-      return code.ok() && *code < Decimal::FromInt(tax::kFirstAlimonyCode);
-    };
+    entry::LookupList list = entry::DependantsList(Cp850("Escolha o dependente"));
     Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(entry_, list);
     if (!pick.ok()) {
       Error(pick.status());

@@ -164,15 +164,7 @@ class VariableIncomeScreen {
     tk_.Fill(1, 0, 23, 79, ' ', a);
     tk_.Write(1, 1, Cp850("CPF Dependente"), a);
     tk_.Flush();
-    entry::LookupList list;
-    list.area = store::kPeopleArea;
-    list.title = Cp850("CPF Dependente");
-    list.columns = {{"CPFDEPEN", "", "@R 999.999.999-99", "CPF", "", false},
-                    {"NOMEDEPEN", "", "", "Nome", "", false}};
-    list.filter = [](const store::Record& r) {
-      Result<Decimal> code = r.GetNumber("CODIDEPEN");
-      return code.ok() && *code < Decimal::FromInt(tax::kFirstAlimonyCode);
-    };
+    entry::LookupList list = entry::DependantsList(Cp850("CPF Dependente"));
     Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(entry_, list);
     if (!pick.ok()) {
       Error(pick.status());
