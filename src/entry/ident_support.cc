@@ -21,20 +21,6 @@ std::string RightTrim(std::string s) {
 
 }  // namespace
 
-Result<screen::EditValue> IdentVariables::Get(std::string_view name) const {
-  if (vars_.Has(name)) return vars_.Get(name);
-  return local_.Get(name);
-}
-
-Status IdentVariables::Set(std::string_view name, const screen::EditValue& value) {
-  if (!vars_.Has(name)) return local_.Set(name, value);
-  if (static_cast<int>(vars_.Type(name)) != static_cast<int>(screen::KindOf(value))) {
-    return Status::Invalid("variable " + std::string(name) + " is of another kind");
-  }
-  vars_.Set(name, value);
-  return Status::Ok();
-}
-
 std::string IdentVariables::Text(std::string_view name) const {
   Result<screen::EditValue> v = Get(name);
   if (!v.ok() || !std::holds_alternative<std::string>(*v)) return "";

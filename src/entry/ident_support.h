@@ -21,29 +21,18 @@
 
 namespace dodu::entry {
 
-// The declaration variables as a form edits them, with the screen's own
-// variables beside them (a name the declaration has is always the
-// declaration's).
-class IdentVariables final : public screen::VariableStore {
+// The declaration variables as the identification's forms edit them, with
+// typed reads and padded text writes.
+class IdentVariables final : public screen::DeclarationVariables {
  public:
-  explicit IdentVariables(core::Variables& vars) : vars_(vars) {}
-  void Define(std::string name, screen::EditValue value) {
-    local_.Define(std::move(name), std::move(value));
-  }
-  Result<screen::EditValue> Get(std::string_view name) const override;
-  Status Set(std::string_view name, const screen::EditValue& value) override;
+  explicit IdentVariables(core::Variables& vars) : DeclarationVariables(vars) {}
 
-  core::Variables& declaration() { return vars_; }
   // The text of a variable without trailing blanks ("" for another kind).
   std::string Text(std::string_view name) const;
   // Stores text padded (or cut) to the width the variable has now.
   void SetText(std::string_view name, std::string_view text);
   core::Decimal Number(std::string_view name) const;
   core::Date DateOf(std::string_view name) const;
-
- private:
-  core::Variables& vars_;
-  screen::MapVariableStore local_;
 };
 
 // The error box (style 8) and the question (style 2, true for "Sim") with

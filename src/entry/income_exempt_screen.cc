@@ -20,27 +20,6 @@ constexpr char kMoney[] = "@Ez 999,999,999.99";
 constexpr int kValueCol = 65;
 constexpr int kMarkCol = 63;
 
-// The declaration's variables as a form edits them.
-class DeclarationStore final : public screen::VariableStore {
- public:
-  explicit DeclarationStore(core::Variables& vars) : vars_(vars) {}
-  Result<screen::EditValue> Get(std::string_view name) const override {
-    if (!vars_.Has(name)) return Status::NotFound("variable " + std::string(name));
-    return vars_.Get(name);
-  }
-  Status Set(std::string_view name, const screen::EditValue& value) override {
-    if (!vars_.Has(name)) return Status::NotFound("variable " + std::string(name));
-    if (static_cast<int>(vars_.Type(name)) != static_cast<int>(screen::KindOf(value))) {
-      return Status::Invalid("variable " + std::string(name) + " is of another kind");
-    }
-    vars_.Set(name, value);
-    return Status::Ok();
-  }
-
- private:
-  core::Variables& vars_;
-};
-
 Decimal Num(const core::Variables& v, const std::string& name) {
   return v.Has(name) && v.Type(name) == core::ValueType::kNumber ? v.Number(name) : Decimal();
 }
@@ -146,7 +125,7 @@ Status GainsWindow(EntryContext& ec, core::Variables& vars) {
     tk.Write(top + 7, left + 40 + 15, core::Transform(computed, kMoney), attr);
   };
   draw();
-  DeclarationStore store(vars);
+  screen::DeclarationVariables store(vars);
   std::vector<screen::FormField> fields;
   for (int i = 0; i < 4; ++i) {
     screen::FormField f;
@@ -188,7 +167,7 @@ Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env) {
     DrawLines(tk, vars, kExempt, "I13_44");
   };
   redraw();
-  DeclarationStore store(vars);
+  screen::DeclarationVariables store(vars);
   std::vector<screen::FormField> fields;
   Status window_error;
   for (size_t i = 0; i < std::size(kExempt); ++i) {

@@ -12,6 +12,10 @@
 #include "platform/status.h"
 #include "screen/edit_value.h"
 
+namespace dodu::core {
+class Variables;
+}  // namespace dodu::core
+
 namespace dodu::screen {
 
 class VariableStore {
@@ -37,6 +41,27 @@ class MapVariableStore : public VariableStore {
 
  private:
   std::map<std::string, EditValue, std::less<>> vars_;
+};
+
+// The shared variables of the open declaration as a form edits them, with the
+// screen's own variables beside them (Define): a name the declaration has is
+// always the declaration's. A value of another kind is refused (kInvalid).
+class DeclarationVariables : public VariableStore {
+ public:
+  explicit DeclarationVariables(core::Variables& vars) : vars_(vars) {}
+  void Define(std::string name, EditValue value) {
+    local_.Define(std::move(name), std::move(value));
+  }
+  Result<EditValue> Get(std::string_view name) const override;
+  Status Set(std::string_view name, const EditValue& value) override;
+
+  core::Variables& declaration() { return vars_; }
+  MapVariableStore& local() { return local_; }
+  const MapVariableStore& local() const { return local_; }
+
+ private:
+  core::Variables& vars_;
+  MapVariableStore local_;
 };
 
 }  // namespace dodu::screen

@@ -63,34 +63,18 @@ std::vector<std::string> ToCp850(const std::vector<std::string>& lines) {
 }
 
 // The declaration variables and the screen's own conference flag.
-class BalanceVariables final : public screen::VariableStore {
+class BalanceVariables final : public screen::DeclarationVariables {
  public:
-  BalanceVariables(core::Variables& vars, char flag) : vars_(vars) {
-    local_.Define("CONFERE", std::string(1, flag));
-  }
-  Result<screen::EditValue> Get(std::string_view name) const override {
-    if (vars_.Has(name)) return vars_.Get(name);
-    return local_.Get(name);
-  }
-  Status Set(std::string_view name, const screen::EditValue& value) override {
-    if (!vars_.Has(name)) return local_.Set(name, value);
-    if (static_cast<int>(vars_.Type(name)) != static_cast<int>(screen::KindOf(value))) {
-      return Status::Invalid("variable " + std::string(name) + " is of another kind");
-    }
-    vars_.Set(name, value);
-    return Status::Ok();
+  BalanceVariables(core::Variables& vars, char flag) : DeclarationVariables(vars) {
+    Define("CONFERE", std::string(1, flag));
   }
   char Flag() const {
-    auto v = local_.Get("CONFERE");
+    auto v = local().Get("CONFERE");
     if (!v.ok() || !std::holds_alternative<std::string>(*v)) return ' ';
     const std::string& s = std::get<std::string>(*v);
     return s.empty() ? ' ' : s[0];
   }
-  void SetFlag(char c) { (void)local_.Set("CONFERE", std::string(1, c)); }
-
- private:
-  core::Variables& vars_;
-  screen::MapVariableStore local_;
+  void SetFlag(char c) { (void)local().Set("CONFERE", std::string(1, c)); }
 };
 
 class BalanceScreen {

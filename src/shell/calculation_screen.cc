@@ -19,31 +19,14 @@ using namespace internal;
 
 // The screen's own fields (the switch, the simulator) beside the declaration
 // variables.
-class ScreenVariables final : public screen::VariableStore {
+class ScreenVariables final : public screen::DeclarationVariables {
  public:
-  explicit ScreenVariables(core::Variables& vars) : vars_(vars) {
-    local_.Define("MUDAMOD", std::string(" "));
-    local_.Define("SIMULA", std::string(" "));
-    local_.Define("SALDODES", core::Decimal());
-    local_.Define("ABATEXTRA", core::Decimal());
+  explicit ScreenVariables(core::Variables& vars) : DeclarationVariables(vars) {
+    Define("MUDAMOD", std::string(" "));
+    Define("SIMULA", std::string(" "));
+    Define("SALDODES", core::Decimal());
+    Define("ABATEXTRA", core::Decimal());
   }
-  Result<screen::EditValue> Get(std::string_view name) const override {
-    if (vars_.Has(name)) return vars_.Get(name);
-    return local_.Get(name);
-  }
-  Status Set(std::string_view name, const screen::EditValue& value) override {
-    if (!vars_.Has(name)) return local_.Set(name, value);
-    if (static_cast<int>(vars_.Type(name)) != static_cast<int>(screen::KindOf(value))) {
-      return Status::Invalid("variable " + std::string(name) + " is of another kind");
-    }
-    vars_.Set(name, value);
-    return Status::Ok();
-  }
-  screen::MapVariableStore& local() { return local_; }
-
- private:
-  core::Variables& vars_;
-  screen::MapVariableStore local_;
 };
 
 std::string LocalText(const ScreenVariables& store, const char* name) {

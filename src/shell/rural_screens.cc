@@ -52,27 +52,6 @@ int LedgerMode(const core::Variables& v) {
 
 std::string Money(const Decimal& d) { return core::Transform(d, kMoney); }
 
-// The declaration's variables as a form edits them.
-class RuralVariables final : public screen::VariableStore {
- public:
-  explicit RuralVariables(core::Variables& vars) : vars_(vars) {}
-  Result<screen::EditValue> Get(std::string_view name) const override {
-    if (!vars_.Has(name)) return Status::NotFound("variable " + std::string(name));
-    return vars_.Get(name);
-  }
-  Status Set(std::string_view name, const screen::EditValue& value) override {
-    if (!vars_.Has(name)) return Status::NotFound("variable " + std::string(name));
-    if (static_cast<int>(vars_.Type(name)) != static_cast<int>(screen::KindOf(value))) {
-      return Status::Invalid("variable " + std::string(name) + " is of another kind");
-    }
-    vars_.Set(name, value);
-    return Status::Ok();
-  }
-
- private:
-  core::Variables& vars_;
-};
-
 struct Shared {
   entry::ProfileRegistry* profiles = nullptr;
   entry::EntryContext* entry = nullptr;
@@ -282,7 +261,7 @@ class RuralScreen {
         {12, 19, "CRC_CONT", "@S15", 0, nullptr, nullptr},
         {13, 19, "EMAIL_CONT", "@S50", 0, nullptr, nullptr},
     };
-    RuralVariables store(vars_);
+    screen::DeclarationVariables store(vars_);
     screen::Form form(tk_, store, std::move(fields));
     Result<screen::FormResult> r = form.Read();
     tk_.LDLGCLOSE();
@@ -336,7 +315,7 @@ class RuralScreen {
   }
 
   Key RunForm(std::vector<screen::FormField> fields) {
-    RuralVariables store(vars_);
+    screen::DeclarationVariables store(vars_);
     screen::FormOptions options;
     options.esc_keeps_left_fields = true;
     options.hot_keys = c_.control.FormHotKeys();
