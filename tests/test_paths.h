@@ -13,6 +13,11 @@ namespace dodu::testing {
 const std::string& SourceDir();
 // The shared folder beside the checkout ("<source>/../shared").
 const std::string& SharedDir();
+// The build folder of the running test binary (<build>/tests/<folder>/<binary>
+// -> <build>); empty when it cannot be told.
+std::string BuildDir();
+// The program built beside the tests: <build>/src/shell/dodu2020.
+std::string ProgramPath();
 
 }  // namespace dodu::testing
 

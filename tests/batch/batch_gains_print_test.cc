@@ -25,6 +25,7 @@
 #include "platform/env.h"
 #include "print/gain_statement_testutil.h"
 #include "store/table.h"
+#include "test_paths.h"
 
 namespace dodu::batch::gains_print_test {
 namespace {
@@ -32,15 +33,6 @@ namespace {
 namespace it = dodu::import::testing;
 
 const char kGainsTaxpayer[] = "11144477735";
-
-std::string GainsBuildPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path;
-}
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,7 +44,7 @@ std::string FileText(const std::string& path) {
 class BatchGainsPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = GainsBuildPath() + "/src/shell/dodu2020";
+    program_ = ::dodu::testing::ProgramPath();
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
     char tmpl[] = "/tmp/dodu_gains_print_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

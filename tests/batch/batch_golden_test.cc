@@ -33,16 +33,6 @@ std::string FileText(const std::string& path) {
   return s.str();
 }
 
-// <build>/tests/batch/batch_test -> <build>.
-std::string BuildFolder() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path;
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   if (from.empty()) return text;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -63,7 +53,7 @@ class BatchGoldenTest : public ::testing::Test {
   void SetUp() override {
     reference_ = ::dodu::testing::SharedDir() + "/reference";
     dec_ = reference_ + "/" + kRealCpf + "-IRPF-A-2020-2019-ORIGI.DEC";
-    program_ = BuildFolder() + "/src/shell/dodu2020";
+    program_ = ::dodu::testing::ProgramPath();
     if (access(dec_.c_str(), R_OK) != 0) GTEST_SKIP() << dec_ << " not present";
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
     char tmpl[] = "/tmp/dodu_batch_golden_XXXXXX";

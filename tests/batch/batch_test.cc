@@ -36,21 +36,8 @@ namespace {
 
 namespace it = dodu::import::testing;
 
-// The build folder of this test binary (<build>/tests/batch/batch_test).
-std::string BuildPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path;
-}
-
-// The program: <build>/src/shell/dodu2020.
-std::string ProgramPath() { return BuildPath() + "/src/shell/dodu2020"; }
-
 // The stand-in seal tool the hand-over tests build, when a JDK was found.
-std::string SealStubJar() { return BuildPath() + "/tests/handover/seal_stub/IHash.jar"; }
+std::string SealStubJar() { return ::dodu::testing::BuildDir() + "/tests/handover/seal_stub/IHash.jar"; }
 
 // Every file of a folder with its bytes, to tell whether a run changed it.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
@@ -155,7 +142,7 @@ std::string Figure(const std::string& out, const std::string& name) {
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = ProgramPath();
+    program_ = ::dodu::testing::ProgramPath();
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
     char tmpl[] = "/tmp/dodu_batch_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -34,15 +34,6 @@ std::string ReadFileText(const std::string& path) {
   return s.str();
 }
 
-std::string ProgramBuildPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path;
-}
-
 core::Decimal Dec(const char* text) { return *core::Decimal::Parse(text); }
 core::Date Ymd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
 
@@ -51,7 +42,7 @@ class GainsBatchTest : public ::testing::Test {
   void SetUp() override {
     dec_ = ::dodu::testing::SharedDir() + "/reference/" + kGainsCpf +
            "-IRPF-A-2020-2019-ORIGI.DEC";
-    program_ = ProgramBuildPath() + "/src/shell/dodu2020";
+    program_ = ::dodu::testing::ProgramPath();
     if (access(dec_.c_str(), R_OK) != 0) GTEST_SKIP() << "no reference declaration " << dec_;
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
     char tmpl[] = "/tmp/dodu_gcap_batch_XXXXXX";

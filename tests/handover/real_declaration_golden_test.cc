@@ -34,23 +34,13 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// The build folder of this test binary (<build>/tests/handover/handover_test).
-std::string BuildPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path;
-}
-
 class RealDeclarationGoldenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string ref = ::dodu::testing::SharedDir() + "/reference/";
     dec_ = ref + kCpf + "-IRPF-A-2020-2019-ORIGI.DEC";
     official_ = ref + kCpf + "-0000000000.xml";
-    program_ = BuildPath() + "/src/shell/dodu2020";
+    program_ = ::dodu::testing::ProgramPath();
     if (access(dec_.c_str(), R_OK) != 0 || access(official_.c_str(), R_OK) != 0) {
       GTEST_SKIP() << "no reference declaration in " << ref;
     }
@@ -88,7 +78,7 @@ TEST_F(RealDeclarationGoldenTest, HandedOverDocumentAgreesWithTheOfficialOne) {
   const std::string irpf = folder_ + "/irpf", bin = folder_ + "/bin";
   ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
   std::string path_prefix;
-  const std::string jar = BuildPath() + "/tests/handover/seal_stub/IHash.jar";
+  const std::string jar = ::dodu::testing::BuildDir() + "/tests/handover/seal_stub/IHash.jar";
   if (access(jar.c_str(), R_OK) == 0 && std::system("command -v java >/dev/null 2>&1") == 0) {
     std::filesystem::copy_file(jar, irpf + "/IHash.jar");
   } else {

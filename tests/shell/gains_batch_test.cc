@@ -15,6 +15,7 @@
 #include "import/testutil.h"
 #include "platform/env.h"
 #include "declaration/gains_testutil.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
@@ -30,20 +31,10 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// <build>/src/shell/dodu2020, beside this test's <build>/tests/shell/shell_test.
-std::string Program() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
-  return path + "/src/shell/dodu2020";
-}
-
 class GainsBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = Program();
+    program_ = ::dodu::testing::ProgramPath();
     if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
     char tmpl[] = "/tmp/dodu_gains_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

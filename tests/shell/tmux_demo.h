@@ -21,16 +21,6 @@
 
 namespace dodu::shell::testing {
 
-// The program beside this test binary's build folder: <build>/src/shell/dodu2020.
-inline std::string ProgramPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));  // <build>
-  return path + "/src/shell/dodu2020";
-}
-
 // True when `tool` is found on PATH.
 inline bool Have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -67,7 +57,7 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
  protected:
   enum class PdfTools { kNotUsed, kUsed };
   explicit TmuxDemoTest(const std::string& prefix, PdfTools pdf_tools = PdfTools::kNotUsed)
-      : TmuxProgramTest(prefix, ProgramPath()), pdf_tools_(pdf_tools) {}
+      : TmuxProgramTest(prefix, ::dodu::testing::ProgramPath()), pdf_tools_(pdf_tools) {}
 
   void SetUp() override {
     TmuxProgramTest::SetUp();
