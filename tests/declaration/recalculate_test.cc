@@ -25,46 +25,8 @@ namespace {
 using core::Decimal;
 using namespace testing;
 
-// Answers the yes/no questions from a script (Esc once it runs out) and
-// keeps what was asked.
-class ScriptedPrompts : public Prompts {
- public:
-  std::optional<bool> YesNo(const std::vector<std::string>& lines, const std::string&) override {
-    asked.push_back(lines);
-    if (answers.empty()) return std::nullopt;
-    const bool a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::optional<int> Number(const std::string&, const std::string&, int, int) override {
-    return std::nullopt;
-  }
-  std::deque<bool> answers;
-  std::vector<std::vector<std::string>> asked;
-};
-
-class RecalculateTest : public ::testing::Test {
+class RecalculateTest : public ComputingStationTest {
  protected:
-  void SetUp() override {
-    mem.fake_clock().Set({2020, 5, 10, 10, 0, 0});
-    MakeFolders(mem, "");
-    station.ctx.terminal = "01";
-    station.ctx.installation_folder = "/inst";
-    station.ctx.data_folder = "/data";
-    station.ctx.work_folder = "/work01";
-  }
-
-  // Loads `cpf` with the library's computations.
-  std::unique_ptr<DeclarationSession> Open(const std::string& cpf,
-                                           ComputationOptions options = {}) {
-    hooks = std::make_unique<ComputationHooks>(station, options);
-    auto s = std::make_unique<DeclarationSession>(station.ctx, station.areas,
-                                                  SessionSettings{"OPERADOR"}, *hooks, display);
-    const Status loaded = s->Load({LoadKind::kExisting, cpf, "", 11});
-    EXPECT_TRUE(loaded.ok()) << loaded.ToString();
-    return s;
-  }
-
   // A field of the live record of `cpf` in shared table n, as saved.
   Result<store::Record> Saved(int n, const std::string& cpf) {
     SessionStation reader(mem, "");
@@ -88,15 +50,6 @@ class RecalculateTest : public ::testing::Test {
     if (!r.ok()) return r.status().ToString();
     return r->GetTrimmed(field).value_or("?");
   }
-
-  platform::MemoryEnv mem;
-  platform::RecordingSink sink;
-  store::RecordingWaitObserver wait;
-  ScriptedPrompts prompts;
-  StationContext station{mem, sink, wait, prompts};
-  SessionStation seed{mem, ""};  // writes the shared tables the cases start from
-  std::unique_ptr<ComputationHooks> hooks;
-  RecordingDisplay display;
 };
 
 TEST_F(RecalculateTest, RaisedIncomeLineRaisesTheTaxDueInTheSavedDeclaration) {

@@ -24,36 +24,8 @@ using namespace testing;
 
 Decimal RuralDec(const char* text) { return *Decimal::Parse(text); }
 
-class NoRuralPrompts : public Prompts {
- public:
-  std::optional<bool> YesNo(const std::vector<std::string>&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<int> Number(const std::string&, const std::string&, int, int) override {
-    return std::nullopt;
-  }
-};
-
-class RuralSessionTest : public ::testing::Test {
+class RuralSessionTest : public ComputingStationTest {
  protected:
-  void SetUp() override {
-    mem.fake_clock().Set({2020, 5, 10, 10, 0, 0});
-    MakeFolders(mem, "");
-    station.ctx.terminal = "01";
-    station.ctx.installation_folder = "/inst";
-    station.ctx.data_folder = "/data";
-    station.ctx.work_folder = "/work01";
-  }
-
-  std::unique_ptr<DeclarationSession> Open(const std::string& cpf) {
-    hooks = std::make_unique<ComputationHooks>(station);
-    auto s = std::make_unique<DeclarationSession>(station.ctx, station.areas,
-                                                  SessionSettings{"OPERADOR"}, *hooks, display);
-    const Status loaded = s->Load({LoadKind::kExisting, cpf, "", 11});
-    EXPECT_TRUE(loaded.ok()) << loaded.ToString();
-    return s;
-  }
-
   // A number of the live record of `cpf` (and `activity` for the rural
   // tables) in shared table n, as saved.
   std::string Saved(int n, const char* field, const char* activity = nullptr) {
@@ -84,15 +56,6 @@ class RuralSessionTest : public ::testing::Test {
          {"OPT_20E", "N"}});
     Put(seed, 18, kCpfA, {{"ATV_BRASIL", "S"}, {"I9R_0", "1"}, {"I9R_2", "30000"}, {"I9R_3", "20000"}});
   }
-
-  platform::MemoryEnv mem;
-  platform::RecordingSink sink;
-  store::RecordingWaitObserver wait;
-  NoRuralPrompts prompts;
-  StationContext station{mem, sink, wait, prompts};
-  SessionStation seed{mem, ""};
-  std::unique_ptr<ComputationHooks> hooks;
-  RecordingDisplay display;
 };
 
 TEST_F(RuralSessionTest, BothActivitiesMakeLineSevenAndExemptLineElevenOnLoadAndSave) {

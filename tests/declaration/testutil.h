@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,11 @@
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "platform/message_sink.h"
+#include "declaration/computation_hooks.h"
+#include "declaration/prompts.h"
 #include "declaration/session.h"
+#include "declaration/station.h"
+#include "platform/memory_env.h"
 #include "store/opener.h"
 #include "store/opener_context.h"
 #include "store/table.h"
@@ -157,6 +162,59 @@ inline std::vector<std::string> RecordsOf(platform::Env& env, const std::string&
   }
   return out;
 }
+
+// Answers the yes/no questions from a script (Esc once it runs out, so with
+// none every question is left) and keeps what was asked.
+class AnsweringPrompts : public Prompts {
+ public:
+  std::optional<bool> YesNo(const std::vector<std::string>& lines, const std::string&) override {
+    asked.push_back(lines);
+    if (answers.empty()) return std::nullopt;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<int> Number(const std::string&, const std::string&, int, int) override {
+    return std::nullopt;
+  }
+  std::deque<bool> answers;
+  std::vector<std::vector<std::string>> asked;
+};
+
+// A station without a screen over the in-memory Env, terminal 01, with the
+// library's computations: the tests of what loading, recalculating and
+// saving compute. `seed` writes the shared tables a case starts from.
+class ComputingStationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mem.fake_clock().Set({2020, 5, 10, 10, 0, 0});
+    MakeFolders(mem, "");
+    station.ctx.terminal = "01";
+    station.ctx.installation_folder = "/inst";
+    station.ctx.data_folder = "/data";
+    station.ctx.work_folder = "/work01";
+  }
+
+  // Loads `cpf` with the library's computations.
+  std::unique_ptr<DeclarationSession> Open(const std::string& cpf,
+                                           ComputationOptions options = {}) {
+    hooks = std::make_unique<ComputationHooks>(station, options);
+    auto s = std::make_unique<DeclarationSession>(station.ctx, station.areas,
+                                                  SessionSettings{"OPERADOR"}, *hooks, display);
+    const Status loaded = s->Load({LoadKind::kExisting, cpf, "", 11});
+    EXPECT_TRUE(loaded.ok()) << loaded.ToString();
+    return s;
+  }
+
+  platform::MemoryEnv mem;
+  platform::RecordingSink sink;
+  store::RecordingWaitObserver wait;
+  AnsweringPrompts prompts;
+  StationContext station{mem, sink, wait, prompts};
+  SessionStation seed{mem, ""};
+  std::unique_ptr<ComputationHooks> hooks;
+  RecordingDisplay display;
+};
 
 }  // namespace dodu::declaration::testing
 

@@ -26,28 +26,13 @@ using namespace testing;
 const std::string kVarCpf = "55555555555";
 const std::string kVarDependant = "12345678909";
 
-class SilentPrompts : public Prompts {
- public:
-  std::optional<bool> YesNo(const std::vector<std::string>&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<int> Number(const std::string&, const std::string&, int, int) override {
-    return std::nullopt;
-  }
-};
-
 // A statement row as the tests compare them: person, column, line, months.
 using RowKey = std::tuple<std::string, std::string, int, std::vector<std::string>>;
 
-class VariableIncomeSessionTest : public ::testing::Test {
+class VariableIncomeSessionTest : public ComputingStationTest {
  protected:
   void SetUp() override {
-    mem.fake_clock().Set({2020, 5, 10, 10, 0, 0});
-    MakeFolders(mem, "");
-    station.ctx.terminal = "01";
-    station.ctx.installation_folder = "/inst";
-    station.ctx.data_folder = "/data";
-    station.ctx.work_folder = "/work01";
+    ComputingStationTest::SetUp();
     Put(seed, 9, kVarCpf, {{"NOMECONTR", "VERA"}, {"ESTATUS", "1"}});
     Put(seed, 1, kVarCpf, {});
   }
@@ -64,14 +49,7 @@ class VariableIncomeSessionTest : public ::testing::Test {
     Put(seed, 7, kVarCpf, f);
   }
 
-  std::unique_ptr<DeclarationSession> Open() {
-    hooks = std::make_unique<ComputationHooks>(station);
-    auto s = std::make_unique<DeclarationSession>(station.ctx, station.areas,
-                                                  SessionSettings{"OPERADOR"}, *hooks, display);
-    const Status loaded = s->Load({LoadKind::kExisting, kVarCpf, "", 11});
-    EXPECT_TRUE(loaded.ok()) << loaded.ToString();
-    return s;
-  }
+  std::unique_ptr<DeclarationSession> Open() { return ComputingStationTest::Open(kVarCpf); }
 
   static std::vector<RowKey> Rows(DeclarationSession& s) {
     Result<std::vector<tax::VariableIncomeRow>> rows = ReadVariableIncomeRows(s.WorkCopy(7));
@@ -94,15 +72,6 @@ class VariableIncomeSessionTest : public ::testing::Test {
     }
     return out;
   }
-
-  platform::MemoryEnv mem;
-  platform::RecordingSink sink;
-  store::RecordingWaitObserver wait;
-  SilentPrompts prompts;
-  StationContext station{mem, sink, wait, prompts};
-  SessionStation seed{mem, ""};
-  std::unique_ptr<ComputationHooks> hooks;
-  RecordingDisplay display;
 };
 
 TEST_F(VariableIncomeSessionTest, LoadingComputesTheFiguresOfEveryPerson) {
