@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "print/print_output.h"
 #include "print/print_stream.h"
+#include "print/run_testutil.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/work_areas.h"
@@ -31,15 +32,6 @@ using testing::SessionStation;
 const std::string kCpfC = "44444444444";
 const std::string kCpfGone = "55555555555";
 const std::string kCpfD = "66666666666";
-
-// The printed pages of a work file, each as its first line.
-std::vector<std::string> PageHeads(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (const print::PrintedPage& p : print::ReadPrintStream(bytes, 66)) {
-    out.push_back(p.lines.empty() || p.lines[0].runs.empty() ? "" : p.lines[0].runs[0].text);
-  }
-  return out;
-}
 
 class PrintInputTest : public ::testing::Test {
  protected:
@@ -193,7 +185,7 @@ TEST_F(PrintInputTest, BatchRunAsksNothing) {
   EXPECT_EQ(s->printed, (std::vector<std::string>{kCpfA}));
   ASSERT_EQ(s->skipped.size(), 1u);
   EXPECT_EQ(s->skipped[0].taxpayer.cpf, kCpfGone);
-  EXPECT_EQ(PageHeads(*platform::ReadWholeFile(mem_, "/r/work01/BATCH.TXT")),
+  EXPECT_EQ(print::testing::PageHeads(*platform::ReadWholeFile(mem_, "/r/work01/BATCH.TXT")),
             (std::vector<std::string>{kCpfA + " page 1"}));
 }
 

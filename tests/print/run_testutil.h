@@ -42,6 +42,15 @@ inline core::VariableMap VariableIncomeRow(int line, const char* column, const c
   return Row(f);
 }
 
+// The printed pages of a work file, each as the text of its first run.
+inline std::vector<std::string> PageHeads(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (const PrintedPage& p : ReadPrintStream(bytes, 66)) {
+    out.push_back(p.lines.empty() || p.lines[0].runs.empty() ? "" : p.lines[0].runs[0].text);
+  }
+  return out;
+}
+
 // The printed pages as text lines (normal-pitch columns; line index = row),
 // without trailing blanks.
 inline std::vector<std::vector<std::string>> PageTexts(const std::string& bytes) {

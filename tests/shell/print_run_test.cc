@@ -14,6 +14,7 @@
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "declaration/testutil.h"
+#include "print/run_testutil.h"
 #include "shell/print_run_testutil.h"
 #include "shell/print_station.h"
 #include "shell/testutil.h"
@@ -88,15 +89,6 @@ class RunScript final : public PrintRunPrompts {
   }
 };
 
-// The printed pages of a work file, each as its first line.
-std::vector<std::string> FirstLines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (const print::PrintedPage& p : print::ReadPrintStream(bytes, 66)) {
-    out.push_back(p.lines.empty() || p.lines[0].runs.empty() ? "" : p.lines[0].runs[0].text);
-  }
-  return out;
-}
-
 class PrintRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,12 +145,12 @@ TEST_F(PrintRunTest, MarkedTaxpayersPrintIntoOneJobWithACopyEach) {
   EXPECT_EQ(prompts_.marking_lists, (std::vector<int>{kPrintMarkProfile}));
   EXPECT_EQ(prompts_.asked.front(), core::Cp850(kAskEmptyIncome));
 
-  const std::vector<std::string> pages = FirstLines(Job());
+  const std::vector<std::string> pages = print::testing::PageHeads(Job());
   ASSERT_EQ(pages.size(), 12u);
   EXPECT_EQ(pages[0], kCpfA + " page 1");
   EXPECT_EQ(pages[4], kCpfB + " page 1");
   EXPECT_EQ(pages[11], kCpfC + " page 4");
-  EXPECT_EQ(FirstLines(*platform::ReadWholeFile(mem_, "/r/work01/11111111111ANA SOUZA.TXT")),
+  EXPECT_EQ(print::testing::PageHeads(*platform::ReadWholeFile(mem_, "/r/work01/11111111111ANA SOUZA.TXT")),
             (std::vector<std::string>{kCpfA + " page 1", kCpfA + " page 2", kCpfA + " page 3",
                                       kCpfA + " page 4"}));
   // Besides the job file, one copy for each taxpayer printed and nothing else.
@@ -190,7 +182,7 @@ TEST_F(PrintRunTest, AGroupFileMarksItsTaxpayersAndPrintsThem) {
   ASSERT_FALSE(prompts_.told.empty());
   EXPECT_EQ(prompts_.told.front(), (std::vector<std::string>{core::Cp850(kGroupMissing)}));
 
-  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 1", kCpfD + " page 1"}));
+  EXPECT_EQ(print::testing::PageHeads(Job()), (std::vector<std::string>{kCpfA + " page 1", kCpfD + " page 1"}));
   // The register's marks are those of the group now.
   Result<std::vector<std::string>> marked = declaration::MarkedCpfs(office_.ctx, office_.areas);
   ASSERT_TRUE(marked.ok());
@@ -222,7 +214,7 @@ TEST_F(PrintRunTest, OneTaxpayerFromTheChooser) {
   term_.Feed(kCpfB + "{Enter}");
   EXPECT_TRUE(dispatcher_.MenuSelect(51));
   // A single taxpayer's run ends its last page.
-  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfB + " page 1"}));
+  EXPECT_EQ(print::testing::PageHeads(Job()), (std::vector<std::string>{kCpfB + " page 1"}));
   ASSERT_EQ(dispatch_.jobs.size(), 1u);
   EXPECT_EQ(dispatch_.jobs[0], std::make_pair(kCpfB + " BRUNO LIMA", true));
   EXPECT_EQ(run_.last_cpf, kCpfB);
@@ -313,7 +305,7 @@ TEST_F(PrintRunTest, WarningsOnlyPassTheDeclarationsWithoutStatus) {
   prompts_.choices_ = {2, 2};  // name order; warnings only
   D_ASSERT_OK(SELECIONA(run_, selection_));
   // Carla has status 0.
-  EXPECT_EQ(FirstLines(Job()), (std::vector<std::string>{kCpfA + " page 9", kCpfB + " page 9",
+  EXPECT_EQ(print::testing::PageHeads(Job()), (std::vector<std::string>{kCpfA + " page 9", kCpfB + " page 9",
                                                          kCpfD + " page 9"}));
 }
 
