@@ -153,7 +153,8 @@ void RascBens(Writer& w) {
   const FolhaOptions& o = w.options();
   const bool by_code = o.page_set == 8 && o.asset_choice == 2;
   const bool pending = o.page_set == 8 && o.asset_choice == 3;
-  bool any = false, chosen = true;
+  // Lines before the first item number belong to no item: none is pending.
+  bool any = false, chosen = !pending;
   for (const VariableMap* a : InLineOrder(w.data().Rows(4), "I7_0")) {
     if (by_code || pending) {
       // A line without an item number belongs to the item above it.
