@@ -121,10 +121,11 @@ struct UpkeepEstimate {
 UpkeepEstimate EstimateUpkeep(const std::string& cpf, const std::vector<Row>& assets,
                               const std::function<std::string(int code)>& upkeep_description);
 
-// The marks-only pass of the asset check over the taxpayer's asset rows: an item
-// with a country other than "105" and no mark is marked abroad, and the
-// completeness mark JA_FEZ is set by the asset's code.
-void MarkAssets(std::vector<Row>& assets);
+// The marks-only asset pass of the check (housekeeping/asset_pass.h) over the
+// taxpayer's asset rows, with the people of the declaration for the
+// dependant's-CPF test: an item with a country other than "105" and no mark is
+// marked abroad, and the completeness mark JA_FEZ is set by the asset's code.
+void MarkAssets(std::vector<Row>& assets, const std::vector<Row>& people);
 
 }  // namespace dodu::import
 

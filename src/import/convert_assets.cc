@@ -1,6 +1,7 @@
 // Assets (table 04) and debts (table 05) of a declaration, the upkeep estimate
 // (table 10) and the marks-only pass of the asset check.
 #include "core/id_format.h"
+#include "housekeeping/asset_pass.h"
 #include "import/internal/convert_parts.h"
 #include "import/internal/convert_util.h"
 
@@ -12,13 +13,6 @@ using core::Decimal;
 // Codes whose end-of-year value a previous-exercise file does not carry: the
 // value is to be typed again.
 bool RetypedValue(int code) { return (code >= 41 && code <= 50) || (code >= 61 && code <= 79); }
-
-bool In(int code, std::initializer_list<std::pair<int, int>> ranges) {
-  for (auto [lo, hi] : ranges) {
-    if (code >= lo && code <= hi) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -145,52 +139,25 @@ UpkeepEstimate EstimateUpkeep(const std::string& cpf, const std::vector<Row>& as
   return est;
 }
 
-void MarkAssets(std::vector<Row>& assets) {
-  for (Row& a : assets) {
-    if (a.NumberOf("I7_1").IsZero()) continue;  // continues the item above
-    const std::string country = a.TextOf("I7_8");
-    if (!IsBlank(country) && country != "105" && IsBlank(a.TextOf("I7_7"))) {
-      a.Set("I7_7", std::string("S"));
+void MarkAssets(std::vector<Row>& assets, const std::vector<Row>& people) {
+  // The rows go to the asset pass numbered from 1 in their order.
+  auto inputs = [](const std::vector<Row>& rows) {
+    housekeeping::InputRows out;
+    uint32_t n = 0;
+    for (const Row& r : rows) {
+      housekeeping::InputRow in{++n, {}};
+      for (const auto& [name, value] : r.cells()) in.fields.Declare(name, value);
+      out.push_back(std::move(in));
     }
-    const bool abroad = a.TextOf("I7_7") == "S";
-    const int code = static_cast<int>(a.NumberOf("I7_5").ToScaled(0));
-    auto has = [&](std::initializer_list<const char*> fields) {
-      for (const char* f : fields) {
-        const Cell* c = a.Get(f);
-        if (c == nullptr) return false;
-        if (const auto* s = std::get_if<std::string>(c); s && IsBlank(*s)) return false;
-        if (const auto* d = std::get_if<core::Decimal>(c); d && d->IsZero()) return false;
-        if (const auto* t = std::get_if<core::Date>(c); t && t->IsBlank()) return false;
-      }
-      return true;
-    };
-    std::optional<std::string> mark;
-    if (code >= 1 && code <= 19) {
-      const bool address = has({"ENDEIMO", "NUMIMO", "BAIRIMO", "MUNICIMO", "AREAIMO", "UNIDADE"});
-      bool complete;
-      if (abroad) {
-        complete = address && has({"LIVRORG", "DATA_IMO"});
-      } else if (code == 17) {
-        complete = address;
-      } else if (code == 14) {
-        complete = address && has({"REG_NIRF", "DATA_IMO"});
-      } else if (code == 16) {
-        complete = address && has({"DATA_IMO"});
-      } else {
-        complete = address && has({"DATA_IMO", "REG_IPTU"});
-      }
-      mark = complete ? "S" : "P";
-    } else if (code == 21 || code == 22 || code == 23) {
-      mark = has({code == 21 ? "RENAVAM" : (code == 22 ? "REG_AVI" : "REG_BAR")}) ? "S" : "N";
-    } else if (internal::In(code, {{24, 29}, {46, 49}, {62, 68}, {80, 94}, {99, 99}})) {
-      mark = "S";
-    } else if (internal::In(
-                   code, {{31, 32}, {39, 39}, {45, 45}, {51, 54}, {59, 59}, {69, 79}, {95, 97}})) {
-      if (!abroad) mark = has({"CPF_CNPJ"}) ? "S" : "N";
-    } else if (code == 41 || code == 61) {
-      mark = has({"AGENCBAN", "CONTABAN", "DVBAN", "CPF_CNPJ", "NROBANCO"}) ? "S" : "P";
-    }
-    if (mark) a.Set("JA_FEZ", *mark);
+    return out;
+  };
+  const housekeeping::InputRows asset_rows = inputs(assets), people_rows = inputs(people);
+  const housekeeping::AssetPass pass = housekeeping::RunAssetPass(
+      {asset_rows, people_rows, false}, housekeeping::AssetPassMode::kMarksOnly);
+  for (const housekeeping::AssetMark& m : pass.marks) {
+    Row& r = assets[m.recno - 1];
+    r.Set("JA_FEZ", m.ja_fez);
+    r.Set("I7_7", m.abroad);
   }
 }
 

@@ -202,7 +202,7 @@ static Result<TaxpayerPlan> ConvertDeclarationUnchecked(const DeclarationFile& f
   UpkeepEstimate upkeep = EstimateUpkeep(plan.cpf, assets, in.upkeep_description);
   plan.replace[kUpkeepTable] = std::move(upkeep.rows);
   plan.declaration_fields.Set("DESPNAO", upkeep.monthly * Int(12));
-  MarkAssets(assets);
+  MarkAssets(assets, plan.replace[kPeopleTable]);
   NotImported(file, plan);
   return plan;
 }

@@ -62,8 +62,9 @@ struct FolhaOptions {
   int first_code = 0;
   int last_code = 99;
   // CSOPAG of page set 8: 1 every asset; 2 only the assets whose code is
-  // first_code..last_code (none: "Sem Bens na condicao pedida! "); 3, the
-  // assets with pending details, is printed as 1.
+  // first_code..last_code (none: "Sem Bens na condicao pedida! "); 3 only the
+  // assets whose details are pending by their completeness marks
+  // (housekeeping::AssetPending; none: "Sem Bens com pendencia!").
   int asset_choice = 1;
   int lines_per_page = 60;  // NROLINHAS, 50..66
   // The destination "NAO DOS": separator lines of 80 and 135 characters instead

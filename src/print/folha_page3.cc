@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/picture.h"
+#include "housekeeping/asset_pass.h"
 #include "print/folha_writer.h"
 
 namespace dodu::print::folha {
@@ -151,13 +152,16 @@ void RascBens(Writer& w) {
   w.AssetsHeading();
   const FolhaOptions& o = w.options();
   const bool by_code = o.page_set == 8 && o.asset_choice == 2;
-  bool any = false, chosen = true;
+  const bool pending = o.page_set == 8 && o.asset_choice == 3;
+  // Lines before the first item number belong to no item: none is pending.
+  bool any = false, chosen = !pending;
   for (const VariableMap* a : InLineOrder(w.data().Rows(4), "I7_0")) {
-    if (by_code) {
+    if (by_code || pending) {
       // A line without an item number belongs to the item above it.
       if (IntOf(*a, "I7_1") != 0) {
         const int code = IntOf(*a, "I7_5");
-        chosen = code >= o.first_code && code <= o.last_code;
+        chosen = pending ? housekeeping::AssetPending(*a)
+                         : code >= o.first_code && code <= o.last_code;
       }
       if (!chosen) continue;
     }
@@ -190,7 +194,9 @@ void RascBens(Writer& w) {
     b.WriteTo(w);
   }
   if (!any) {
-    w.Next(0, by_code ? "Sem Bens na condicao pedida! " : "Sem Bens na declaracao ");
+    w.Next(0, by_code   ? "Sem Bens na condicao pedida! "
+              : pending ? "Sem Bens com pendencia!"
+                        : "Sem Bens na declaracao ");
     return;
   }
   w.Next(0, w.Div1());

@@ -181,6 +181,28 @@ TEST(Conversion, BankNameByCnpjThenByNumber) {
   EXPECT_EQ(a[2].TextOf("REG_AVI"), "");
 }
 
+// The import marks the assets with the check's own asset pass: the marks by
+// code group, the country's abroad mark, and "N" where a dependant's CPF is
+// missing on an item in the dependant's name.
+TEST(Conversion, AssetMarksOfTheChecksAssetPass) {
+  Rec cdb_of_son = Asset(45, 1, 1, "CDB DO FILHO");
+  cdb_of_son.Put(1042, "99999999000191");
+  Rec cdb = Asset(45, 1, 1, "CDB");
+  cdb.Put(1042, "99999999000191");
+  Rec abroad = Asset(26, 1, 1, "TERRENO");
+  abroad.Put(17, "249");
+  TaxpayerPlan p = Convert(2020, {Dependant(1, 21, "01012005"), Asset(21, 5, 6), cdb_of_son, cdb,
+                                  abroad});
+  const std::vector<Row>& a = p.replace[kAssetTable];
+  ASSERT_EQ(a.size(), 4u);
+  const char* want[][2] = {{"N", ""}, {"N", ""}, {"S", ""}, {"S", "S"}};
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].TextOf("JA_FEZ"), want[i][0]);
+    EXPECT_EQ(a[i].TextOf("I7_7"), want[i][1]);
+  }
+}
+
 TEST(Conversion, DebtsPreviousExerciseCarryTheBaseYearValue) {
   Rec d1 = Body("28", 576);
   d1.Num(14, 2, 11).Text(16, 512, "EMPRESTIMO").Cents(528, 100).Cents(541, 80).Cents(554, 20);

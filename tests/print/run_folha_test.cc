@@ -158,6 +158,39 @@ TEST_F(RunFolhaTest, ACodeRangeKeepsAnItemsFollowingLineWithIt) {
   EXPECT_EQ(text.find("SEGUE O CDB"), std::string::npos);
 }
 
+// Page set 8, choice 3: only the items whose details are pending by their
+// marks (with the line that goes on with such an item); none pending is said.
+TEST_F(RunFolhaTest, OnlyTheAssetsWithPendingDetails) {
+  struct Case {
+    const char* car_mark;
+    const char* cdb_mark;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"S", "P", {"APLICACAO EM CDB", "SEGUE O CDB"}, {"AUTOMOVEL MARCA X", "Sem Bens"}},
+      {"N", "S", {"AUTOMOVEL MARCA X"}, {"APLICACAO EM CDB", "SEGUE O CDB"}},
+      // A car without a mark needs its registration; the CDB's blank mark too.
+      {"", "", {"AUTOMOVEL MARCA X", "APLICACAO EM CDB"}, {"Sem Bens"}},
+      {"S", "S", {"Sem Bens com pendencia!"}, {"AUTOMOVEL MARCA X", "APLICACAO EM CDB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.car_mark) + "/" + c.cdb_mark);
+    DeclarationData d = CompleteFamily();
+    d.tables[4][0].Declare("JA_FEZ", std::string(c.car_mark));
+    d.tables[4][1].Declare("JA_FEZ", std::string(c.cdb_mark));
+    d.tables[4].push_back(folha_test::Record({{"I7_0", folha_test::D("25")},
+                                              {"I7_2", std::string("SEGUE O CDB")},
+                                              {"I7_4", folha_test::D("2")}}));
+    RunRequest request;
+    request.quepag = 8;
+    RunAnswers answers;
+    answers.csopag = "3";
+    env_ = platform::MemoryEnv();
+    const std::string text = Run(request, answers, BaseSettings(), nullptr, d);
+    for (const std::string& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p;
+    for (const std::string& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a;
+  }
+}
+
 // A page of another report (page set 6 is page 17, the income from
 // individuals) without its routine: the taxpayer is reported, nothing printed.
 TEST_F(RunFolhaTest, PageOfAnotherReportWithoutItsRoutineSkipsTheTaxpayer) {

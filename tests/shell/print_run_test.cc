@@ -299,6 +299,30 @@ TEST_F(PrintRunTest, QuestionsEndTheRunBeforeTheWorkFileIsTouched) {
   EXPECT_EQ(PEGA_CARTA(run_), std::optional<std::string>("carta1"));
 }
 
+// Page set 8 with the third choice of its question, through the declaration
+// printout over the folder's records: only the pending asset is printed.
+TEST_F(PrintRunTest, AssetsWithPendingDetailsFromTheQuestion) {
+  Put(office_, 4, kCpfB, {{"I7_0", "20"}, {"I7_1", "2"}, {"I7_5", "21"}, {"I7_2", "B CARRO"},
+                          {"JA_FEZ", "N"}});
+  Put(office_, 4, kCpfB, {{"I7_0", "30"}, {"I7_1", "3"}, {"I7_5", "26"}, {"I7_2", "B QUADRO"},
+                          {"JA_FEZ", "S"}});
+  print::UseDeclarationPrintout(run_.hooks, [] { return print::PrintoutSettings{}; });
+  sel_.queimp = 1;
+  sel_.quepag = 8;
+  sel_.quecon = 1;
+  prompts_.choices_ = {3};
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}}).status());
+  EXPECT_EQ(prompts_.asked.front(), " 1 - Todos os bens da declaracao ");
+  const std::string job = Job();
+  EXPECT_NE(job.find("B CARRO"), std::string::npos) << job;
+  EXPECT_EQ(job.find("B QUADRO"), std::string::npos);
+
+  // Nothing pending: taxpayer A's lines carry no item number.
+  prompts_.choices_ = {3};
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfA, "ANA MARIA SOUZA", "", 1}}).status());
+  EXPECT_NE(Job().find("Sem Bens com pendencia!"), std::string::npos) << Job();
+}
+
 TEST_F(PrintRunTest, WarningsOnlyPassTheDeclarationsWithoutStatus) {
   sel_.queimp = 9;
   sel_.quecon = 3;
