@@ -75,8 +75,9 @@ std::optional<Result<T>> WaitWhileInUse(Operator& op, const std::string& file, F
   for (;;) {
     Result<T> r = attempt();
     if (r.ok() || !r.status().IsLocked()) return r;
-    if (!op.YesNo({Cp850("O arquivo ") + file + Cp850(" está sendo usado em algum terminal. Aguarde?")},
-                  "")) {
+    if (!op.YesNo(
+            {Cp850("O arquivo ") + file + Cp850(" está sendo usado em algum terminal. Aguarde?")},
+            "")) {
       Stopped(op);
       return std::nullopt;
     }
@@ -138,13 +139,11 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
 
     // 2. The room the table takes, counted as the file would be.
     const store::DbfHeader& h = table->file().header();
-    const uint64_t size =
-        uint64_t{h.record_length} * table->record_count() + h.header_length + 1;
+    const uint64_t size = uint64_t{h.record_length} * table->record_count() + h.header_length + 1;
     needed += size;
     if (needed >= free) {
-      const int answer =
-          op.Choose({Cp850("Espaço insuficente na Mídia. (T)roque ou (A)bandona")},
-                    {Cp850("&Troque"), Cp850("&Abandona")}, Cp850("Erro na mídia"));
+      const int answer = op.Choose({Cp850("Espaço insuficente na Mídia. (T)roque ou (A)bandona")},
+                                   {Cp850("&Troque"), Cp850("&Abandona")}, Cp850("Erro na mídia"));
       if (answer != 1) return finish(false);
       free = env.FreeSpace(destination).value_or(0);
       needed = size;
@@ -168,9 +167,8 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
     held->value().reset();
     if (status.ok()) {
       Result<uint32_t> written = store::CopyToNewTable(
-          env, *table, target, [](store::RecNo, const store::Record& r) -> Result<bool> {
-            return !r.deleted();
-          });
+          env, *table, target,
+          [](store::RecNo, const store::Record& r) -> Result<bool> { return !r.deleted(); });
       status = written.status();
     }
     if (!status.ok()) {
@@ -250,7 +248,8 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
   }
 
   uint64_t free_space = env.FreeSpace(*root).value_or(std::numeric_limits<uint64_t>::max());
-  const char drive = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  const char drive =
+      static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
   for (const std::string& diretor : folders) {
     // A folder out of reach now (a share that is down) stays listed: the store
     // removes a folder only when the operator says so.
@@ -268,11 +267,12 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
                            (diretor[0] == drive || diretor[0] == drive - 'A' + 'a')) ||
                           cc.ctx.paths.SameFolder(*folder, *mapped);
     if (on_drive) {
-      if (!op.YesNo({Cp850("Arquivo de origem igual ao destino não será copiado"),
-                     Cp850("Retire da lista ") + diretor,
-                     Cp850("ou troque o Drive:") + std::string(1, drive) + Cp850(" para a gravação"),
-                     Cp850("Continua na próxima pasta?")},
-                    "")) {
+      if (!op.YesNo(
+              {Cp850("Arquivo de origem igual ao destino não será copiado"),
+               Cp850("Retire da lista ") + diretor,
+               Cp850("ou troque o Drive:") + std::string(1, drive) + Cp850(" para a gravação"),
+               Cp850("Continua na próxima pasta?")},
+              "")) {
         result.stopped = true;
         break;
       }
@@ -390,11 +390,11 @@ bool CopyOfficialFiles(CopyContext& cc, const std::string& origin, const std::st
     return false;
   }
   for (const std::string& name : files.names) {
-    Status s = platform::CopyFile(env, platform::JoinPath(origin, name),
-                                  PathIn(env, destination, name));
+    Status s =
+        platform::CopyFile(env, platform::JoinPath(origin, name), PathIn(env, destination, name));
     if (!s.ok()) {
-      Error(cc.op, {Cp850("Erro ao copiar o arquivo ") + name,
-                    core::Utf8ToCp850(s.message()), Cp850("Cópia encerrada sem terminar.")});
+      Error(cc.op, {Cp850("Erro ao copiar o arquivo ") + name, core::Utf8ToCp850(s.message()),
+                    Cp850("Cópia encerrada sem terminar.")});
       return false;
     }
   }

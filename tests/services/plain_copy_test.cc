@@ -137,7 +137,7 @@ TEST_F(PlainCopyTest, CopiesTheLiveRecordsAndRemovesTheDestinationsIndexes) {
   EXPECT_EQ(LiveCpfs(f_.env, TablePath(Data("pen"), 1)), std::vector<std::string>{"11111111111"});
   for (const std::string& i : IndexPaths(Data("pen"), 9)) EXPECT_FALSE(f_.env.Exists(i)) << i;
   EXPECT_EQ(op_.lines, (std::vector<std::string>{"Copiando para E:\\ o arquivo IMP0120.DBF",
-                                                  "Copiando para E:\\ o arquivo IMP0920.DBF", ""}));
+                                                 "Copiando para E:\\ o arquivo IMP0920.DBF", ""}));
   EXPECT_EQ(op_.AllBoxes(), "Arquivos copiados para a pasta E:\\|\n");
   // The origin is what it was.
   EXPECT_EQ(store::testing::RecordImages(f_.env, TablePath(Data("orig"), 9)).size(), 2u);
@@ -146,8 +146,8 @@ TEST_F(PlainCopyTest, CopiesTheLiveRecordsAndRemovesTheDestinationsIndexes) {
 TEST_F(PlainCopyTest, ATableInUseWaitsForTheOperator) {
   struct Case {
     const char* name;
-    bool in_origin;        // else the destination's copy of table 01 is in use
-    bool wait;             // the answer to "Aguarde?"
+    bool in_origin;  // else the destination's copy of table 01 is in use
+    bool wait;       // the answer to "Aguarde?"
     bool finished;
   } cases[] = {
       {"origin, gives up", true, false, false},
@@ -174,9 +174,11 @@ TEST_F(PlainCopyTest, ATableInUseWaitsForTheOperator) {
     EXPECT_EQ(r.finished, c.finished);
     ASSERT_EQ(op.questions.size(), 1u);
     EXPECT_EQ(op.questions[0].lines,
-              std::vector<std::string>{"O arquivo IMP0120.DBF está sendo usado em algum terminal. Aguarde?"});
+              std::vector<std::string>{
+                  "O arquivo IMP0120.DBF está sendo usado em algum terminal. Aguarde?"});
     if (c.finished) {
-      EXPECT_EQ(LiveCpfs(f_.env, TablePath(tmp / "pen", 1)), std::vector<std::string>{"11111111111"});
+      EXPECT_EQ(LiveCpfs(f_.env, TablePath(tmp / "pen", 1)),
+                std::vector<std::string>{"11111111111"});
     } else {
       EXPECT_EQ(op.AllBoxes(), "Cópia encerrada sem terminar.|\n");
       EXPECT_EQ(BytesOf(TablePath(tmp / "pen", 1)), old01);
@@ -189,18 +191,29 @@ TEST_F(PlainCopyTest, NotEnoughRoomAsksToChangeTheMediaOrAbandon) {
   constexpr uint64_t kPlenty = uint64_t{1} << 40;
   struct Case {
     const char* name;
-    std::deque<uint64_t> free;   // the first measure, then one per "Troque"
-    std::deque<int> answers;     // 1 Troque, 2 Abandona
+    std::deque<uint64_t> free;  // the first measure, then one per "Troque"
+    std::deque<int> answers;    // 1 Troque, 2 Abandona
     int questions;
     bool finished;
-    std::vector<std::string> copied;   // tables that reached the destination
+    std::vector<std::string> copied;  // tables that reached the destination
     std::vector<std::string> no_room;
   } cases[] = {
       {"abandon", {kNone}, {2}, 1, false, {}, {}},
       {"change to a media with room", {kNone, kPlenty}, {1}, 1, true, {"IMP0120", "IMP0920"}, {}},
-      {"changed, still no room, then abandon", {kNone, kNone}, {1, 2}, 2, false, {}, {"IMP0120.DBF"}},
-      {"changed twice, the second table fits", {kNone, kNone, kPlenty}, {1, 1}, 2, true,
-       {"IMP0920"}, {"IMP0120.DBF"}},
+      {"changed, still no room, then abandon",
+       {kNone, kNone},
+       {1, 2},
+       2,
+       false,
+       {},
+       {"IMP0120.DBF"}},
+      {"changed twice, the second table fits",
+       {kNone, kNone, kPlenty},
+       {1, 1},
+       2,
+       true,
+       {"IMP0920"},
+       {"IMP0120.DBF"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,8 +248,9 @@ TEST_F(PlainCopyTest, NotEnoughRoomAsksToChangeTheMediaOrAbandon) {
     }
     EXPECT_EQ(there, c.copied);
     if (c.finished && !c.no_room.empty()) {
-      EXPECT_EQ(op.AllBoxes(), "Arquivos copiados para a pasta E:\\|Sem espaço na mídia, não copiado: " +
-                                   c.no_room[0] + "|\n");
+      EXPECT_EQ(op.AllBoxes(),
+                "Arquivos copiados para a pasta E:\\|Sem espaço na mídia, não copiado: " +
+                    c.no_room[0] + "|\n");
     }
   }
   f_.env.free_space.reset();
@@ -286,8 +300,9 @@ class InterruptedCopyTest : public ::testing::Test {
                        [w](platform::FaultEnv& e) { e.CrashAfterWrites(w, 7); }});
     }
     for (int r = 1; r <= removals; ++r) {
-      stops.push_back({"removals fail from the " + std::to_string(r) + "th",
-                       [r](platform::FaultEnv& e) { e.FailFrom(platform::FaultEnv::Op::kRemove, r); }});
+      stops.push_back(
+          {"removals fail from the " + std::to_string(r) + "th",
+           [r](platform::FaultEnv& e) { e.FailFrom(platform::FaultEnv::Op::kRemove, r); }});
     }
     int i = 0;
     for (const Stop& stop : stops) {
@@ -315,7 +330,8 @@ class InterruptedCopyTest : public ::testing::Test {
         if (now != fresh[n] || now == old[n]) continue;
         for (const std::string& x : IndexPaths(dest, n)) {
           if (old_indexes.count(x) != 0 && f_.env.Exists(x)) {
-            EXPECT_NE(BytesOf(x), old_indexes[x]) << "the old file's index beside the new table: " << x;
+            EXPECT_NE(BytesOf(x), old_indexes[x])
+                << "the old file's index beside the new table: " << x;
           }
         }
       }
@@ -352,8 +368,9 @@ TEST_F(PlainCopyTest, RestoreRebuildsEveryIndexOfTheRegister) {
   MakeOlderCopy(f_, Data("data2"));
 
   ASSERT_TRUE(RestoreFolderTables(cc_, Data("pen"), Data("data2"), "E:\\", "C:\\IR\\"));
-  EXPECT_EQ(op_.lines, (std::vector<std::string>{"Copiando para C:\\IR\\ o arquivo IMP0120.DBF",
-                                                  "Copiando para C:\\IR\\ o arquivo IMP0920.DBF", ""}));
+  EXPECT_EQ(op_.lines,
+            (std::vector<std::string>{"Copiando para C:\\IR\\ o arquivo IMP0120.DBF",
+                                      "Copiando para C:\\IR\\ o arquivo IMP0920.DBF", ""}));
   EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
   // The restore copies the file as it is, deleted records too.
   EXPECT_EQ(BytesOf(TablePath(Data("data2"), 9)), BytesOf(TablePath(Data("pen"), 9)));
@@ -387,7 +404,8 @@ TEST_F(PlainCopyTest, RestoreOverATableInUseStopsWhenTheOperatorGivesUp) {
   op_.answers = {false};
   EXPECT_FALSE(RestoreFolderTables(cc_, Data("pen"), Data("data2"), "E:\\", "C:\\IR\\"));
   EXPECT_EQ(op_.questions.at(0).lines,
-            std::vector<std::string>{"O arquivo IMP0120.DBF está sendo usado em algum terminal. Aguarde?"});
+            std::vector<std::string>{
+                "O arquivo IMP0120.DBF está sendo usado em algum terminal. Aguarde?"});
   EXPECT_EQ(op_.AllBoxes(), "Cópia encerrada sem terminar.|\n");
   EXPECT_EQ(BytesOf(TablePath(Data("data2"), 1)), old01);
 }
@@ -456,13 +474,14 @@ TEST_F(AllFoldersTest, AFolderOutOfReachIsKeptAndCountedAsSkipped) {
             std::vector<std::string>{"11111111111"});
   ASSERT_EQ(op_.questions.size(), 1u);
   EXPECT_EQ(op_.questions[0].lines,
-            (std::vector<std::string>{"Arquivo de origem igual ao destino não será copiado",
-                                      "Retire da lista E:\\NOE", "ou troque o Drive:E para a gravação",
-                                      "Continua na próxima pasta?"}));
-  EXPECT_EQ(op_.AllBoxes(),
-            "Arquivos copiados para a pasta " +
-                core::Cp850ToUtf8(core::Utf8ToCp850(f_.ctx.paths.ToSystem(Data("e/ESCRITORIO/IR")))) +
-                "\\|\nFeita a cópia de uma pasta|Saltadas 2 pastas|\n");
+            (std::vector<std::string>{
+                "Arquivo de origem igual ao destino não será copiado", "Retire da lista E:\\NOE",
+                "ou troque o Drive:E para a gravação", "Continua na próxima pasta?"}));
+  EXPECT_EQ(
+      op_.AllBoxes(),
+      "Arquivos copiados para a pasta " +
+          core::Cp850ToUtf8(core::Utf8ToCp850(f_.ctx.paths.ToSystem(Data("e/ESCRITORIO/IR")))) +
+          "\\|\nFeita a cópia de uma pasta|Saltadas 2 pastas|\n");
 }
 
 TEST_F(AllFoldersTest, NoAtTheSameDriveStopsTheRun) {
@@ -485,7 +504,8 @@ TEST_F(PlainCopyTest, OfficialFilesAreCountedByKind) {
     bool copied;
     std::string boxes;
   } cases[] = {
-      {{"A.DBK", "B.DEC", "c.dec", "D.BAK", "E.REC", "NOTAS.TXT"}, true,
+      {{"A.DBK", "B.DEC", "c.dec", "D.BAK", "E.REC", "NOTAS.TXT"},
+       true,
        "Copiados   5 arquivos|  2 declarações,   1 Recibos e   2 cópias|\n"},
       {{"UNICO.REC"}, true, "Copiado   1 arquivo|  0 declarações,   1 Recibos e   0 cópias|\n"},
       {{"NOTAS.TXT"}, false, "O local escolhido não contém dados do Programa da Receita|\n"},
