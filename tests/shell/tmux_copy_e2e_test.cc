@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/env.h"
 #include "platform/testutil.h"
@@ -62,6 +64,13 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   Keys("S");
   ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
   Keys("Enter Enter");
+  // The restore ends without a box: the dialog goes when it is done.
+  bool gone = false;
+  for (int i = 0; i < 400 && !gone; ++i) {
+    gone = Capture().find("Recupera o Backup") == std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(gone) << Capture();
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
 
