@@ -30,6 +30,14 @@ class Operator {
   virtual bool EscPending() = 0;
   // Redraws the main screen under whatever a long step left on it.
   virtual void Redraw() = 0;
+  // A box with a row of `choices` (accelerator after "&"); answers the 1-based
+  // number of the one pressed, 0 for Esc. Without a screen of its own an
+  // operator answers through YesNo: "Sim" the first choice, "Não" the second.
+  virtual int Choose(const std::vector<std::string>& lines, const std::vector<std::string>& choices,
+                     const std::string& title) {
+    (void)choices;
+    return YesNo(lines, title) ? 1 : 2;
+  }
 };
 
 }  // namespace dodu::services

@@ -39,37 +39,13 @@ std::string TransmittedFolderText(const Station& st) {
   return f ? core::Utf8ToCp850(*f) : "";
 }
 
-// The register is closed while the folders are worked on and opened again
-// afterwards (after a restore its indexes are rebuilt then).
-class RegisterClosed {
- public:
-  explicit RegisterClosed(Station& st) : st_(st) { st_.areas.Close(store::kRegisterArea); }
-  ~RegisterClosed() {
-    (void)store::MUDADIR(st_.ctx, st_.areas, st_.ctx.data_folder, st_.settings.ult_cpf);
-  }
-  RegisterClosed(const RegisterClosed&) = delete;
-  RegisterClosed& operator=(const RegisterClosed&) = delete;
-
- private:
-  Station& st_;
-};
-
-void StoreRotaback(Station& st, ActionContext& c, const std::string& folder) {
-  st.menu.rotaback = folder;
-  if (c.tables != nullptr) {
-    (void)c.tables->WriteConfig({declaration::CharField("ROTABACK", folder)});
-  }
-}
-
 // 73 (1, 2) and 76 (1, 2): one folder from the dialog.
 bool OneFolder(Station& st, ActionContext& c, bool restore) {
   const bool official = c.sub1 == 2;
   const int mode = (restore ? 3 : 2) + (official ? 2 : 0);
-  FolderDialogStart start{st.settings.rotadoano, st.menu.rotaback, TransmittedFolderText(st)};
-  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder));
   RegisterClosed closed(st);
   Result<std::optional<FolderPair>> chosen =
-      TRANOME(st.tk, st.ctx, st.areas, mode, restore ? 1 : 2, start);
+      TRANOME(st.tk, st.ctx, st.areas, mode, restore ? 1 : 2, BackupDialogStart(st));
   if (!chosen.ok() || !chosen->has_value()) return false;
   const FolderPair& p = **chosen;
   StoreRotaback(st, c, restore ? p.origin : p.destination);
@@ -82,13 +58,14 @@ bool OneFolder(Station& st, ActionContext& c, bool restore) {
   return services::Succeeded(o);
 }
 
-// The drive letter of 72 and 75; nullopt when none was given (XDRIVE becomes "A").
-std::optional<char> AskDrive(Station& st) {
+}  // namespace
+
+std::optional<char> AskDriveLetter(Station& st, const std::string& title) {
   screen::MapVariableStore vars;
   vars.Define("XDRIVE", st.menu.xdrive.empty() ? std::string(" ") : st.menu.xdrive.substr(0, 1));
   screen::MensArgs a;
   a.text = "Informe a letra do Drive";
-  a.title = "Backup Compactado das pastas";
+  a.title = title;
   a.column = "C";
   a.variable = "XDRIVE";
   a.vars = &vars;
@@ -108,8 +85,10 @@ std::optional<char> AskDrive(Station& st) {
   return upper;
 }
 
+namespace {
+
 bool AllFolders(Station& st, bool restore) {
-  std::optional<char> letter = AskDrive(st);
+  std::optional<char> letter = AskDriveLetter(st, "Backup Compactado das pastas");
   if (!letter) return false;
   RegisterClosed closed(st);
   ToolkitOperator op(st.tk);
@@ -134,6 +113,31 @@ bool UpdateFromMenu(Station& st, ActionContext& c) {
 }
 
 }  // namespace
+
+RegisterClosed::RegisterClosed(Station& st) : st_(st) { st_.areas.Close(store::kRegisterArea); }
+
+RegisterClosed::~RegisterClosed() {
+  (void)store::MUDADIR(st_.ctx, st_.areas, st_.ctx.data_folder, st_.settings.ult_cpf);
+}
+
+void StoreRotaback(Station& st, ActionContext& c, const std::string& folder) {
+  st.menu.rotaback = folder;
+  if (c.tables != nullptr) {
+    (void)c.tables->WriteConfig({declaration::CharField("ROTABACK", folder)});
+  }
+}
+
+FolderDialogStart BackupDialogStart(const Station& st) {
+  FolderDialogStart start{st.settings.rotadoano, st.menu.rotaback, TransmittedFolderText(st)};
+  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder));
+  return start;
+}
+
+int ToolkitOperator::Choose(const std::vector<std::string>& lines,
+                            const std::vector<std::string>& choices, const std::string& title) {
+  const std::string answer = screen::AVISOSN(tk_, lines, 6, choices, title);
+  return answer.empty() ? 0 : answer[0] - '0';
+}
 
 void ToolkitOperator::Box(int style, const std::vector<std::string>& lines,
                           const std::string& title) {

@@ -14,9 +14,14 @@
 #ifndef DODU_SHELL_BACKUP_OPTIONS_H_
 #define DODU_SHELL_BACKUP_OPTIONS_H_
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "services/operator.h"
 #include "services/update_check.h"
 #include "shell/dispatcher.h"
+#include "shell/folder_dialog.h"
 #include "shell/startup.h"
 #include "shell/station.h"
 
@@ -32,12 +37,40 @@ class ToolkitOperator : public services::Operator {
   void Line(int row, int col, const std::string& text) override;
   bool EscPending() override;
   void Redraw() override {}
+  // An alert box with the choices as buttons (AVISOSN style 6).
+  int Choose(const std::vector<std::string>& lines, const std::vector<std::string>& choices,
+             const std::string& title) override;
 
  private:
   screen::Toolkit& tk_;
   int last_row_ = -1, last_col_ = 0;
   size_t last_width_ = 0;
 };
+
+// The register (area 9) closed for the length of a backup, copy or restore
+// and opened again afterwards (MUDADIR on the data folder, ULT_CPF sought),
+// which rebuilds the indexes a restore removed.
+class RegisterClosed {
+ public:
+  explicit RegisterClosed(Station& st);
+  ~RegisterClosed();
+  RegisterClosed(const RegisterClosed&) = delete;
+  RegisterClosed& operator=(const RegisterClosed&) = delete;
+
+ private:
+  Station& st_;
+};
+
+// The drive letter asked with MENS ("Informe a letra do Drive", `title`) into
+// XDRIVE; nullopt when none was given (XDRIVE becomes "A").
+std::optional<char> AskDriveLetter(Station& st, const std::string& title);
+
+// The folder dialog's start values: the data folder in use, ROTABACK and the
+// official program's transmitted folder.
+FolderDialogStart BackupDialogStart(const Station& st);
+
+// ROTABACK becomes `folder`, in the station and in the settings record.
+void StoreRotaback(Station& st, ActionContext& c, const std::string& folder);
 
 // The update check's settings of a station: the server of DODU_UPDATE_SERVER,
 // this build, VER_ATUAL, and the download into the program's folder.

@@ -81,15 +81,16 @@ int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string>
   options.current_folder = CurrentFolder();
   options.home_folder = EnvOr(env, "HOME");
   options.default_printer = EnvOr(env, "PRINTER");
-  dodu::Status st = dodu::shell::StartUp(
-      station, options, dodu::shell::WithUpdateCheck(dodu::shell::DefaultStartupHooks()));
+  dodu::shell::StartupHooks hooks = dodu::shell::WithUpdateCheck(dodu::shell::DefaultStartupHooks());
+  // Before the start-up's backup reminder, which runs option 71.
+  hooks.register_actions = [](dodu::shell::Station& s) { dodu::shell::RegisterStationActions(s); };
+  dodu::Status st = dodu::shell::StartUp(station, options, hooks);
   if (!st.ok()) {
     // The operator has been told; a refusal to go on is no failure.
     if (st.IsCancelled()) return 0;
     failure = st.ToString();
     return 1;
   }
-  dodu::shell::RegisterStationActions(station);
   dodu::shell::StationServices services(station);
   dodu::shell::RegisterStationServices(services);
   dodu::shell::MainLoop(station);

@@ -6,6 +6,7 @@
 #include "screen/dialog.h"
 #include "screen/message_box.h"
 #include "shell/backup_options.h"
+#include "shell/copy_options.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
@@ -64,6 +65,7 @@ void RegisterStationActions(Station& st) {
   r.Register(18, [&st](ActionContext&) { return ROTSAIDA(st, 18); });
   r.Register(91, [&st](ActionContext&) { return ROTSAIDA(st, 91); });
   RegisterBackupOptions(r, st);
+  RegisterCopyOptions(r, st);
   r.RegisterColourEditor([&st](ActionContext& c) {
     Status s = screen::MODCOR(st.tk, c.sub1, [&st](const screen::ColourSettings& colours) {
       return SaveColours(st, colours);

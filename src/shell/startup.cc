@@ -101,6 +101,7 @@ class ScreenStart : public declaration::StartFrontEnd {
     st_.menu.print.nomeimp = core::Cp850ToUtf8(declaration::CharOf(st_.printer, "NOMEIMP"));
     st_.dispatcher = std::make_unique<Dispatcher>(st_.menu, st_.sink, st_.prompts, &st_.tables,
                                                   st_.env.clock());
+    if (hooks_.register_actions) hooks_.register_actions(st_);
   }
   void StartRefused() override {
     st_.tk.Fill(0, 0, screen::kScreenRows - 1, screen::kScreenCols - 1, ' ', 0x07);

@@ -29,6 +29,10 @@ struct StartupHooks {
   // The upgrade check of the declaration tables (declaration::UpgradeCheck).
   // Default: creates a missing table; true for a table of an older layout.
   declaration::UpgradeCheck upgrade_check;
+  // The main menu's actions, registered as soon as the dispatcher is made:
+  // the backup reminder runs one of them (71) before the main loop starts.
+  // Default: nothing.
+  std::function<void(Station&)> register_actions;
 };
 StartupHooks DefaultStartupHooks();
 

@@ -11,6 +11,7 @@
 #include "platform/memory_env.h"
 #include "platform/paths.h"
 #include "print/run_output.h"
+#include "shell/copy_options.h"
 #include "startup_testutil.h"
 
 namespace dodu::shell {
@@ -222,10 +223,29 @@ TEST_F(StartupTest, BackupReminderAnsweredYesRunsTheCopyOption) {
   std::vector<std::string> boxes = station().Boxes();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].rfind("Deve ser informado a seguir a letra do PenDrive", 0), 0u);
-  // Option 71 is not built yet: its box, and the date of the last backup stays.
+  // Without the main menu's actions: their box, and the date of the last backup stays.
   EXPECT_EQ(boxes[2], "Opção não disponível nesta versão");
   EXPECT_EQ(station().station.menu.opcao_1, 71);
   EXPECT_EQ(station().station.ctx.data_folder, "/inst");
+  ExpectFields(ReadRecord("CONFIG.DBF"), {{"ULTBACK", "12/06/2020"}});
+}
+
+// Fault: the program registered the main menu's actions only after the
+// start-up, so the reminder's "Sim" always met "Opção não disponível nesta
+// versão" instead of the copy of every folder.
+TEST_F(StartupTest, BackupReminderAnsweredYesReachesTheCopyOfEveryFolder) {
+  SetToday(2020, 6, 12);
+  ASSERT_TRUE(Start().ok());
+  SetToday(2020, 6, 15);
+  StartupHooks hooks = DefaultStartupHooks();
+  hooks.register_actions = [](Station& st) { RegisterCopyOptions(st.dispatcher->registry(), st); };
+  // Yes, the information acknowledged, drive Q (not mapped here), its box.
+  ASSERT_TRUE(StartWith(hooks, "S{Enter}Q{Enter}{Enter}").ok());
+  std::vector<std::string> boxes = station().Boxes();
+  ASSERT_EQ(boxes.size(), 3u) << boxes.back();
+  EXPECT_EQ(boxes[2], "Foi colocado o PenDrive?");
+  EXPECT_EQ(station().station.menu.xdrive, "Q");
+  // Nothing was copied: the date of the last backup stays.
   ExpectFields(ReadRecord("CONFIG.DBF"), {{"ULTBACK", "12/06/2020"}});
 }
 

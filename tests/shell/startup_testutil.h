@@ -77,9 +77,13 @@ class StartupFixture : public ::testing::Test {
 
   // Runs the start-up of a new station with `keys` in its script.
   Status Start(const std::string& keys = "", std::optional<std::string> terminal = "01") {
+    return StartWith(DefaultStartupHooks(), keys, std::move(terminal));
+  }
+  Status StartWith(const StartupHooks& hooks, const std::string& keys,
+                   std::optional<std::string> terminal = "01") {
     TestStation& s = NewStation();
     s.vt.Feed(keys);
-    return StartUp(s.station, Options(std::move(terminal)));
+    return StartUp(s.station, Options(std::move(terminal)), hooks);
   }
 
   TestStation& station() { return *station_; }

@@ -1,0 +1,407 @@
+#include "services/plain_copy.h"
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/codepage.h"
+#include "platform/paths.h"
+#include "services/backup.h"
+#include "store/catalogue.h"
+#include "store/folder_list.h"
+#include "store/lock_file.h"
+#include "store/opener.h"
+#include "store/table.h"
+#include "store/table_copy.h"
+#include "store/work_areas.h"
+
+namespace dodu::services {
+namespace {
+
+using core::Cp850;
+
+// Where the progress line goes.
+constexpr int kProgressRow = 12;
+constexpr int kProgressCol = 4;
+
+constexpr int kFirstTable = 1;
+constexpr int kLastTable = 21;
+constexpr int kRegisterTable = 9;
+
+// STR(n, width): right-aligned.
+std::string Str(int n, size_t width) {
+  std::string s = std::to_string(n);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? "" : s.substr(first);
+}
+
+void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
+
+void Stopped(Operator& op) { Error(op, {Cp850("Cópia encerrada sem terminar.")}); }
+
+// The file of `name` in `folder` as the disk spells it, or spelled as given
+// when it is not there.
+std::string PathIn(platform::Env& env, const std::string& folder, const std::string& name) {
+  const std::string path = platform::JoinPath(folder, name);
+  Result<std::string> on_disk = platform::ResolveExisting(env, path);
+  return on_disk.ok() ? *on_disk : path;
+}
+
+// Removes the index files of table `def` in `folder`. A file that stays
+// (refused removal) is reported: the new table must not meet an old index.
+Status RemoveIndexFiles(const store::OpenerContext& ctx, const store::TableDef& def,
+                        const std::string& folder) {
+  for (const std::string& index : store::IndexFileNames(def, ctx.names())) {
+    Result<std::string> path =
+        platform::ResolveExisting(ctx.env, platform::JoinPath(folder, index + ".CDX"));
+    if (!path.ok()) continue;
+    DODU_RETURN_IF_ERROR(ctx.env.Remove(*path));
+  }
+  return Status::Ok();
+}
+
+// Tries `attempt` until it is not refused for another station's use, asking
+// the operator between tries. nullopt when the operator gave up (the stop box
+// has been shown); otherwise the last attempt's result.
+template <typename T, typename Fn>
+std::optional<Result<T>> WaitWhileInUse(Operator& op, const std::string& file, Fn attempt) {
+  for (;;) {
+    Result<T> r = attempt();
+    if (r.ok() || !r.status().IsLocked()) return r;
+    if (!op.YesNo(
+            {Cp850("O arquivo ") + file + Cp850(" está sendo usado em algum terminal. Aguarde?")},
+            "")) {
+      Stopped(op);
+      return std::nullopt;
+    }
+  }
+}
+
+// The destination table `path` held alone (its lock file's open mode), so no
+// station opens it while its index files go and its new file comes in.
+Result<std::unique_ptr<store::LockFile>> HoldAlone(platform::Env& env, const std::string& path) {
+  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::LockFile> lock, store::LockFile::Open(env, path));
+  DODU_RETURN_IF_ERROR(lock->LockOpenMode(store::Sharing::kExclusive));
+  return lock;
+}
+
+std::string WithBackslash(std::string s) {
+  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
+  return s;
+}
+
+}  // namespace
+
+TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
+                                 const std::string& destination,
+                                 const std::string& destination_shown, uint64_t& free_space) {
+  platform::Env& env = cc.ctx.env;
+  Operator& op = cc.op;
+  TableCopyResult result;
+  uint64_t free = free_space;
+  uint64_t needed = 0;
+  auto finish = [&](bool finished) {
+    op.Line(kProgressRow, kProgressCol, "");
+    free_space = free > needed ? free - needed : 0;
+    result.finished = finished;
+    return result;
+  };
+
+  for (int n = kFirstTable; n <= kLastTable; ++n) {
+    const store::TableDef* def = store::FindTable(n);
+    if (def == nullptr) continue;
+    const std::string file = store::TableFileName(*def, cc.ctx.names()) + ".DBF";
+    Result<std::string> source_path =
+        platform::ResolveExisting(env, platform::JoinPath(origin, file));
+    if (!source_path.ok()) continue;  // nothing of it to copy
+
+    // 1. The register stays shared: the stations at the main menu hold it.
+    const store::Sharing sharing =
+        n == kRegisterTable ? store::Sharing::kShared : store::Sharing::kExclusive;
+    std::optional<Result<std::unique_ptr<store::Table>>> opened =
+        WaitWhileInUse<std::unique_ptr<store::Table>>(
+            op, file, [&] { return store::Table::Open(env, *source_path, sharing); });
+    if (!opened) return finish(false);
+    if (!opened->ok()) {
+      Error(op, {Cp850("O arquivo ") + file + Cp850(" não pôde ser lido:"),
+                 core::Utf8ToCp850(opened->status().message()),
+                 Cp850("Cópia encerrada sem terminar.")});
+      return finish(false);
+    }
+    std::unique_ptr<store::Table> table = std::move(**opened);
+
+    // 2. The room the table takes, counted as the file would be.
+    const store::DbfHeader& h = table->file().header();
+    const uint64_t size = uint64_t{h.record_length} * table->record_count() + h.header_length + 1;
+    needed += size;
+    if (needed >= free) {
+      const int answer = op.Choose({Cp850("Espaço insuficente na Mídia. (T)roque ou (A)bandona")},
+                                   {Cp850("&Troque"), Cp850("&Abandona")}, Cp850("Erro na mídia"));
+      if (answer != 1) return finish(false);
+      free = env.FreeSpace(destination).value_or(0);
+      needed = size;
+      if (needed >= free) {
+        needed = 0;
+        result.no_room.push_back(file);
+        continue;
+      }
+    }
+
+    op.Line(kProgressRow, kProgressCol,
+            Cp850("Copiando para ") + destination_shown + Cp850(" o arquivo ") + file);
+    const std::string target = PathIn(env, destination, file);
+    // The destination's old indexes go first, while no one may open the table.
+    std::optional<Result<std::unique_ptr<store::LockFile>>> held =
+        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, file,
+                                                         [&] { return HoldAlone(env, target); });
+    if (!held) return finish(false);
+    Status status = held->status();
+    if (status.ok()) status = RemoveIndexFiles(cc.ctx, *def, destination);
+    held->value().reset();
+    if (status.ok()) {
+      Result<uint32_t> written = store::CopyToNewTable(
+          env, *table, target,
+          [](store::RecNo, const store::Record& r) -> Result<bool> { return !r.deleted(); });
+      status = written.status();
+    }
+    if (!status.ok()) {
+      Error(op, {Cp850("Erro ao gravar o arquivo ") + file + Cp850(" em ") + destination_shown,
+                 core::Utf8ToCp850(status.message()), Cp850("Cópia encerrada sem terminar.")});
+      return finish(false);
+    }
+    ++result.copied;
+    // 3. Closed after its copy (the unique_ptr goes here).
+  }
+
+  std::vector<std::string> lines = {Cp850("Arquivos copiados para a pasta ") + destination_shown};
+  if (!result.no_room.empty()) {
+    std::string names;
+    for (const std::string& f : result.no_room) names += (names.empty() ? "" : ", ") + f;
+    lines.push_back(Cp850("Sem espaço na mídia, não copiado: ") + names);
+  }
+  TableCopyResult done = finish(true);
+  op.Box(result.no_room.empty() ? kInfoBox : kErrorBox, lines, "");
+  return done;
+}
+
+TableCopyResult CopyOneFolder(CopyContext& cc, const std::string& origin,
+                              const std::string& destination,
+                              const std::string& destination_shown) {
+  uint64_t free_space =
+      cc.ctx.env.FreeSpace(destination).value_or(std::numeric_limits<uint64_t>::max());
+  return CopyFolderTables(cc, origin, destination, destination_shown, free_space);
+}
+
+std::vector<std::string> AllFoldersSummary(int copied, int skipped) {
+  const std::string first = copied == 1 ? (skipped == 0 ? "Feita a cópia de uma unica pasta"
+                                                        : "Feita a cópia de uma pasta")
+                                        : "Foram copiadas " + Str(copied, 2) + " pastas";
+  if (skipped == 0) return {first};
+  return {first, std::string(skipped == 1 ? "Saltado" : "Saltadas") + Str(skipped, 2) + " pasta" +
+                     (skipped > 1 ? "s" : "")};
+}
+
+AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char letter) {
+  platform::Env& env = cc.ctx.env;
+  Operator& op = cc.op;
+  AllFoldersResult result;
+  std::optional<std::string> root = cc.ctx.paths.DriveRoot(letter);
+  if (!root || !env.IsDirectory(*root)) {
+    Error(op, {Cp850("Foi colocado o PenDrive?")});
+    result.stopped = true;
+    return result;
+  }
+
+  // The list as it is now; nothing is removed from it here.
+  std::vector<std::string> folders;
+  {
+    bool opened = false;
+    if (areas.Get(store::kFolderListArea) == nullptr) {
+      if (!store::ABERTURA(cc.ctx, areas, store::kFolderListArea).ok()) {
+        result.stopped = true;
+        return result;
+      }
+      opened = true;
+    }
+    store::WorkArea* list = areas.Get(store::kFolderListArea);
+    if (list != nullptr) {
+      const store::RecNo was = list->recno();
+      for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
+        Result<store::Record> r = list->Current();
+        if (!r.ok()) break;
+        const std::string diretor = Trimmed(r->GetText("DIRETOR").value_or(""));
+        if (!diretor.empty()) folders.push_back(diretor);
+      }
+      if (opened) {
+        areas.Close(store::kFolderListArea);
+      } else if (was.value != 0) {
+        (void)list->GoTo(was);
+      }
+    }
+  }
+
+  uint64_t free_space = env.FreeSpace(*root).value_or(std::numeric_limits<uint64_t>::max());
+  const char drive =
+      static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  for (const std::string& diretor : folders) {
+    // A folder out of reach now (a share that is down) stays listed: the store
+    // removes a folder only when the operator says so.
+    Result<std::string> folder = store::FolderFromList(cc.ctx, diretor);
+    if (!folder.ok() || !env.IsDirectory(*folder)) {
+      ++result.skipped;
+      continue;
+    }
+    Result<std::string> mapped = MappedFolder(cc.ctx, diretor, drive);
+    if (!mapped.ok()) {
+      ++result.skipped;
+      continue;
+    }
+    const bool on_drive = (diretor.size() >= 2 && diretor[1] == ':' &&
+                           (diretor[0] == drive || diretor[0] == drive - 'A' + 'a')) ||
+                          cc.ctx.paths.SameFolder(*folder, *mapped);
+    if (on_drive) {
+      if (!op.YesNo(
+              {Cp850("Arquivo de origem igual ao destino não será copiado"),
+               Cp850("Retire da lista ") + diretor,
+               Cp850("ou troque o Drive:") + std::string(1, drive) + Cp850(" para a gravação"),
+               Cp850("Continua na próxima pasta?")},
+              "")) {
+        result.stopped = true;
+        break;
+      }
+      ++result.skipped;
+      continue;
+    }
+    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToSystem(*mapped));
+    if (!env.IsDirectory(*mapped) && !env.CreateDir(*mapped).ok()) {
+      Error(op, {Cp850("Problemas na criação da pasta ") + shown});
+      ++result.skipped;
+      continue;
+    }
+    if (CopyFolderTables(cc, *folder, *mapped, WithBackslash(shown), free_space).complete()) {
+      ++result.copied;
+    } else {
+      ++result.skipped;
+    }
+  }
+
+  std::vector<std::string> lines;
+  for (const std::string& l : AllFoldersSummary(result.copied, result.skipped)) {
+    lines.push_back(Cp850(l));
+  }
+  op.Box(kInfoBox, lines, "");
+  return result;
+}
+
+bool RestoreFolderTables(CopyContext& cc, const std::string& origin, const std::string& destination,
+                         const std::string& origin_shown, const std::string& destination_shown) {
+  platform::Env& env = cc.ctx.env;
+  Operator& op = cc.op;
+  const store::NameContext names = cc.ctx.names();
+  struct Found {
+    std::string name;
+    const store::TableDef* def;
+  };
+  std::vector<Found> found;
+  if (Result<std::vector<platform::DirEntry>> listed =
+          platform::Glob(env, origin, "imp??" + cc.ctx.year + ".dbf");
+      listed.ok()) {
+    for (const platform::DirEntry& e : *listed) {
+      if (e.is_dir) continue;
+      const store::TableDef* def = store::FindTableByFileName(e.name, names);
+      if (def == nullptr || def->number < kFirstTable || def->number > kLastTable) continue;
+      found.push_back({e.name, def});
+    }
+  }
+  if (found.empty()) {
+    Error(op, {Cp850("O ") + origin_shown + Cp850(" não contém dados do KEVA20") + cc.ctx.year});
+    return false;
+  }
+
+  for (const Found& f : found) {
+    const std::string file = store::TableFileName(*f.def, names) + ".DBF";
+    const std::string target = PathIn(env, destination, file);
+    std::optional<Result<std::unique_ptr<store::LockFile>>> held =
+        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, file,
+                                                         [&] { return HoldAlone(env, target); });
+    if (!held) {
+      op.Line(kProgressRow, kProgressCol, "");
+      return false;
+    }
+    op.Line(kProgressRow, kProgressCol,
+            Cp850("Copiando para ") + destination_shown + Cp850(" o arquivo ") + f.name);
+    // Indexes first: a stop after this leaves the old table without its
+    // indexes, which the next open rebuilds, never a new table with old ones.
+    Status status = held->status();
+    if (status.ok()) status = RemoveIndexFiles(cc.ctx, *f.def, destination);
+    if (status.ok()) status = platform::CopyFile(env, platform::JoinPath(origin, f.name), target);
+    held->value().reset();
+    if (!status.ok()) {
+      op.Line(kProgressRow, kProgressCol, "");
+      Error(op, {Cp850("Erro ao copiar o arquivo ") + f.name + Cp850(" para ") + destination_shown,
+                 core::Utf8ToCp850(status.message()), Cp850("Cópia encerrada sem terminar.")});
+      return false;
+    }
+  }
+  op.Line(kProgressRow, kProgressCol, "");
+  return true;
+}
+
+OfficialFiles ListOfficialFiles(platform::Env& env, const std::string& folder) {
+  OfficialFiles out;
+  Result<std::vector<platform::DirEntry>> all = platform::Glob(env, folder, "*.*");
+  if (!all.ok()) return out;
+  for (const platform::DirEntry& e : *all) {
+    if (e.is_dir) continue;
+    if (platform::GlobMatch("*.DEC", e.name)) {
+      ++out.declarations;
+    } else if (platform::GlobMatch("*.REC", e.name)) {
+      ++out.receipts;
+    } else if (platform::GlobMatch("*.DBK", e.name) || platform::GlobMatch("*.BAK", e.name)) {
+      ++out.copies;
+    } else {
+      continue;
+    }
+    out.names.push_back(e.name);
+  }
+  return out;
+}
+
+std::vector<std::string> OfficialCopySummary(const OfficialFiles& files) {
+  const int n = static_cast<int>(files.names.size());
+  const std::string p = n > 1 ? "s" : "";
+  return {"Copiado" + p + " " + Str(n, 3) + " arquivo" + p,
+          Str(files.declarations, 3) + " declarações, " + Str(files.receipts, 3) + " Recibos e " +
+              Str(files.copies, 3) + " cópias"};
+}
+
+bool CopyOfficialFiles(CopyContext& cc, const std::string& origin, const std::string& destination) {
+  platform::Env& env = cc.ctx.env;
+  const OfficialFiles files = ListOfficialFiles(env, origin);
+  if (files.names.empty()) {
+    Error(cc.op, {Cp850("O local escolhido não contém dados do Programa da Receita")});
+    return false;
+  }
+  for (const std::string& name : files.names) {
+    Status s =
+        platform::CopyFile(env, platform::JoinPath(origin, name), PathIn(env, destination, name));
+    if (!s.ok()) {
+      Error(cc.op, {Cp850("Erro ao copiar o arquivo ") + name, core::Utf8ToCp850(s.message()),
+                    Cp850("Cópia encerrada sem terminar.")});
+      return false;
+    }
+  }
+  std::vector<std::string> lines;
+  for (const std::string& l : OfficialCopySummary(files)) lines.push_back(Cp850(l));
+  cc.op.Box(kInfoBox, lines, "");
+  return true;
+}
+
+}  // namespace dodu::services
