@@ -1,7 +1,7 @@
 // The real program in a real terminal (tmux) deleting the demonstration
 // taxpayer from the main menu ("e&Xclusão" › "Exclui Declaração" ›
 // "Individual") and bringing it back ("Recupera declaração Excluida
-// recentemente"). Skipped where tmux or the built program is missing.
+// recentemente"), and marking it in the list of several ("Vários"). Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,6 +69,23 @@ TEST_F(TmuxRemovalTest, OneTaxpayerDeletedFromTheMenuAndRecovered) {
   ASSERT_NO_FATAL_FAILURE(Leave());
   EXPECT_EQ(TaxpayerRecords(demo, 9), std::make_pair(1, 0));
   EXPECT_EQ(TaxpayerRecords(demo, 4).second, 0);
+}
+
+TEST_F(TmuxRemovalTest, SeveralDeclarationsMarkedInTheRegisterList) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+
+  ExclusionMenu("Right Enter");  // "Exclui Declaração" › "Vários"
+  ASSERT_TRUE(WaitFor("Exclusão de toda a declaração")) << Capture();
+  ASSERT_TRUE(WaitFor("Nro. de Contribuintes.")) << Capture();
+  Keys("M-+");  // marks every row
+  ASSERT_TRUE(WaitFor("│S  │")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Confirma a Exclusão de 1 contribuinte?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  EXPECT_EQ(TaxpayerRecords(demo, 9), std::make_pair(0, 1));
 }
 
 }  // namespace
