@@ -15,6 +15,7 @@
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
+#include "shell/removal_options.h"
 #include "shell/lcdpr_action.h"
 #include "shell/rural_screens.h"
 #include "shell/selection_session.h"
@@ -116,6 +117,7 @@ void RegisterStationServices(StationServices& s) {
   run.hooks = &s.hooks;
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
+  RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 

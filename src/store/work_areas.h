@@ -48,6 +48,10 @@ inline constexpr int kPrintLoadArea = 97;            // a shared table read for 
 inline constexpr int kSpouseRegisterArea = 98;       // a spouse's register, while fetched
 inline constexpr int kSaveScratchArea = 99;          // shared table 21 while a save writes it
 
+// Declaration table n held alone by a deletion or a recovery of declarations:
+// area kRemovalFirstArea + n, away from the register and the work copies.
+inline constexpr int kRemovalFirstArea = 100;
+
 }  // namespace dodu::store
 
 #endif  // DODU_STORE_WORK_AREAS_H_

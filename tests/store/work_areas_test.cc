@@ -54,6 +54,10 @@ TEST(WorkAreasTest, EveryNamedAreaIsClaimedOnce) {
                    kSaveScratchArea}) {
     EXPECT_GT(area, WorkCopyArea(21)) << area;
   }
+  // The tables a deletion holds alone claim none of the named areas.
+  for (int n = 1; n <= 21; ++n) {
+    EXPECT_EQ(owner.count(kRemovalFirstArea + n), 0u) << "table " << n;
+  }
 }
 
 }  // namespace

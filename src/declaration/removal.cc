@@ -1,0 +1,466 @@
+// EXCLUI and DES_DELETA: deleting declarations and bringing them back.
+#include "declaration/removal.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/codepage.h"
+#include "core/id_format.h"
+#include "core/picture.h"
+#include "platform/paths.h"
+#include "store/catalogue.h"
+#include "store/folder_list.h"
+#include "store/lock_file.h"
+#include "store/opener.h"
+#include "store/rec_lock.h"
+#include "store/rec_lock_wait.h"
+#include "store/table.h"
+#include "store/work_areas.h"
+
+namespace dodu::declaration {
+namespace {
+
+using core::Cp850;
+
+constexpr int kRegister = 9;
+
+std::string Trimmed(const store::Record& r, const char* field) {
+  std::string v = r.GetText(field).value_or("");
+  const size_t b = v.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return v.substr(b, v.find_last_not_of(' ') - b + 1);
+}
+
+// The first n characters, without the blanks that pad them.
+std::string FirstChars(std::string s, size_t n) {
+  if (s.size() > n) s.resize(n);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string Punctuated(const std::string& cpf) {
+  return core::Transform(cpf, core::kCpfPicture);
+}
+
+// The register in area 9, opened shared when it is not.
+Result<store::WorkArea*> RegisterArea(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  if (areas.Get(kRegister) == nullptr) DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
+  store::WorkArea* reg = areas.Get(kRegister);
+  if (reg == nullptr) return Status::NotFound("register of " + ctx.data_folder);
+  return reg;
+}
+
+// The live register record of `cpf` (the first in CPF order).
+Result<std::optional<store::Record>> LiveRegisterRecord(store::WorkArea& reg,
+                                                        const std::string& cpf) {
+  const int order = reg.active_order();
+  DODU_RETURN_IF_ERROR(reg.SetOrder(1));
+  Result<bool> found = reg.Seek(cpf);
+  std::optional<store::Record> out;
+  if (found.ok() && *found) {
+    Result<store::Record> r = reg.Current();
+    if (!r.ok()) {
+      found = r.status();
+    } else if (!r->deleted() && Trimmed(*r, "CPF") == cpf) {
+      out = std::move(*r);
+    }
+  }
+  (void)reg.SetOrder(order);
+  if (!found.ok()) return found.status();
+  return out;
+}
+
+// The tables of a run held alone, closed when it ends.
+class HeldTables {
+ public:
+  HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas) : ctx_(ctx), areas_(areas) {}
+  ~HeldTables() {
+    for (int a : opened_) areas_.Close(a);
+  }
+  HeldTables(const HeldTables&) = delete;
+  HeldTables& operator=(const HeldTables&) = delete;
+
+  // Opens tables `numbers` of the data folder alone. A table that does not
+  // exist holds nothing to change and is passed over. Answers the file name
+  // of the first table another station holds (nothing is then left open): it
+  // is found by a probe before any open, so that the operator is told once.
+  Result<std::optional<std::string>> Open(const std::vector<int>& numbers) {
+    for (int n = 1; n <= 21; ++n) {
+      if (n != kRegister) areas_.Close(n);
+    }
+    struct Found {
+      int number;
+      std::string file;  // without extension
+    };
+    std::vector<Found> found;
+    for (int n : numbers) {
+      const store::TableDef* def = store::FindTable(n);
+      const std::string base = store::TableFileName(*def, ctx_.names());
+      const std::string file = platform::JoinPath(ctx_.data_folder, base);
+      std::optional<std::string> path = store::FindExisting(ctx_, file + ".DBF");
+      if (!path) continue;
+      Result<store::TableUse> use = store::ProbeTableUse(ctx_.env, *path);
+      if (!use.ok()) return use.status();
+      if (*use != store::TableUse::kFree) return std::optional<std::string>(base + ".DBF");
+      found.push_back({n, file});
+    }
+    for (const Found& f : found) {
+      const store::TableDef* def = store::FindTable(f.number);
+      const std::string base = store::TableFileName(*def, ctx_.names());
+      store::OpenRequest req;
+      req.area = store::kRemovalFirstArea + f.number;
+      req.number = f.number;
+      req.file = f.file;
+      req.exclusive = true;
+      for (const store::IndexDef& k : def->keys) {
+        req.keys.push_back({k.file.empty() ? "" : store::IndexFileName(k, base), k.expression});
+      }
+      ctx_.alias = base + "X";
+      Status st = store::ABREARQ(ctx_, areas_, req);
+      ctx_.alias.clear();
+      if (!st.ok()) {
+        CloseAll();
+        // Taken by another station between the probe and the open.
+        if (st.IsLocked()) return std::optional<std::string>(base + ".DBF");
+        return st;
+      }
+      opened_.push_back(req.area);
+    }
+    return std::optional<std::string>();
+  }
+
+  // Marks (or recalls) every record of the CPFs in `cpfs` in each table held;
+  // answers how many changed.
+  Result<int> SetDeleted(const std::set<std::string>& cpfs, bool deleted) {
+    int changed = 0;
+    for (int a : opened_) {
+      store::Table& t = areas_.Get(a)->table();
+      DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+      for (uint32_t n = 1; n <= count; ++n) {
+        DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+        if (r.deleted() == deleted || cpfs.count(Trimmed(r, "CPF")) == 0) continue;
+        DODU_RETURN_IF_ERROR(t.SetDeleted(store::RecNo{n}, deleted));
+        ++changed;
+      }
+    }
+    return changed;
+  }
+
+ private:
+  void CloseAll() {
+    for (int a : opened_) areas_.Close(a);
+    opened_.clear();
+  }
+
+  store::OpenerContext& ctx_;
+  store::WorkAreas& areas_;
+  std::vector<int> opened_;
+};
+
+// The register's file lock for the time its records are written.
+class RegisterLock {
+ public:
+  explicit RegisterLock(store::WorkArea& reg) : reg_(reg) {}
+  ~RegisterLock() {
+    if (held_) reg_.table().UnlockTable();
+  }
+  RegisterLock(const RegisterLock&) = delete;
+  RegisterLock& operator=(const RegisterLock&) = delete;
+  Status Take(store::OpenerContext& ctx) {
+    Status st = store::FIL_LOCK(ctx, reg_, 5);
+    held_ = st.ok();
+    return st;
+  }
+
+ private:
+  store::WorkArea& reg_;
+  bool held_ = false;
+};
+
+// Every record of the register in record order, deleted ones too.
+Result<std::vector<std::pair<store::RecNo, store::Record>>> RegisterRecords(store::WorkArea& reg) {
+  std::vector<std::pair<store::RecNo, store::Record>> out;
+  store::Table& t = reg.table();
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    out.emplace_back(store::RecNo{n}, std::move(r));
+  }
+  return out;
+}
+
+// The register is reopened with its three orders and left on its first
+// record in CPF order.
+Status ReopenRegister(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  areas.Close(kRegister);
+  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
+  store::WorkArea* reg = areas.Get(kRegister);
+  if (reg == nullptr) return Status::Ok();
+  DODU_RETURN_IF_ERROR(reg->SetOrder(1));
+  return reg->Top();
+}
+
+void Tell(Prompts& prompts, MessageKind kind, const std::vector<std::string>& utf8_lines) {
+  std::vector<std::string> lines;
+  for (const std::string& l : utf8_lines) lines.push_back(Cp850(l));
+  prompts.Tell(kind, lines, "");
+}
+
+// The box of a refused run.
+void TellRefusal(Prompts& prompts, const RemovalReport& report) {
+  if (report.end == RemovalEnd::kBusy) {
+    Tell(prompts, MessageKind::kError, {kRemovalBusy});
+  } else if (report.end == RemovalEnd::kOpenElsewhere) {
+    Tell(prompts, MessageKind::kError, {std::string(kRemovalOpenElsewhere) + report.terminal});
+  }
+}
+
+std::string FolderShown(store::OpenerContext& ctx) {
+  return store::FolderListName(ctx, ctx.data_folder);
+}
+
+}  // namespace
+
+std::vector<int> RemovalTables(RemovalScope scope) {
+  if (scope == RemovalScope::kRuralData) return {15, 16, 17, 18, 19};
+  std::vector<int> out;
+  for (int n = 1; n <= 21; ++n) {
+    if (n != kRegister) out.push_back(n);
+  }
+  return out;
+}
+
+Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                      const std::vector<std::string>& cpfs, RemovalScope scope) {
+  RemovalReport report;
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
+  const std::set<std::string> wanted(cpfs.begin(), cpfs.end());
+  for (const std::string& cpf : wanted) {
+    DODU_ASSIGN_OR_RETURN(std::optional<store::Record> r, LiveRegisterRecord(*reg, cpf));
+    if (!r) continue;
+    const std::string at = Trimmed(*r, "NUSUAT");
+    if (!at.empty() && at != ctx.terminal && store::IsTerminalRunning(ctx, at)) {
+      report.end = RemovalEnd::kOpenElsewhere;
+      report.terminal = at;
+      return report;
+    }
+  }
+
+  HeldTables held(ctx, areas);
+  DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy, held.Open(RemovalTables(scope)));
+  if (busy) {
+    report.end = RemovalEnd::kBusy;
+    report.busy_table = *busy;
+    return report;
+  }
+  ctx.sink.StatusText(Cp850(scope == RemovalScope::kDeclaration ? kRemovingDeclarations
+                                                                 : kRemovingRuralData));
+  struct ClearStatus {
+    store::OpenerContext& ctx;
+    ~ClearStatus() { ctx.sink.StatusText(""); }
+  } clear{ctx};
+  DODU_ASSIGN_OR_RETURN(report.records, held.SetDeleted(wanted, true));
+
+  RegisterLock lock(*reg);
+  DODU_RETURN_IF_ERROR(lock.Take(ctx));
+  DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
+  for (auto& [n, r] : records) {
+    if (r.deleted() || wanted.count(Trimmed(r, "CPF")) == 0) continue;
+    if (scope == RemovalScope::kDeclaration) {
+      DODU_RETURN_IF_ERROR(reg->table().SetDeleted(n, true));
+      ++report.records;
+    } else {
+      DODU_RETURN_IF_ERROR(r.PutText("TEMRURAL", "N"));
+      DODU_RETURN_IF_ERROR(r.PutText("ATV_BRASIL", ""));
+      DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
+    }
+  }
+  return report;
+}
+
+Result<bool> RemoveOneTaxpayer(store::OpenerContext& ctx, store::WorkAreas& areas,
+                               Prompts& prompts, const std::string& cpf, RemovalScope scope,
+                               const std::string& title) {
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
+  DODU_ASSIGN_OR_RETURN(std::optional<store::Record> rec, LiveRegisterRecord(*reg, cpf));
+  if (!rec) return false;
+  const std::string name = FirstChars(rec->GetText("NOMECONTR").value_or(""), 20);
+  std::optional<bool> yes =
+      prompts.YesNo({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
+                     Cp850("Na pasta ") + FolderShown(ctx)},
+                    title);
+  if (!yes.value_or(false)) return false;
+  DODU_ASSIGN_OR_RETURN(RemovalReport report, RemoveTaxpayers(ctx, areas, {cpf}, scope));
+  DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));
+  if (report.end != RemovalEnd::kDone) {
+    TellRefusal(prompts, report);
+    return false;
+  }
+  if (scope == RemovalScope::kDeclaration) {
+    prompts.Tell(MessageKind::kInfo, {Cp850(kRemovedLine) + name}, "");
+  }
+  return true;
+}
+
+Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                         Prompts& prompts, RemovalScope scope) {
+  MarkingStart start;
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
+  RegisterLock lock(*reg);
+  DODU_RETURN_IF_ERROR(lock.Take(ctx));
+  DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
+  bool any = false;
+  for (auto& [n, r] : records) {
+    if (r.deleted()) continue;
+    any = true;
+    if (Trimmed(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
+    if (Trimmed(r, "IMPRE") == "N") continue;
+    DODU_RETURN_IF_ERROR(r.PutText("IMPRE", "N"));
+    DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
+  }
+  if (!any) {
+    Tell(prompts, MessageKind::kInfo, {kNothingToMark});
+    start.rural_only = false;
+    return start;
+  }
+  start.go = true;
+  return start;
+}
+
+Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                   Prompts& prompts, RemovalScope scope, bool rural_only,
+                                   const std::string& title) {
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
+  DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
+  std::set<std::string> marked;
+  for (const auto& [n, r] : records) {
+    if (r.deleted() || Trimmed(r, "IMPRE") != "S") continue;
+    if (rural_only && Trimmed(r, "TEMRURAL") != "S") continue;
+    marked.insert(Trimmed(r, "CPF"));
+  }
+  if (marked.empty()) return false;
+  const size_t n = marked.size();
+  std::optional<bool> yes = prompts.YesNo(
+      {Cp850("Confirma a Exclusão de ") + std::to_string(n) + " contribuinte" +
+           (n > 1 ? "s" : "") + "?",
+       "da pasta " + FolderShown(ctx)},
+      title);
+  if (!yes.value_or(false)) return false;
+  DODU_ASSIGN_OR_RETURN(RemovalReport report,
+                        RemoveTaxpayers(ctx, areas, {marked.begin(), marked.end()}, scope));
+  DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));
+  if (report.end != RemovalEnd::kDone) {
+    TellRefusal(prompts, report);
+    return false;
+  }
+  return true;
+}
+
+std::string NotRecoveredLine(const std::string& cpf) {
+  return "CPF " + Punctuated(cpf) + " não recuperado: já existe uma declaração ativa com esse CPF";
+}
+
+Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                           Prompts& prompts, const std::string& title) {
+  RecoveryReport report;
+  DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
+  DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
+  std::set<std::string> live;
+  std::map<std::string, std::vector<store::RecNo>> deleted;  // CPF order
+  size_t count = 0;
+  for (const auto& [n, r] : records) {
+    const std::string cpf = Trimmed(r, "CPF");
+    if (!r.deleted()) {
+      live.insert(cpf);
+    } else {
+      deleted[cpf].push_back(n);
+      ++count;
+    }
+  }
+  if (count == 0) {
+    Tell(prompts, MessageKind::kInfo, {kNothingToRecover});
+    return report;
+  }
+  const std::string s = count > 1 ? "s" : "";
+  std::optional<bool> yes = prompts.YesNo(
+      {"Confirme! " + std::to_string(count) + " contribuinte" + s + " pode" +
+       (count > 1 ? "m" : "") + " ser recuperado" + s},
+      title);
+  if (!yes.value_or(false)) return report;
+
+  std::set<std::string> wanted;
+  for (const auto& [cpf, recnos] : deleted) {
+    if (live.count(cpf) != 0) {
+      report.skipped.push_back(cpf);
+    } else {
+      wanted.insert(cpf);
+    }
+  }
+  {
+    HeldTables held(ctx, areas);
+    DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy,
+                          held.Open(RemovalTables(RemovalScope::kDeclaration)));
+    if (busy) {
+      Tell(prompts, MessageKind::kError, {kRecoveryBusy});
+      return report;
+    }
+    ctx.sink.StatusText(Cp850(kRecoveringDeclarations));
+    struct ClearStatus {
+      store::OpenerContext& ctx;
+      ~ClearStatus() { ctx.sink.StatusText(""); }
+    } clear{ctx};
+    // The tables first, the register last: a run cut short leaves the
+    // register record deleted, so the recovery repeated completes it.
+    DODU_RETURN_IF_ERROR(held.SetDeleted(wanted, false).status());
+    RegisterLock lock(*reg);
+    DODU_RETURN_IF_ERROR(lock.Take(ctx));
+    for (const std::string& cpf : wanted) {
+      for (store::RecNo n : deleted[cpf]) DODU_RETURN_IF_ERROR(reg->table().SetDeleted(n, false));
+      ++report.recovered;
+    }
+    // A second register record of one CPF (two deletions of a taxpayer
+    // created anew in between, both recalled) goes; the first in CPF order,
+    // then record order, stays.
+    DODU_ASSIGN_OR_RETURN(auto after, RegisterRecords(*reg));
+    std::map<std::string, std::vector<store::RecNo>> by_cpf;
+    for (const auto& [n, r] : after) {
+      if (!r.deleted()) by_cpf[Trimmed(r, "CPF")].push_back(n);
+    }
+    for (auto& [cpf, recnos] : by_cpf) {
+      for (size_t i = 1; i < recnos.size(); ++i) {
+        DODU_RETURN_IF_ERROR(reg->table().SetDeleted(recnos[i], true));
+        ++report.duplicates;
+      }
+    }
+  }
+
+  // The duplicates go for good when the register can be had alone. Without
+  // any there is nothing to purge, and no reason to wait for a register that
+  // every station at the main menu keeps open.
+  if (report.duplicates > 0) {
+    const std::string reg_path = reg->table().path();
+    areas.Close(kRegister);
+    store::WaitRule rule{5000, true, ""};
+    Status alone = store::WaitWhileLocked(ctx, rule, [&]() -> Status {
+      Result<store::TableUse> use = store::ProbeTableUse(ctx.env, reg_path);
+      if (!use.ok()) return use.status();
+      return *use == store::TableUse::kFree ? Status::Ok() : Status::Locked(reg_path);
+    });
+    if (alone.ok() && store::ABERTURA(ctx, areas, kRegister, true).ok() &&
+        areas.Get(kRegister) != nullptr) {
+      report.packed = areas.Get(kRegister)->table().Pack().ok();
+    }
+  }
+  DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));
+
+  if (!report.skipped.empty()) {
+    std::vector<std::string> lines;
+    for (const std::string& cpf : report.skipped) lines.push_back(NotRecoveredLine(cpf));
+    Tell(prompts, MessageKind::kInfo, lines);
+  }
+  return report;
+}
+
+}  // namespace dodu::declaration
