@@ -304,7 +304,10 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
   for (std::string_view l : lines) fields.push_back(Fields(l));
   static constexpr const char* kOpening[] = {"0000", "0010", "0030", "0040"};
   for (int i = 0; i < 4; ++i) {
-    const std::string_view type = i < static_cast<int>(fields.size()) ? fields[i][0] : "";
+    if (i >= static_cast<int>(fields.size())) {
+      return Reader(file_name, i + 1, kOpening[i]).Damaged("fim do arquivo");
+    }
+    const std::string_view type = fields[i][0];
     if (type != kOpening[i]) {
       return Reader(file_name, i + 1, type).Damaged(std::string("esperado ") + kOpening[i]);
     }

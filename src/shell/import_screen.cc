@@ -11,6 +11,7 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/box_wrap.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 
@@ -67,7 +68,7 @@ class ScreenObserver : public import::RunObserver {
     return k && k->type == screen::KeyType::kEsc;
   }
   void Refused(const import::ListingEntry& e, const Status& why) override {
-    Error(tk_, {e.file_name, why.message()});
+    Error(tk_, WrapForBox({e.file_name, why.message()}));
   }
   void Converted(const import::ListingEntry& e, const import::ImportOutcome& out) override {
     for (const std::string& n : out.notes) notes.push_back(Trim(e.name) + ": " + n);

@@ -293,6 +293,7 @@ TEST_F(LcdprImportTest, DamagedFilesAreRefusedWithTheirLineAndRecord) {
        "(linha 6, registro 0050: 6 campos, esperados 7)"},
       {"line count wrong", WithLine(golden, 61, "9999|CONTADOR|12345678909|SP-123456|c@example.com|1199998888|60"),
        "(linha 61, registro 9999: quantidade de linhas diferente da lida)"},
+      {"cut after 0010", golden.substr(0, golden.find("0030|")), "(linha 3, registro 0030: fim do arquivo)"},
       {"a line after 9999", golden + "Q200|012019|0|0|0|P\r\n", "(linha 62, registro Q200: registro depois do 9999)"},
       {"third party of another property",
        WithLine(golden, 5, LineOf(golden, 5) + "\r\n0045|001|2|12345678000195|X|05000"),

@@ -146,6 +146,25 @@ TEST_F(ImportScreenTest, LcdprFileIsListedMarkedAndRead) {
   EXPECT_EQ((*properties)->record_count(), 2u);
 }
 
+// The refusal of a damaged file was one line wider than the box, which cut
+// it before "Nada foi gravado."; it is broken into lines the box shows whole.
+TEST_F(ImportScreenTest, RefusedLcdprFileIsToldWhole) {
+  const std::string cut =
+      "0000|LCDPR|0013|12345678909|JOSE DA SILVA|0|0||01012019|31122019\r\n0010|1\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(env, "/src/LCDPR20-12345678909.txt", cut).ok());
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Enter}{Enter}");
+  ASSERT_TRUE(LE_LCDPR(s).ok());
+  ASSERT_FALSE(term.boxes().empty());
+  std::string joined;
+  for (const std::string& l : term.boxes().front().lines) {
+    EXPECT_LE(l.size(), 70u) << l;
+    joined += (joined.empty() ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined, Cp850("LCDPR20-12345678909.txt Arquivo LCDPR20-12345678909.txt incompleto ou "
+                          "danificado (linha 3, registro 0030: fim do arquivo). Nada foi gravado."));
+  EXPECT_FALSE(Registered());
+}
+
 TEST_F(ImportScreenTest, LcdprFolderWithoutSuchFilesSaysSo) {
   ASSERT_TRUE(platform::WriteFileAtomic(env, "/src/notas.txt", "x\r\n").ok());
   term.Feed("{Ctrl Y}/src{Enter}{Enter}{Enter}");
