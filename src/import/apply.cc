@@ -225,6 +225,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   std::set<int> tables;
   for (const auto& [n, rows] : plan.replace) tables.insert(n);
   for (const auto& [n, rows] : plan.append) tables.insert(n);
+  for (const auto& [n, u] : plan.update) tables.insert(n);
   std::map<int, std::vector<Record>> old_records, new_records;
   for (int n : tables) {
     Status st = run != nullptr ? run->Hold(n) : OpenExclusiveWaiting(ctx, areas, n);
@@ -233,6 +234,26 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     WorkArea& area = *areas.Get(n);
     DODU_ASSIGN_OR_RETURN(old_records[n], TaxpayerRecords(area, plan.cpf));
     std::vector<Record>& out = new_records[n];
+    if (auto u = plan.update.find(n); u != plan.update.end()) {
+      out = old_records[n];
+      Record* target = nullptr;
+      for (Record& r : out) {
+        DODU_ASSIGN_OR_RETURN(std::string v, r.GetTrimmed(u->second.match_field));
+        if (v == u->second.match_value) {
+          target = &r;
+          break;
+        }
+      }
+      if (target == nullptr) {
+        Record r = area.table().BlankRecord();
+        DODU_RETURN_IF_ERROR(r.PutText("CPF", plan.cpf));
+        DODU_RETURN_IF_ERROR(r.PutText(u->second.match_field, u->second.match_value));
+        out.push_back(std::move(r));
+        target = &out.back();
+      }
+      DODU_RETURN_IF_ERROR(FillRecord(*target, u->second.fields, report.notes));
+      continue;
+    }
     if (plan.append.count(n)) out = old_records[n];
     auto rows_it = plan.replace.count(n) ? plan.replace.find(n) : plan.append.find(n);
     for (const Row& row : rows_it->second) {
@@ -275,8 +296,15 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     }
   } else {
     DODU_RETURN_IF_ERROR(reg_record.PutText("CPF", plan.cpf));
+    DODU_RETURN_IF_ERROR(FillRecord(reg_record, plan.register_new_fields, report.notes));
   }
   DODU_RETURN_IF_ERROR(FillRecord(reg_record, plan.register_fields, report.notes));
+  if (!plan.register_address_fields.empty()) {
+    DODU_ASSIGN_OR_RETURN(std::string address, reg_record.GetTrimmed("ENDERECO"));
+    if (address.empty()) {
+      DODU_RETURN_IF_ERROR(FillRecord(reg_record, plan.register_address_fields, report.notes));
+    }
+  }
 
   // The whole new declaration goes to the intent log before the first table
   // is touched: from its sync on, a crash is completed by the next run.

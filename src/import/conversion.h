@@ -49,6 +49,10 @@ inline constexpr int kRegisterTable = 9;
 inline constexpr int kUpkeepTable = 10;
 inline constexpr int kNoteTable = 11;
 inline constexpr int kShareTable = 20;
+inline constexpr int kRuralResultTable = 15;
+inline constexpr int kRuralPropertyTable = 16;
+inline constexpr int kRuralLedgerTable = 19;
+inline constexpr int kRuralBankTable = 21;
 
 // Education limit of payment codes 1 and 2.
 inline constexpr int64_t kEducationLimitCents = 356150;
@@ -80,6 +84,8 @@ struct TaxpayerPlan {
   std::string cpf;
   std::string name;
   Row register_fields;               // written into the register record (added when missing)
+  Row register_new_fields;           // also set when the register record is added
+  Row register_address_fields;       // set only when the register's ENDERECO is blank
   bool register_must_exist = false;  // modes 3, 8 and 10 write only into a registered taxpayer
   std::string missing_message;       // what the refusal says when it is not (cp850)
   Row declaration_fields;            // table 01; empty: not touched
@@ -89,6 +95,14 @@ struct TaxpayerPlan {
   std::map<int, std::vector<Row>> replace;
   // Rows added after the taxpayer's existing ones, by table.
   std::map<int, std::vector<Row>> append;
+  // One record of the taxpayer, the first whose `match_field` holds
+  // `match_value`, receives `fields` (the other records are kept); added with
+  // CPF and the match when there is none.
+  struct RecordUpdate {
+    std::string match_field, match_value;
+    Row fields;
+  };
+  std::map<int, RecordUpdate> update;
   // For the import summary: texts cut to their field, records read but not
   // imported (capital gains, variable income, rural activity), shares without heir.
   std::vector<std::string> notes;

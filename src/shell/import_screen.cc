@@ -5,11 +5,13 @@
 #include "core/codepage.h"
 #include "entry/edita.h"
 #include "entry/profile_import.h"
+#include "import/lcdpr_import.h"
 #include "import/listing.h"
 #include "screen/dialog.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/box_wrap.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 
@@ -66,7 +68,7 @@ class ScreenObserver : public import::RunObserver {
     return k && k->type == screen::KeyType::kEsc;
   }
   void Refused(const import::ListingEntry& e, const Status& why) override {
-    Error(tk_, {e.file_name, why.message()});
+    Error(tk_, WrapForBox({e.file_name, why.message()}));
   }
   void Converted(const import::ListingEntry& e, const import::ImportOutcome& out) override {
     for (const std::string& n : out.notes) notes.push_back(Trim(e.name) + ": " + n);
@@ -184,12 +186,58 @@ Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
   return Status::Ok();
 }
 
+Status LE_LCDPR(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação do Livro Caixa Digital Produtor Rural"));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders,
+                        PEGAOSDIR(s, kLcdprImportCode));
+  if (!folders) return Status::Ok();
+  tk.SetStatusLine("Processando...");
+  DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
+  Result<std::vector<import::ListingEntry>> listed =
+      import::ListLcdprFolder(s.ctx.env, folders->origin);
+  if (!listed.ok()) {
+    std::vector<std::string> lines;
+    const std::string& m = listed.status().message();
+    for (size_t start = 0;;) {
+      const size_t nl = m.find('\n', start);
+      lines.push_back(m.substr(start, nl == std::string::npos ? nl : nl - start));
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    Error(tk, lines);
+    return Status::Ok();
+  }
+  DODU_RETURN_IF_ERROR(import::WriteSelectionList(s.ctx, s.areas, *listed));
+  DODU_ASSIGN_OR_RETURN(screen::Key left,
+                        entry::EDITA(s.ec, s.profiles, entry::kImportSelectionProfile));
+  (void)left;
+  DODU_ASSIGN_OR_RETURN(std::vector<import::ListingEntry> entries,
+                        import::ReadSelectionList(s.ctx, s.areas));
+  if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
+    Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
+               "Marque com S (sim) nos que deseja converter.    "});
+    return Status::Ok();
+  }
+  ScreenObserver observer(tk);
+  (void)import::ConvertMarkedLcdpr(s.ctx, s.areas, folders->origin, entries, observer);
+  tk.Flush();
+  (void)tk.WaitKey();
+  if (!observer.notes.empty()) {
+    std::vector<std::string> lines = {Cp850("Observações da importação:")};
+    lines.insert(lines.end(), observer.notes.begin(), observer.notes.end());
+    (void)screen::AVISOSN(tk, lines, 0);
+  }
+  return Status::Ok();
+}
+
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s) {
   registry.Register(17, [&s](ActionContext&) {
     s.areas.Close(9);
     screen::Toolkit& tk = s.tk;
     std::vector<std::string> buttons;
     for (const OfficialImport& o : OfficialImports()) buttons.push_back(Cp850(o.caption));
+    buttons.push_back("Arquivo LCDPR");
     const int chosen = [&] {
       ScopedDialog list(tk, 5, 20, 7 + static_cast<int>(buttons.size()), 60,
                         " Buscar de programas da Receita");
@@ -210,7 +258,11 @@ void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s) {
       }
     }();
     Status st;
-    if (chosen >= 0) st = LEIA_DISCO(s, OfficialImports()[static_cast<size_t>(chosen)]);
+    if (chosen == static_cast<int>(OfficialImports().size())) {
+      st = LE_LCDPR(s);
+    } else if (chosen >= 0) {
+      st = LEIA_DISCO(s, OfficialImports()[static_cast<size_t>(chosen)]);
+    }
     s.areas.CloseAll();
     return st.ok();
   });

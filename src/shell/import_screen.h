@@ -57,8 +57,17 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, i
 // converted or was cut. Errors of the listing are shown in their boxes.
 Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which);
 
-// Registers option 17: the list of OfficialImports(); the chosen one runs
-// LEIA_DISCO; every table is closed at the end. `s` must outlive the registry.
+// The menu code of the LCDPR import (its folders are kept under it).
+inline constexpr int kLcdprImportCode = 24;
+
+// The LCDPR files of a folder: the dialog, the files whose name contains
+// "LCDPR" listed into table 70, the marking, and each marked file read into
+// its taxpayer's rural tables (import/lcdpr_import.h), with the counters.
+Status LE_LCDPR(ImportScreenContext& s);
+
+// Registers option 17: the list of OfficialImports() and "Arquivo LCDPR"; the
+// chosen one runs LEIA_DISCO or LE_LCDPR; every table is closed at the end.
+// `s` must outlive the registry.
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s);
 
 }  // namespace dodu::shell

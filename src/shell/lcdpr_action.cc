@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "declaration/lcdpr.h"
+#include "shell/box_wrap.h"
 #include "shell/declaration_screen.h"
 #include "shell/station.h"
 
@@ -14,7 +15,7 @@ void Tell(declaration::Prompts& prompts, declaration::MessageKind kind,
           const std::vector<std::string>& utf8) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
-  prompts.Tell(kind, lines, "");
+  prompts.Tell(kind, WrapForBox(lines), "");
 }
 
 }  // namespace
@@ -29,8 +30,11 @@ void RegisterLcdprAction(ScreenRegistry& screens) {
     } else if (!report->written) {
       Tell(prompts, declaration::MessageKind::kError, report->box);
     } else {
+      const std::string whole = "Arquivo " + report->path + " gerado com sucesso.";
       Tell(prompts, declaration::MessageKind::kInfo,
-           {"Arquivo " + report->path + " gerado com sucesso."});
+           whole.size() <= kBoxLineWidth
+               ? std::vector<std::string>{whole}
+               : std::vector<std::string>{"Arquivo " + report->path, "gerado com sucesso."});
       return;
     }
     Tell(prompts, declaration::MessageKind::kError,

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/codepage.h"
 #include "entry/profile_import.h"
+#include "import/listing.h"
 #include "import/testutil.h"
 #include "platform/memory_env.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
 #include "store/table.h"
+#include "test_paths.h"
 
 namespace dodu::shell {
 namespace {
@@ -114,6 +119,57 @@ TEST_F(ImportScreenTest, MissingOriginAsksToGoOn) {
   ASSERT_TRUE(LEIA_DISCO(s, OfficialImports()[0]).ok());
   EXPECT_EQ(BoxLines(), (std::vector<std::string>{"Drive e/ou Pasta de Origem inexistente !!",
                                                   "Continua procurando?"}));
+}
+
+// The LCDPR entry of the import window: the file the declaration menu writes,
+// found by its name in the origin folder, marked and read into the rural
+// tables of a taxpayer not yet registered (the operator agrees to register).
+TEST_F(ImportScreenTest, LcdprFileIsListedMarkedAndRead) {
+  std::ifstream in(::dodu::testing::SourceDir() + "/tests/handover/golden/lcdpr_two_properties.txt",
+                   std::ios::binary);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  ASSERT_TRUE(platform::WriteFileAtomic(env, "/src/LCDPR20-12345678909.txt", golden.str()).ok());
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Enter}{Enter}");
+  ASSERT_TRUE(LE_LCDPR(s).ok());
+  auto listed = import::ReadSelectionList(ctx, areas);
+  ASSERT_TRUE(listed.ok()) << listed.status().ToString();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].file_name, "LCDPR20-12345678909.txt");
+  EXPECT_EQ((*listed)[0].name, "JOSE DA SILVA");
+  EXPECT_EQ((*listed)[0].cpf, "12345678909");
+  EXPECT_TRUE((*listed)[0].marked);
+  EXPECT_EQ(BoxLines(), std::vector<std::string>{
+                            Cp850("Não encontrado o CPF 123.456.789-09! Crie um cadastro novo?")});
+  auto properties = store::Table::Open(env, "/data/IMP1620.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(properties.ok()) << properties.status().ToString();
+  EXPECT_EQ((*properties)->record_count(), 2u);
+}
+
+// The refusal of a damaged file was one line wider than the box, which cut
+// it before "Nada foi gravado."; it is broken into lines the box shows whole.
+TEST_F(ImportScreenTest, RefusedLcdprFileIsToldWhole) {
+  const std::string cut =
+      "0000|LCDPR|0013|12345678909|JOSE DA SILVA|0|0||01012019|31122019\r\n0010|1\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(env, "/src/LCDPR20-12345678909.txt", cut).ok());
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}S{Esc}{Enter}{Enter}");
+  ASSERT_TRUE(LE_LCDPR(s).ok());
+  ASSERT_FALSE(term.boxes().empty());
+  std::string joined;
+  for (const std::string& l : term.boxes().front().lines) {
+    EXPECT_LE(l.size(), 70u) << l;
+    joined += (joined.empty() ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined, Cp850("LCDPR20-12345678909.txt Arquivo LCDPR20-12345678909.txt incompleto ou "
+                          "danificado (linha 3, registro 0030: fim do arquivo). Nada foi gravado."));
+  EXPECT_FALSE(Registered());
+}
+
+TEST_F(ImportScreenTest, LcdprFolderWithoutSuchFilesSaysSo) {
+  ASSERT_TRUE(platform::WriteFileAtomic(env, "/src/notas.txt", "x\r\n").ok());
+  term.Feed("{Ctrl Y}/src{Enter}{Enter}{Enter}");
+  ASSERT_TRUE(LE_LCDPR(s).ok());
+  EXPECT_EQ(BoxLines(), std::vector<std::string>{"Embora tenham   1 aquivos .TXT nessa pasta"});
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(LcdprActionTest, WritesTheFileIntoTheInstallationFolder) {
   Seed("RIBEIRAO PRETO");
   Code109();
   const std::string path = root_ + "/inst/LCDPR20-" + kCpf + ".txt";
-  EXPECT_TRUE(ShowedBox("Arquivo " + path + " gerado com sucesso.")) << Boxes().front();
+  EXPECT_TRUE(ShowedBox("Arquivo " + path + " / gerado com sucesso.")) << Boxes().front();
   Result<std::string> text = platform::ReadWholeFile(*env_, path);
   ASSERT_TRUE(text.ok()) << text.status().ToString();
   EXPECT_EQ(text->substr(0, text->find("\r\n")), "0000|LCDPR|0013|11111111111|ANA DOS SANTOS|0|0||01012019|31122019");
@@ -97,6 +97,27 @@ TEST_F(LcdprActionTest, WritesTheFileIntoTheInstallationFolder) {
   store::WorkArea* ledger = session_->areas().Get(store::kRuralLedgerArea);
   ASSERT_NE(ledger, nullptr);
   EXPECT_EQ(ledger->table().Read(store::RecNo{1})->GetDate("DT_LC")->Dtos(), "20190228");
+}
+
+// The success box was one line of "Arquivo " + path + " gerado com sucesso.":
+// with an installation folder of some length the box cut it, and the operator
+// never read that the file was written. The text is broken into lines the
+// box shows whole.
+TEST_F(LcdprActionTest, SuccessBoxOfALongPathIsShownWhole) {
+  Seed("RIBEIRAO PRETO");
+  const std::string inst = root_ + "/inst/" + std::string(60, 'p');
+  ASSERT_TRUE(env_->CreateDir(inst).ok());
+  station_.ctx.installation_folder = inst;
+  Code109();
+  const std::string path = inst + "/LCDPR20-" + kCpf + ".txt";
+  ASSERT_TRUE(env_->Exists(path));
+  ASSERT_FALSE(vt_.boxes().empty());
+  std::string joined;
+  for (const std::string& l : vt_.boxes().front().lines) {
+    EXPECT_LE(l.size(), 70u) << l;
+    joined += l;
+  }
+  EXPECT_EQ(joined, "Arquivo" + path + "gerado com sucesso.");
 }
 
 TEST_F(LcdprActionTest, PropertyWithoutMunicipalityLeavesNoFile) {

@@ -1,0 +1,164 @@
+#include "import/lcdpr_import.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/codepage.h"
+#include "core/id_format.h"
+#include "import/apply.h"
+#include "import/lcdpr_file.h"
+#include "platform/paths.h"
+#include "store/catalogue.h"
+#include "store/table.h"
+
+namespace dodu::import {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+bool IsTxt(const std::string& name) {
+  return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".TXT";
+}
+
+}  // namespace
+
+Result<std::vector<ListingEntry>> ListLcdprFolder(platform::Env& env, const std::string& folder) {
+  DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> dir, env.ListDir(folder));
+  std::vector<std::string> txt;
+  for (const platform::DirEntry& d : dir) {
+    if (!d.is_dir && IsTxt(d.name)) txt.push_back(d.name);
+  }
+  if (txt.empty()) {
+    return Status::NotFound(core::Cp850("O local escolhido não contém os arquivos solicitados"));
+  }
+  std::sort(txt.begin(), txt.end());
+  std::vector<ListingEntry> out;
+  for (const std::string& name : txt) {
+    if (Upper(name).find("LCDPR") == std::string::npos) continue;
+    ListingEntry e;
+    e.file_name = name;
+    Result<std::string> bytes = platform::ReadWholeFile(env, platform::JoinPath(folder, name));
+    if (bytes.ok()) {
+      const std::string_view all = *bytes;
+      const LcdprFirstLine first = ReadLcdprFirstLine(all.substr(0, all.find('\n')));
+      e.cpf = first.cpf;
+      e.name = first.name;
+      if (!first.cpf.empty()) e.origem = "LCDPR " + first.year;
+    }
+    out.push_back(std::move(e));
+  }
+  if (out.empty()) {
+    char count[8];
+    std::snprintf(count, sizeof count, "%3d", static_cast<int>(txt.size()));
+    return Status::NotFound(core::Cp850(std::string("Embora tenham ") + count +
+                                        " aquivos .TXT nessa pasta\n" +
+                                        "não tem nenhuma com a palavra LCDPR no nome!"));
+  }
+  return out;
+}
+
+std::string MunicipalityNameByCode(store::OpenerContext& ctx, const std::string& code) {
+  const std::string wanted = Trim(code);
+  if (wanted.empty()) return "";
+  const store::TableDef* def = store::FindTable(64);
+  if (def == nullptr) return "";
+  const std::string path = platform::JoinPath(
+      ctx.installation_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
+  Result<std::string> resolved = platform::ResolveExisting(ctx.env, path);
+  if (!resolved.ok()) return "";
+  store::TableOptions options;
+  options.read_only = true;
+  auto table = store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options);
+  if (!table.ok()) return "";
+  for (uint32_t n = 1; n <= (*table)->record_count(); ++n) {
+    auto r = (*table)->Read(store::RecNo{n});
+    if (!r.ok() || r->deleted()) continue;
+    const std::string field = wanted.size() == 7 ? "CODCID" : "NROMUNI";
+    auto c = r->GetText(field);
+    if (!c.ok() || Trim(*c) != wanted) continue;
+    auto name = r->GetText("NOMEMUNI");
+    return name.ok() ? Trim(*name) : "";
+  }
+  return "";
+}
+
+Result<ImportOutcome> ImportLcdprFile(
+    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& path,
+    const std::string& cpf,
+    const std::function<bool(const std::vector<std::string>&)>& confirm) {
+  Result<std::string> bytes = platform::ReadWholeFile(ctx.env, path);
+  if (!bytes.ok()) return Status::IoError(core::Cp850("Erro de leitura: ") + path);
+  const std::string name = platform::BaseName(path);
+  DODU_ASSIGN_OR_RETURN(LcdprFile file, ParseLcdprFile(name, *bytes));
+  if (file.cpf != cpf) {
+    return Status::Corrupt(core::Cp850("Arquivo " + name +
+                                       " incompleto ou danificado (linha 1, registro 0000: CPF " +
+                                       file.cpf + " diferente do listado). Nada foi gravado."));
+  }
+  DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, cpf));
+  if (!existing.registered) {
+    const std::vector<std::string> question = {
+        core::Cp850("Não encontrado o CPF " + Trim(core::PoePonto(cpf, 0)) +
+                    "! Crie um cadastro novo?")};
+    if (!confirm || !confirm(question)) {
+      return Status::Cancelled(core::Cp850("Cadastro não criado. Nada foi gravado."));
+    }
+  }
+  TaxpayerPlan plan =
+      ConvertLcdpr(file, [&ctx](const std::string& code) { return MunicipalityNameByCode(ctx, code); });
+  ImportOutcome out;
+  out.cpf = plan.cpf;
+  out.name = plan.name;
+  DODU_ASSIGN_OR_RETURN(out.report, ApplyPlan(ctx, areas, plan));
+  out.notes = out.report.notes;
+  return out;
+}
+
+Counters ConvertMarkedLcdpr(store::OpenerContext& ctx, store::WorkAreas& areas,
+                            const std::string& folder, const std::vector<ListingEntry>& entries,
+                            RunObserver& observer) {
+  Counters c;
+  for (const ListingEntry& e : entries) c.to_convert += e.marked ? 1 : 0;
+  c.remaining = c.to_convert;
+  observer.ShowCounters(c, true);
+  for (const ListingEntry& e : entries) {
+    if (!e.marked) {
+      ++c.not_converted;
+      continue;
+    }
+    Result<ImportOutcome> r =
+        ImportLcdprFile(ctx, areas, platform::JoinPath(folder, e.file_name), e.cpf,
+                        [&](const std::vector<std::string>& l) { return observer.Confirm(l); });
+    if (r.ok()) {
+      ++c.converted;
+      observer.Converted(e, *r);
+    } else if (r.status().IsCancelled()) {
+      ++c.not_converted;
+    } else {
+      ++c.existing;
+      observer.Refused(e, r.status());
+    }
+    --c.remaining;
+    observer.ShowCounters(c, false);
+    if (c.remaining > 0 && observer.EscPending() &&
+        observer.Confirm({core::Cp850("Abandona a importação dos dados? S/N")})) {
+      break;
+    }
+  }
+  return c;
+}
+
+}  // namespace dodu::import
