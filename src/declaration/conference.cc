@@ -147,6 +147,26 @@ Result<housekeeping::InputRows> RowsOf(DeclarationSession& session, int table_nu
   return rows;
 }
 
+// The spouse's CPF of the register taken from the spouse's line of the
+// people (code 11) when the register has none.
+void TakeSpouseCpf(DeclarationSession& session, housekeeping::CheckInput& in) {
+  using core::ValueType;
+  if (!in.taxpayer.Has("CPFCONJU") || in.taxpayer.Type("CPFCONJU") != ValueType::kText ||
+      !Trim(in.taxpayer.Text("CPFCONJU")).empty())
+    return;
+  for (const housekeeping::InputRow& row : in.people) {
+    const core::VariableMap& f = row.fields;
+    if (!f.Has("CODIDEPEN") || f.Type("CODIDEPEN") != ValueType::kNumber || !f.Has("CPFDEPEN") ||
+        f.Type("CPFDEPEN") != ValueType::kText || f.Number("CODIDEPEN") != core::Decimal::FromInt(11))
+      continue;
+    const std::string cpf = f.Text("CPFDEPEN");
+    if (Trim(cpf).empty()) continue;
+    session.vars().SetText("CPFCONJU", cpf);
+    in.taxpayer.SetText("CPFCONJU", cpf);
+    return;
+  }
+}
+
 }  // namespace
 
 Result<WarningCodes> ReadWarningCodes(store::OpenerContext& ctx, store::WorkAreas& areas) {
@@ -298,6 +318,7 @@ Result<ConferenceReport> RunConference(DeclarationSession& session, DeclarationH
   auto run = [&]() -> Status {
     DODU_ASSIGN_OR_RETURN(WarningCodes codes, ReadWarningCodes(session.ctx(), session.areas()));
     DODU_ASSIGN_OR_RETURN(housekeeping::CheckInput in, GatherCheckInput(session, hooks, today));
+    TakeSpouseCpf(session, in);
     const housekeeping::CheckOutcome outcome = housekeeping::RunChecks(
         in, [&display](housekeeping::Stage st) { display.StatusLine(CheckingStatusLine(st)); });
     for (const Finding& f : outcome.findings) report.lines.push_back(MarkFinding(f, codes));

@@ -40,12 +40,12 @@ void PrintTo(const WarningRow& r, std::ostream* os) {
   *os << "{" << r.cpf << " " << r.code << " \"" << r.text << "\"" << (r.deleted ? " *" : "") << "}";
 }
 
-std::string Trimmed(std::string s) {
+std::string ConfTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return core::Cp850ToUtf8(s);
 }
 
-std::vector<WarningRow> WarningTable(platform::Env& env, const std::string& path) {
+std::vector<WarningRow> ConfWarningTable(platform::Env& env, const std::string& path) {
   std::vector<WarningRow> out;
   auto t = store::Table::Open(env, path, store::Sharing::kShared);
   EXPECT_TRUE(t.ok()) << t.status().ToString();
@@ -55,12 +55,12 @@ std::vector<WarningRow> WarningTable(platform::Env& env, const std::string& path
     store::Record r = *(*t)->Read(store::RecNo{n});
     const int code = static_cast<int>(r.GetNumber("CODERR")->ToScaled(0));
     out.push_back({*r.GetTrimmed("CPF"), code,
-                   Trimmed(code == 0 ? *r.GetText("NOTAS") : *r.GetText("OBSERV")), r.deleted()});
+                   ConfTrimmed(code == 0 ? *r.GetText("NOTAS") : *r.GetText("OBSERV")), r.deleted()});
   }
   return out;
 }
 
-std::vector<WarningRow> LiveOf(const std::vector<WarningRow>& rows, const std::string& cpf) {
+std::vector<WarningRow> ConfLiveOf(const std::vector<WarningRow>& rows, const std::string& cpf) {
   std::vector<WarningRow> out;
   for (const WarningRow& r : rows) {
     if (r.cpf == cpf && !r.deleted) out.push_back(r);
@@ -103,7 +103,7 @@ class ConferenceTest : public ComputingStationTest {
     return RunConference(*session, *hooks, ConferenceMode::kMainMenu, kToday, shown);
   }
 
-  std::vector<WarningRow> Table11() { return WarningTable(mem, "/data/" + TableFile()); }
+  std::vector<WarningRow> Table11() { return ConfWarningTable(mem, "/data/" + TableFile()); }
   static std::string TableFile() {
     store::NameContext names;
     return store::TableFileName(*store::FindTable(11), names) + ".DBF";
@@ -124,7 +124,7 @@ TEST_F(ConferenceTest, MainMenuReplacesTheTaxpayersFindingsAndKeepsHisNotes) {
       {kCpfA, 15, "Falta o nome do dependente ou alimentando", false},
       {kCpfA, 17, "Falta a data de nascimento do dependente", false},
   };
-  EXPECT_EQ(LiveOf(Table11(), kCpfA), expected);
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfA), expected);
   EXPECT_EQ(r->counts, (ConferenceCounts{2, 0, 0, 2}));
   EXPECT_EQ(shown.status.back(),
             "Conferido.  Resultado =======>       2        0          0");
@@ -144,7 +144,7 @@ TEST_F(ConferenceTest, CheckOfOneTaxpayerLeavesTheDeletedWarningsOfAnother) {
   const std::vector<WarningRow> expected = {{kCpfB, 21, "AVISO DE BRUNO", true},
                                             {kCpfB, 0, "NOTA APAGADA DE BRUNO", true}};
   EXPECT_EQ(deleted_of_b, expected);
-  EXPECT_EQ(LiveOf(Table11(), kCpfB), (std::vector<WarningRow>{{kCpfB, 0, "NOTA DE BRUNO", false}}));
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfB), (std::vector<WarningRow>{{kCpfB, 0, "NOTA DE BRUNO", false}}));
 }
 
 TEST_F(ConferenceTest, SecondCheckLeavesExactlyItsFindingsPlusTheNotes) {
@@ -160,7 +160,7 @@ TEST_F(ConferenceTest, SecondCheckLeavesExactlyItsFindingsPlusTheNotes) {
       {kCpfA, 15, "Falta o nome do dependente ou alimentando", false},
       {kCpfA, 17, "Falta a data de nascimento do dependente", false},
   };
-  EXPECT_EQ(LiveOf(Table11(), kCpfA), expected);
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfA), expected);
   EXPECT_EQ(second->lines.size(), 2u);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ConferenceTest, NothingFoundIsReadyToHandOver) {
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(r->counts, ConferenceCounts{});
   EXPECT_EQ(shown.messages, (std::vector<std::vector<std::string>>{{kDeclarationOk}}));
-  EXPECT_EQ(LiveOf(Table11(), kCpfA), (std::vector<WarningRow>{{kCpfA, 0, "NOTA DE ANA", false}}));
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfA), (std::vector<WarningRow>{{kCpfA, 0, "NOTA DE ANA", false}}));
 }
 
 TEST_F(ConferenceTest, ANoteChangesNoCountButIsNotReady) {
@@ -192,14 +192,26 @@ TEST_F(ConferenceTest, FromTheDeclarationTheWorkCopyHoldsTheLinesUntilTheSave) {
   EXPECT_TRUE(s->is_open());
   EXPECT_TRUE(shown.messages.empty());
   // The shared table is untouched until the save.
-  EXPECT_EQ(LiveOf(Table11(), kCpfA)[0], (WarningRow{kCpfA, 14, "ACHADO ANTIGO", false}));
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfA)[0], (WarningRow{kCpfA, 14, "ACHADO ANTIGO", false}));
   ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
   const std::vector<WarningRow> expected = {
       {kCpfA, 0, "NOTA DE ANA", false},
       {kCpfA, 15, "Falta o nome do dependente ou alimentando", false},
       {kCpfA, 17, "Falta a data de nascimento do dependente", false},
   };
-  EXPECT_EQ(LiveOf(Table11(), kCpfA), expected);
+  EXPECT_EQ(ConfLiveOf(Table11(), kCpfA), expected);
+}
+
+TEST_F(ConferenceTest, TheSpousesLineGivesTheRegisterItsMissingSpouseCpf) {
+  SeedDeclaration();
+  Put(seed, 3, kCpfA, {{"NOMEDEPEN", "JOSE"}, {"CODIDEPEN", "11"}, {"DATADEPEN", "19710101"},
+                       {"CPFDEPEN", "12345678909"}});
+  std::unique_ptr<DeclarationSession> s = Open(kCpfA);
+  Result<ConferenceReport> r =
+      RunConference(*s, *hooks, ConferenceMode::kDeclaration, kToday, shown);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(s->vars().Text("CPFCONJU"), "12345678909");
+  for (const WarningLine& l : r->lines) EXPECT_NE(l.code, 92) << l.observ;
 }
 
 // MARCAERRO's defaults.

@@ -35,7 +35,7 @@ class ConferenceScreenTest : public DeclarationMenuTest {
   ComputationHooks computations_{station_};
 };
 
-std::string Skip13() {
+std::string ConferenceSkip13() {
   std::string s;
   for (int i = 0; i < 13; ++i) s += "{Enter}";
   return s;
@@ -48,7 +48,7 @@ TEST_F(ConferenceScreenTest, Code62RefreshesTheWarningsOfScreen11) {
   Put(11, kCpf, {{"CODERR", "0"}, {"NOTAS", "NOTA PESSOAL"}});
   Open();
   // The script runs out on screen 11's warnings list.
-  EXPECT_THROW((void)RunChecking("{F1}{Shift Tab}" + Skip13() + "{Enter}"), screen::ScriptExhausted);
+  EXPECT_THROW((void)RunChecking("{F1}{Shift Tab}" + ConferenceSkip13() + "{Enter}"), screen::ScriptExhausted);
   const std::string screen11 = vt_.DumpUtf8();
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
   EXPECT_NE(screen11.find("Falta o nome do dependente ou alimentando"), std::string::npos)
