@@ -151,6 +151,10 @@ Status MOS_PEND(SelectionContext& s) {
       name = r->GetTrimmed("NOMECONTR").value_or("");
     }
   }
+  return ShowTaxpayerWarnings(s, cpf, name);
+}
+
+Status ShowTaxpayerWarnings(SelectionContext& s, const std::string& cpf, const std::string& name) {
   if (!store::OpenWorkCopy(s.ctx, s.areas, store::kWarningsArea, true).ok()) return Status::Ok();
   store::WorkArea* copy = s.areas.Get(store::kWarningsCopyArea);
   auto close_all = [&] {

@@ -53,6 +53,9 @@ Status MOS_DETAL(SelectionContext& s, const std::string& cpf);
 // information box "Não existem pendências nesse CPF" / "ou a declaração ainda
 // não foi processada". Both tables are closed afterwards.
 Status MOS_PEND(SelectionContext& s);
+// The same for taxpayer `cpf` (as the register stores it) named `name`
+// (trimmed): the list the check of the main menu ends with.
+Status ShowTaxpayerWarnings(SelectionContext& s, const std::string& cpf, const std::string& name);
 
 // VE_STAT(code, mode): the status of `code` in table 66.
 //   1, 5  not found: the status list is offered (hooks.status_list) and the

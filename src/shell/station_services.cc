@@ -7,6 +7,7 @@
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
+#include "shell/conference_options.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
@@ -92,9 +93,7 @@ StationServices::StationServices(Station& station)
   RegisterGainScreens(screens, profiles, entry);
   RegisterCarneLeaoScreen(screens, profiles, entry);
   RegisterVariableIncomeScreen(screens, entry);
-  // The declaration check started from screen 10 belongs to the housekeeping
-  // of declarations; until it exists the screen runs without it.
-  RegisterBalanceScreen(screens, profiles, entry);
+  RegisterBalanceScreen(screens, profiles, entry, [this] { (void)hooks.CheckDeclaration(session); });
   RegisterRuralScreens(screens, profiles, entry);
   RegisterLcdprAction(screens);
 }
@@ -112,6 +111,7 @@ void RegisterStationServices(StationServices& s) {
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
+  UseConference(s.selection, s.st, s.session, s.hooks);
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;

@@ -32,6 +32,8 @@ class ComputationHooks : public declaration::ComputationHooks {
  public:
   explicit ComputationHooks(Station& st) : declaration::ComputationHooks(st), st_(st) {}
   Status HandOver(declaration::DeclarationSession& s) override;
+  // Code 62 and the balance screen: the check into the work copy (shell/conference_options).
+  Status CheckDeclaration(declaration::DeclarationSession& s) override;
 
  private:
   Station& st_;

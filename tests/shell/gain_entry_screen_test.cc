@@ -124,7 +124,7 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   std::vector<gains::CostRow> rows;
   (void)gains::CALC_LUCRO(again, rows, {});
   EXPECT_EQ(again.gan_triv, gain->gan_triv);
-  EXPECT_GT(gain->gan_triv, Decimal());
+  EXPECT_GT(gain->gan_triv, core::Decimal());
   EXPECT_EQ(again.val_imposv, gain->val_imposv);
 
   const std::vector<store::Record> costs = Live(8);
