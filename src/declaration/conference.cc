@@ -315,6 +315,7 @@ Result<ConferenceReport> RunConference(DeclarationSession& session, DeclarationH
                                        ConferenceDisplay& display) {
   const std::string cpf = session.cpf();
   ConferenceReport report;
+  bool changed = false;
   auto run = [&]() -> Status {
     DODU_ASSIGN_OR_RETURN(WarningCodes codes, ReadWarningCodes(session.ctx(), session.areas()));
     DODU_ASSIGN_OR_RETURN(housekeeping::CheckInput in, GatherCheckInput(session, hooks, today));
@@ -323,6 +324,7 @@ Result<ConferenceReport> RunConference(DeclarationSession& session, DeclarationH
         in, [&display](housekeeping::Stage st) { display.StatusLine(CheckingStatusLine(st)); });
     for (const Finding& f : outcome.findings) report.lines.push_back(MarkFinding(f, codes));
     DODU_RETURN_IF_ERROR(ApplyCheckOutcome(session, outcome));
+    changed = !outcome.asset_marks.empty() || !outcome.removed_payments.empty();
     if (mode == ConferenceMode::kMainMenu)
       DODU_RETURN_IF_ERROR(WriteIntoSharedTable(session.ctx(), session.areas(), cpf, report.lines));
     // The work copy holds the same lines in every mode: screen 11 shows them,
@@ -333,6 +335,10 @@ Result<ConferenceReport> RunConference(DeclarationSession& session, DeclarationH
   };
   Status s = run();
   if (mode == ConferenceMode::kMainMenu) {
+    // The check itself changed the declaration (completeness marks, payments
+    // removed with a note saying so): from the main menu nobody saves it
+    // afterwards, so it is saved here before the work copies go.
+    if (s.ok() && changed) s = session.SaveAll(SaveMode::kPartial).status;
     const Status closed = session.Discard();
     if (s.ok()) s = closed;
   }

@@ -73,7 +73,12 @@ class ConferenceTest : public ComputingStationTest {
   void SetUp() override {
     ComputingStationTest::SetUp();
     ASSERT_TRUE(BuildReferenceTables(mem, "/inst", "").Find(54) != nullptr);
-    Put(seed, 9, kCpfA, {{"NOMECONTR", "ANA"}, {"NASCIMENTO", "19700101"}});
+    // A's register as complete as the register stage wants it.
+    Put(seed, 9, kCpfA,
+        {{"NOMECONTR", "ANA"}, {"NASCIMENTO", "19700101"}, {"ENDERECO", "RUA A"},
+         {"CEP", "01310100"}, {"MUNICIPIO", "SAO PAULO"}, {"UF", "SP"}, {"TITULO", "123456789012"},
+         {"CODMUNI", "7107"}, {"RECIBOANT", "1234567890"}, {"EBRASIL", "S"},
+         {"USAPADRAO", "S"}});
     Put(seed, 9, kCpfB, {{"NOMECONTR", "BRUNO"}});
     Put(seed, 1, kCpfB, {});
     // A's earlier finding and personal note; B's warning and note deleted with
@@ -164,6 +169,31 @@ TEST_F(ConferenceTest, SecondCheckLeavesExactlyItsFindingsPlusTheNotes) {
   EXPECT_EQ(second->lines.size(), 2u);
 }
 
+// Fault: from the main menu the declaration was closed without a save after
+// the check had removed a code-50 payment in the work copy, so the payment
+// stayed while the note said "Excluido o pagamento...".
+TEST_F(ConferenceTest, MainMenuKeepsThePaymentTheCheckRemoved) {
+  SeedDeclaration();
+  Put(seed, 6, kCpfA, {{"I6_3", "50"}, {"I6_1", "JOAQUIM"}, {"I6_2", "12345678909"},
+                       {"I6_4", "100"}});
+  Result<ConferenceReport> r = CheckFromMainMenu(kCpfA);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_FALSE(session->is_open());
+  bool note = false;
+  for (const WarningRow& w : ConfLiveOf(Table11(), kCpfA))
+    note = note || w.text.starts_with("Excluido o pagamento codigo 50 de JOAQUIM R$ 100,00");
+  EXPECT_TRUE(note);
+  store::NameContext names;
+  auto t = store::Table::Open(mem, "/data/" + store::TableFileName(*store::FindTable(6), names) +
+                                       ".DBF", store::Sharing::kShared);
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  const uint32_t count = *(*t)->RefreshCount();
+  for (uint32_t n = 1; n <= count; ++n) {
+    store::Record rec = *(*t)->Read(store::RecNo{n});
+    EXPECT_FALSE(!rec.deleted() && *rec.GetTrimmed("CPF") == kCpfA) << "payment " << n << " kept";
+  }
+}
+
 TEST_F(ConferenceTest, NothingFoundIsReadyToHandOver) {
   SeedDeclaration();
   Result<ConferenceReport> r = CheckFromMainMenu(kCpfA);
@@ -174,7 +204,11 @@ TEST_F(ConferenceTest, NothingFoundIsReadyToHandOver) {
 }
 
 TEST_F(ConferenceTest, ANoteChangesNoCountButIsNotReady) {
-  SeedDeclaration({{"I3_23", "-10"}});  // a negative exempt line: note 2
+  // An asset of code 24 without upkeep expenses: note 24 (its value unchanged,
+  // so the balance stays as it was).
+  SeedDeclaration();
+  Put(seed, 4, kCpfA, {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_5", "24"}, {"I7_2", "TERRENO"},
+                       {"I7_3", "1000"}, {"I7_4", "1000"}, {"I7_9", "1000"}});
   Result<ConferenceReport> r = CheckFromMainMenu(kCpfA);
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_EQ(r->counts, (ConferenceCounts{0, 0, 0, 1}));
