@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
 #include "declaration/reference_tables.h"
+#include "declaration/removal.h"
 #include "declaration/testutil.h"
 #include "store/dbf_record.h"
 
@@ -150,6 +152,28 @@ TEST_F(ConferenceTest, CheckOfOneTaxpayerLeavesTheDeletedWarningsOfAnother) {
                                             {kCpfB, 0, "NOTA APAGADA DE BRUNO", true}};
   EXPECT_EQ(deleted_of_b, expected);
   EXPECT_EQ(ConfLiveOf(Table11(), kCpfB), (std::vector<WarningRow>{{kCpfB, 0, "NOTA DE BRUNO", false}}));
+}
+
+// A declaration deleted, another taxpayer checked, the first recovered: its
+// warnings and notes come back with it, since the check packs nothing.
+TEST_F(ConferenceTest, RecoveryAfterAnotherTaxpayersCheckBringsTheWarningsBack) {
+  SeedDependant();
+  Result<RemovalReport> removed =
+      RemoveTaxpayers(station.ctx, station.areas, {kCpfB}, RemovalScope::kDeclaration);
+  ASSERT_TRUE(removed.ok()) << removed.status().ToString();
+  ASSERT_EQ(removed->end, RemovalEnd::kDone);
+  station.areas.CloseAll();
+  EXPECT_TRUE(ConfLiveOf(Table11(), kCpfB).empty());
+  ASSERT_TRUE(CheckFromMainMenu(kCpfA).ok());
+  station.areas.CloseAll();
+  testing::AnsweringPrompts yes;
+  yes.answers = {true};
+  Result<RecoveryReport> recovered = RecoverDeclarations(station.ctx, station.areas, yes, "");
+  ASSERT_TRUE(recovered.ok()) << recovered.status().ToString();
+  EXPECT_EQ(recovered->recovered, 1);
+  std::vector<std::string> notes_of_b;
+  for (const WarningRow& w : ConfLiveOf(Table11(), kCpfB)) notes_of_b.push_back(w.text);
+  EXPECT_NE(std::find(notes_of_b.begin(), notes_of_b.end(), "NOTA DE BRUNO"), notes_of_b.end());
 }
 
 TEST_F(ConferenceTest, SecondCheckLeavesExactlyItsFindingsPlusTheNotes) {
