@@ -2,15 +2,15 @@
 #include <string>
 
 #include "housekeeping/checks.h"
-#include "housekeeping/early_values.h"
+#include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
 namespace {
 
 using core::Decimal;
-using early::Fields;
+using field::Fields;
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+using field::TwoDigits;
 
 struct DonationRow {
   const char* room;    // the figure of the fund's room
@@ -29,16 +29,12 @@ struct NegativeBlock {
 };
 constexpr NegativeBlock kNegativeBlocks[] = {{"I3_", 24, 2}, {"I4_", 10, 1}};
 
-// The estate's sharing: the fields a judicial sharing and a deed need.
+// The estate's sharing: the fields a judicial sharing and a deed need (a date
+// or number among them missing when blank or 0).
 constexpr const char* kJudicialFields[] = {"DATAPARTI", "DATADECIS", "NROPROCES",
                                            "VARACIVIL", "COMARCA",   "UFPROCES"};
 constexpr const char* kDeedFields[] = {"DATALAVRA", "NOMECARTO", "CNPJCARTO", "MUNICARTO",
                                        "LIVRCARTO", "FOLHCARTO", "UFPROCES"};
-
-bool Missing(const Fields& f, const char* name) {
-  // Dates and numbers of the sharing count as missing when blank or 0.
-  return f.Blank(name) && f.Number(name).IsZero() && f.DateOf(name).IsBlank();
-}
 
 Finding At(int code, std::string suffix, int screen, int option, int column = 0,
            bool note = false) {
@@ -54,7 +50,7 @@ Finding At(int code, std::string suffix, int screen, int option, int column = 0,
 
 const InputRow* HolderMonths(const CheckInput& in) {
   for (const InputRow& r : in.monthly) {
-    if (early::Row(r).Blank("CPFDEPEN")) return &r;
+    if (field::Row(r).Blank("CPFDEPEN")) return &r;
   }
   return nullptr;
 }
@@ -64,27 +60,27 @@ void Donations(const CheckInput& in, const Fields& d, Findings& out) {
   const core::Date deadline = *core::Date::FromYmd(2020, 6, 30);
   if (d.Text("USAPADRAO") == "S" || in.today.IsBlank() || in.today > deadline) return;
   for (const DonationRow& row : kDonations) {
-    const Decimal room = d.Number(row.room);
-    if (room.Sign() > 0) out.push_back(At(99, row.prefix + early::Amount(room), 4, 44, 0, true));
+    const Decimal room = d.Num(row.room);
+    if (room.Sign() > 0) out.push_back(At(99, row.prefix + field::Amount(room), 4, 44, 0, true));
   }
 }
 
 void NegativeLines(const Fields& d, Findings& out) {
   for (const NegativeBlock& b : kNegativeBlocks) {
     for (int n = 1; n <= b.last; ++n) {
-      if (d.Number(b.prefix + Two(n)).IsNegative()) out.push_back(At(b.code, "", 0, 0, 0, true));
+      if (d.Num(b.prefix + TwoDigits(n)).IsNegative()) out.push_back(At(b.code, "", 0, 0, 0, true));
     }
   }
 }
 
 void Months(const Fields& d, const InputRow* holder, Findings& out) {
   if (holder == nullptr) return;
-  const Fields m = early::Row(*holder);
+  const Fields m = field::Row(*holder);
   Decimal income[12], cash[12];
   int income_months = 0, cash_months = 0;
   for (int mm = 1; mm <= 12; ++mm) {
-    income[mm - 1] = m.Number("I2_1" + Two(mm));
-    cash[mm - 1] = m.Number("I2_3" + Two(mm));
+    income[mm - 1] = m.Num("I2_1" + TwoDigits(mm));
+    cash[mm - 1] = m.Num("I2_3" + TwoDigits(mm));
     if (!income[mm - 1].IsZero()) ++income_months;
     if (!cash[mm - 1].IsZero()) ++cash_months;
   }
@@ -105,15 +101,15 @@ void Months(const Fields& d, const InputRow* holder, Findings& out) {
     }
     return false;
   };
-  if (spike(income, income_months, d.Number("I13_03") + d.Number("I13_04")))
+  if (spike(income, income_months, d.Num("I13_03") + d.Num("I13_04")))
     out.push_back(At(10, "", 2, 21, 2));
-  if (spike(cash, cash_months, d.Number("I13_18"))) out.push_back(At(11, "", 2, 21, 3));
+  if (spike(cash, cash_months, d.Num("I13_18"))) out.push_back(At(11, "", 2, 21, 3));
 }
 
 void CashBook(const Fields& d, Findings& out) {
   const Decimal work =
-      d.Number("TOTTRABT") + d.Number("I13_01") + d.Number("TOTTRABD") + d.Number("I13_02");
-  if (d.Number("I13_18") > work) out.push_back(At(73, "", 2, 21, 2));
+      d.Num("TOTTRABT") + d.Num("I13_01") + d.Num("TOTTRABD") + d.Num("I13_02");
+  if (d.Num("I13_18") > work) out.push_back(At(73, "", 2, 21, 2));
 }
 
 void Estate(const Fields& d, Findings& out) {
@@ -125,9 +121,9 @@ void Estate(const Fields& d, Findings& out) {
   // DECJUDI "S": a judicial sharing; "N": a deed.
   bool missing = false;
   if (d.Text("DECJUDI") == "S") {
-    for (const char* f : kJudicialFields) missing = missing || Missing(d, f);
+    for (const char* f : kJudicialFields) missing = missing || d.Blank(f);
   } else if (d.Text("DECJUDI") == "N") {
-    for (const char* f : kDeedFields) missing = missing || Missing(d, f);
+    for (const char* f : kDeedFields) missing = missing || d.Blank(f);
   }
   if (missing) out.push_back(At(32, "", 5, 57));
 }
@@ -135,7 +131,7 @@ void Estate(const Fields& d, Findings& out) {
 }  // namespace
 
 Findings CheckCalculation(const CheckInput& in) {
-  const Fields d = early::Declaration(in);
+  const Fields d = field::Declaration(in);
   Findings out;
   Donations(in, d, out);
   NegativeLines(d, out);

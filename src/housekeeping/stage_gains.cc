@@ -1,6 +1,4 @@
 // The check's stage of capital gains and estate.
-#include <cstdio>
-
 #include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
 #include "housekeeping/stages_late.h"
@@ -13,6 +11,7 @@ using field::Blank;
 using field::Int;
 using field::Num;
 using field::Text;
+using field::TwoDigits;
 using rows::CheckRow;
 
 constexpr int kVariableIncome = 4;  // rows of the variable-income schedule
@@ -23,12 +22,6 @@ Decimal Sum(const InputRows& rows, const char* name) {
   Decimal total;
   for (const InputRow& r : rows) total += Num(r.fields, name);
   return total;
-}
-
-std::string Mm(int month) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02d", month);
-  return buf;
 }
 
 constexpr CheckRow<CheckInput> kDeclarationRows[] = {
@@ -58,15 +51,15 @@ struct Gain {
   bool EarlierSale() const { return field::Is(g, "VENDAANT", "S"); }
   Decimal Received() const {
     Decimal total;
-    for (int m = 1; m <= 12; ++m) total += Num(g, "REC_MES" + Mm(m));
+    for (int m = 1; m <= 12; ++m) total += Num(g, "REC_MES" + TwoDigits(m));
     return total;
   }
   // "mm " for each month with an amount and no day.
   std::string MonthsWithoutDay() const {
     std::string months;
     for (int m = 1; m <= 12; ++m) {
-      if (Num(g, "REC_MES" + Mm(m)).Sign() > 0 && Int(g, "DIA_REC" + Mm(m)) == 0) {
-        months += Mm(m) + " ";
+      if (Num(g, "REC_MES" + TwoDigits(m)).Sign() > 0 && Int(g, "DIA_REC" + TwoDigits(m)) == 0) {
+        months += TwoDigits(m) + " ";
       }
     }
     return months;

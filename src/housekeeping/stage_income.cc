@@ -3,13 +3,13 @@
 #include <string>
 
 #include "housekeeping/checks.h"
-#include "housekeeping/early_values.h"
+#include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
 namespace {
 
 using core::Decimal;
-using early::Fields;
+using field::Fields;
 
 // How a line of a legal entity is shown: its list and the words after a code.
 struct LineKind {
@@ -112,11 +112,11 @@ Finding On(int code, std::string suffix, const InputRow& row, int screen, int op
   return f;
 }
 
-bool Filled(const Fields& r, const char* field) { return !r.Number(field).IsZero(); }
+bool Filled(const Fields& r, const char* field) { return !r.Num(field).IsZero(); }
 
 void LegalEntityLine(const InputRow& row, const LineKind& kind, Findings& out) {
-  const Fields r = early::Row(row);
-  const std::string name = early::Head(r.Text("I1_2"), 40);
+  const Fields r = field::Row(row);
+  const std::string name = field::Head(r.Text("I1_2"), 40);
   const std::string sfx = kind.suffix;
   auto add = [&](int code, std::string suffix, int column) {
     out.push_back(On(code, std::move(suffix), row, 1, kind.option,
@@ -127,7 +127,7 @@ void LegalEntityLine(const InputRow& row, const LineKind& kind, Findings& out) {
     if (Filled(r, "I1_34")) add(82, sfx + " Outros Tributado - " + name, 24);
   }
   for (const CentRow& c : kCentRows) {
-    if (r.Number(c.field) == kCent) add(83, sfx + c.text + (c.named ? name : ""), c.column);
+    if (r.Num(c.field) == kCent) add(83, sfx + c.text + (c.named ? name : ""), c.column);
   }
   if (Filled(r, "I1_4") && Filled(r, "I1_18"))
     add(99, "Nao pode colocar na mesma linha rend. tributavel e aposen. Molestia", 0);
@@ -147,14 +147,14 @@ void LegalEntityLine(const InputRow& row, const LineKind& kind, Findings& out) {
         add(84, sfx + u.text, 7);
     }
   }
-  if (!Filled(r, "I1_18") && r.Number("I1_5") > r.Number("I1_4")) add(14, sfx, 4);
+  if (!Filled(r, "I1_18") && r.Num("I1_5") > r.Num("I1_4")) add(14, sfx, 4);
   const std::string type = r.Text("I1_1");
   if (type == "D" && r.Blank("I1_8")) add(45, "", 0);
   if (Filled(r, "I1_15") && !id.empty() && id.size() < 18) add(74, "", 6);
   if (type == "A") {
     const std::string aa = r.Text("TIPOCR");
     if (aa.empty()) add(83, " com S ou N o campo AA/EF no acumulado", 8);
-    if (aa == "N" && r.Number("I1_21").IsZero()) add(75, "", 7);
+    if (aa == "N" && r.Num("I1_21").IsZero()) add(75, "", 7);
   }
 }
 
@@ -169,7 +169,7 @@ std::string Digits(const std::string& s) {
 
 void IndividualLine(const InputRow& row, int n, bool holder, bool occupation_names_payers,
                     const std::string& taxpayer, Findings& out) {
-  const Fields r = early::Row(row);
+  const Fields r = field::Row(row);
   const int option = holder ? 21 : 22;
   const std::string line = " - Linha " + std::to_string(n);
   const std::string payer = Digits(r.Text("I1_3"));
@@ -190,14 +190,14 @@ void IndividualLine(const InputRow& row, int n, bool holder, bool occupation_nam
 }  // namespace
 
 Findings CheckIncome(const CheckInput& in) {
-  const Fields d = early::Declaration(in);
+  const Fields d = field::Declaration(in);
   const std::string taxpayer = Digits(d.Text("CPF"));
   bool names_payers = false;
   for (const char* code : kOccupationsNamingPayers) names_payers = names_payers || d.Text("CDPRO") == code;
   Findings out;
   int holder_lines = 0, dependant_lines = 0;
   for (const InputRow& row : in.income) {
-    const Fields r = early::Row(row);
+    const Fields r = field::Row(row);
     const std::string type = r.Text("I1_1");
     const bool dependant = !r.Blank("I1_8");
     if (type == "J") {

@@ -1,9 +1,6 @@
 // The check's stage of assets, debts, expenses and payments.
 #include <algorithm>
-#include <array>
 
-#include "core/codepage.h"
-#include "core/picture.h"
 #include "housekeeping/asset_pass.h"
 #include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
@@ -14,19 +11,13 @@ namespace {
 
 using core::Decimal;
 using field::Blank;
+using field::Figure;
 using field::Int;
 using field::Num;
 using field::Text;
 using rows::CheckRow;
 
 Decimal Money(int64_t whole) { return Decimal::FromInt(whole); }
-
-// A computed figure, or the declaration's field of that name when the
-// computations left none.
-Decimal Figure(const CheckInput& in, const char* name) {
-  if (in.figures.Has(name)) return Num(in.figures, name);
-  return Num(in.declaration, name);
-}
 
 bool OneOf(int v, std::initializer_list<int> set) {
   return std::find(set.begin(), set.end(), v) != set.end();
@@ -161,12 +152,8 @@ constexpr CheckRow<Payment> kPaymentRows[] = {
 // The note of a removed payment of code 50 (the payee and the amount, within
 // the 75 characters of a warning line with its code's text).
 std::string RemovedPaymentNote(const core::VariableMap& p) {
-  std::string payee = Text(p, "I6_1").substr(0, 20);  // code page 850: a byte a character
-  payee.erase(payee.find_last_not_of(' ') + 1);
-  std::string amount = core::Transform(Num(p, "I6_4"), "@E 999,999.99");
-  amount.erase(0, std::min(amount.size(), amount.find_first_not_of(' ')));
-  amount.erase(amount.find_last_not_of(' ') + 1);
-  return "Excluido o pagamento codigo 50 de " + core::Cp850ToUtf8(payee) + " R$ " + amount;
+  return "Excluido o pagamento codigo 50 de " + field::Head(Text(p, "I6_1"), 20) + " R$ " +
+         field::Amount(Num(p, "I6_4"));
 }
 
 }  // namespace

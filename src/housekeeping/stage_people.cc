@@ -3,13 +3,13 @@
 
 #include "core/picture.h"
 #include "housekeeping/checks.h"
-#include "housekeeping/early_values.h"
+#include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
 namespace {
 
 using core::Decimal;
-using early::Fields;
+using field::Fields;
 
 constexpr int kBaseYear = 2019;
 
@@ -42,15 +42,13 @@ Finding Person(int code, std::string suffix, const InputRow& row, int column) {
   return f;
 }
 
-int Code(const Fields& r) { return static_cast<int>(r.Number("CODIDEPEN").ToScaled(0)); }
-
 // Social security paid for dependants: the carnê-leão's and the "P" lines of
 // dependants.
 Decimal DependantsSocialSecurity(const CheckInput& in, const Fields& d) {
-  Decimal sum = d.Number("CARNEDEPEN");
+  Decimal sum = d.Num("CARNEDEPEN");
   for (const InputRow& row : in.income) {
-    const Fields r = early::Row(row);
-    if (r.Text("I1_1") == "P" && !r.Blank("I1_8")) sum += r.Number("I1_4");
+    const Fields r = field::Row(row);
+    if (r.Text("I1_1") == "P" && !r.Blank("I1_8")) sum += r.Num("I1_4");
   }
   return sum;
 }
@@ -58,22 +56,22 @@ Decimal DependantsSocialSecurity(const CheckInput& in, const Fields& d) {
 }  // namespace
 
 Findings CheckPeople(const CheckInput& in) {
-  const Fields d = early::Declaration(in);
+  const Fields d = field::Declaration(in);
   const bool exit = d.Text("DECSAIDA") == "S";
   const std::string spouse = d.Text("CPFCONJU");
   const core::Date holder_birth = d.DateOf("NASCIMENTO");
   const bool social_security = DependantsSocialSecurity(in, d).Sign() > 0;
-  const Decimal income = d.Number("I13_02") + d.Number("I13_04");
-  const Decimal limit = d.Number(kFirstBandLimit);
+  const Decimal income = d.Num("I13_02") + d.Num("I13_04");
+  const Decimal limit = d.Num(kFirstBandLimit);
   Findings out;
   for (const InputRow& row : in.people) {
-    const Fields r = early::Row(row);
-    const int code = Code(r);
+    const Fields r = field::Row(row);
+    const int code = r.Int("CODIDEPEN");
     const bool dependant = code < kFirstOtherCode;
     const std::string name = r.Text("NOMEDEPEN");
     const std::string cpf = r.Text("CPFDEPEN");
     if (exit && dependant && r.Blank("SAIUJUNT"))
-      out.push_back(Person(99, "Falta marcar se " + early::Head(name, 24) + " saiu com o titular",
+      out.push_back(Person(99, "Falta marcar se " + field::Head(name, 24) + " saiu com o titular",
                            row, 7));
     if (code == 11 && !spouse.empty() && !cpf.empty() && cpf != spouse)
       out.push_back(Person(92, "", row, 5));

@@ -6,18 +6,11 @@
 namespace dodu::housekeeping {
 namespace {
 
-using core::Decimal;
 using field::Blank;
+using field::Figure;
 using field::Int;
 using field::Num;
 using rows::CheckRow;
-
-// A computed figure, else the register's field of that name.
-Decimal Figure(const CheckInput& in, const char* name) {
-  if (in.figures.Has(name)) return Num(in.figures, name);
-  if (in.declaration.Has(name)) return Num(in.declaration, name);
-  return Num(in.taxpayer, name);
-}
 
 const core::VariableMap& Reg(const CheckInput& in) { return in.taxpayer; }
 bool Abroad(const CheckInput& in) {

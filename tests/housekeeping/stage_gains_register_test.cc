@@ -183,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"CleanFindsNothing", [](CheckInput&) {}, {}},
         LateCase{"PostcodeMissing", [](CheckInput& in) { in.taxpayer.Set("CEP", std::string()); },
                  {"21 \"\" 6/1/61/0"}},
+        // A text field left as NULs (as some writers leave an unfilled one)
+        // read as filled in this stage, which trimmed blanks only: no finding.
+        LateCase{"PostcodeOfNulsIsMissing",
+                 [](CheckInput& in) { in.taxpayer.Set("CEP", std::string(9, '\0')); },
+                 {"21 \"\" 6/1/61/0"}},
         LateCase{"VoterRegistrationMissing",
                  [](CheckInput& in) { in.taxpayer.Set("TITULO", std::string()); },
                  {"8 \"\" 6/1/61/0"}},
