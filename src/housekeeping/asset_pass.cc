@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
@@ -88,14 +89,8 @@ std::string Upper(std::string s) {
 }
 
 Finding AssetFinding(int code, std::string suffix, uint32_t recno, int column) {
-  Finding f;
-  f.code = code;
-  f.suffix = std::move(suffix);
-  f.screen = kAssetScreen;
-  f.record = static_cast<int>(recno);
-  f.option = kAssetOption;
-  f.column = column;
-  return f;
+  return rows::At(code, std::move(suffix), kAssetScreen, kAssetOption, column,
+                  static_cast<int>(recno));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "housekeeping/checks.h"
+#include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
@@ -11,6 +12,8 @@ using core::Decimal;
 using field::Fields;
 
 using field::TwoDigits;
+using rows::At;
+using rows::NoteAt;
 
 struct DonationRow {
   const char* room;    // the figure of the fund's room
@@ -36,18 +39,6 @@ constexpr const char* kJudicialFields[] = {"DATAPARTI", "DATADECIS", "NROPROCES"
 constexpr const char* kDeedFields[] = {"DATALAVRA", "NOMECARTO", "CNPJCARTO", "MUNICARTO",
                                        "LIVRCARTO", "FOLHCARTO", "UFPROCES"};
 
-Finding At(int code, std::string suffix, int screen, int option, int column = 0,
-           bool note = false) {
-  Finding f;
-  f.code = code;
-  f.suffix = std::move(suffix);
-  f.screen = screen;
-  f.option = option;
-  f.column = column;
-  f.note = note;
-  return f;
-}
-
 const InputRow* HolderMonths(const CheckInput& in) {
   for (const InputRow& r : in.monthly) {
     if (field::Row(r).Blank("CPFDEPEN")) return &r;
@@ -61,14 +52,14 @@ void Donations(const CheckInput& in, const Fields& d, Findings& out) {
   if (d.Text("USAPADRAO") == "S" || in.today.IsBlank() || in.today > deadline) return;
   for (const DonationRow& row : kDonations) {
     const Decimal room = d.Num(row.room);
-    if (room.Sign() > 0) out.push_back(At(99, row.prefix + field::Amount(room), 4, 44, 0, true));
+    if (room.Sign() > 0) out.push_back(NoteAt(99, row.prefix + field::Amount(room), 4, 44));
   }
 }
 
 void NegativeLines(const Fields& d, Findings& out) {
   for (const NegativeBlock& b : kNegativeBlocks) {
     for (int n = 1; n <= b.last; ++n) {
-      if (d.Num(b.prefix + TwoDigits(n)).IsNegative()) out.push_back(At(b.code, "", 0, 0, 0, true));
+      if (d.Num(b.prefix + TwoDigits(n)).IsNegative()) out.push_back(NoteAt(b.code, "", 0, 0));
     }
   }
 }

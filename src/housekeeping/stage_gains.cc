@@ -128,12 +128,7 @@ Findings CheckGains(const CheckInput& in) {
     for (size_t i = first; i < out.size(); ++i) out[i].option = GainOption(g.Kind());
   }
   if (Num(in.declaration, "I4_02").Sign() > 0 && !gain_records) {
-    Finding f;
-    f.code = 6;
-    f.note = true;
-    f.screen = 3;
-    f.option = 32;
-    out.push_back(std::move(f));
+    out.push_back(rows::NoteAt(6, "", 3, 32));
   }
   return out;
 }

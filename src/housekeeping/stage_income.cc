@@ -3,6 +3,7 @@
 #include <string>
 
 #include "housekeeping/checks.h"
+#include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
@@ -100,18 +101,6 @@ constexpr const char* kOccupationsNamingPayers[] = {"225", "226", "229", "241", 
 
 const Decimal kCent = Decimal::FromScaled(1, 2);
 
-Finding On(int code, std::string suffix, const InputRow& row, int screen, int option,
-           int column) {
-  Finding f;
-  f.code = code;
-  f.suffix = std::move(suffix);
-  f.screen = screen;
-  f.record = static_cast<int>(row.recno);
-  f.option = option;
-  f.column = column;
-  return f;
-}
-
 bool Filled(const Fields& r, const char* field) { return !r.Num(field).IsZero(); }
 
 void LegalEntityLine(const InputRow& row, const LineKind& kind, Findings& out) {
@@ -119,8 +108,8 @@ void LegalEntityLine(const InputRow& row, const LineKind& kind, Findings& out) {
   const std::string name = field::Head(r.Text("I1_2"), 40);
   const std::string sfx = kind.suffix;
   auto add = [&](int code, std::string suffix, int column) {
-    out.push_back(On(code, std::move(suffix), row, 1, kind.option,
-                     column == 0 ? 0 : column + kind.shift));
+    out.push_back(rows::At(code, std::move(suffix), 1, kind.option,
+                           column == 0 ? 0 : column + kind.shift, static_cast<int>(row.recno)));
   };
   if (r.Blank("I1_35")) {
     if (Filled(r, "I1_9")) add(82, sfx + " Outros isento da - " + name, 24);
@@ -175,7 +164,8 @@ void IndividualLine(const InputRow& row, int n, bool holder, bool occupation_nam
   const std::string payer = Digits(r.Text("I1_3"));
   const std::string beneficiary = Digits(r.Text("I1_40"));
   auto add = [&](int code, std::string suffix, int column) {
-    out.push_back(On(code, std::move(suffix), row, 2, option, column));
+    out.push_back(
+        rows::At(code, std::move(suffix), 2, option, column, static_cast<int>(row.recno)));
   };
   if (r.Text("I1_41") == "T" && Filled(r, "I1_4") && payer.empty() && occupation_names_payers)
     add(83, " CPF do pagador no rendimento nao Assalariado" + line, 8);

@@ -178,13 +178,7 @@ CheckOutcome CheckPaymentsStage(const CheckInput& in) {
     const Payment p{row.fields, people};
     if (p.Code() == 50) {
       out.removed_payments.push_back(row.recno);
-      Finding f;
-      f.code = 99;
-      f.suffix = RemovedPaymentNote(row.fields);
-      f.note = true;
-      f.screen = 4;
-      f.option = 43;
-      out.findings.push_back(std::move(f));
+      out.findings.push_back(rows::NoteAt(99, RemovedPaymentNote(row.fields), 4, 43));
       continue;
     }
     rows::Run<Payment>(kPaymentRows, p, static_cast<int>(row.recno), out.findings);
@@ -192,17 +186,9 @@ CheckOutcome CheckPaymentsStage(const CheckInput& in) {
     if (p.Code() >= 9 && p.Code() <= 25) medical += net;
     if (p.Code() == 26) health_plans += net;
   }
-  auto note = [&](int code) {
-    Finding f;
-    f.code = code;
-    f.note = true;
-    f.screen = 4;
-    f.option = 43;
-    f.column = 5;
-    out.findings.push_back(std::move(f));
-  };
-  if (medical > Money(18000)) note(49);
-  if (health_plans > Money(10000) && medical > Money(10000)) note(52);
+  if (medical > Money(18000)) out.findings.push_back(rows::NoteAt(49, "", 4, 43, 5));
+  if (health_plans > Money(10000) && medical > Money(10000))
+    out.findings.push_back(rows::NoteAt(52, "", 4, 43, 5));
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/picture.h"
 #include "housekeeping/checks.h"
+#include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
 
 namespace dodu::housekeeping {
@@ -32,14 +33,7 @@ constexpr AgeRow kAgeRows[] = {
 };
 
 Finding Person(int code, std::string suffix, const InputRow& row, int column) {
-  Finding f;
-  f.code = code;
-  f.suffix = std::move(suffix);
-  f.screen = 4;
-  f.option = 41;
-  f.record = static_cast<int>(row.recno);
-  f.column = column;
-  return f;
+  return rows::At(code, std::move(suffix), 4, 41, column, static_cast<int>(row.recno));
 }
 
 // Social security paid for dependants: the carnê-leão's and the "P" lines of

@@ -94,13 +94,7 @@ Findings CheckRegister(const CheckInput& in) {
   for (const InputRow& p : in.rural_properties) {
     for (const PropertyField& f : kPropertyFields) {
       if (!Blank(p.fields, f.name)) continue;
-      Finding finding;
-      finding.code = f.code;
-      finding.screen = 12;
-      finding.record = static_cast<int>(p.recno);
-      finding.option = 121;
-      finding.column = f.column;
-      out.push_back(std::move(finding));
+      out.push_back(rows::At(f.code, "", 12, 121, f.column, static_cast<int>(p.recno)));
     }
   }
   return out;
