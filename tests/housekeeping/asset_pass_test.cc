@@ -10,25 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "late_fixture.h"
+#include "check_fixture.h"
 
 namespace dodu::housekeeping {
 namespace {
 
-using late_test::Amount;
-using late_test::Fields;
-using late_test::MapOf;
-using late_test::RowOf;
-using late_test::Shown;
-
 const Fields kFullAddress = {{"ENDEIMO", "RUA DAS FLORES"}, {"NUMIMO", "120"},
                              {"BAIRIMO", "CENTRO"},         {"MUNICIMO", "CAMPINAS"},
                              {"AREAIMO", Amount("80")},     {"UNIDADE", "S"}};
-
-Fields With(Fields base, const Fields& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
 
 struct MarkCase {
   const char* name;
@@ -52,7 +41,7 @@ TEST_P(AssetMarkTest, MarkAndFindingsOfOneItem) {
   InputRows people;
   if (!c.person.empty()) people.push_back(RowOf(1, c.person));
   const AssetPass pass = RunAssetPass({assets, people, false}, c.mode);
-  const std::string before = late_test::MapOf(c.asset).Has("JA_FEZ")
+  const std::string before = MapOf(c.asset).Has("JA_FEZ")
                                  ? MapOf(c.asset).Text("JA_FEZ")
                                  : std::string();
   std::string after = before;

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "housekeeping/stages_late.h"
-#include "late_fixture.h"
+#include "check_fixture.h"
 
 namespace dodu::housekeeping {
 namespace {
 
-using late_test::Amount;
-using late_test::Fields;
-using late_test::RowOf;
-using late_test::SetAll;
-using late_test::Shown;
 
 struct LateCase {
   const char* name;

@@ -9,16 +9,11 @@
 
 #include "core/codepage.h"
 #include "housekeeping/stages_late.h"
-#include "late_fixture.h"
+#include "check_fixture.h"
 
 namespace dodu::housekeeping {
 namespace {
 
-using late_test::Amount;
-using late_test::Fields;
-using late_test::RowOf;
-using late_test::SetAll;
-using late_test::Shown;
 
 // A declaration the stage finds nothing in: the standard deduction, the
 // holder's NIT, no property, no payments.

@@ -1,21 +1,22 @@
-// Fixture records for the tests of the late check stages and the asset pass:
-// rows built from (field, value) lists, numbers written as text.
-#ifndef DODU_TESTS_HOUSEKEEPING_LATE_FIXTURE_H_
-#define DODU_TESTS_HOUSEKEEPING_LATE_FIXTURE_H_
+// Check inputs built field by field for the tests of the check's stages and
+// of the asset pass, and findings shown one to a line.
+#ifndef DODU_TESTS_HOUSEKEEPING_CHECK_FIXTURE_H_
+#define DODU_TESTS_HOUSEKEEPING_CHECK_FIXTURE_H_
 
-#include <initializer_list>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/date.h"
 #include "core/decimal.h"
 #include "core/variables.h"
 #include "housekeeping/findings.h"
 
-namespace dodu::housekeeping::late_test {
+namespace dodu::housekeeping {
 
-// A field's value: text, a number written as text ("1234.56"), a date, a
-// logical.
+// A field's value: text, a number (Amount("1234.56")), a date, a logical.
 struct FieldValue {
   std::string name;
   core::Value value;
@@ -28,26 +29,45 @@ struct FieldValue {
 using Fields = std::vector<FieldValue>;
 
 inline core::Decimal Amount(const char* text) { return *core::Decimal::Parse(text); }
+inline core::Date DateYmd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
 
-inline core::VariableMap MapOf(const Fields& fields) {
-  core::VariableMap m;
-  for (const FieldValue& f : fields) m.Declare(f.name, f.value);
-  return m;
+// `base` with the values of `changes` (a name it lacks added at the end).
+inline Fields With(Fields base, const Fields& changes) {
+  for (const FieldValue& c : changes) {
+    bool replaced = false;
+    for (FieldValue& b : base) {
+      if (b.name == c.name) {
+        b.value = c.value;
+        replaced = true;
+      }
+    }
+    if (!replaced) base.push_back(c);
+  }
+  return base;
 }
 
 inline void SetAll(core::VariableMap& m, const Fields& fields) {
   for (const FieldValue& f : fields) m.Declare(f.name, f.value);
 }
-
+inline core::VariableMap MapOf(const Fields& fields) {
+  core::VariableMap m;
+  SetAll(m, fields);
+  return m;
+}
 inline InputRow RowOf(uint32_t recno, const Fields& fields) { return {recno, MapOf(fields)}; }
 
-// The findings of `code` (any text).
-inline std::vector<Finding> WithCode(const Findings& all, int code) {
-  std::vector<Finding> out;
-  for (const Finding& f : all) {
-    if (f.code == code) out.push_back(f);
-  }
-  return out;
+// An expected finding, field by field.
+inline Finding FindingAt(int code, std::string suffix, int screen, int option, int column,
+                         int record = 1, bool note = false) {
+  Finding f;
+  f.code = code;
+  f.suffix = std::move(suffix);
+  f.screen = screen;
+  f.option = option;
+  f.column = column;
+  f.record = record;
+  f.note = note;
+  return f;
 }
 
 // A finding as one line: "code suffix [note] screen/record/option/column", so
@@ -62,8 +82,8 @@ inline std::vector<std::string> Shown(const Findings& all) {
   for (const Finding& f : all) out.push_back(Shown(f));
   return out;
 }
+inline void PrintTo(const Finding& f, std::ostream* os) { *os << Shown(f); }
 
-}  // namespace dodu::housekeeping::late_test
+}  // namespace dodu::housekeeping
 
-
-#endif  // DODU_TESTS_HOUSEKEEPING_LATE_FIXTURE_H_
+#endif  // DODU_TESTS_HOUSEKEEPING_CHECK_FIXTURE_H_
