@@ -4,6 +4,7 @@
 #define DODU_TESTS_HOUSEKEEPING_CHECK_FIXTURE_H_
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -83,6 +84,15 @@ inline std::vector<std::string> Shown(const Findings& all) {
   return out;
 }
 inline void PrintTo(const Finding& f, std::ostream* os) { *os << Shown(f); }
+
+// A case of a stage run on a clean fixture declaration: what the case
+// changes in it and the findings shown one to a line.
+struct StageCase {
+  const char* name;
+  std::function<void(CheckInput&)> change;
+  std::vector<std::string> findings;
+};
+inline void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace dodu::housekeeping
 

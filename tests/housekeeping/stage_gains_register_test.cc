@@ -2,24 +2,15 @@
 // declarations that are clean but for the case's change.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "housekeeping/stages_late.h"
 #include "check_fixture.h"
+#include "housekeeping/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {
-
-
-struct LateCase {
-  const char* name;
-  std::function<void(CheckInput&)> change;
-  std::vector<std::string> findings;
-};
-void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
 
 CheckInput CleanGainsInput() {
   CheckInput in;
@@ -48,7 +39,7 @@ InputRow InstalmentSale(uint32_t recno, const Fields& changes) {
   return r;
 }
 
-class GainsStageTest : public ::testing::TestWithParam<LateCase> {};
+class GainsStageTest : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(GainsStageTest, FindsExactlyTheCasesFindings) {
   CheckInput in = CleanGainsInput();
@@ -59,71 +50,71 @@ TEST_P(GainsStageTest, FindsExactlyTheCasesFindings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GainsStageTest,
     ::testing::Values(
-        LateCase{"CleanFindsNothing", [](CheckInput&) {}, {}},
-        LateCase{"CleanInstalmentSale",
+        StageCase{"CleanFindsNothing", [](CheckInput&) {}, {}},
+        StageCase{"CleanInstalmentSale",
                  [](CheckInput& in) { in.gains.push_back(InstalmentSale(4, {})); }, {}},
-        LateCase{"ExemptGain", [](CheckInput& in) { in.declaration.Set("I3_10", Amount("100")); },
+        StageCase{"ExemptGain", [](CheckInput& in) { in.declaration.Set("I3_10", Amount("100")); },
                  {"79 \"\" note 3/1/31/0"}},
-        LateCase{"ExemptGainFrom30000",
+        StageCase{"ExemptGainFrom30000",
                  [](CheckInput& in) { in.declaration.Set("I3_10", Amount("30000")); },
                  {"79 \"\" note 3/1/31/0", "87 \"\" note 3/1/31/0"}},
-        LateCase{"AssetTotalsDifferFromTheCarriedOnes",
+        StageCase{"AssetTotalsDifferFromTheCarriedOnes",
                  [](CheckInput& in) { in.assets[0].fields.Set("I7_3", Amount("101")); },
                  {"40 \"\" 4/1/41/0"}},
-        LateCase{"DebtTotalsDifferFromTheCarriedOnes",
+        StageCase{"DebtTotalsDifferFromTheCarriedOnes",
                  [](CheckInput& in) { in.debts[0].fields.Set("I8_6", Amount("0")); },
                  {"41 \"\" 4/1/41/0"}},
-        LateCase{"RectifyingIgnoresTheTotalsButNeedsTheReceipt",
+        StageCase{"RectifyingIgnoresTheTotalsButNeedsTheReceipt",
                  [](CheckInput& in) {
                    in.taxpayer.Set("RETIFICA", std::string("S"));
                    in.assets[0].fields.Set("I7_3", Amount("101"));
                  },
                  {"53 \"\" 6/1/61/0"}},
-        LateCase{"InstalmentsWithoutSaleValue",
+        StageCase{"InstalmentsWithoutSaleValue",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(4, {{"VAL_ALI", Amount("0")}}));
                  },
                  {"83 \" o valor da venda no GCAP 2\" note 8/4/81/0", "78 \"\" note 8/4/81/0"}},
-        LateCase{"ReceivedMoreThanTheSale",
+        StageCase{"ReceivedMoreThanTheSale",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(4, {{"VAL_ALI", Amount("19999.99")}}));
                  },
                  {"78 \"\" note 8/4/81/0"}},
         // An earlier year's sale receives at most the deferred value.
-        LateCase{"EarlierSaleAboveTheDeferredValue",
+        StageCase{"EarlierSaleAboveTheDeferredValue",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(
                        4, {{"VENDAANT", "S"}, {"VAL_DIFE", Amount("15000")}}));
                  },
                  {"78 \"\" note 8/4/81/0"}},
-        LateCase{"InstalmentsWithNothingReceived",
+        StageCase{"InstalmentsWithNothingReceived",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(4, {{"REC_MES03", Amount("0")}}));
                  },
                  {"99 \"Venda parcelada no GCAP 2 sem valor recebido\" note 8/4/81/0"}},
-        LateCase{"MonthsWithoutTheDay",
+        StageCase{"MonthsWithoutTheDay",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(4, {{"DIA_REC03", Amount("0")},
                                                          {"REC_MES11", Amount("100")}}));
                  },
                  {"99 \"No GCAP 2 falta o dia de recebimento no(s) mes(es) 03 11 \" note "
                   "8/4/81/0"}},
-        LateCase{"RealEstateWithoutDescriptionOrPostcode",
+        StageCase{"RealEstateWithoutDescriptionOrPostcode",
                  [](CheckInput& in) {
                    in.gains.push_back(InstalmentSale(4, {{"ESPC_BEM", ""}, {"CEPIMO", ""}}));
                  },
                  {"60 \"\" note 8/4/81/0", "20 \"\" note 8/4/81/0"}},
-        LateCase{"MovableWithoutDescription",
+        StageCase{"MovableWithoutDescription",
                  [](CheckInput& in) {
                    in.gains.push_back(RowOf(5, {{"BEM_NRO", Amount("1")}, {"TIPO_BEM", Amount("2")}}));
                  },
                  {"63 \"\" note 8/5/82/0"}},
-        LateCase{"ParticipationWithoutDescriptionOrCost",
+        StageCase{"ParticipationWithoutDescriptionOrCost",
                  [](CheckInput& in) {
                    in.gains.push_back(RowOf(5, {{"BEM_NRO", Amount("1")}, {"TIPO_BEM", Amount("3")}}));
                  },
                  {"64 \"\" note 8/5/83/0", "23 \"\" note 8/5/83/0"}},
-        LateCase{"EarlierSaleOfParticipationHasNoCost",
+        StageCase{"EarlierSaleOfParticipationHasNoCost",
                  [](CheckInput& in) {
                    in.gains.push_back(RowOf(5, {{"BEM_NRO", Amount("1")},
                                                 {"TIPO_BEM", Amount("3")},
@@ -131,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                 {"VENDAANT", "S"}}));
                  },
                  {}},
-        LateCase{"ExclusiveGainsWithoutAGain",
+        StageCase{"ExclusiveGainsWithoutAGain",
                  [](CheckInput& in) {
                    in.declaration.Set("I4_02", Amount("10"));
                    // The variable-income schedule is no capital gain.
                    in.gains.push_back(RowOf(5, {{"TIPO_BEM", Amount("4")}}));
                  },
                  {"6 \"\" note 3/1/32/0"}},
-        LateCase{"ExclusiveGainsOfForeignCurrency",
+        StageCase{"ExclusiveGainsOfForeignCurrency",
                  [](CheckInput& in) {
                    in.declaration.Set("I4_02", Amount("10"));
                    in.gains.push_back(RowOf(5, {{"TIPO_BEM", Amount("5")}}));
@@ -159,7 +150,7 @@ CheckInput CleanRegisterInput() {
   return in;
 }
 
-class RegisterStageTest : public ::testing::TestWithParam<LateCase> {};
+class RegisterStageTest : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(RegisterStageTest, FindsExactlyTheCasesFindings) {
   CheckInput in = CleanRegisterInput();
@@ -175,75 +166,75 @@ const Fields kFullProperty = {{"I2R_01", "SITIO"},        {"I2R_02", Amount("10"
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterStageTest,
     ::testing::Values(
-        LateCase{"CleanFindsNothing", [](CheckInput&) {}, {}},
-        LateCase{"PostcodeMissing", [](CheckInput& in) { in.taxpayer.Set("CEP", std::string()); },
+        StageCase{"CleanFindsNothing", [](CheckInput&) {}, {}},
+        StageCase{"PostcodeMissing", [](CheckInput& in) { in.taxpayer.Set("CEP", std::string()); },
                  {"21 \"\" 6/1/61/0"}},
         // A text field left as NULs (as some writers leave an unfilled one)
         // read as filled in this stage, which trimmed blanks only: no finding.
-        LateCase{"PostcodeOfNulsIsMissing",
+        StageCase{"PostcodeOfNulsIsMissing",
                  [](CheckInput& in) { in.taxpayer.Set("CEP", std::string(9, '\0')); },
                  {"21 \"\" 6/1/61/0"}},
-        LateCase{"VoterRegistrationMissing",
+        StageCase{"VoterRegistrationMissing",
                  [](CheckInput& in) { in.taxpayer.Set("TITULO", std::string()); },
                  {"8 \"\" 6/1/61/0"}},
-        LateCase{"FinalEstateNeedsNoVoterRegistration",
+        StageCase{"FinalEstateNeedsNoVoterRegistration",
                  [](CheckInput& in) {
                    in.taxpayer.Set("TITULO", std::string());
                    in.declaration.Set("DECFINAL", std::string("S"));
                  },
                  {}},
-        LateCase{"QuotasWithoutTheDebitAnswer",
+        StageCase{"QuotasWithoutTheDebitAnswer",
                  [](CheckInput& in) {
                    in.declaration.Set("QTD_QUOTA", Amount("3"));
                    in.figures.Set("I13_36", Amount("900"));
                  },
                  {"83 \" se deseja ou nao debito automatico\" note 6/1/61/0"}},
-        LateCase{"NegativeBalance", [](CheckInput& in) { in.figures.Set("SALDO", Amount("-1")); },
+        StageCase{"NegativeBalance", [](CheckInput& in) { in.figures.Set("SALDO", Amount("-1")); },
                  {"22 \"\" 10/1/101/0"}},
-        LateCase{"MunicipalityCodeMissing",
+        StageCase{"MunicipalityCodeMissing",
                  [](CheckInput& in) { in.taxpayer.Set("CODMUNI", std::string()); },
                  {"34 \"\" 6/1/61/0"}},
-        LateCase{"LastYearsReceiptMissing",
+        StageCase{"LastYearsReceiptMissing",
                  [](CheckInput& in) { in.taxpayer.Set("RECIBOANT", std::string()); },
                  {"54 \" 2019\" 6/1/61/0"}},
-        LateCase{"ResidenceNotAnswered",
+        StageCase{"ResidenceNotAnswered",
                  [](CheckInput& in) {
                    SetAll(in.taxpayer, {{"EBRASIL", ""}, {"EXTERIOR", ""}});
                  },
                  {"83 \" se o Declarante esta no Brasil ou Exterior\" 6/1/61/0"}},
-        LateCase{"ResidentAbroadWithoutRepresentative",
+        StageCase{"ResidentAbroadWithoutRepresentative",
                  [](CheckInput& in) {
                    SetAll(in.taxpayer, {{"EBRASIL", "N"}, {"EXTERIOR", "S"}, {"CODEMB", "12"}});
                  },
                  {"83 \" o cpf do procurador no Brasil\" 6/1/61/0",
                   "83 \" o País do contribuinte\" 6/1/61/0"}},
-        LateCase{"NewRegisterWithoutEmail",
+        StageCase{"NewRegisterWithoutEmail",
                  [](CheckInput& in) { in.taxpayer.Set("NOVO", std::string("S")); },
                  {"83 \" o email (opcional)\" 6/1/61/0"}},
-        LateCase{"RefundWithoutAccount",
+        StageCase{"RefundWithoutAccount",
                  [](CheckInput& in) {
                    in.figures.Set("I13_38", Amount("350"));
                    in.taxpayer.Set("BANCO", std::string("001"));
                  },
                  {"83 \" o Nome da Agencia para a Devolucao\" 6/1/61/0",
                   "83 \" o Nro da Conta para a Devolucao\" 6/1/61/0"}},
-        LateCase{"AutomaticDebitWithoutBank",
+        StageCase{"AutomaticDebitWithoutBank",
                  [](CheckInput& in) {
                    in.figures.Set("I13_36", Amount("350"));
                    in.declaration.Set("QTD_QUOTA", Amount("1"));
                    SetAll(in.taxpayer, {{"DEBITAUT", "S"}, {"AGENCIA", "1"}, {"CONTACO", "2"}});
                  },
                  {"83 \" o Nome do Banco para o Debito automatico\" 6/1/61/0"}},
-        LateCase{"TaxToPayWithoutDebitNeedsNoAccount",
+        StageCase{"TaxToPayWithoutDebitNeedsNoAccount",
                  [](CheckInput& in) {
                    in.figures.Set("I13_36", Amount("350"));
                    SetAll(in.taxpayer, {{"DEBITAUT", "N"}});
                  },
                  {}},
-        LateCase{"RuralActivityWithoutProperty",
+        StageCase{"RuralActivityWithoutProperty",
                  [](CheckInput& in) { in.taxpayer.Set("TEMRURAL", std::string("S")); },
                  {"65 \"\" 12/1/121/0"}},
-        LateCase{"RuralPropertyFieldsMissing",
+        StageCase{"RuralPropertyFieldsMissing",
                  [](CheckInput& in) {
                    in.taxpayer.Set("TEMRURAL", std::string("S"));
                    in.rural_properties.push_back(RowOf(2, kFullProperty));

@@ -2,18 +2,16 @@
 // declarations that are clean but for the case's change.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
-#include "housekeeping/stages_late.h"
 #include "check_fixture.h"
+#include "housekeeping/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {
-
 
 // A declaration the stage finds nothing in: the standard deduction, the
 // holder's NIT, no property, no payments.
@@ -42,12 +40,6 @@ InputRow Payment(uint32_t recno, const Fields& changes) {
   return r;
 }
 
-struct StageCase {
-  const char* name;
-  std::function<void(CheckInput&)> change;
-  std::vector<std::string> findings;
-};
-void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
 
 class PaymentsStageTest : public ::testing::TestWithParam<StageCase> {};
 
