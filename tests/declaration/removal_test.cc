@@ -110,6 +110,14 @@ class RemovalTest : public ::testing::Test {
     return out;
   }
 
+  // Taxpayer A's whole declaration deleted, the operator answering `yes` to
+  // the confirmation.
+  Result<bool> RemoveDeclarationOfA(bool yes) {
+    prompts.answers = {yes};
+    return RemoveOneTaxpayer(station->ctx, station->areas, prompts, kCpfA,
+                             RemovalScope::kDeclaration, "");
+  }
+
   std::string data() const { return root + "/data"; }
   std::string TablePath(int n) const {
     store::NameContext names;
@@ -170,9 +178,7 @@ TEST_F(RemovalTest, OneTaxpayerIsDeletedOnlyWhenConfirmed) {
     SetUp();
     TwoRuralTaxpayers();
     prompts = RemovalPrompts();
-    prompts.answers = {c.yes};
-    auto r = RemoveOneTaxpayer(station->ctx, station->areas, prompts, kCpfA,
-                               RemovalScope::kDeclaration, "");
+    auto r = RemoveDeclarationOfA(c.yes);
     ASSERT_TRUE(r.ok()) << r.status().ToString();
     EXPECT_EQ(*r, c.removed);
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -263,9 +269,7 @@ TEST_F(RemovalTest, ATableHeldByAnotherStationMarksNothing) {
     return true;
   });
   ASSERT_TRUE(other.held());
-  prompts.answers = {true};
-  auto r = RemoveOneTaxpayer(station->ctx, station->areas, prompts, kCpfA,
-                             RemovalScope::kDeclaration, "");
+  auto r = RemoveDeclarationOfA(true);
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_FALSE(*r);
   EXPECT_EQ(prompts.told, std::vector<std::string>{"Arquivos para exclusão em uso no Momento"});
@@ -292,9 +296,7 @@ TEST_F(RemovalTest, OneTaxpayerIsDeletedWhileAnotherStationIsAtTheMainMenu) {
     return store::ABERTURA(at_menu->ctx, at_menu->areas, 9).ok();
   });
   ASSERT_TRUE(other.held());
-  prompts.answers = {true};
-  auto r = RemoveOneTaxpayer(station->ctx, station->areas, prompts, kCpfA,
-                             RemovalScope::kDeclaration, "");
+  auto r = RemoveDeclarationOfA(true);
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_TRUE(*r);
   station->areas.CloseAll();
@@ -315,9 +317,7 @@ TEST_F(RemovalTest, ADeclarationOpenOnARunningStationIsNotDeleted) {
     return store::ABERTURA(running->ctx, running->areas, 0).ok();
   });
   ASSERT_TRUE(other.held());
-  prompts.answers = {true};
-  auto r = RemoveOneTaxpayer(station->ctx, station->areas, prompts, kCpfA,
-                             RemovalScope::kDeclaration, "");
+  auto r = RemoveDeclarationOfA(true);
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   EXPECT_FALSE(*r);
   EXPECT_EQ(prompts.told, std::vector<std::string>{"Declaração aberta no terminal 07"});
