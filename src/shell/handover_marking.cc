@@ -12,14 +12,8 @@ namespace {
 constexpr int kMarkProfile = 51;
 
 Result<entry::Profile> BuildMarking(entry::EntryContext& ec, int) {
-  RegisterMarking m;
-  m.number = kMarkProfile;
-  m.order = 2;
-  m.title = core::Cp850(kMarkForHandOver);
-  m.columns = RegisterMarkingColumns();
-  m.frozen = 3;
-  m.mark_column = 3;
-  return RegisterMarkingProfile(ec, std::move(m));
+  return RegisterMarkingProfile(ec,
+                                PlainRegisterMarking(kMarkProfile, core::Cp850(kMarkForHandOver)));
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ std::vector<entry::Column> RegisterMarkingColumns() {
   };
 }
 
+RegisterMarking PlainRegisterMarking(int number, std::string title) {
+  RegisterMarking m;
+  m.number = number;
+  m.order = 2;
+  m.title = std::move(title);
+  m.columns = RegisterMarkingColumns();
+  m.frozen = 3;
+  m.mark_column = 3;
+  return m;
+}
+
 entry::Profile RegisterMarkingProfile(entry::EntryContext& ec, RegisterMarking m) {
   entry::Profile p;
   p.number = m.number;

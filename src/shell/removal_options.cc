@@ -59,13 +59,7 @@ Result<bool> RemoveSeveral(SelectionContext& s, entry::EntryContext& ec,
                         declaration::StartRemovalMarking(s.ctx, s.areas, prompts, scope));
   if (!start.go) return false;
 
-  RegisterMarking m;
-  m.number = kRemovalMarkingProfile;
-  m.order = 2;
-  m.title = core::Cp850(title_utf8);
-  m.columns = RegisterMarkingColumns();
-  m.frozen = 3;
-  m.mark_column = 3;
+  RegisterMarking m = PlainRegisterMarking(kRemovalMarkingProfile, core::Cp850(title_utf8));
   if (start.rural_only) m.markable = HasRuralActivity;
   entry::Profile profile = RegisterMarkingProfile(ec, std::move(m));
   if (start.rural_only) profile.filter = HasRuralActivity;

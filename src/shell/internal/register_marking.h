@@ -30,6 +30,10 @@ struct RegisterMarking {
 // CPF, name, status and "Imp": the columns of the plain marking lists.
 std::vector<entry::Column> RegisterMarkingColumns();
 
+// The plain list `number` titled `title` (code page 850): the register in CPF
+// order, the columns above, frozen up to and typed at "Imp".
+RegisterMarking PlainRegisterMarking(int number, std::string title);
+
 // The profile of `m` over the register (work area 9) in the usual frame; its
 // marks are written under the record lock of each row.
 entry::Profile RegisterMarkingProfile(entry::EntryContext& ec, RegisterMarking m);
