@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "import/apply.h"
+#include "import/internal/marked_run.h"
 #include "import/internal/source_text.h"
 #include "import/lcdpr_file.h"
 #include "platform/paths.h"
@@ -113,35 +114,22 @@ Result<ImportOutcome> ImportLcdprFile(
 Counters ConvertMarkedLcdpr(store::OpenerContext& ctx, store::WorkAreas& areas,
                             const std::string& folder, const std::vector<ListingEntry>& entries,
                             RunObserver& observer) {
-  Counters c;
-  for (const ListingEntry& e : entries) c.to_convert += e.marked ? 1 : 0;
-  c.remaining = c.to_convert;
-  observer.ShowCounters(c, true);
-  for (const ListingEntry& e : entries) {
-    if (!e.marked) {
-      ++c.not_converted;
-      continue;
-    }
-    Result<ImportOutcome> r =
-        ImportLcdprFile(ctx, areas, platform::JoinPath(folder, e.file_name), e.cpf,
-                        [&](const std::vector<std::string>& l) { return observer.Confirm(l); });
-    if (r.ok()) {
-      ++c.converted;
-      observer.Converted(e, *r);
-    } else if (r.status().IsCancelled()) {
-      ++c.not_converted;
-    } else {
-      ++c.existing;
-      observer.Refused(e, r.status());
-    }
-    --c.remaining;
-    observer.ShowCounters(c, false);
-    if (c.remaining > 0 && observer.EscPending() &&
-        observer.Confirm({core::Cp850("Abandona a importação dos dados? S/N")})) {
-      break;
-    }
-  }
-  return c;
+  return internal::RunMarked(
+      entries, observer, core::Cp850("Abandona a importação dos dados? S/N"),
+      [&](const ListingEntry& e, Counters& c) {
+        Result<ImportOutcome> r =
+            ImportLcdprFile(ctx, areas, platform::JoinPath(folder, e.file_name), e.cpf,
+                            [&](const std::vector<std::string>& l) { return observer.Confirm(l); });
+        if (r.ok()) {
+          ++c.converted;
+          observer.Converted(e, *r);
+        } else if (r.status().IsCancelled()) {
+          ++c.not_converted;
+        } else {
+          ++c.existing;
+          observer.Refused(e, r.status());
+        }
+      });
 }
 
 }  // namespace dodu::import
