@@ -106,17 +106,7 @@ class LcdprImportTest : public testing::StoreFixture {
   }
 
   std::vector<store::Record> Records(int number, const std::string& cpf = kLcdprCpf) {
-    std::vector<store::Record> out;
-    const std::string path =
-        "/data/" + store::TableFileName(*store::FindTable(number), ctx.names()) + ".DBF";
-    auto t = store::Table::Open(env, path, store::Sharing::kShared);
-    if (!t.ok()) return out;
-    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
-      auto r = (*t)->Read({n});
-      if (!r.ok() || r->deleted()) continue;
-      if (r->GetTrimmed("CPF").value_or("") == cpf) out.push_back(*r);
-    }
-    return out;
+    return RecordsOf(number, cpf);
   }
 
   static std::string T(const store::Record& r, const char* f) {
