@@ -6,6 +6,8 @@
 #include "core/codepage.h"
 #include "handover/official_folder.h"
 #include "platform/paths.h"
+#include "services/folder_text.h"
+#include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -18,19 +20,14 @@ namespace {
 
 using core::Cp850;
 
+using internal::Error;
+using internal::Trimmed;
+
+// A folder as typed (trailing blanks of its field included) as it is shown.
 std::string WithBackslash(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
+  return WithFinalBackslash(std::move(s));
 }
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
 
 std::string RegisterFileName(const std::string& year) { return "IMP09" + year + ".DBF"; }
 std::string TablePattern(const std::string& year) { return "IMP??" + year + ".DBF"; }

@@ -8,6 +8,8 @@
 #include "core/codepage.h"
 #include "platform/paths.h"
 #include "services/backup.h"
+#include "services/folder_text.h"
+#include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/lock_file.h"
@@ -20,6 +22,7 @@ namespace dodu::services {
 namespace {
 
 using core::Cp850;
+using internal::Error;
 
 // Where the progress line goes.
 constexpr int kProgressRow = 12;
@@ -35,14 +38,6 @@ std::string Str(int n, size_t width) {
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
 }
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
 
 void Stopped(Operator& op) { Error(op, {Cp850("Cópia encerrada sem terminar.")}); }
 
@@ -90,11 +85,6 @@ Result<std::unique_ptr<store::LockFile>> HoldAlone(platform::Env& env, const std
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::LockFile> lock, store::LockFile::Open(env, path));
   DODU_RETURN_IF_ERROR(lock->LockOpenMode(store::Sharing::kExclusive));
   return lock;
-}
-
-std::string WithBackslash(std::string s) {
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
 }
 
 }  // namespace
@@ -236,7 +226,7 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
         Result<store::Record> r = list->Current();
         if (!r.ok()) break;
-        const std::string diretor = Trimmed(r->GetText("DIRETOR").value_or(""));
+        const std::string diretor = internal::Trimmed(r->GetText("DIRETOR").value_or(""));
         if (!diretor.empty()) folders.push_back(diretor);
       }
       if (opened) {
@@ -285,7 +275,7 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       ++result.skipped;
       continue;
     }
-    if (CopyFolderTables(cc, *folder, *mapped, WithBackslash(shown), free_space).complete()) {
+    if (CopyFolderTables(cc, *folder, *mapped, WithFinalBackslash(shown), free_space).complete()) {
       ++result.copied;
     } else {
       ++result.skipped;
