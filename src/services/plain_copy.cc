@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "services/backup.h"
 #include "services/folder_text.h"
+#include "services/internal/listed_folders.h"
 #include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
@@ -210,37 +211,17 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
   }
 
   // The list as it is now; nothing is removed from it here.
-  std::vector<std::string> folders;
-  {
-    bool opened = false;
-    if (areas.Get(store::kFolderListArea) == nullptr) {
-      if (!store::ABERTURA(cc.ctx, areas, store::kFolderListArea).ok()) {
-        result.stopped = true;
-        return result;
-      }
-      opened = true;
-    }
-    store::WorkArea* list = areas.Get(store::kFolderListArea);
-    if (list != nullptr) {
-      const store::RecNo was = list->recno();
-      for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
-        Result<store::Record> r = list->Current();
-        if (!r.ok()) break;
-        const std::string diretor = internal::Trimmed(r->GetText("DIRETOR").value_or(""));
-        if (!diretor.empty()) folders.push_back(diretor);
-      }
-      if (opened) {
-        areas.Close(store::kFolderListArea);
-      } else if (was.value != 0) {
-        (void)list->GoTo(was);
-      }
-    }
+  std::optional<std::vector<std::string>> folders = internal::ListedFolders(cc.ctx, areas);
+  if (!folders) {
+    result.stopped = true;
+    return result;
   }
 
   uint64_t free_space = env.FreeSpace(*root).value_or(std::numeric_limits<uint64_t>::max());
   const char drive =
       static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
-  for (const std::string& diretor : folders) {
+  for (const std::string& diretor : *folders) {
+    if (diretor.empty()) continue;
     // A folder out of reach now (a share that is down) stays listed: the store
     // removes a folder only when the operator says so.
     Result<std::string> folder = store::FolderFromList(cc.ctx, diretor);
