@@ -1,6 +1,7 @@
 #include "import/conversion_run.h"
 
 #include "core/codepage.h"
+#include "import/internal/marked_run.h"
 #include "platform/paths.h"
 
 namespace dodu::import {
@@ -34,54 +35,65 @@ bool NeedsRegistered(ImportMode mode) {
 
 }  // namespace
 
-Counters ConvertMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
-                       const std::string& folder, const std::vector<ListingEntry>& entries,
-                       ImportMode mode, const ConversionInputs& in, RunObserver& observer,
-                       const LocateFn& locate) {
+namespace internal {
+
+Counters RunMarked(const std::vector<ListingEntry>& entries, RunObserver& observer,
+                   const std::string& abandon,
+                   const std::function<void(const ListingEntry&, Counters&)>& one) {
   Counters c;
   for (const ListingEntry& e : entries) c.to_convert += e.marked ? 1 : 0;
   c.remaining = c.to_convert;
   observer.ShowCounters(c, true);
-  ConversionInputs inputs = in;
-  if (!inputs.confirm)
-    inputs.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
   for (const ListingEntry& e : entries) {
     if (!e.marked) {
       ++c.not_converted;
       continue;
     }
-    const std::string kind = e.origem.substr(0, 5);
-    if ((kind == "Saida" || kind == "Final") &&
-        !observer.Confirm({"Essa foi uma declaracao " + kind + ".",
-                           "Deseja converte-la para uma retificacao?"})) {
-      ++c.not_converted;
-      observer.Declined(e, kind);
-    } else {
-      FolderSwitch folder_switch(ctx, areas);
-      if (NeedsRegistered(mode) && locate) {
-        Result<Existing> here = ReadExisting(ctx, areas, e.cpf);
-        if (here.ok() && !here->registered) {
-          if (std::optional<std::string> other = locate(e.cpf)) folder_switch.To(*other);
-        }
-      }
-      Result<ImportOutcome> r =
-          ImportFile(ctx, areas, platform::JoinPath(folder, e.file_name), mode, inputs);
-      if (r.ok()) {
-        ++c.converted;
-        observer.Converted(e, *r);
-      } else {
-        ++c.existing;
-        observer.Refused(e, r.status());
-      }
-    }
+    one(e, c);
     --c.remaining;
     observer.ShowCounters(c, false);
-    if (c.remaining > 0 && observer.EscPending() &&
-        observer.Confirm({core::Cp850("Abandona a conversão dos dados? S/N")})) {
-      break;
-    }
+    if (c.remaining > 0 && observer.EscPending() && observer.Confirm({abandon})) break;
   }
   return c;
+}
+
+}  // namespace internal
+
+Counters ConvertMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
+                       const std::string& folder, const std::vector<ListingEntry>& entries,
+                       ImportMode mode, const ConversionInputs& in, RunObserver& observer,
+                       const LocateFn& locate) {
+  ConversionInputs inputs = in;
+  if (!inputs.confirm)
+    inputs.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
+  return internal::RunMarked(
+      entries, observer, core::Cp850("Abandona a conversão dos dados? S/N"),
+      [&](const ListingEntry& e, Counters& c) {
+        const std::string kind = e.origem.substr(0, 5);
+        if ((kind == "Saida" || kind == "Final") &&
+            !observer.Confirm({"Essa foi uma declaracao " + kind + ".",
+                               "Deseja converte-la para uma retificacao?"})) {
+          ++c.not_converted;
+          observer.Declined(e, kind);
+          return;
+        }
+        FolderSwitch folder_switch(ctx, areas);
+        if (NeedsRegistered(mode) && locate) {
+          Result<Existing> here = ReadExisting(ctx, areas, e.cpf);
+          if (here.ok() && !here->registered) {
+            if (std::optional<std::string> other = locate(e.cpf)) folder_switch.To(*other);
+          }
+        }
+        Result<ImportOutcome> r =
+            ImportFile(ctx, areas, platform::JoinPath(folder, e.file_name), mode, inputs);
+        if (r.ok()) {
+          ++c.converted;
+          observer.Converted(e, *r);
+        } else {
+          ++c.existing;
+          observer.Refused(e, r.status());
+        }
+      });
 }
 
 }  // namespace dodu::import

@@ -5,9 +5,12 @@
 #include "core/ids.h"
 #include "import/control_numbers.h"
 #include "import/declaration_file.h"
+#include "import/internal/source_text.h"
 
 namespace dodu::import {
 namespace {
+
+using internal::DamagedFile;
 
 struct Line {
   std::string_view text;   // without terminator
@@ -41,20 +44,10 @@ int TypeOrder(std::string_view type) {
   return -1;
 }
 
-Status Damaged(std::string_view file, int line, std::string_view type, std::string_view detail) {
-  std::string shown_type;
-  for (char c : type) shown_type += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-  std::string text = "Arquivo " + std::string(file) + " incompleto ou danificado (linha " +
-                     std::to_string(line) + ", registro " + shown_type;
-  if (!detail.empty()) text += ": " + std::string(detail);
-  text += "). Nada foi gravado.";
-  return Status::Corrupt(core::Cp850(text));
-}
-
 Result<ParsedRecord> Read(std::string_view file, const RecordLayout& layout, const Line& line,
                           int line_no, Exercise exercise) {
   Result<ParsedRecord> r = ParseRecord(layout, line.text, line_no, exercise);
-  if (!r.ok()) return Damaged(file, line_no, layout.type, r.status().message());
+  if (!r.ok()) return DamagedFile(file, line_no, layout.type, r.status().message());
   return r;
 }
 
@@ -67,9 +60,9 @@ Status CheckTotals(std::string_view file, const std::vector<Line>& lines, size_t
   const std::string_view t9 = lines[end].text;
   if (t9.size() < kEndCountsStart + counts.size() ||
       t9.substr(kEndCountsStart, counts.size()) != counts) {
-    return Damaged(file, static_cast<int>(end) + 1, "T9",
-                   "contagem de registros não confere com o arquivo (" +
-                       std::to_string(body.size() + 1) + " registros)");
+    return DamagedFile(file, static_cast<int>(end) + 1, "T9",
+                       "contagem de registros não confere com o arquivo (" +
+                           std::to_string(body.size() + 1) + " registros)");
   }
   std::vector<std::string_view> hashed;
   for (size_t i = first; i <= end; ++i) hashed.push_back(lines[i].text);
@@ -77,7 +70,7 @@ Status CheckTotals(std::string_view file, const std::vector<Line>& lines, size_t
   const std::string_view header = lines[0].text;
   if (header.size() < kHeaderHashStart + hash.size() ||
       header.substr(kHeaderHashStart, hash.size()) != hash) {
-    return Damaged(file, 1, TypeOf(header), "hash dos registros não confere");
+    return DamagedFile(file, 1, TypeOf(header), "hash dos registros não confere");
   }
   return Status::Ok();
 }
@@ -116,11 +109,13 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   DeclarationFile out;
   out.file_name = std::string(file_name);
   out.prefilled = prefilled;
-  if (lines.empty()) return Damaged(file_name, 1, "", "arquivo vazio");
+  if (lines.empty()) return DamagedFile(file_name, 1, "", "arquivo vazio");
 
   const RecordLayout& header_layout = *FindLayout(FileKind::kDeclaration, "IR");
   Result<ParsedRecord> header = ParseRecord(header_layout, lines[0].text, 1, Exercise::kCurrent);
-  if (!header.ok()) return Damaged(file_name, 1, TypeOf(lines[0].text), header.status().message());
+  if (!header.ok()) {
+    return DamagedFile(file_name, 1, TypeOf(lines[0].text), header.status().message());
+  }
   DeclarationHeader& h = out.header;
   h.kind = header->Text("KIND");
   h.tipo = header->Text("TIPO");
@@ -140,8 +135,8 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   } else if (h.exercise == 2020) {
     out.exercise = Exercise::kCurrent;
   } else {
-    return Damaged(file_name, 1, TypeOf(lines[0].text),
-                   "exercício " + std::to_string(h.exercise) + " não é 2019 nem 2020");
+    return DamagedFile(file_name, 1, TypeOf(lines[0].text),
+                       "exercício " + std::to_string(h.exercise) + " não é 2019 nem 2020");
   }
 
   size_t at = prefilled ? 2 : 1;
@@ -149,7 +144,7 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     return Status::Invalid(core::Cp850("Leiaute diferente do esperado.Não é possível converter"));
   }
   if (std::string bad = CheckControlNumber(lines[at].text); !bad.empty()) {
-    return Damaged(file_name, static_cast<int>(at) + 1, "16", bad);
+    return DamagedFile(file_name, static_cast<int>(at) + 1, "16", bad);
   }
   const RecordLayout& id_layout = *FindLayout(FileKind::kDeclaration, "16");
   DODU_ASSIGN_OR_RETURN(out.identification, Read(file_name, id_layout, lines[at],
@@ -157,11 +152,11 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   const std::string cpf = out.identification.Text("CPF");
   if (cpf.size() != 11 ||
       !std::all_of(cpf.begin(), cpf.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return Damaged(file_name, static_cast<int>(at) + 1, "16", "CPF inválido");
+    return DamagedFile(file_name, static_cast<int>(at) + 1, "16", "CPF inválido");
   }
   if (core::CpfDigits(cpf.substr(0, 9)) != cpf.substr(9)) {
-    return Damaged(file_name, static_cast<int>(at) + 1, "16",
-                   "dígitos verificadores do CPF " + cpf + " não conferem");
+    return DamagedFile(file_name, static_cast<int>(at) + 1, "16",
+                       "dígitos verificadores do CPF " + cpf + " não conferem");
   }
 
   int last_order = 16;
@@ -171,15 +166,15 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     const int order = TypeOrder(type);
     const RecordLayout* layout = FindLayout(FileKind::kDeclaration, type);
     if (layout == nullptr || order < 17) {
-      return Damaged(file_name, line_no, type, "tipo de registro desconhecido");
+      return DamagedFile(file_name, line_no, type, "tipo de registro desconhecido");
     }
-    if (order < last_order) return Damaged(file_name, line_no, type, "fora de ordem");
+    if (order < last_order) return DamagedFile(file_name, line_no, type, "fora de ordem");
     last_order = order;
     if (lines[i].text.substr(2, 11) != cpf) {
-      return Damaged(file_name, line_no, type, "CPF diferente do registro 16");
+      return DamagedFile(file_name, line_no, type, "CPF diferente do registro 16");
     }
     if (std::string bad = CheckControlNumber(lines[i].text); !bad.empty()) {
-      return Damaged(file_name, line_no, type, bad);
+      return DamagedFile(file_name, line_no, type, bad);
     }
     DODU_ASSIGN_OR_RETURN(ParsedRecord rec,
                           Read(file_name, *layout, lines[i], line_no, out.exercise));
@@ -190,7 +185,7 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     }
     out.records.push_back(std::move(rec));
   }
-  return Damaged(file_name, static_cast<int>(lines.size()) + 1, "T9", "registro final ausente");
+  return DamagedFile(file_name, static_cast<int>(lines.size()) + 1, "T9", "registro final ausente");
 }
 
 Result<LeaoFile> ParseLeaoFile(std::string_view file_name, std::string_view bytes) {
@@ -208,7 +203,7 @@ Result<LeaoFile> ParseLeaoFile(std::string_view file_name, std::string_view byte
     const int line_no = static_cast<int>(i) + 1;
     const std::string type = TypeOf(lines[i].text);
     if (type == "02") {
-      if (out.months.size() == 12) return Damaged(file_name, line_no, type, "mais de 12 meses");
+      if (out.months.size() == 12) return DamagedFile(file_name, line_no, type, "mais de 12 meses");
       DODU_ASSIGN_OR_RETURN(ParsedRecord r, Read(file_name, *FindLayout(FileKind::kLeao, "02"),
                                                  lines[i], line_no, Exercise::kCurrent));
       out.months.push_back(std::move(r));
@@ -219,7 +214,7 @@ Result<LeaoFile> ParseLeaoFile(std::string_view file_name, std::string_view byte
       DODU_ASSIGN_OR_RETURN(ParsedRecord r,
                             Read(file_name, l, lines[i], line_no, Exercise::kCurrent));
       if (with_day && !core::Date::FromYmd(2019, r.Int("MONTH"), r.Int("DAY"))) {
-        return Damaged(file_name, line_no, type, "dia inválido");
+        return DamagedFile(file_name, line_no, type, "dia inválido");
       }
       out.works.push_back(std::move(r));
     }

@@ -5,15 +5,14 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/ids.h"
+#include "import/internal/convert_util.h"
+#include "import/internal/source_text.h"
 
 namespace dodu::import {
 namespace {
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+using internal::Cents;
+using internal::TrimBlanks;
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -53,13 +52,7 @@ class Reader {
       : file_(file_name), line_(line), type_(type) {}
 
   Status Damaged(std::string_view detail) const {
-    std::string shown_type;
-    for (char c : type_) shown_type += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    std::string text = "Arquivo " + std::string(file_) + " incompleto ou danificado (linha " +
-                       std::to_string(line_) + ", registro " + shown_type;
-    if (!detail.empty()) text += ": " + std::string(detail);
-    text += "). Nada foi gravado.";
-    return Status::Corrupt(core::Cp850(text));
+    return internal::DamagedFile(file_, line_, type_, detail);
   }
 
   // A number of `width` digits exactly (0: any count), at most `max_digits`
@@ -101,9 +94,7 @@ class Reader {
 
 // A text of the file as the tables keep it: accents and the like mapped as
 // every import maps them.
-std::string Converted(std::string_view s) { return Trim(core::AjusCar(Trim(s))); }
-
-core::Decimal Cents(int64_t v) { return core::Decimal::FromScaled(v, 2); }
+std::string Converted(std::string_view s) { return TrimBlanks(core::AjusCar(TrimBlanks(s))); }
 
 Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_view>>& f,
                    std::string_view name) {
@@ -137,17 +128,17 @@ Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_vie
     const std::string street = Converted(a[1]);
     const size_t blank = street.find(' ');
     out.street_type = blank == std::string::npos ? std::string() : street.substr(0, blank);
-    out.address = blank == std::string::npos ? street : Trim(street.substr(blank + 1));
-    out.number = Trim(a[2]);
+    out.address = blank == std::string::npos ? street : TrimBlanks(street.substr(blank + 1));
+    out.number = TrimBlanks(a[2]);
     out.complement = Converted(a[3]);
     out.district = Converted(a[4]);
-    out.uf = Trim(a[5]);
+    out.uf = TrimBlanks(a[5]);
     if (!a[6].empty()) DODU_RETURN_IF_ERROR(r.Digits(a[6], 0, "município").status());
     out.municipality_code = std::string(a[6]);
     if (!a[7].empty()) DODU_RETURN_IF_ERROR(r.Digits(a[7], 8, "CEP").status());
     out.cep = std::string(a[7]);
-    out.phone = Trim(a[8]);
-    out.email = Trim(a[9]);
+    out.phone = TrimBlanks(a[8]);
+    out.email = TrimBlanks(a[9]);
   }
   return Status::Ok();
 }
@@ -158,16 +149,16 @@ Status ReadProperty(LcdprFile& out, const std::vector<std::string_view>& a, cons
   DODU_ASSIGN_OR_RETURN(int64_t number, r.Digits(a[1], 3, "imóvel"));
   p.number = static_cast<int>(number);
   p.brazil = a[2] == "BR";
-  p.cafir = Trim(a[4]);
-  p.caepf = Trim(a[5]);
-  p.state_registration = Trim(a[6]);
+  p.cafir = TrimBlanks(a[4]);
+  p.caepf = TrimBlanks(a[5]);
+  p.state_registration = TrimBlanks(a[6]);
   p.name = Converted(a[7]);
   p.address = Converted(a[8]);
-  p.address_number = Trim(a[9]);
+  p.address_number = TrimBlanks(a[9]);
   p.complement = Converted(a[10]);
   p.district = Converted(a[11]);
-  p.uf = Trim(a[12]);
-  p.municipality_code = Trim(a[13]);
+  p.uf = TrimBlanks(a[12]);
+  p.municipality_code = TrimBlanks(a[13]);
   DODU_ASSIGN_OR_RETURN(int64_t cep, r.Digits(a[14], 8, "CEP"));
   p.cep = core::Decimal::FromInt(cep);
   DODU_ASSIGN_OR_RETURN(int64_t condition, r.Digits(a[15], 1, "condição"));
@@ -201,7 +192,7 @@ Status ReadAccount(LcdprFile& out, const std::vector<std::string_view>& a, const
   LcdprFileAccount c;
   DODU_ASSIGN_OR_RETURN(int64_t code, r.Digits(a[1], 3, "conta"));
   c.code = static_cast<int>(code);
-  c.bank_number = Trim(a[3]);
+  c.bank_number = TrimBlanks(a[3]);
   c.bank_name = Converted(a[4]);
   DODU_ASSIGN_OR_RETURN(int64_t branch, r.Digits(a[5], 4, "agência"));
   c.branch = core::Decimal::FromInt(branch);
@@ -219,7 +210,7 @@ Status ReadEntry(LcdprFile& out, const std::vector<std::string_view>& a, const R
   e.property = static_cast<int>(property);
   DODU_ASSIGN_OR_RETURN(int64_t account, r.Digits(a[3], 3, "conta"));
   e.account = static_cast<int>(account);
-  e.document_number = Trim(a[4]);
+  e.document_number = TrimBlanks(a[4]);
   DODU_ASSIGN_OR_RETURN(int64_t kind, r.Digits(a[5], 1, "tipo do documento"));
   e.document_kind = static_cast<int>(kind);
   e.description = Converted(a[6]);
@@ -257,10 +248,10 @@ Status ReadEnd(LcdprFile& out, const std::vector<std::string_view>& a, const Rea
                int lines) {
   DODU_RETURN_IF_ERROR(r.Count(a, 7));
   out.accountant_name = Converted(a[1]);
-  out.accountant_id = Trim(a[2]);
-  out.accountant_crc = Trim(a[3]);
-  out.accountant_email = Trim(a[4]);
-  out.accountant_phone = Trim(a[5]);
+  out.accountant_id = TrimBlanks(a[2]);
+  out.accountant_crc = TrimBlanks(a[3]);
+  out.accountant_email = TrimBlanks(a[4]);
+  out.accountant_phone = TrimBlanks(a[5]);
   DODU_ASSIGN_OR_RETURN(int64_t count, r.Digits(a[6], 0, "quantidade de linhas"));
   if (count != lines) return r.Damaged("quantidade de linhas diferente da lida");
   return Status::Ok();
@@ -401,7 +392,7 @@ TaxpayerPlan ConvertLcdpr(const LcdprFile& file, const MunicipalityNameFn& munic
     for (const LcdprThirdParty& t : p.third_parties) {
       Row copy = row;
       copy.Set("TIPO_CONTR", core::Decimal::FromInt(t.condition))
-          .Set("CPFPJ_CONT", Trim(core::PoePonto(t.id, 0)))
+          .Set("CPFPJ_CONT", TrimBlanks(core::PoePonto(t.id, 0)))
           .Set("NOME_CONTR", t.name)
           .Set("PERC_CONTR", t.share);
       properties.push_back(std::move(copy));
@@ -433,7 +424,7 @@ TaxpayerPlan ConvertLcdpr(const LcdprFile& file, const MunicipalityNameFn& munic
         .Set("NUM_DOC", e.document_number)
         .Set("TIPODOC", core::Decimal::FromInt(e.document_kind))
         .Set("DESCR", e.description)
-        .Set("ID_PARTIC", Trim(core::PoePonto(e.participant, 0)))
+        .Set("ID_PARTIC", TrimBlanks(core::PoePonto(e.participant, 0)))
         .Set("TIPOCR", std::string(e.expense ? "D" : "C"))
         .Set("VALOR", e.value);
     entries.push_back(std::move(row));
@@ -450,7 +441,7 @@ TaxpayerPlan ConvertLcdpr(const LcdprFile& file, const MunicipalityNameFn& munic
     result.fields.Set(r, file.month_receipts[m]).Set(d, file.month_expenses[m]);
   }
   result.fields.Set("NOME_CONT", file.accountant_name)
-      .Set("CPFCNPJ_CO", Trim(core::PoePonto(file.accountant_id, 0)))
+      .Set("CPFCNPJ_CO", TrimBlanks(core::PoePonto(file.accountant_id, 0)))
       .Set("CRC_CONT", file.accountant_crc)
       .Set("EMAIL_CONT", file.accountant_email)
       .Set("FONE_CONT", file.accountant_phone)

@@ -6,6 +6,8 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "import/apply.h"
+#include "import/internal/marked_run.h"
+#include "import/internal/source_text.h"
 #include "import/lcdpr_file.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
@@ -14,24 +16,9 @@
 namespace dodu::import {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
-bool IsTxt(const std::string& name) {
-  return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".TXT";
-}
+using internal::HasExtension;
+using internal::TrimBlanks;
+using internal::Upper;
 
 }  // namespace
 
@@ -39,7 +26,7 @@ Result<std::vector<ListingEntry>> ListLcdprFolder(platform::Env& env, const std:
   DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> dir, env.ListDir(folder));
   std::vector<std::string> txt;
   for (const platform::DirEntry& d : dir) {
-    if (!d.is_dir && IsTxt(d.name)) txt.push_back(d.name);
+    if (!d.is_dir && HasExtension(d.name, ".TXT")) txt.push_back(d.name);
   }
   if (txt.empty()) {
     return Status::NotFound(core::Cp850("O local escolhido não contém os arquivos solicitados"));
@@ -71,7 +58,7 @@ Result<std::vector<ListingEntry>> ListLcdprFolder(platform::Env& env, const std:
 }
 
 std::string MunicipalityNameByCode(store::OpenerContext& ctx, const std::string& code) {
-  const std::string wanted = Trim(code);
+  const std::string wanted = TrimBlanks(code);
   if (wanted.empty()) return "";
   const store::TableDef* def = store::FindTable(64);
   if (def == nullptr) return "";
@@ -88,9 +75,9 @@ std::string MunicipalityNameByCode(store::OpenerContext& ctx, const std::string&
     if (!r.ok() || r->deleted()) continue;
     const std::string field = wanted.size() == 7 ? "CODCID" : "NROMUNI";
     auto c = r->GetText(field);
-    if (!c.ok() || Trim(*c) != wanted) continue;
+    if (!c.ok() || TrimBlanks(*c) != wanted) continue;
     auto name = r->GetText("NOMEMUNI");
-    return name.ok() ? Trim(*name) : "";
+    return name.ok() ? TrimBlanks(*name) : "";
   }
   return "";
 }
@@ -104,15 +91,12 @@ Result<ImportOutcome> ImportLcdprFile(
   const std::string name = platform::BaseName(path);
   DODU_ASSIGN_OR_RETURN(LcdprFile file, ParseLcdprFile(name, *bytes));
   if (file.cpf != cpf) {
-    return Status::Corrupt(core::Cp850("Arquivo " + name +
-                                       " incompleto ou danificado (linha 1, registro 0000: CPF " +
-                                       file.cpf + " diferente do listado). Nada foi gravado."));
+    return internal::DamagedFile(name, 1, "0000", "CPF " + file.cpf + " diferente do listado");
   }
   DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, cpf));
   if (!existing.registered) {
-    const std::vector<std::string> question = {
-        core::Cp850("Não encontrado o CPF " + Trim(core::PoePonto(cpf, 0)) +
-                    "! Crie um cadastro novo?")};
+    const std::vector<std::string> question = {core::Cp850(
+        "Não encontrado o CPF " + TrimBlanks(core::PoePonto(cpf, 0)) + "! Crie um cadastro novo?")};
     if (!confirm || !confirm(question)) {
       return Status::Cancelled(core::Cp850("Cadastro não criado. Nada foi gravado."));
     }
@@ -130,35 +114,22 @@ Result<ImportOutcome> ImportLcdprFile(
 Counters ConvertMarkedLcdpr(store::OpenerContext& ctx, store::WorkAreas& areas,
                             const std::string& folder, const std::vector<ListingEntry>& entries,
                             RunObserver& observer) {
-  Counters c;
-  for (const ListingEntry& e : entries) c.to_convert += e.marked ? 1 : 0;
-  c.remaining = c.to_convert;
-  observer.ShowCounters(c, true);
-  for (const ListingEntry& e : entries) {
-    if (!e.marked) {
-      ++c.not_converted;
-      continue;
-    }
-    Result<ImportOutcome> r =
-        ImportLcdprFile(ctx, areas, platform::JoinPath(folder, e.file_name), e.cpf,
-                        [&](const std::vector<std::string>& l) { return observer.Confirm(l); });
-    if (r.ok()) {
-      ++c.converted;
-      observer.Converted(e, *r);
-    } else if (r.status().IsCancelled()) {
-      ++c.not_converted;
-    } else {
-      ++c.existing;
-      observer.Refused(e, r.status());
-    }
-    --c.remaining;
-    observer.ShowCounters(c, false);
-    if (c.remaining > 0 && observer.EscPending() &&
-        observer.Confirm({core::Cp850("Abandona a importação dos dados? S/N")})) {
-      break;
-    }
-  }
-  return c;
+  return internal::RunMarked(
+      entries, observer, core::Cp850("Abandona a importação dos dados? S/N"),
+      [&](const ListingEntry& e, Counters& c) {
+        Result<ImportOutcome> r =
+            ImportLcdprFile(ctx, areas, platform::JoinPath(folder, e.file_name), e.cpf,
+                            [&](const std::vector<std::string>& l) { return observer.Confirm(l); });
+        if (r.ok()) {
+          ++c.converted;
+          observer.Converted(e, *r);
+        } else if (r.status().IsCancelled()) {
+          ++c.not_converted;
+        } else {
+          ++c.existing;
+          observer.Refused(e, r.status());
+        }
+      });
 }
 
 }  // namespace dodu::import

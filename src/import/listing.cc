@@ -4,12 +4,15 @@
 
 #include "core/codepage.h"
 #include "import/declaration_file.h"
+#include "import/internal/source_text.h"
 #include "platform/paths.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 
 namespace dodu::import {
 namespace {
+
+using internal::HasExtension;
 
 // Characters `start`..`start + length - 1` (1-based) of `s`, shorter at its end.
 std::string_view At(std::string_view s, size_t start, size_t length) {
@@ -26,18 +29,6 @@ std::string Padded(std::string_view s, size_t n) {
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-bool HasExtension(const std::string& name, std::string_view ext) {
-  return name.size() > ext.size() && Upper(name.substr(name.size() - ext.size())) == ext;
 }
 
 // The second pass: the entry's CPF and name from the file, or false to drop it.

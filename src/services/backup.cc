@@ -6,6 +6,9 @@
 #include "core/codepage.h"
 #include "handover/official_folder.h"
 #include "platform/paths.h"
+#include "services/folder_text.h"
+#include "services/internal/listed_folders.h"
+#include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -18,19 +21,14 @@ namespace {
 
 using core::Cp850;
 
+using internal::Error;
+using internal::Trimmed;
+
+// A folder as typed (trailing blanks of its field included) as it is shown.
 std::string WithBackslash(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
+  return WithFinalBackslash(std::move(s));
 }
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
 
 std::string RegisterFileName(const std::string& year) { return "IMP09" + year + ".DBF"; }
 std::string TablePattern(const std::string& year) { return "IMP??" + year + ".DBF"; }
@@ -421,25 +419,9 @@ namespace {
 // answers false to stop.
 template <typename Fn>
 bool ForEachListed(BackupContext& bc, store::WorkAreas& areas, Fn each) {
-  bool opened = false;
-  if (areas.Get(store::kFolderListArea) == nullptr) {
-    if (!store::ABERTURA(bc.ctx, areas, store::kFolderListArea).ok()) return false;
-    opened = true;
-  }
-  store::WorkArea* list = areas.Get(store::kFolderListArea);
-  if (list == nullptr) return false;
-  const store::RecNo was = list->recno();
-  std::vector<std::string> folders;
-  for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
-    Result<store::Record> r = list->Current();
-    if (!r.ok()) break;
-    folders.push_back(Trimmed(r->GetText("DIRETOR").value_or("")));
-  }
-  if (opened) {
-    areas.Close(store::kFolderListArea);
-  } else if (was.value != 0) {
-    (void)list->GoTo(was);
-  }
+  std::optional<std::vector<std::string>> listed = internal::ListedFolders(bc.ctx, areas);
+  if (!listed) return false;
+  const std::vector<std::string>& folders = *listed;
   bool all = true;
   for (size_t i = 0; i < folders.size(); ++i) {
     if (folders[i].empty()) continue;

@@ -8,6 +8,9 @@
 #include "core/codepage.h"
 #include "platform/paths.h"
 #include "services/backup.h"
+#include "services/folder_text.h"
+#include "services/internal/listed_folders.h"
+#include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/lock_file.h"
@@ -20,6 +23,7 @@ namespace dodu::services {
 namespace {
 
 using core::Cp850;
+using internal::Error;
 
 // Where the progress line goes.
 constexpr int kProgressRow = 12;
@@ -35,14 +39,6 @@ std::string Str(int n, size_t width) {
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
 }
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-void Error(Operator& op, const std::vector<std::string>& lines) { op.Box(kErrorBox, lines, ""); }
 
 void Stopped(Operator& op) { Error(op, {Cp850("Cópia encerrada sem terminar.")}); }
 
@@ -90,11 +86,6 @@ Result<std::unique_ptr<store::LockFile>> HoldAlone(platform::Env& env, const std
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::LockFile> lock, store::LockFile::Open(env, path));
   DODU_RETURN_IF_ERROR(lock->LockOpenMode(store::Sharing::kExclusive));
   return lock;
-}
-
-std::string WithBackslash(std::string s) {
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
 }
 
 }  // namespace
@@ -220,37 +211,17 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
   }
 
   // The list as it is now; nothing is removed from it here.
-  std::vector<std::string> folders;
-  {
-    bool opened = false;
-    if (areas.Get(store::kFolderListArea) == nullptr) {
-      if (!store::ABERTURA(cc.ctx, areas, store::kFolderListArea).ok()) {
-        result.stopped = true;
-        return result;
-      }
-      opened = true;
-    }
-    store::WorkArea* list = areas.Get(store::kFolderListArea);
-    if (list != nullptr) {
-      const store::RecNo was = list->recno();
-      for (Status s = list->Top(); s.ok() && !list->eof(); s = list->Skip()) {
-        Result<store::Record> r = list->Current();
-        if (!r.ok()) break;
-        const std::string diretor = Trimmed(r->GetText("DIRETOR").value_or(""));
-        if (!diretor.empty()) folders.push_back(diretor);
-      }
-      if (opened) {
-        areas.Close(store::kFolderListArea);
-      } else if (was.value != 0) {
-        (void)list->GoTo(was);
-      }
-    }
+  std::optional<std::vector<std::string>> folders = internal::ListedFolders(cc.ctx, areas);
+  if (!folders) {
+    result.stopped = true;
+    return result;
   }
 
   uint64_t free_space = env.FreeSpace(*root).value_or(std::numeric_limits<uint64_t>::max());
   const char drive =
       static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
-  for (const std::string& diretor : folders) {
+  for (const std::string& diretor : *folders) {
+    if (diretor.empty()) continue;
     // A folder out of reach now (a share that is down) stays listed: the store
     // removes a folder only when the operator says so.
     Result<std::string> folder = store::FolderFromList(cc.ctx, diretor);
@@ -285,7 +256,7 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       ++result.skipped;
       continue;
     }
-    if (CopyFolderTables(cc, *folder, *mapped, WithBackslash(shown), free_space).complete()) {
+    if (CopyFolderTables(cc, *folder, *mapped, WithFinalBackslash(shown), free_space).complete()) {
       ++result.copied;
     } else {
       ++result.skipped;

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "platform/tcp_client.h"
+#include "services/internal/texts.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
@@ -14,19 +15,13 @@ namespace dodu::services {
 namespace {
 
 using core::Cp850;
+using internal::Trimmed;
 constexpr size_t kSelicOffset = 16;
 constexpr size_t kSelicStep = 12;
 constexpr int kSelicEntries = 12;
 constexpr size_t kReplyLimit = 8000;
 constexpr int kProgressRow = 18;
 constexpr int kProgressCol = 21;
-
-std::string Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 

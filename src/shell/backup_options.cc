@@ -10,6 +10,7 @@
 #include "screen/message_box.h"
 #include "services/backup.h"
 #include "services/download.h"
+#include "services/folder_text.h"
 #include "shell/folder_dialog.h"
 #include "store/folder_list.h"
 #include "store/work_areas.h"
@@ -18,11 +19,7 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-
-std::string WithBackslash(std::string s) {
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
-}
+using services::WithFinalBackslash;
 
 services::BackupSettings BackupSettingsOf(const Station& st) {
   services::BackupSettings s;
@@ -186,7 +183,7 @@ services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
   };
   services::DownloadSettings ds;
   ds.dirinst = st.dirinst;
-  ds.dirinst_shown = WithBackslash(core::Utf8ToCp850(st.ctx.paths.ToSystem(st.dirinst)));
+  ds.dirinst_shown = WithFinalBackslash(core::Utf8ToCp850(st.ctx.paths.ToSystem(st.dirinst)));
   ds.cultimaver = kCultimaver;
   s.download = [&st, &op, ds](const std::string& version, long size) {
     return services::DownloadInstaller(st.env, op, ds, version, size);

@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "services/backup.h"
+#include "services/folder_text.h"
 #include "services/plain_copy.h"
 #include "shell/backup_options.h"
 #include "shell/folder_dialog.h"
@@ -15,17 +16,13 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
+using services::WithFinalBackslash;
 
 // TRANOME modes: this system's data, and the official program's files.
 constexpr int kCopyData = 2;
 constexpr int kRestoreData = 3;
 constexpr int kCopyOfficial = 4;
 constexpr int kRestoreOfficial = 5;
-
-std::string WithBackslash(std::string s) {
-  if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-  return s;
-}
 
 // The two folders of the dialog, as typed and as native paths; nullopt when
 // the operator left or a folder maps to no drive (the dialog checked the rest).
@@ -58,7 +55,8 @@ bool CopyOneFolder(Station& st, ActionContext& c) {
   std::optional<ChosenFolders> f = AskFolders(st, c, kCopyData);
   if (!f) return false;
   services::CopyContext cc{st.ctx, op};
-  return services::CopyOneFolder(cc, f->origin, f->destination, WithBackslash(f->shown.destination))
+  return services::CopyOneFolder(cc, f->origin, f->destination,
+                                 WithFinalBackslash(f->shown.destination))
       .complete();
 }
 
@@ -97,8 +95,8 @@ bool RestoreData(Station& st, ActionContext& c) {
   if (!f) return false;
   services::CopyContext cc{st.ctx, op};
   return services::RestoreFolderTables(cc, f->origin, f->destination,
-                                       WithBackslash(f->shown.origin),
-                                       WithBackslash(f->shown.destination));
+                                       WithFinalBackslash(f->shown.origin),
+                                       WithFinalBackslash(f->shown.destination));
 }
 
 }  // namespace

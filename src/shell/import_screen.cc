@@ -1,6 +1,7 @@
 #include "shell/import_screen.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/codepage.h"
 #include "entry/edita.h"
@@ -141,6 +142,40 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, i
   }
 }
 
+// The listed entries written to the selection list and marked there by the
+// operator (the list is edited when it has any), then `convert` over the
+// marked ones. The counters stay up until a key is pressed: they are the only
+// account of what was converted and what was refused as already there; the
+// notes of the imports follow.
+Status MarkAndConvert(
+    ImportScreenContext& s, const std::vector<import::ListingEntry>& listed,
+    const std::function<void(const std::vector<import::ListingEntry>&, ScreenObserver&)>& convert) {
+  screen::Toolkit& tk = s.tk;
+  DODU_RETURN_IF_ERROR(import::WriteSelectionList(s.ctx, s.areas, listed));
+  if (!listed.empty()) {
+    DODU_ASSIGN_OR_RETURN(screen::Key left,
+                          entry::EDITA(s.ec, s.profiles, entry::kImportSelectionProfile));
+    (void)left;
+  }
+  DODU_ASSIGN_OR_RETURN(std::vector<import::ListingEntry> entries,
+                        import::ReadSelectionList(s.ctx, s.areas));
+  if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
+    Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
+               "Marque com S (sim) nos que deseja converter.    "});
+    return Status::Ok();
+  }
+  ScreenObserver observer(tk);
+  convert(entries, observer);
+  tk.Flush();
+  (void)tk.WaitKey();
+  if (!observer.notes.empty()) {
+    std::vector<std::string> lines = {Cp850("Observações da importação:")};
+    lines.insert(lines.end(), observer.notes.begin(), observer.notes.end());
+    (void)screen::AVISOSN(tk, lines, 0);
+  }
+  return Status::Ok();
+}
+
 Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
   screen::Toolkit& tk = s.tk;
   ScopedDialog window(tk, 1, 0, 23, 79,
@@ -156,34 +191,12 @@ Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
     Error(tk, {listed.status().message()});
     return Status::Ok();
   }
-  DODU_RETURN_IF_ERROR(import::WriteSelectionList(s.ctx, s.areas, *listed));
-  if (!listed->empty()) {
-    DODU_ASSIGN_OR_RETURN(screen::Key left,
-                          entry::EDITA(s.ec, s.profiles, entry::kImportSelectionProfile));
-    (void)left;
-  }
-  DODU_ASSIGN_OR_RETURN(std::vector<import::ListingEntry> entries,
-                        import::ReadSelectionList(s.ctx, s.areas));
-  if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
-    Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
-               "Marque com S (sim) nos que deseja converter.    "});
-    return Status::Ok();
-  }
-  ScreenObserver observer(tk);
-  import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
-  import::Counters c = import::ConvertMarked(s.ctx, s.areas, folders->origin, entries, which.mode,
-                                             in, observer, s.locate);
-  (void)c;
-  // The counters stay up until a key is pressed: they are the only account of
-  // what was converted and what was refused as already there.
-  tk.Flush();
-  (void)tk.WaitKey();
-  if (!observer.notes.empty()) {
-    std::vector<std::string> lines = {Cp850("Observações da importação:")};
-    lines.insert(lines.end(), observer.notes.begin(), observer.notes.end());
-    (void)screen::AVISOSN(tk, lines, 0);
-  }
-  return Status::Ok();
+  return MarkAndConvert(s, *listed,
+                        [&](const std::vector<import::ListingEntry>& entries, ScreenObserver& o) {
+                          import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
+                          (void)import::ConvertMarked(s.ctx, s.areas, folders->origin, entries,
+                                                      which.mode, in, o, s.locate);
+                        });
 }
 
 Status LE_LCDPR(ImportScreenContext& s) {
@@ -208,27 +221,10 @@ Status LE_LCDPR(ImportScreenContext& s) {
     Error(tk, lines);
     return Status::Ok();
   }
-  DODU_RETURN_IF_ERROR(import::WriteSelectionList(s.ctx, s.areas, *listed));
-  DODU_ASSIGN_OR_RETURN(screen::Key left,
-                        entry::EDITA(s.ec, s.profiles, entry::kImportSelectionProfile));
-  (void)left;
-  DODU_ASSIGN_OR_RETURN(std::vector<import::ListingEntry> entries,
-                        import::ReadSelectionList(s.ctx, s.areas));
-  if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
-    Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
-               "Marque com S (sim) nos que deseja converter.    "});
-    return Status::Ok();
-  }
-  ScreenObserver observer(tk);
-  (void)import::ConvertMarkedLcdpr(s.ctx, s.areas, folders->origin, entries, observer);
-  tk.Flush();
-  (void)tk.WaitKey();
-  if (!observer.notes.empty()) {
-    std::vector<std::string> lines = {Cp850("Observações da importação:")};
-    lines.insert(lines.end(), observer.notes.begin(), observer.notes.end());
-    (void)screen::AVISOSN(tk, lines, 0);
-  }
-  return Status::Ok();
+  return MarkAndConvert(
+      s, *listed, [&](const std::vector<import::ListingEntry>& entries, ScreenObserver& o) {
+        (void)import::ConvertMarkedLcdpr(s.ctx, s.areas, folders->origin, entries, o);
+      });
 }
 
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s) {

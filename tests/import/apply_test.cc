@@ -49,17 +49,7 @@ class ApplyTest : public testing::StoreFixture {
 
   // The taxpayer's live records of declaration table `number`, in record order.
   std::vector<store::Record> Records(int number, const std::string& cpf = kCpf) {
-    std::vector<store::Record> out;
-    const std::string path =
-        "/data/" + store::TableFileName(*store::FindTable(number), ctx.names()) + ".DBF";
-    auto t = store::Table::Open(env, path, store::Sharing::kShared);
-    if (!t.ok()) return out;
-    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
-      auto r = (*t)->Read({n});
-      if (!r.ok() || r->deleted()) continue;
-      if (r->GetTrimmed("CPF").value_or("") == cpf) out.push_back(*r);
-    }
-    return out;
+    return RecordsOf(number, cpf);
   }
 
   std::string Text(const store::Record& r, const char* f) { return r.GetTrimmed(f).value_or("?"); }

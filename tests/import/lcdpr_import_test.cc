@@ -106,17 +106,7 @@ class LcdprImportTest : public testing::StoreFixture {
   }
 
   std::vector<store::Record> Records(int number, const std::string& cpf = kLcdprCpf) {
-    std::vector<store::Record> out;
-    const std::string path =
-        "/data/" + store::TableFileName(*store::FindTable(number), ctx.names()) + ".DBF";
-    auto t = store::Table::Open(env, path, store::Sharing::kShared);
-    if (!t.ok()) return out;
-    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
-      auto r = (*t)->Read({n});
-      if (!r.ok() || r->deleted()) continue;
-      if (r->GetTrimmed("CPF").value_or("") == cpf) out.push_back(*r);
-    }
-    return out;
+    return RecordsOf(number, cpf);
   }
 
   static std::string T(const store::Record& r, const char* f) {
@@ -316,6 +306,9 @@ TEST_F(LcdprImportTest, FileOfAnotherCpfOrOpenElsewhereWritesNothing) {
   const auto before = Snapshot();
   Result<ImportOutcome> other = Read(GoldenLcdpr(), kOtherCpf);
   EXPECT_EQ(other.status().code(), StatusCode::kCorrupt) << other.status().ToString();
+  EXPECT_EQ(other.status().message(),
+            core::Cp850("Arquivo LCDPR20-12345678909.txt incompleto ou danificado (linha 1, "
+                        "registro 0000: CPF 12345678909 diferente do listado). Nada foi gravado."));
   EXPECT_TRUE(Snapshot() == before);
 
   // The taxpayer's declaration open at terminal 07.
@@ -331,6 +324,59 @@ TEST_F(LcdprImportTest, FileOfAnotherCpfOrOpenElsewhereWritesNothing) {
   EXPECT_TRUE(locked.status().IsLocked()) << locked.status().ToString();
   EXPECT_NE(locked.status().message().find("aberta no terminal 07"), std::string::npos);
   EXPECT_TRUE(Snapshot() == open);
+}
+
+class LcdprRunObserver : public RunObserver {
+ public:
+  bool Confirm(const std::vector<std::string>& lines) override {
+    questions.push_back(lines[0]);
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question " << lines[0];
+      return false;
+    }
+    const bool a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  void ShowCounters(const Counters& c, bool) override { last = c; }
+  bool EscPending() override { return esc_after == ++polls; }
+  void Refused(const ListingEntry& e, const Status&) override { refused.push_back(e.file_name); }
+  void Converted(const ListingEntry& e, const ImportOutcome&) override {
+    converted.push_back(e.file_name);
+  }
+  std::vector<bool> answers;
+  std::vector<std::string> questions, refused, converted;
+  Counters last;
+  int polls = 0;
+  int esc_after = -1;
+};
+
+TEST_F(LcdprImportTest, MarkedFilesAreCountedAndEscOffersToStop) {
+  const std::string golden = GoldenLcdpr();
+  for (const char* f : {"declined.txt", "good.txt", "later.txt"})
+    WriteFile(std::string("/src/") + f, golden);
+  WriteFile("/src/cut.txt", golden.substr(0, golden.size() / 2));
+  const std::vector<ListingEntry> entries = {
+      {"declined.txt", "LCDPR 2019", "", kLcdprCpf, "A", true},
+      {"x.txt", "LCDPR 2019", "", kLcdprCpf, "X", false},
+      {"cut.txt", "LCDPR 2019", "", kLcdprCpf, "C", true},
+      {"good.txt", "LCDPR 2019", "", kLcdprCpf, "G", true},
+      {"later.txt", "LCDPR 2019", "", kLcdprCpf, "L", true},
+  };
+  LcdprRunObserver obs;
+  // The register declined for the first file, accepted for the fourth; then
+  // an Esc typed during the fourth stops the run.
+  obs.answers = {false, true, true};
+  obs.esc_after = 3;
+  const Counters c = ConvertMarkedLcdpr(ctx, areas, "/src", entries, obs);
+  EXPECT_EQ(obs.converted, std::vector<std::string>{"good.txt"});
+  EXPECT_EQ(obs.refused, std::vector<std::string>{"cut.txt"});
+  const std::string asked =
+      core::Cp850("Não encontrado o CPF 123.456.789-09! Crie um cadastro novo?");
+  EXPECT_EQ(obs.questions, (std::vector<std::string>{
+                               asked, asked, core::Cp850("Abandona a importação dos dados? S/N")}));
+  EXPECT_EQ(c, (Counters{4, 1, 1, 2, 1}));
+  EXPECT_EQ(obs.last, c);
 }
 
 TEST_F(LcdprImportTest, ListingTakesTheFilesNamedLcdpr) {

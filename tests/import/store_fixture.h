@@ -1,6 +1,7 @@
 // A destination data folder in memory for the apply tests: an in-memory Env
-// with its fake clock, a recording sink and wait observer, and the station's
-// context with the installation, data and work folders made.
+// with its fake clock, a recording sink and wait observer, the station's
+// context with the installation, data and work folders made, and the
+// taxpayer's records read back.
 #ifndef DODU_TESTS_IMPORT_STORE_FIXTURE_H_
 #define DODU_TESTS_IMPORT_STORE_FIXTURE_H_
 
@@ -8,11 +9,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
+#include "store/catalogue.h"
 #include "store/opener_context.h"
+#include "store/table.h"
 #include "store/workarea.h"
 
 namespace dodu::import::testing {
@@ -40,6 +44,22 @@ class StoreFixture : public ::testing::Test {
       if (e.is_dir) continue;
       auto bytes = platform::ReadWholeFile(env, "/data/" + e.name);
       out[e.name] = bytes.ok() ? *bytes : "<unreadable>";
+    }
+    return out;
+  }
+
+  // The live records of `cpf` in the data folder's declaration table
+  // `number`, in record order; none when the table is missing.
+  std::vector<store::Record> RecordsOf(int number, const std::string& cpf) {
+    std::vector<store::Record> out;
+    const std::string path =
+        "/data/" + store::TableFileName(*store::FindTable(number), ctx.names()) + ".DBF";
+    auto t = store::Table::Open(env, path, store::Sharing::kShared);
+    if (!t.ok()) return out;
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read({n});
+      if (!r.ok() || r->deleted()) continue;
+      if (r->GetTrimmed("CPF").value_or("") == cpf) out.push_back(*r);
     }
     return out;
   }

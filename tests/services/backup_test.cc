@@ -138,14 +138,7 @@ TEST_F(BackupTest, AutomaticBackupCreatesBothLevelsOnTheOtherDrive) {
   ASSERT_TRUE(f_.env.Rename(Data("d/ESCRITORIO"), Data("d/IR")).ok());
   ASSERT_TRUE(f_.env.CreateDir(Data("d/ESCRITORIO")).ok());
   ASSERT_TRUE(f_.env.Rename(Data("d/IR"), Data("d/ESCRITORIO/IR")).ok());
-  ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 50).ok());
-  store::WorkArea* list = f_.areas.Get(50);
-  ASSERT_TRUE(list->Top().ok());
-  store::Record r = *list->Current();
-  ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());
-  ASSERT_TRUE(r.PutText("DIRETOR", "D:\\ESCRITORIO\\IR").ok());
-  ASSERT_TRUE(list->WriteCurrent(r).ok());
-  list->table().UnlockRecord(list->recno());
+  ASSERT_NO_FATAL_FAILURE(f_.ListFolders({"D:\\ESCRITORIO\\IR"}));
 
   EXPECT_TRUE(BackupAll(*bc_, f_.areas, 'E')) << op_.AllBoxes();
   EXPECT_TRUE(f_.env.Exists(Data("e/ESCRITORIO/IR/IR_ZIP20.zip")));

@@ -436,21 +436,7 @@ class AllFoldersTest : public PlainCopyTest {
     ASSERT_TRUE(f_.ctx.paths.SetDrive('D', Data("d")).ok());
     ASSERT_TRUE(f_.ctx.paths.SetDrive('E', Data("e")).ok());
     MakeOffice(f_.env, Data("d/ESCRITORIO/IR"));
-    ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, store::kFolderListArea).ok());
-    store::WorkArea* list = f_.areas.Get(store::kFolderListArea);
-    ASSERT_TRUE(list->Top().ok());
-    store::Record r = *list->Current();
-    ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());
-    ASSERT_TRUE(r.PutText("DIRETOR", "D:\\ESCRITORIO\\IR").ok());
-    ASSERT_TRUE(list->WriteCurrent(r).ok());
-    list->table().UnlockRecord(list->recno());
-    for (const char* d : {"D:\\SUMIU", "E:\\NOE"}) {
-      store::Record more = list->table().BlankRecord();
-      ASSERT_TRUE(more.PutText("DIRETOR", d).ok());
-      Result<store::RecNo> n = list->table().Append(more);
-      ASSERT_TRUE(n.ok());
-      list->table().UnlockRecord(*n);
-    }
+    ASSERT_NO_FATAL_FAILURE(f_.ListFolders({"D:\\ESCRITORIO\\IR", "D:\\SUMIU", "E:\\NOE"}));
   }
   int Listed() {
     store::WorkArea* list = f_.areas.Get(store::kFolderListArea);

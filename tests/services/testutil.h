@@ -1,6 +1,6 @@
 // Helpers of the services tests: a scripted operator, an Env over the real one
 // with an injected free space and PATH, a station's opener context on a
-// temporary folder, and a loopback server that records what it receives.
+// temporary folder with its folder list, and a loopback server that records what it receives.
 #ifndef DODU_TESTS_SERVICES_TESTUTIL_H_
 #define DODU_TESTS_SERVICES_TESTUTIL_H_
 
@@ -26,7 +26,9 @@
 #include "platform/message_sink.h"
 #include "platform/testutil.h"
 #include "services/operator.h"
+#include "store/opener.h"
 #include "store/opener_context.h"
+#include "store/work_areas.h"
 #include "store/workarea.h"
 
 namespace dodu::services::testing {
@@ -136,6 +138,26 @@ struct StationFolders {
       EXPECT_TRUE(env.CreateDir(f).ok());
     }
   }
+  // The folder list (area 50, left open) holding `folders` as its DIRETOR
+  // texts, in order: the first in the list's first record, the others added.
+  void ListFolders(const std::vector<std::string>& folders) {
+    ASSERT_TRUE(store::ABERTURA(ctx, areas, store::kFolderListArea).ok());
+    store::WorkArea* list = areas.Get(store::kFolderListArea);
+    ASSERT_TRUE(list->Top().ok());
+    store::Record r = *list->Current();
+    ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());
+    ASSERT_TRUE(r.PutText("DIRETOR", folders.at(0)).ok());
+    ASSERT_TRUE(list->WriteCurrent(r).ok());
+    list->table().UnlockRecord(list->recno());
+    for (size_t i = 1; i < folders.size(); ++i) {
+      store::Record more = list->table().BlankRecord();
+      ASSERT_TRUE(more.PutText("DIRETOR", folders[i]).ok());
+      Result<store::RecNo> n = list->table().Append(more);
+      ASSERT_TRUE(n.ok());
+      list->table().UnlockRecord(*n);
+    }
+  }
+
   TempDir tmp;
   ServicesTestEnv env;
   platform::RecordingSink sink;

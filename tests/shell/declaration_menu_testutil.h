@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/date.h"
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "screen/toolkit.h"
@@ -101,6 +102,25 @@ class DeclarationMenuTest : public ::testing::Test {
     }
     ASSERT_TRUE(a->table().Append(r).ok());
     station_.areas.Close(n);
+  }
+
+  // Appends to the data folder's cash book (table 19) an entry of the taxpayer
+  // dated `dtos` (yyyymmdd).
+  void PutLedgerEntry(const char* dtos, const FieldList& fields) {
+    DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 19, true));
+    store::WorkArea* a = station_.areas.Get(19);
+    store::Record r = a->table().BlankRecord();
+    DM_ASSERT_OK(r.PutText("CPF", kCpf));
+    DM_ASSERT_OK(r.PutDate("DT_LC", *core::Date::FromDtos(dtos)));
+    for (const auto& [name, value] : fields) {
+      if (r.layout().Find(name)->spec.type == store::FieldType::kNumeric) {
+        DM_ASSERT_OK(r.PutNumber(name, *core::Decimal::Parse(value)));
+      } else {
+        DM_ASSERT_OK(r.PutText(name, value));
+      }
+    }
+    ASSERT_TRUE(a->table().Append(r).ok());
+    station_.areas.Close(19);
   }
 
   // A taxpayer in the register and table 01, with `reg` fields of the register.

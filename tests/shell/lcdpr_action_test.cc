@@ -20,24 +20,6 @@ using namespace testing;
 
 class LcdprActionTest : public DeclarationMenuTest {
  protected:
-  // A cash-book entry of the data folder's table 19 dated `dtos`.
-  void PutEntry(const char* dtos, const FieldList& fields) {
-    DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 19, true));
-    store::WorkArea* a = station_.areas.Get(19);
-    store::Record r = a->table().BlankRecord();
-    DM_ASSERT_OK(r.PutText("CPF", kCpf));
-    DM_ASSERT_OK(r.PutDate("DT_LC", *core::Date::FromDtos(dtos)));
-    for (const auto& [name, value] : fields) {
-      if (r.layout().Find(name)->spec.type == store::FieldType::kNumeric) {
-        DM_ASSERT_OK(r.PutNumber(name, *core::Decimal::Parse(value)));
-      } else {
-        DM_ASSERT_OK(r.PutText(name, value));
-      }
-    }
-    ASSERT_TRUE(a->table().Append(r).ok());
-    station_.areas.Close(19);
-  }
-
   void Seed(const char* district) {
     AddTaxpayer({{"TEMRURAL", "S"}, {"ATV_BRASIL", "S"}, {"TIPOEND", "RUA"},
                  {"ENDERECO", "DAS FLORES"}, {"NUMERO", "10"}, {"BAIRRO", "CENTRO"},
@@ -51,12 +33,12 @@ class LcdprActionTest : public DeclarationMenuTest {
     Put(21, kCpf, {{"ATV_BRASIL", "S"}, {"COD_CONTA", "0"}, {"NOM_BANCO", "DINHEIRO"}});
     Put(21, kCpf, {{"ATV_BRASIL", "S"}, {"COD_CONTA", "1"}, {"NRO_BANCO", "001"},
                    {"NOM_BANCO", "BANCO UM"}, {"NRO_AGENC", "123"}, {"NRO_CONTA", "98765"}});
-    PutEntry("20160229", {{"ATV_BRASIL", "S"}, {"DESCR", "VENDA"},
-                   {"VALOR", "1500"}, {"TIPOCR", "C"}, {"ID_PARTIC", "98765432100"},
-                   {"TIPODOC", "1"}, {"COD_CONTA", "1"}, {"NROIMO", "1"}});
-    PutEntry("20190101", {{"ATV_BRASIL", "S"}, {"DESCR", "ADUBO"},
-                   {"VALOR", "2000"}, {"TIPOCR", "D"}, {"ID_PARTIC", "98765432100"},
-                   {"TIPODOC", "1"}, {"COD_CONTA", "1"}, {"NROIMO", "1"}});
+    PutLedgerEntry("20160229", {{"ATV_BRASIL", "S"}, {"DESCR", "VENDA"},
+                         {"VALOR", "1500"}, {"TIPOCR", "C"}, {"ID_PARTIC", "98765432100"},
+                         {"TIPODOC", "1"}, {"COD_CONTA", "1"}, {"NROIMO", "1"}});
+    PutLedgerEntry("20190101", {{"ATV_BRASIL", "S"}, {"DESCR", "ADUBO"},
+                         {"VALOR", "2000"}, {"TIPOCR", "D"}, {"ID_PARTIC", "98765432100"},
+                         {"TIPODOC", "1"}, {"COD_CONTA", "1"}, {"NROIMO", "1"}});
     Open();
     RegisterLcdprAction(screens_);
   }

@@ -41,23 +41,6 @@ std::string RoundTripShown(const store::Record& r, const std::string& field) {
 
 class LcdprRoundTripTest : public DeclarationMenuTest {
  protected:
-  void PutLedger(const char* dtos, const FieldList& fields) {
-    DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 19, true));
-    store::WorkArea* a = station_.areas.Get(19);
-    store::Record r = a->table().BlankRecord();
-    DM_ASSERT_OK(r.PutText("CPF", kCpf));
-    DM_ASSERT_OK(r.PutDate("DT_LC", *core::Date::FromDtos(dtos)));
-    for (const auto& [name, value] : fields) {
-      if (r.layout().Find(name)->spec.type == store::FieldType::kNumeric) {
-        DM_ASSERT_OK(r.PutNumber(name, *core::Decimal::Parse(value)));
-      } else {
-        DM_ASSERT_OK(r.PutText(name, value));
-      }
-    }
-    ASSERT_TRUE(a->table().Append(r).ok());
-    station_.areas.Close(19);
-  }
-
   // Two properties (the second shared with a third party), the cash account
   // and two bank accounts, four entries in date order (one of 2016), the
   // result record with its months and accountant.
@@ -95,14 +78,14 @@ class LcdprRoundTripTest : public DeclarationMenuTest {
       more.insert(more.begin(), common.begin(), common.end());
       return more;
     };
-    PutLedger("20190105", with({{"DESCR", "VENDA DE MILHO"}, {"VALOR", "1500"},
-                                {"TIPOCR", "C"}, {"NUM_DOC", "NF 10"}}));
-    PutLedger("20190210", with({{"DESCR", "ADUBO"}, {"VALOR", "2000"}, {"TIPOCR", "D"},
-                                {"NUM_DOC", "NF 11"}, {"NROIMO", "2"}, {"COD_CONTA", "2"}}));
-    PutLedger("20160229", with({{"DESCR", "SEMENTE"}, {"VALOR", "0.01"}, {"TIPOCR", "D"},
-                                {"TIPODOC", "3"}, {"ID_PARTIC", "12.345.678/0001-95"}}));
-    PutLedger("20191231", with({{"DESCR", "VENDA DE SOJA"}, {"VALOR", "99999.99"},
-                                {"TIPOCR", "C"}}));
+    PutLedgerEntry("20190105", with({{"DESCR", "VENDA DE MILHO"}, {"VALOR", "1500"},
+                                     {"TIPOCR", "C"}, {"NUM_DOC", "NF 10"}}));
+    PutLedgerEntry("20190210", with({{"DESCR", "ADUBO"}, {"VALOR", "2000"}, {"TIPOCR", "D"},
+                                     {"NUM_DOC", "NF 11"}, {"NROIMO", "2"}, {"COD_CONTA", "2"}}));
+    PutLedgerEntry("20160229", with({{"DESCR", "SEMENTE"}, {"VALOR", "0.01"}, {"TIPOCR", "D"},
+                                     {"TIPODOC", "3"}, {"ID_PARTIC", "12.345.678/0001-95"}}));
+    PutLedgerEntry("20191231", with({{"DESCR", "VENDA DE SOJA"}, {"VALOR", "99999.99"},
+                                     {"TIPOCR", "C"}}));
     Open();
     RegisterLcdprAction(screens_);
   }

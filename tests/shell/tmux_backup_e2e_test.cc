@@ -9,7 +9,6 @@
 
 #include "platform/env.h"
 #include "platform/testutil.h"
-#include "shell/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {
@@ -25,17 +24,13 @@ TEST_F(TmuxBackupTest, CompressedBackupOfTheDataFolderFromTheMenu) {
   const std::string demo = folder_ + "/demo";
   const std::string pen = folder_ + "/pen drive";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-  ASSERT_TRUE(InstallDemo(*env, demo, ::dodu::testing::SourceDir() + "/data").ok());
-  ASSERT_TRUE(env->CreateDir(pen).ok());
-  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(StartDemoWithPenDrive(*env, demo, pen));
 
   // "Cópia de Segurança", its third item "Compacta uma Pasta", then "Do Vesk 2020".
   Keys("C-F10");
   Keys("Right Right Right Right Right Down Down Down Right Enter");
   ASSERT_TRUE(WaitFor("Faz o Backup")) << Capture();
-  Keys("Enter C-y");
-  Keys("-l '" + pen + "'");
-  Keys("Enter");
+  TypeSecondFolder(pen);
   ASSERT_TRUE(WaitFor("Compacta os dados da pasta")) << Capture();
   Keys("S");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();

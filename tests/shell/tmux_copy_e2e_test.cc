@@ -15,7 +15,6 @@
 
 #include "platform/env.h"
 #include "platform/testutil.h"
-#include "shell/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "store/catalogue.h"
 #include "store/maintenance_testutil.h"
@@ -32,9 +31,7 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   const std::string demo = folder_ + "/demo";
   const std::string pen = folder_ + "/pen drive";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-  ASSERT_TRUE(InstallDemo(*env, demo, ::dodu::testing::SourceDir() + "/data").ok());
-  ASSERT_TRUE(env->CreateDir(pen).ok());
-  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(StartDemoWithPenDrive(*env, demo, pen));
 
   // 71 (1, 1): "Cópia de Segurança" › "Fazer a cópia" › "Do Vesk 2020" › "Só uma pasta".
   Keys("C-F10");
@@ -42,9 +39,7 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   ASSERT_TRUE(WaitFor("Essa opção faz uma cópia direta dos dados")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("Faz o Backup")) << Capture();
-  Keys("Enter C-y");
-  Keys("-l '" + pen + "'");
-  Keys("Enter");
+  TypeSecondFolder(pen);
   ASSERT_TRUE(WaitFor("Arquivos copiados para a pasta")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();

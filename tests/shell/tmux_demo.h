@@ -1,8 +1,9 @@
 // The real program on a demonstration installation in a real terminal (tmux),
 // for the end-to-end tests of the shell: the program beside this test binary,
 // started with --demo in a folder of the test's own, the menu ways shared by
-// the tests (the PDF destination, printing the selected items), and what the
-// tests read back (the PDF files left in a folder, a command's output).
+// the tests (the PDF destination, printing the selected items, the folder
+// dialog of the copies), and what the tests read back (the PDF files left in a
+// folder, a command's output).
 #ifndef DODU_TESTS_SHELL_TMUX_DEMO_H_
 #define DODU_TESTS_SHELL_TMUX_DEMO_H_
 
@@ -16,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/env.h"
+#include "shell/demo_install.h"
 #include "test_paths.h"
 #include "tmux_session.h"
 
@@ -78,6 +81,23 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
                         "\" 2>/dev/null",
                     80, rows));
     ASSERT_TRUE(WaitFor(rows >= 28 ? kMenuBar : "Terminal 00 IR Vers", 20)) << Capture();
+  }
+
+  // The demonstration installed into `demo` through `env`, an empty folder
+  // `pen` made for the copies (a pen drive), and the program started on it.
+  void StartDemoWithPenDrive(platform::Env& env, const std::string& demo,
+                             const std::string& pen) {
+    ASSERT_TRUE(InstallDemo(env, demo, ::dodu::testing::SourceDir() + "/data").ok());
+    ASSERT_TRUE(env.CreateDir(pen).ok());
+    ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  }
+
+  // In the two-folder dialog: the first folder kept, the second one's text
+  // replaced by `folder` and the dialog confirmed.
+  void TypeSecondFolder(const std::string& folder) {
+    Keys("Enter C-y");
+    Keys("-l '" + folder + "'");
+    Keys("Enter");
   }
 
   // Selecão › 5 - Qual Impressora › the destination "Arquivo PDF", the last

@@ -1,0 +1,18 @@
+// How the services and the screens over them show a folder to the operator.
+#ifndef DODU_SERVICES_FOLDER_TEXT_H_
+#define DODU_SERVICES_FOLDER_TEXT_H_
+
+#include <string>
+
+namespace dodu::services {
+
+// `folder` with a final backslash, unless it ends in a backslash or a slash
+// already or is empty.
+inline std::string WithFinalBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder;
+}
+
+}  // namespace dodu::services
+
+#endif  // DODU_SERVICES_FOLDER_TEXT_H_
