@@ -210,6 +210,13 @@ Result<std::string> MappedFolder(const store::OpenerContext& ctx, const std::str
   return path;
 }
 
+Result<std::string> ListedFolderOnDisk(const store::OpenerContext& ctx, const std::string& diretor) {
+  DODU_ASSIGN_OR_RETURN(std::string listed, store::FolderFromList(ctx, diretor));
+  DODU_ASSIGN_OR_RETURN(std::string on_disk, platform::ResolveExisting(ctx.env, listed));
+  if (!ctx.env.IsDirectory(on_disk)) return Status::NotFound(on_disk + ": not a folder");
+  return on_disk;
+}
+
 Result<std::string> FindCompressor(const store::OpenerContext& ctx, const std::string& processa) {
   const std::string preferred = processa == "S" ? "7z" : "7z64";
   const std::string other = processa == "S" ? "7z64" : "7z";
@@ -431,6 +438,12 @@ bool ForEachListed(BackupContext& bc, store::WorkAreas& areas, Fn each) {
   return all;
 }
 
+// The system form of a native folder, code page 850: the copy on another drive
+// keeps the folder's names as they are on the disk.
+std::string SystemName(const store::OpenerContext& ctx, const std::string& native) {
+  return core::Utf8ToCp850(ctx.paths.ToSystem(native));
+}
+
 bool DriveMissing(BackupContext& bc, char letter) {
   std::optional<std::string> root = bc.ctx.paths.DriveRoot(letter);
   if (root && bc.ctx.env.IsDirectory(*root)) return false;
@@ -444,9 +457,9 @@ bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
   if (DriveMissing(bc, letter)) return false;
   bool created_failed = false;
   const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
-    Result<std::string> folder = store::FolderFromList(bc.ctx, diretor);
-    if (!folder.ok() || !bc.ctx.env.IsDirectory(*folder)) return true;
-    Result<std::string> mapped = MappedFolder(bc.ctx, diretor, letter);
+    Result<std::string> folder = ListedFolderOnDisk(bc.ctx, diretor);
+    if (!folder.ok()) return true;
+    Result<std::string> mapped = MappedFolder(bc.ctx, SystemName(bc.ctx, *folder), letter);
     if (!mapped.ok()) {
       ok = false;
       return true;
@@ -472,9 +485,16 @@ bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
 bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
   if (DriveMissing(bc, letter)) return false;
   const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
-    Result<std::string> folder = store::FolderFromList(bc.ctx, diretor);
-    if (!folder.ok() || !bc.ctx.env.IsDirectory(*folder)) return true;
-    Result<std::string> mapped = MappedFolder(bc.ctx, diretor, letter);
+    Result<std::string> folder = ListedFolderOnDisk(bc.ctx, diretor);
+    if (!folder.ok()) return true;
+    Result<std::string> mapped = MappedFolder(bc.ctx, SystemName(bc.ctx, *folder), letter);
+    // A copy made before under the list's upper-case names is found too.
+    if (mapped.ok()) {
+      if (Result<std::string> on_disk = platform::ResolveExisting(bc.ctx.env, *mapped);
+          on_disk.ok()) {
+        mapped = *on_disk;
+      }
+    }
     if (!mapped.ok() || !bc.ctx.env.IsDirectory(*mapped)) {
       const std::string shown =
           mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped)) : diretor;

@@ -69,6 +69,11 @@ std::optional<std::string> OfficialTransmittedFolder(const std::string& rotajava
 // disk spells it); kNotFound for an unmapped drive letter.
 Result<std::string> NativeFolder(const store::OpenerContext& ctx, const std::string& name);
 
+// The folder of a folder-list entry (DIRETOR) as the disk spells it: the list
+// keeps its folders in upper case, the disk may not. kNotFound when it is not
+// there now (or its drive is not mapped).
+Result<std::string> ListedFolderOnDisk(const store::OpenerContext& ctx, const std::string& diretor);
+
 // The same path on the drive `letter`: "D:\ESCRITORIO\IR" with 'E' is
 // "<E>/ESCRITORIO/IR"; a native path goes whole below the mount point of E.
 // kNotFound when the letter is not mapped.

@@ -224,12 +224,14 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
     if (diretor.empty()) continue;
     // A folder out of reach now (a share that is down) stays listed: the store
     // removes a folder only when the operator says so.
-    Result<std::string> folder = store::FolderFromList(cc.ctx, diretor);
-    if (!folder.ok() || !env.IsDirectory(*folder)) {
+    Result<std::string> folder = ListedFolderOnDisk(cc.ctx, diretor);
+    if (!folder.ok()) {
       ++result.skipped;
       continue;
     }
-    Result<std::string> mapped = MappedFolder(cc.ctx, diretor, drive);
+    // The copy keeps the folder's names as they are on the disk.
+    Result<std::string> mapped =
+        MappedFolder(cc.ctx, core::Utf8ToCp850(cc.ctx.paths.ToSystem(*folder)), drive);
     if (!mapped.ok()) {
       ++result.skipped;
       continue;

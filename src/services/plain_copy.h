@@ -81,13 +81,14 @@ struct AllFoldersResult {
 
 // The summary box of the copy of every folder: "Feita a cópia de uma unica
 // pasta" / "Foram copiadas nn pastas", and with skipped folders a second line
-// "Saltado  1 pasta" / "Saltadas nn pastas" (UTF-8).
+// "Saltado 1 pasta" / "Saltadas nn pastas" (UTF-8).
 std::vector<std::string> AllFoldersSummary(int copied, int skipped);
 
 // The copy of every folder of the terminal's list (area 50, opened when it is
 // not) onto drive `letter`: the drive's free space is measured once; each
-// folder goes to its own path on that drive, with every missing level
-// created ("Problemas na criação da pasta " + path: skipped). A folder that
+// folder (found in whatever case the disk spells the list's upper-case name)
+// goes to its own path on that drive, under the names it has on the disk,
+// with every missing level created ("Problemas na criação da pasta " + path: skipped). A folder that
 // cannot be reached now is kept in the list and counted as skipped; one on the
 // chosen drive itself asks whether to go on with the next (No stops the run,
 // Yes skips it); a copy that did not complete counts as skipped. The summary

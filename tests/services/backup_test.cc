@@ -151,6 +151,39 @@ TEST_F(BackupTest, AutomaticBackupCreatesBothLevelsOnTheOtherDrive) {
   EXPECT_NE(again.AllBoxes().find("ATENÇÃO! As Pastas não podem ser iguais"), std::string::npos);
 }
 
+// Fault: the list keeps its folders in upper case, and a folder whose name on
+// disk is in another case was passed over without a word by the backup and
+// the restore of every folder, which then reported success.
+TEST_F(BackupTest, AllFoldersFindAFolderListedInUpperCaseInTheCaseOfTheDisk) {
+  ASSERT_TRUE(f_.env.CreateDir(Data("d")).ok());
+  ASSERT_TRUE(f_.env.CreateDir(Data("e")).ok());
+  ASSERT_TRUE(f_.ctx.paths.SetDrive('D', Data("d")).ok());
+  ASSERT_TRUE(f_.ctx.paths.SetDrive('E', Data("e")).ok());
+  MakeDataFolder(f_.env, Data("d/Escritorio"));
+  ASSERT_TRUE(f_.env.Rename(Data("d/Escritorio"), Data("d/ir")).ok());
+  ASSERT_TRUE(f_.env.CreateDir(Data("d/Escritorio")).ok());
+  ASSERT_TRUE(f_.env.Rename(Data("d/ir"), Data("d/Escritorio/ir")).ok());
+  ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 50).ok());
+  store::WorkArea* list = f_.areas.Get(50);
+  ASSERT_TRUE(list->Top().ok());
+  store::Record r = *list->Current();
+  ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());
+  ASSERT_TRUE(r.PutText("DIRETOR", "D:\\ESCRITORIO\\IR").ok());
+  ASSERT_TRUE(list->WriteCurrent(r).ok());
+  list->table().UnlockRecord(list->recno());
+
+  EXPECT_TRUE(BackupAll(*bc_, f_.areas, 'E')) << op_.AllBoxes();
+  EXPECT_TRUE(f_.env.Exists(Data("e/Escritorio/ir/IR_ZIP20.zip"))) << op_.AllBoxes();
+
+  ScriptedOperator back;
+  back.answers = {true, true, true};
+  BackupContext restore{f_.ctx, back, bc_->settings};
+  const size_t spawned = f_.env.spawned.size();
+  EXPECT_TRUE(RestoreAll(restore, f_.areas, 'E')) << back.AllBoxes();
+  EXPECT_EQ(back.AllBoxes().find("não encontrada"), std::string::npos) << back.AllBoxes();
+  EXPECT_GT(f_.env.spawned.size(), spawned);
+}
+
 TEST_F(BackupTest, AutomaticBackupWithoutTheDriveAsksForThePenDrive) {
   EXPECT_FALSE(BackupAll(*bc_, f_.areas, 'Q'));
   EXPECT_EQ(op_.AllBoxes(), "Foi colocado o PenDrive?|\n");

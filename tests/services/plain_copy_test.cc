@@ -470,6 +470,29 @@ TEST_F(AllFoldersTest, AFolderOutOfReachIsKeptAndCountedAsSkipped) {
           "\\|\nFeita a cópia de uma pasta|Saltadas 2 pastas|\n");
 }
 
+// Fault: the list keeps its folders in upper case, and a folder whose name on
+// disk is in another case was taken for out of reach and skipped, so the
+// copy of every folder copied none of them on a case-sensitive disk.
+TEST_F(AllFoldersTest, AFolderListedInUpperCaseIsFoundInTheCaseOfTheDisk) {
+  MakeOffice(f_.env, Data("d/ESCRITORIO/Casa"));
+  store::WorkArea* list = f_.areas.Get(store::kFolderListArea);
+  store::Record entry = list->table().BlankRecord();
+  ASSERT_TRUE(entry.PutText("DIRETOR", "D:\\ESCRITORIO\\CASA").ok());
+  Result<store::RecNo> n = list->table().Append(entry);
+  ASSERT_TRUE(n.ok());
+  list->table().UnlockRecord(*n);
+  op_.answers = {true};  // "Continua na próxima pasta?"
+
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'E');
+
+  EXPECT_EQ(r.copied, 2);
+  EXPECT_EQ(r.skipped, 2);
+  // The copy goes to the folder's own path on the drive, in the case of the disk.
+  EXPECT_EQ(LiveCpfs(f_.env, TablePath(Data("e/ESCRITORIO/Casa"), 9)),
+            std::vector<std::string>{"11111111111"});
+  EXPECT_FALSE(f_.env.Exists(Data("e/ESCRITORIO/CASA")));
+}
+
 TEST_F(AllFoldersTest, NoAtTheSameDriveStopsTheRun) {
   op_.answers = {false};
   AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'E');

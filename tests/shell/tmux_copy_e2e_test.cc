@@ -3,8 +3,10 @@
 // "Só uma pasta") into a folder chosen in the dialog, and that copy brought
 // back ("Recuperar a cópia" › "Do Vesk 2020") after a taxpayer was added to
 // it: the data folder then holds the copy's register, with its three index
-// files built again by the main menu. Skipped where tmux or the built program
-// is missing.
+// files built again by the main menu; the copy of every listed folder onto a
+// drive ("Todas Pastas"); and the official program's files copied out ("Da
+// Receita 2020") and brought back. Skipped where tmux or the built program is
+// missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/testutil.h"
@@ -25,6 +29,21 @@ namespace {
 class TmuxCopyTest : public testing::TmuxDemoTest {
  protected:
   TmuxCopyTest() : TmuxDemoTest("dodu_copy") {}
+
+  // "Cópia de Segurança", open, then `path` inside it.
+  void BackupMenu(const std::string& path) {
+    Keys("C-F10");
+    Keys("Right Right Right Right Right Down " + path);
+  }
+
+  // The folder dialog's field: emptied, `folder` typed, Enter.
+  void TypeFolder(const std::string& folder) {
+    Keys("C-y");
+    Keys("-l '" + folder + "'");
+    Keys("Enter");
+  }
+
+  std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
 };
 
 TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
@@ -81,6 +100,85 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   for (size_t i = 0; i < indexes.size(); ++i) {
     store::testing::ExpectIndexFresh(*env, reg, demo + "/" + indexes[i] + ".CDX",
                                      def.keys[i].expression);
+  }
+}
+
+TEST_F(TmuxCopyTest, EveryListedFolderCopiedOntoTheChosenDrive) {
+  const std::string demo = folder_ + "/demo";
+  const std::string drive = folder_ + "/drive_d";
+  ASSERT_TRUE(env_->CreateDir(drive).ok());
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo, "DODU_DRIVES=D=" + drive));
+
+  // 71 (1, 2): "Fazer a cópia" › "Do Vesk 2020" › "Todas Pastas".
+  BackupMenu("Right Right Down Enter");
+  ASSERT_TRUE(WaitFor("Informe a letra do Drive")) << Capture();
+  EXPECT_NE(Capture().find("Copia de todas Pastas"), std::string::npos) << Capture();
+  Keys("D Enter");
+  // The folder's own box, then the run's summary.
+  ASSERT_TRUE(WaitFor("Arquivos copiados para a pasta D:\\tmp\\dodu_copy_")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Feita a cópia de uma unica pasta")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+
+  // The data folder under its own path on the drive, its deleted records left out.
+  const std::string copy = drive + demo;
+  ASSERT_TRUE(env_->Exists(copy + "/IMP0920.DBF")) << copy;
+  EXPECT_TRUE(env_->Exists(copy + "/IMP0120.DBF"));
+  EXPECT_FALSE(env_->Exists(copy + "/IMP0920.CDX"));
+  EXPECT_EQ(store::testing::RecordImages(*env_, copy + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"));
+}
+
+TEST_F(TmuxCopyTest, OfficialProgramFilesCopiedOutAndBroughtBack) {
+  const std::string demo = folder_ + "/demo";
+  const std::string official = folder_ + "/receita";
+  const std::string pen = folder_ + "/pen drive";
+  ASSERT_TRUE(env_->CreateDir(official).ok());
+  ASSERT_TRUE(env_->CreateDir(pen).ok());
+  // Two declarations, a receipt, a copy of each kind, and a file of another program.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"38491756264-IRPF-A-2020-2019-ORIGI.DEC", "declaracao"},
+      {"11144477735-IRPF-A-2020-2019-ORIGI.DEC", "outra declaracao"},
+      {"38491756264-IRPF-A-2020-2019-ORIGI.REC", "recibo"},
+      {"38491756264-IRPF-2020-2019-ORIGI.DBK", "copia"},
+      {"38491756264.BAK", "copia antiga"},
+  };
+  for (const auto& [name, text] : files) {
+    ASSERT_TRUE(platform::WriteFileAtomic(*env_, official + "/" + name, text).ok()) << name;
+  }
+  ASSERT_TRUE(platform::WriteFileAtomic(*env_, official + "/LEIAME.TXT", "outro").ok());
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+
+  // 71 (2, 1): "Fazer a cópia" › "Da Receita 2020"; origin, then destination.
+  BackupMenu("Right Down Enter");
+  ASSERT_TRUE(WaitFor("Faz o Backup")) << Capture();
+  TypeFolder(official);
+  TypeFolder(pen);
+  ASSERT_TRUE(WaitFor("Copiados   5 arquivos")) << Capture();
+  EXPECT_NE(Capture().find("  2 declarações,   1 Recibos e   2 cópias"), std::string::npos)
+      << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  for (const auto& [name, text] : files) {
+    EXPECT_EQ(platform::ReadWholeFile(*env_, pen + "/" + name).value_or(""), text) << name;
+    ASSERT_TRUE(env_->Remove(official + "/" + name).ok()) << name;
+  }
+  EXPECT_FALSE(env_->Exists(pen + "/LEIAME.TXT"));
+
+  // 74 (2): "Recuperar a cópia" › "Da Receita 2020": from the pen drive the
+  // copy went to, back into the official program's folder.
+  BackupMenu("Down Down Down Right Down Enter");
+  ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
+  TypeFolder(pen);
+  TypeFolder(official);
+  ASSERT_TRUE(WaitFor("Copiados   5 arquivos")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  for (const auto& [name, text] : files) {
+    EXPECT_EQ(platform::ReadWholeFile(*env_, official + "/" + name).value_or(""), text) << name;
   }
 }
 
