@@ -465,7 +465,8 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("Diferido nos bens", "FOIDIFE", "@!", earlier));
     out.push_back(F("Ganho anterior", "GANHOAN", kMoney, earlier));
     out.push_back(F("Alienação anterior", "VAL_ANTE", kMoney, earlier));
-    out.push_back(F("Valor diferido", "VAL_DIFE", kMoney, earlier));
+    out.push_back(F("Valor diferido", "VAL_DIFE", kMoney, earlier,
+                    [&e](VariableStore&, ActiveField&) { return EarlierAmounts(e); }));
   }
   if (shares) {
     out.push_back(F("Custo médio", "CM_PONDER", "@Ez 99,999.999999", earlier));

@@ -85,6 +85,10 @@ void DrawScreen(GainEdit& e, const std::vector<Labelled>& fields);
 void DrawResults(GainEdit& e);
 // Draws every field again (a check changed others than its own).
 void RedrawFields(GainEdit& e);
+// A sale of an earlier year with brokerage or reinvestment: the window of the
+// amount received before and the brokerage and reinvestment deducted then
+// (`CORR_ANTE`, `APLI_ANTE`). True when there was none or it was left.
+bool EarlierAmounts(GainEdit& e);
 
 // ---- the pass ---------------------------------------------------------------
 // The monthly grid of an instalment sale (profile 12) over the gain's months.
