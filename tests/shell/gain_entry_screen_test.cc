@@ -4,73 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "declaration/gain_records.h"
-#include "entry/entry_context.h"
-#include "entry/profile.h"
 #include "gains/gain_chain.h"
-#include "shell/declaration_menu_testutil.h"
 #include "shell/declaration_menu_window.h"
-#include "shell/gain_screen.h"
+#include "shell/gain_screen_testutil.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell::testing {
 namespace {
-
-class GainQuietControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
-class GainScreenTest : public DeclarationMenuTest {
- protected:
-  GainScreenTest() { RegisterGainScreens(screens_, profiles_, entry_); }
-
-  // Runs screen 8 for `kind` with the keys; the screen's text when the keys
-  // run out early.
-  void RunScreen8(int kind, const std::string& keys, bool dependants = false) {
-    vt_.Feed(keys);
-    state_.pos = {8, 81};
-    state_.tipo_bem = kind;
-    state_.dependants_gain = dependants;
-    ScreenContext c{station_, *session_, state_, control_};
-    const ScreenRoutine* routine = screens_.FindScreen(8);
-    ASSERT_NE(routine, nullptr);
-    try {
-      (void)(*routine)(c);
-    } catch (const screen::ScriptExhausted&) {
-      std::string screen;
-      for (int r = 0; r < 25; ++r) screen += core::Cp850ToUtf8(tk_.RowText(r)) + "\n";
-      FAIL() << "keys ran out on:\n" << screen << ::testing::PrintToString(Boxes());
-    }
-    EXPECT_TRUE(vt_.script_empty()) << vt_.keys_left() << " keys left";
-  }
-
-  std::vector<store::Record> Live(int table) {
-    std::vector<store::Record> out;
-    store::WorkArea* a = session_->WorkCopy(table);
-    if (a == nullptr) return out;
-    auto n = a->table().RefreshCount();
-    for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
-      auto r = a->table().Read(store::RecNo{i});
-      if (r.ok() && !r->deleted()) out.push_back(*r);
-    }
-    return out;
-  }
-
-  std::string T(const store::Record& r, const char* f) { return r.GetTrimmed(f).value_or("?"); }
-  core::Decimal N(const store::Record& r, const char* f) {
-    return r.GetNumber(f).value_or(core::Decimal());
-  }
-
-  entry::EntryState entry_state_;
-  entry::EntryContext entry_{tk_, station_.ctx, station_.areas, entry_state_};
-  entry::ProfileRegistry profiles_;
-  DeclarationState state_;
-  GainQuietControl control_;
-};
 
 // A property bought in 1980 for 100,000.00 and sold in June 2019 for
 // 500,000.00 in cash to one buyer: one gain, its single cost row, and the
