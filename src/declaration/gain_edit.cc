@@ -232,6 +232,9 @@ GainPass ComputeGain(gains::Gain& g, std::vector<gains::CostRow>& rows,
   GainPass pass;
   pass.chain = gains::CALC_LUCRO(g, rows, facts);
   pass.messages = pass.chain.messages;
+  // The taxable percentage the months of an instalment sale are taxed by; a
+  // sale of an earlier year keeps the one typed.
+  if (!g.IsEarlierSale()) g.per_tri = gains::FPER_TRI(g.gan_triv, g.val_ali, g.val_corr);
   if (g.IsInstalment()) {
     for (int m = 1; m <= 12; ++m) {
       if (g.months[m - 1].rec_mes.IsZero() && g.months[m - 1].rec_usa.IsZero()) {

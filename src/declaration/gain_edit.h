@@ -77,7 +77,8 @@ Status WriteRecord(store::OpenerContext& ctx, store::WorkArea& area, store::RecN
 Status DeleteGain(DeclarationSession& session, store::RecNo gain);
 
 // One pass of the gain screen's computation on the gain and its cost rows
-// (read from the screen's memory copy): CALC_LUCRO; for an instalment sale
+// (read from the screen's memory copy): CALC_LUCRO; the taxable percentage
+// `PER_TRI` (FPER_TRI; typed for a sale of an earlier year); for an instalment sale
 // each month of the grid (FX_GANHO, its warnings left to the grid's editor)
 // and the year's totals (GridTotals), for a cash sale the sale month's
 // columns (CashSaleColumns); and for a sale of an earlier year the deferral
