@@ -95,5 +95,51 @@ TEST(GainEditScenarioTest, SharesWithMovementsSoldOnInstalments) {
   EXPECT_EQ(g.data_par, D(2019, 6, 28));
 }
 
+
+// Dollars in cash: 2.000 held at the end of 2018 for 7.600,00 and 1.000 bought
+// on 05/03/2019 for 4.100,00, average 11.700,00 / 3.000 = 3,900000. Selling
+// 1.500 on 10/07/2019 for 6.300,00: cost 1.500 x 3,90 = 5.850,00, gain
+// 450,00, taxed 15 % = 67,50 even though the sale is small (currency has no
+// exemption). Selling 3.500, more than the 3.000 held, for 13.000,00 warns and
+// still computes: cost 3.500 x 3,90 = 13.650,00, no gain.
+TEST(GainEditScenarioTest, ForeignCurrencySale) {
+  struct Case {
+    const char* sold;
+    const char* sale;
+    const char* cost;
+    const char* gain;
+    const char* tax;
+    bool warned;
+  };
+  const Case cases[] = {{"1500", "6300", "5850", "450", "67.5", false},
+                        {"3500", "13000", "13650", "0", "0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sold);
+    gains::Gain g;
+    g.bem_nro = 2;
+    g.tipo_bem = gains::kCurrency;
+    g.codnatur = 10;
+    g.parcompra = 'S';
+    g.peq_valor = 'S';
+    g.val_ali = Dec(c.sale);
+    std::vector<gains::CostRow> rows = {
+        Movement(2, gains::kOpeningBalance, "2000", "7600", D(2018, 12, 31)),
+        Movement(2, gains::kPurchase, "1000", "4100", D(2019, 3, 5)),
+        Movement(2, gains::kSale, c.sold, "0", D(2019, 7, 10))};
+    const GainPass pass = ComputeGain(g, rows, {});
+    EXPECT_EQ(g.data_ali, D(2019, 7, 10));  // the date of the sale movement
+    EXPECT_EQ(g.cm_ponder, Dec("3.9"));
+    EXPECT_EQ(g.cus_atual, Dec(c.cost));
+    EXPECT_EQ(pass.chain.r1, Dec(c.gain));
+    EXPECT_EQ(g.gan_triv, Dec(c.gain));
+    EXPECT_EQ(g.val_naotri, core::Decimal());
+    EXPECT_EQ(g.val_imposv, Dec(c.tax));
+    EXPECT_EQ(g.months[6].val_tri, Dec(c.gain));
+    EXPECT_EQ(g.months[6].imp_dev, Dec(c.tax));
+    const gains::Messages warning = {{"Atenção! Venda maior que a quantidade de Moedas existentes."}};
+    EXPECT_EQ(pass.messages, c.warned ? warning : gains::Messages{});
+  }
+}
+
 }  // namespace
 }  // namespace dodu::declaration

@@ -66,5 +66,52 @@ TEST_F(GainScenarioTest, EarlierYearSaleReceivesItsDeferredValue) {
   EXPECT_EQ(session_->vars().Number("ENTRADGP"), Num("60000"));
 }
 
+
+// A dependant's apartment abroad: US$ 20.000,00 paid with reais at 3,0000 and
+// US$ 20.000,00 with dollars, sold on 10/04/2019 for US$ 50.000,00 at 5,0000
+// with US$ 1.000,00 of brokerage; 1.500,00 of tax paid abroad. By hand:
+//   half of the cost in each money: each part of the net US$ 49.000,00 is
+//   US$ 24.500,00
+//   foreign part: (24.500,00 - 20.000,00) x 5 = 22.500,00
+//   Brazilian part: 24.500,00 x 5 - 20.000,00 x 3 = 122.500,00 - 60.000,00
+//   = 62.500,00
+//   taxable 85.000,00, tax 15 % 12.750,00, 11.250,00 left after the tax
+//   paid abroad; cost shown 60.000,00 + 20.000,00 x 3 = 120.000,00
+// The sale is the dependant's: the seller is asked first and kept.
+TEST_F(GainScenarioTest, DependantsAssetSoldAbroad) {
+  AddTaxpayer();
+  Put(3, kCpf, {{"CODIDEPEN", "21"}, {"CPFDEPEN", "44444444444"}});
+  Open();
+  state_.bembrasil = "N";
+  RunScreen8(2,
+             "{Enter}44444444444"               // a new gain: the dependant who sold
+             "N529.982.247-25{Enter}COMPRADOR{Enter}"
+             "{Enter}{Enter}"                   // item 0, and its note
+             "Apartamento{Enter}{Enter}"        // description, nature 1
+             "0102201510042019"                 // bought, sold
+             "3{Enter}5{Enter}"                 // the dollar at acquisition and at sale
+             "20000{Enter}20000{Enter}"         // cost in US$ paid with reais, with dollars
+             "249"                              // the country
+             "50000{Enter}250000{Enter}"        // sale in US$ and in reais
+             "1000{Enter}"                      // brokerage in US$
+             "N{Enter}1500{Enter}"              // cash sale, no tax paid, tax paid abroad
+             "{Esc}{Esc}",                      // the gain and the list left
+             true);
+  const std::vector<store::Record> gains = Live(7);
+  ASSERT_EQ(gains.size(), 1u);
+  const store::Record& g = gains[0];
+  EXPECT_EQ(T(g, "CPFALIEN"), "44444444444");
+  EXPECT_EQ(T(g, "BEMBRASIL"), "N");
+  const std::pair<const char*, const char*> fields[] = {
+      {"ALIE_BR", "24500"},   {"ALIE_US", "24500"},     {"GCAP_US", "22500"},
+      {"GCAP_BR", "62500"},   {"GAN_TRIV", "85000"},    {"VAL_IMPOSV", "12750"},
+      {"VAL_IMPOSP", "11250"}, {"CUS_ATUAL", "120000"}, {"IMP_PAGEX", "1500"},
+      {"VAL_TRI04", "85000"}, {"IMP_LEI04", "1500"},    {"REC_MES04", "250000"},
+  };
+  for (const auto& [name, value] : fields) EXPECT_EQ(N(g, name), Num(value)) << name;
+  // Abroad: the taxable gain less the tax paid abroad.
+  EXPECT_EQ(session_->vars().Number("I4_11"), Num("83500"));
+}
+
 }  // namespace
 }  // namespace dodu::shell::testing
