@@ -10,6 +10,7 @@
 #include "entry/lookup_fields.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
+#include "entry/rural_property_form.h"
 #include "screen/message_box.h"
 #include "store/work_areas.h"
 #include "tax/rural.h"
@@ -158,6 +159,8 @@ Result<Profile> BuildProperties(EntryContext& ec, std::shared_ptr<RuralListRules
   p.number = kRuralPropertiesProfile;
   p.area = store::kRuralPropertiesArea;
   p.rect = kListRect;
+  // Abroad the two rows under the list hold the totals.
+  if (!brazil) p.rect.bottom = kListRect.bottom - 1;
   p.frame = 0;
   p.filter = ActivityFilter(activity);
   p.columns = {
@@ -180,8 +183,16 @@ Result<Profile> BuildProperties(EntryContext& ec, std::shared_ptr<RuralListRules
     p.columns.push_back(Col("OPC20US", "OPC20US", kMoney, "Opc.20% em US$"));
     p.columns.push_back(Col("OPC20RS", "OPC20RS", kMoney, "Opc.20% em R$ "));
   }
-  p.hooks.pre_edit = [](RecordBrowser& b, int column) {
+  p.hooks.pre_edit = [rules, brazil](RecordBrowser& b, int column) {
     const std::string& f = FieldOf(b, column);
+    // The digital cash book needs more of a property than the list shows:
+    // its name opens the whole form instead.
+    if (f == "I2R_01" && brazil && rules->ledger_mode == tax::kLedgerDigital) {
+      const Status st = RuralPropertyForm(b);
+      if (!st.ok() && !st.IsLocked()) b.ec().store.sink.Box(8, {st.message()}, "");
+      if (rules->totals_changed) rules->totals_changed();
+      return false;
+    }
     if (f == "RESUS" || f == "OPC20US" || f == "OPC20RS") {
       Box(b.ec(), {"Os valores aqui são calculados. Não pode editar."});
       return false;

@@ -367,11 +367,12 @@ class RuralScreen {
     Result<tax::PropertyAbroad> t = declaration::PropertiesAbroadTotals(c_.session);
     if (!t.ok()) return;
     const screen::Attr a = Attr();
-    tk_.Fill(23, 0, 23, screen::kScreenCols - 1, ' ', a);
-    tk_.Write(23, 0,
-              Cp850("TOTAIS Resultado 1 U$") + Money(t->result_us) +
-                  Cp850(" 20% da Receita Bruta US$") + Money(t->twenty_us),
-              a);
+    tk_.Fill(22, 0, 23, screen::kScreenCols - 1, ' ', a);
+    const std::string dollars = Cp850("TOTAIS Resultado 1 U$") + Money(t->result_us) + " ";
+    tk_.Write(22, 0, dollars + Cp850("20% da Receita Bruta US$") + Money(t->twenty_us), a);
+    // The 20 % in reais under the one in dollars.
+    tk_.Write(23, static_cast<int>(dollars.size()),
+              Cp850("20% da Receita Bruta  R$") + Money(t->twenty_rs), a);
     tk_.Flush();
   }
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ids.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
+#include "store/catalogue.h"
 #include "shell/declaration_menu_testutil.h"
 #include "store/work_areas.h"
 
@@ -165,8 +167,14 @@ TEST_F(RuralScreensTest, PropertyAbroadComputesItsResultsWhichCannotBeTyped) {
   EXPECT_TRUE(ShowedBox("Os valores aqui são calculados. Não pode editar.")) << vt_.DumpUtf8();
   EXPECT_EQ(RuralRows(16, {"VALUSE", "RESUS", "OPC20US", "OPC20RS"}),
             (Rows{{"5", "4000", "2000", "8060.2"}}));
-  EXPECT_NE(ScreenRow(23).find("TOTAIS Resultado 1 U$      4.000,00"), std::string::npos)
-      << ScreenRow(23);
+  EXPECT_NE(ScreenRow(22).find("TOTAIS Resultado 1 U$      4.000,00"), std::string::npos)
+      << ScreenRow(22);
+  // The 20 % of the receipts in reais under the one in dollars, each total
+  // ending where the other does.
+  const std::string dollars = ScreenRow(22), reais = ScreenRow(23);
+  const size_t us = dollars.find("20% da Receita Bruta US$      2.000,00");
+  EXPECT_NE(us, std::string::npos) << dollars;
+  EXPECT_EQ(reais.find("20% da Receita Bruta  R$      8.060,20"), us) << vt_.DumpUtf8();
   // Result I in reais is the dollar result at the settings' rate.
   RuralScreen(14, "N", "{Esc}");
   EXPECT_EQ(RuralVar("I4R_03"), "16120.4");
@@ -333,6 +341,137 @@ TEST_F(RuralScreensTest, AccountantRefusesAWrongCpfAndKeepsThePhoneDigits) {
   // The window shows the phone with its picture (the script runs out while it is open).
   EXPECT_THROW(RuralAction(108, ""), screen::ScriptExhausted);
   EXPECT_NE(vt_.DumpUtf8().find("Telefone  (11)98765-4321"), std::string::npos) << vt_.DumpUtf8();
+}
+
+// ---- the property form of the digital cash book ---------------------------------
+
+class RuralPropertyFormTest : public RuralScreensTest {
+ protected:
+  void SetUp() override {
+    // The municipalities of the installation, two of them beginning alike.
+    const store::TableDef* def = store::FindTable(64);
+    auto t = store::Table::Create(
+        *env_, root_ + "/inst/" + store::TableFileName(*def, store::NameContext{}) + ".DBF",
+        def->layout, store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    for (const auto& [name, uf, code] :
+         {std::tuple{"CAMPINAS", "SP", "3509502"}, std::tuple{"CAMPINA GRANDE", "PB", "2504009"},
+          std::tuple{"SANTOS", "SP", "3548500"}}) {
+      store::Record r = (*t)->BlankRecord();
+      ASSERT_TRUE(r.PutText("NOMEMUNI", name).ok());
+      ASSERT_TRUE(r.PutText("UNIFED", uf).ok());
+      ASSERT_TRUE(r.PutText("CODCID", code).ok());
+      ASSERT_TRUE((*t)->Append(r).ok());
+    }
+  }
+
+  // A valid CAEPF of base `base12`.
+  static std::string Caepf(const std::string& base12) {
+    return base12 + *core::CaepfDigits(base12);
+  }
+
+  static const std::vector<std::string>& FormFields() {
+    static const std::vector<std::string> f = {
+        "I2R_00",  "I2R_01",   "I2R_04", "I2R_06",   "NUM_IMR",    "COMP_IMR",
+        "UF_IMR",  "DISTR_IMR", "CODM_IMR", "CEP_IMR", "I2R_02",    "I2R_03",
+        "CAEPF",   "INSCR_ES", "PERC_CONTR", "TIPO_CONTR", "NOME_CONTR", "CPFPJ_CONT"};
+    return f;
+  }
+};
+
+// The name's column of the list opens the form; the keys go to it.
+std::string OnTheName(const std::string& form_keys) {
+  return RuralKeys(3, "{Right}") + "{Enter}" + form_keys;
+}
+
+TEST_F(RuralPropertyFormTest, PropertyTypedOnTheFormHoldsWhatTheCashBookFileReads) {
+  RuralTaxpayer({{"TIPO_LANCA", "2"}});
+  Open();
+  const std::string caepf = Caepf("123456789012");
+  // A new property on the append row: the municipality is found by the
+  // beginning of its name among the state's, the CPF is punctuated.
+  RuralScreen(12, "S",
+              OnTheName("1{Enter}FAZENDA BOA{Enter}60{Enter}ESTRADA 5{Enter}12{Enter}KM 3{Enter}"
+                        "SPCAMPI{Enter}13000100250{Enter}12345679" +
+                        caepf + "ISENTO{Enter}40{Enter}3{Enter}MARIA DA SILVA{Enter}11144477735{Enter}") +
+                  "{Esc}");
+  EXPECT_EQ(RuralRows(16, FormFields()),
+            (Rows{{"1", "FAZENDA BOA", "60", "ESTRADA 5", "12", "KM 3", "SP", "CAMPINAS",
+                   "3509502", "13000100", "250", "12345679", caepf, "ISENTO", "40", "3",
+                   "MARIA DA SILVA", "111.444.777-35"}}))
+      << vt_.DumpUtf8();
+  EXPECT_TRUE(ShowedBox("3 = Parceiro"));
+  // The property is the activity's in Brazil, under the list's cursor.
+  EXPECT_EQ(RuralRows(16, {"ATV_BRASIL", "CPF"}), (Rows{{"S", kCpf}}));
+  EXPECT_NE(vt_.DumpUtf8().find("FAZENDA BOA"), std::string::npos) << vt_.DumpUtf8();
+}
+
+TEST_F(RuralPropertyFormTest, SoleOwnerHasNoThirdParticipantAndOtherModesEditTheNameInPlace) {
+  RuralTaxpayer({{"TIPO_LANCA", "2"}});
+  Put(16, kCpf, {{"ATV_BRASIL", "S"}, {"I2R_00", "1"}, {"I2R_01", "SITIO"}, {"I2R_04", "100"},
+                 {"I2R_05", "1"}, {"UF_IMR", "SP"}, {"CEP_IMR", "1310100"}});
+  Open();
+  // Thirteen fields, the last left: the form ends without the third participant.
+  // (The postcode, typed as text, keeps its leading zero and its number.)
+  EXPECT_NO_THROW(RuralScreen(12, "S", OnTheName(RuralKeys(12, "{Enter}") + "IE 1{Enter}") +
+                                           "{Esc}"));
+  EXPECT_EQ(RuralRows(16, {"INSCR_ES", "NOME_CONTR", "CEP_IMR"}), (Rows{{"IE 1", "", "1310100"}}));
+  // Esc on the form's first field writes nothing.
+  RuralScreen(12, "S", OnTheName("{Esc}") + "{Esc}");
+  EXPECT_EQ(RuralRows(16, {"I2R_01"}), (Rows{{"SITIO"}}));
+  // In the plain cash book the name is a cell of the list.
+  RuralScreen(12, "S", "{Alt A}" + RuralKeys(3, "{Right}") + "{Enter}{Ctrl Y}CHACARA{Enter}{Esc}");
+  EXPECT_EQ(RuralVar("TIPO_LANCA"), "0");
+  EXPECT_EQ(RuralRows(16, {"I2R_01", "INSCR_ES"}), (Rows{{"CHACARA", "IE 1"}}));
+}
+
+TEST_F(RuralPropertyFormTest, EachCheckKeepsTheCursorAndTheValueIsNotWritten) {
+  struct Case {
+    const char* name;
+    int field;         // the form's field typed into (0-based)
+    std::string keys;  // typed there after clearing it
+    std::string box;   // shown
+    std::string field_name;
+    std::string kept;  // the record's value afterwards
+  } cases[] = {
+      {"share_above_100", 2, "150{Enter}", "Não pode ser mais que 100%!", "I2R_04", "60"},
+      {"unknown_state", 6, "XX", "Informe a Sigla do Estado", "UF_IMR", "SP"},
+      {"abroad_is_no_state", 6, "EX", "Informe a Sigla do Estado", "UF_IMR", "SP"},
+      {"municipality_of_another_state", 7, "CAMPINA G{Enter}{Esc}", "", "DISTR_IMR", "SANTOS"},
+      {"nirf_digit", 10, "12345678", "NIRF inválido", "I2R_03", "12345679"},
+      {"caepf_digits", 11, "12345678901200", "O dígito para esse número é:", "CAEPF", ""},
+      {"third_above_owner", 13, "61{Enter}", "Ela não pode ser maior que o proprietário!",
+       "PERC_CONTR", "10"},
+      {"third_condition", 14, "6", "5 = Outros", "TIPO_CONTR", "2"},
+      {"third_name_required", 15, "{Enter}", "Informe o nome do terceiro participante.",
+       "NOME_CONTR", "JOSE"},
+      {"third_id_digits", 16, "11144477736{Enter}", "está incorreto", "CPFPJ_CONT",
+       "111.444.777-35"},
+      {"third_id_required", 16, "{Enter}", "Informe o CPF ou CNPJ do terceiro participante.",
+       "CPFPJ_CONT", "111.444.777-35"},
+  };
+  RuralTaxpayer({{"TIPO_LANCA", "2"}});
+  Put(16, kCpf,
+      {{"ATV_BRASIL", "S"}, {"I2R_00", "1"}, {"I2R_01", "SITIO"}, {"I2R_04", "60"},
+       {"I2R_05", "1"}, {"UF_IMR", "SP"}, {"DISTR_IMR", "SANTOS"}, {"CODM_IMR", "3548500"},
+       {"I2R_03", "12345679"}, {"PERC_CONTR", "10"}, {"TIPO_CONTR", "2"},
+       {"NOME_CONTR", "JOSE"}, {"CPFPJ_CONT", "111.444.777-35"}});
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t boxes = Boxes().size();
+    // Passing the third's condition shows its meaning (one more Enter); the
+    // box is dismissed, Esc leaves the form and then the list.
+    RuralScreen(12, "S",
+                OnTheName(RuralKeys(c.field + (c.field > 14 ? 1 : 0), "{Enter}") + "{Ctrl Y}" +
+                          c.keys) +
+                    (c.box.empty() ? "" : "{Enter}") + "{Esc}{Esc}");
+    if (!c.box.empty()) {
+      ASSERT_GT(Boxes().size(), boxes) << vt_.DumpUtf8();
+      EXPECT_NE(Boxes().back().find(c.box), std::string::npos) << Boxes().back();
+    }
+    EXPECT_EQ(RuralRows(16, {c.field_name}), (Rows{{c.kept}})) << vt_.DumpUtf8();
+  }
 }
 
 

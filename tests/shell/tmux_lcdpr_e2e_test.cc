@@ -3,7 +3,7 @@
 // tables: the declaration menu's "Gera Arquivo LCDPR" writes the file with its
 // success box, the main menu's import window reads it back over the rural
 // rows of the producer; a property without municipality stops the file with
-// its box. Skipped where tmux or the built program is missing.
+// its box; a property typed on the form of screen 12 goes into the file. Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,7 +53,7 @@ class TmuxLcdprEndToEndTest : public testing::TmuxDemoTest {
   // The demo installed, and a producer in ledger mode 2 with one property
   // (in `district`), the cash account and a bank account, a receipt and an
   // expense.
-  void InstallWithProducer(const char* district) {
+  void InstallWithProducer(const char* district, bool with_property = true) {
     demo_ = folder_ + "/demo";
     ASSERT_TRUE(InstallDemo(*env_, demo_, ::dodu::testing::SourceDir() + "/data").ok());
     Add(9, {{"NOMECONTR", "JOAO PRODUTOR"}, {"TEMRURAL", "S"}, {"ATV_BRASIL", "S"},
@@ -63,10 +63,12 @@ class TmuxLcdprEndToEndTest : public testing::TmuxDemoTest {
     Add(1, {});
     Add(15, {{"ATV_BRASIL", "S"}, {"TIPO_LANCA", "2"}, {"OPT_20", "N"}, {"I3_01OR", "1500"},
              {"I3_02OD", "2000"}, {"NOME_CONT", "CONTADOR"}, {"CPFCNPJ_CO", "123.456.789-09"}});
-    Add(16, {{"ATV_BRASIL", "S"}, {"I2R_00", "1"}, {"I2R_01", "FAZENDA BOA"},
+    if (with_property) {
+      Add(16, {{"ATV_BRASIL", "S"}, {"I2R_00", "1"}, {"I2R_01", "FAZENDA BOA"},
              {"I2R_03", "1234567"}, {"CAEPF", "12345678901234"}, {"I2R_06", "ESTRADA 5"},
              {"DISTR_IMR", district}, {"UF_IMR", "SP"}, {"CODM_IMR", "3543402"},
-             {"CEP_IMR", "1310100"}, {"I2R_05", "1"}, {"I2R_04", "100"}});
+               {"CEP_IMR", "1310100"}, {"I2R_05", "1"}, {"I2R_04", "100"}});
+    }
     Add(21, {{"ATV_BRASIL", "S"}, {"COD_CONTA", "0"}, {"NOM_BANCO", "DINHEIRO"}});
     Add(21, {{"ATV_BRASIL", "S"}, {"COD_CONTA", "1"}, {"NRO_BANCO", "001"},
              {"NOM_BANCO", "BANCO UM"}, {"NRO_AGENC", "123"}, {"NRO_CONTA", "98765"}});
@@ -83,10 +85,18 @@ class TmuxLcdprEndToEndTest : public testing::TmuxDemoTest {
   // LCDPR" (the last of the rural menu, the tenth of the bar without
   // dependants).
   void GenerateLcdpr() {
+    ASSERT_NO_FATAL_FAILURE(OpenProducer());
+    ASSERT_NO_FATAL_FAILURE(MenuLcdpr());
+  }
+
+  void OpenProducer() {
     Keys("M-i");
     ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
     Keys(std::string(kProducerCpf) + " Enter");
     ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  }
+
+  void MenuLcdpr() {
     Keys("C-F10");
     Keys("Right Right Right Right Right Right Right Right Right Down");
     ASSERT_TRUE(WaitFor("Gera Arquivo LCDPR")) << Capture();
@@ -157,6 +167,48 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   EXPECT_EQ(Values(19, "DESCR"), (std::vector<std::string>{"VENDA DE MILHO", "ADUBO"}));
   EXPECT_EQ(Values(21, "NOM_BANCO"), std::vector<std::string>{"BANCO UM"});
   EXPECT_EQ(Values(15, "TIPO_LANCA"), std::vector<std::string>{"2"});
+  Leave();
+}
+
+TEST_F(TmuxLcdprEndToEndTest, PropertyTypedOnTheFormOfScreen12GoesIntoTheFile) {
+  ASSERT_NO_FATAL_FAILURE(InstallWithProducer("", false));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenProducer());
+  Keys("F12");
+  ASSERT_TRUE(WaitFor("Livro Caixa  Modo LCDPR")) << Capture();
+  // Agriculture, the whole of it, sole owner; then the name opens the form.
+  Keys("1 0 Enter");
+  ASSERT_TRUE(WaitFor("10 = Agricultura - Cultivo do solo")) << Capture();
+  Keys("Enter 1 0 0 Enter 1");
+  ASSERT_TRUE(WaitFor("1 = Proprietario Unico/Posseiro")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("100.00│1   │")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Imóvel - Livro Caixa Digital")) << Capture();
+  Keys("1 Enter 'FAZENDA' Space 'NOVA' Enter Enter 'ESTRADA' Space '9' Enter '7' Enter Enter");
+  // The state, then the municipality found among the state's with its code.
+  Keys("'SP' 'CAMPINAS' Enter");
+  ASSERT_TRUE(WaitFor("Cod. 3509502")) << Capture();
+  Keys("'13000100' '120' Enter '12345679' '12345678901242' '123456' Enter");
+  ASSERT_TRUE(WaitFor("FAZENDA NOVA")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(MenuLcdpr());
+  ASSERT_TRUE(WaitFor("gerado com sucesso.")) << Capture();
+  Result<std::string> text =
+      platform::ReadWholeFile(*env_, demo_ + "/LCDPR20-" + kProducerCpf + ".txt");
+  ASSERT_TRUE(text.ok()) << text.status().ToString();
+  EXPECT_NE(text->find("0040|001|BR|BRL|12345679|12345678901242|123456|FAZENDA NOVA|ESTRADA 9|7||"
+                       "CAMPINAS|SP|3509502|13000100|1|"),
+            std::string::npos)
+      << *text;
+  EXPECT_EQ(text->find("0045|"), std::string::npos) << "a sole owner has no third participant";
+  Keys("Enter");
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  EXPECT_EQ(Values(16, "CODM_IMR"), std::vector<std::string>{"3509502"});
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   Leave();
 }
 
