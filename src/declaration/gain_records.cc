@@ -1,10 +1,13 @@
 #include "declaration/gain_records.h"
 
-#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/variables.h"
 #include "declaration/session.h"
+#include "gains/gain_fields.h"
+#include "gains/gain_values.h"
 #include "store/dbf_record.h"
 #include "store/table.h"
 #include "store/workarea.h"
@@ -16,60 +19,39 @@ namespace {
 using core::Date;
 using core::Decimal;
 
-std::string Mm(int mm) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02d", mm);
-  return buf;
-}
-
-// Typed reads that keep the first failure, so a record converts in one pass.
-class FieldReader {
+// A record's fields for the gains library's reader, through the record's typed
+// getters: the first field missing, of another type or unreadable is kept
+// (kNotFound, kInvalid, kCorrupt) and the record is then refused whole.
+class StrictRecordSource {
  public:
-  explicit FieldReader(const store::Record& r) : r_(r) {}
-  Decimal Num(const std::string& f) {
-    Result<Decimal> v = r_.GetNumber(f);
-    if (!v.ok()) {
-      Fail(v.status());
-      return Decimal();
+  explicit StrictRecordSource(const store::Record& r) : r_(r) {}
+  std::optional<core::Value> operator()(std::string_view f, core::ValueType type) {
+    switch (type) {
+      case core::ValueType::kNumber:
+        return Keep(r_.GetNumber(f));
+      case core::ValueType::kDate:
+        return Keep(r_.GetDate(f));
+      case core::ValueType::kLogical:
+        return Keep(r_.GetLogical(f));
+      case core::ValueType::kText:
+        break;
     }
-    return *v;
-  }
-  int Int(const std::string& f) { return static_cast<int>(Num(f).ToScaled(0)); }
-  std::string Text(const std::string& f) {
-    Result<std::string> v = r_.GetTrimmed(f);
-    if (!v.ok()) {
-      Fail(v.status());
-      return std::string();
-    }
-    return *v;
-  }
-  char Flag(const std::string& f) {
-    Result<std::string> v = r_.GetText(f);
-    if (!v.ok()) {
-      Fail(v.status());
-      return ' ';
-    }
-    return v->empty() ? ' ' : (*v)[0];
-  }
-  Date DateOf(const std::string& f) {
-    Result<Date> v = r_.GetDate(f);
-    if (!v.ok()) {
-      Fail(v.status());
-      return Date();
-    }
-    return *v;
+    return Keep(r_.GetText(f));
   }
   const Status& status() const { return status_; }
 
  private:
-  void Fail(const Status& s) {
-    if (status_.ok()) status_ = s;
+  template <typename T>
+  std::optional<core::Value> Keep(Result<T> v) {
+    if (v.ok()) return core::Value(std::move(*v));
+    if (status_.ok()) status_ = v.status();
+    return std::nullopt;
   }
   const store::Record& r_;
   Status status_;
 };
 
-// Typed writes that keep the first failure.
+// Typed writes that keep the first failure, one per field of the lists.
 class FieldWriter {
  public:
   explicit FieldWriter(store::Record& r) : r_(r) {}
@@ -86,135 +68,6 @@ class FieldWriter {
   }
   store::Record& r_;
   Status status_;
-};
-
-// One list of the gain's fields for both directions.
-template <typename Io, typename G>
-void GainFields(Io& io, G& g) {
-  io.Int("BEM_NRO", g.bem_nro);
-  io.Int("RVAR_NRO", g.rvar_nro);
-  io.Text("DAY_TRADE", g.day_trade);
-  io.Int("TIPO_BEM", g.tipo_bem);
-  io.Flag("BEMBRASIL", g.bembrasil);
-  io.Text("CPFALIEN", g.cpfalien);
-  io.Int("CODNATUR", g.codnatur);
-  io.Text("NATUOPER", g.natuoper);
-  io.Int("COD_OPER", g.cod_oper);
-  io.Int("TIPOPART", g.tipopart);
-  io.Text("CODEXTE", g.codexte);
-  io.Int("NRO_ITEM", g.nro_item);
-  io.DateOf("DATA_ADQ", g.data_adq);
-  io.DateOf("DATA_ALI", g.data_ali);
-  io.DateOf("DATA_PAR", g.data_par);
-  io.Num("VAL_ALI", g.val_ali);
-  io.Num("VAL_CORR", g.val_corr);
-  io.Num("CUS_ATUAL", g.cus_atual);
-  io.Flag("PARCOMPRA", g.parcompra);
-  io.Flag("VEN_PRAZO", g.ven_prazo);
-  io.Num("PER_TRI", g.per_tri);
-  io.Num("GAN_TRIV", g.gan_triv);
-  io.Num("GAN_TRIP", g.gan_trip);
-  io.Num("PERIMP", g.perimp);
-  io.Num("VAL_IMPOSV", g.val_imposv);
-  io.Num("VAL_IMPOSP", g.val_imposp);
-  io.Num("IMPPAGO", g.imppago);
-  io.Num("VAL_NAOTRI", g.val_naotri);
-  io.Num("VAL_TRIBU", g.val_tribu);
-  io.Num("VAL_RECOL", g.val_recol);
-  io.Num("REDUCAO", g.reducao);
-  io.Num("FR1", g.fr1);
-  io.Num("FR2", g.fr2);
-  io.Num("FATOR1", g.fator1);
-  io.Num("FATOR2", g.fator2);
-  io.Flag("PEQ_VALOR", g.peq_valor);
-  io.Flag("OUTRAVEN", g.outraven);
-  io.Flag("UNIC_IMOV", g.unic_imov);
-  io.Flag("USU_440", g.usu_440);
-  io.Flag("USA_ART31", g.usa_art31);
-  io.Num("VAL_PARTE", g.val_parte);
-  io.Num("PERART31", g.perart31);
-  io.Flag("VENDAANT", g.vendaant);
-  io.Flag("FOIDIFE", g.foidife);
-  io.Num("VAL_ANTE", g.val_ante);
-  io.Num("VAL_DIFE", g.val_dife);
-  io.Num("IMP_DIFE", g.imp_dife);
-  io.Num("GANHOAN", g.ganhoan);
-  io.Num("CORR_ANTE", g.corr_ante);
-  io.Num("APLI_ANTE", g.apli_ante);
-  io.Num("VALALIUS", g.valalius);
-  io.Num("DOLARAQU", g.dolaraqu);
-  io.Num("DOLARVEN", g.dolarven);
-  io.Num("AQUI_BR", g.aqui_br);
-  io.Num("AQUI_US", g.aqui_us);
-  io.Num("ALIE_BR", g.alie_br);
-  io.Num("ALIE_US", g.alie_us);
-  io.Num("GCAP_BR", g.gcap_br);
-  io.Num("GCAP_US", g.gcap_us);
-  io.Num("IMP_PAGEX", g.imp_pagex);
-  io.Num("LEI_11083", g.lei_11083);
-  io.Num("CM_PONDER", g.cm_ponder);
-  io.Num("MOV_ACAO", g.mov_acao);
-  for (int i = 0; i < 12; ++i) {
-    const std::string m = Mm(i + 1);
-    auto& month = g.months[i];
-    io.Num("REC_MES" + m, month.rec_mes);
-    io.Int("DIA_REC" + m, month.dia_rec);
-    io.Num("VAL_TRI" + m, month.val_tri);
-    io.Num("IMP_DEV" + m, month.imp_dev);
-    io.Num("IMP_PAG" + m, month.imp_pag);
-    io.Num("IMP_LEI" + m, month.imp_lei);
-    io.Num("REC_USA" + m, month.rec_usa);
-    io.Num("VAL_USA" + m, month.val_usa);
-    io.Num("VAL_COR" + m, month.val_cor);
-    io.Num("VAL_A31" + m, month.val_a31);
-  }
-}
-
-template <typename Io, typename R>
-void CostFields(Io& io, R& r) {
-  io.Int("BEM_NRO", r.bem_nro);
-  io.Num("VALOR_CUST", r.valor_cust);
-  io.DateOf("DATA_CUST", r.data_cust);
-  io.Int("PER_RED", r.per_red);
-  io.Num("PER_RED1", r.per_red1);
-  io.Num("PER_RED2", r.per_red2);
-  io.Num("PER_CUST", r.per_cust);
-  io.Num("VALOR_REDU", r.valor_redu);
-  io.Num("CUST_UNI", r.cust_uni);
-  io.Num("RESUL_2", r.resul_2);
-  io.Num("RESUL_3", r.resul_3);
-  io.Int("TIPO_OPER", r.tipo_oper);
-  io.Num("MOV_ACAO", r.mov_acao);
-  io.Num("SALDO_ACAO", r.saldo_acao);
-  io.Num("CMED_COEF", r.cmed_coef);
-  io.Num("CM_PONDER", r.cm_ponder);
-}
-
-// Reading through the same field lists: each call assigns what it reads.
-class ReadInto {
- public:
-  explicit ReadInto(FieldReader& r) : r_(r) {}
-  void Int(const std::string& f, int& v) { v = r_.Int(f); }
-  void Num(const std::string& f, Decimal& v) { v = r_.Num(f); }
-  void Text(const std::string& f, std::string& v) { v = r_.Text(f); }
-  void Flag(const std::string& f, char& v) { v = r_.Flag(f); }
-  void DateOf(const std::string& f, Date& v) { v = r_.DateOf(f); }
-
- private:
-  FieldReader& r_;
-};
-
-class WriteFrom {
- public:
-  explicit WriteFrom(FieldWriter& w) : w_(w) {}
-  void Int(const std::string& f, int v) { w_.Int(f, v); }
-  void Num(const std::string& f, const Decimal& v) { w_.Num(f, v); }
-  void Text(const std::string& f, const std::string& v) { w_.Text(f, v); }
-  void Flag(const std::string& f, char v) { w_.Flag(f, v); }
-  void DateOf(const std::string& f, const Date& v) { w_.DateOf(f, v); }
-
- private:
-  FieldWriter& w_;
 };
 
 void SetNumberIfPresent(core::Variables& vars, const char* name, const Decimal& v) {
@@ -239,34 +92,28 @@ bool FlagVar(const core::Variables& vars, const char* name) {
 }  // namespace
 
 Result<gains::Gain> GainOf(const store::Record& record) {
-  gains::Gain g;
-  FieldReader r(record);
-  ReadInto io(r);
-  GainFields(io, g);
-  if (!r.status().ok()) return r.status();
+  StrictRecordSource source(record);
+  gains::Gain g = gains::GainOfFields(std::ref(source));
+  if (!source.status().ok()) return source.status();
   return g;
 }
 
 Status PutGain(store::Record& record, const gains::Gain& gain) {
   FieldWriter w(record);
-  WriteFrom io(w);
-  GainFields(io, gain);
+  gains::GainFieldList(w, gain);
   return w.status();
 }
 
 Result<gains::CostRow> CostRowOf(const store::Record& record) {
-  gains::CostRow c;
-  FieldReader r(record);
-  ReadInto io(r);
-  CostFields(io, c);
-  if (!r.status().ok()) return r.status();
+  StrictRecordSource source(record);
+  gains::CostRow c = gains::CostRowOfFields(std::ref(source));
+  if (!source.status().ok()) return source.status();
   return c;
 }
 
 Status PutCostRow(store::Record& record, const gains::CostRow& row) {
   FieldWriter w(record);
-  WriteFrom io(w);
-  CostFields(io, row);
+  gains::CostFieldList(w, row);
   return w.status();
 }
 

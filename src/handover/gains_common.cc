@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "gains/gain_values.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
 #include "handover/internal/gains.h"
@@ -14,12 +15,6 @@ namespace dodu::handover::internal {
 namespace {
 
 using gains::Gain;
-
-char Flag(const Row& r, std::string_view field) {
-  const std::string v = RowText(r, field);
-  return v.empty() ? ' ' : v[0];
-}
-int Int(const Row& r, std::string_view field) { return IntOf(RowNum(r, field)); }
 
 std::string Two(int n) {
   char buf[16];
@@ -31,108 +26,23 @@ std::string AmountText(const Decimal& v) { return FormatNumber(v, NumberFormat::
 
 }  // namespace
 
-gains::Gain GainOfRow(const Row& r) {
-  Gain g;
-  g.bem_nro = Int(r, "BEM_NRO");
-  g.rvar_nro = Int(r, "RVAR_NRO");
-  g.day_trade = RowTrimmed(r, "DAY_TRADE");
-  g.tipo_bem = Int(r, "TIPO_BEM");
-  g.bembrasil = Flag(r, "BEMBRASIL");
-  g.cpfalien = RowTrimmed(r, "CPFALIEN");
-  g.codnatur = Int(r, "CODNATUR");
-  g.natuoper = RowText(r, "NATUOPER");
-  g.cod_oper = Int(r, "COD_OPER");
-  g.tipopart = Int(r, "TIPOPART");
-  g.codexte = RowTrimmed(r, "CODEXTE");
-  g.nro_item = Int(r, "NRO_ITEM");
-  g.data_adq = RowDate(r, "DATA_ADQ");
-  g.data_ali = RowDate(r, "DATA_ALI");
-  g.data_par = RowDate(r, "DATA_PAR");
-  g.val_ali = RowNum(r, "VAL_ALI");
-  g.val_corr = RowNum(r, "VAL_CORR");
-  g.cus_atual = RowNum(r, "CUS_ATUAL");
-  g.parcompra = Flag(r, "PARCOMPRA");
-  g.ven_prazo = Flag(r, "VEN_PRAZO");
-  g.per_tri = RowNum(r, "PER_TRI");
-  g.gan_triv = RowNum(r, "GAN_TRIV");
-  g.gan_trip = RowNum(r, "GAN_TRIP");
-  g.perimp = RowNum(r, "PERIMP");
-  g.val_imposv = RowNum(r, "VAL_IMPOSV");
-  g.val_imposp = RowNum(r, "VAL_IMPOSP");
-  g.imppago = RowNum(r, "IMPPAGO");
-  g.val_naotri = RowNum(r, "VAL_NAOTRI");
-  g.val_tribu = RowNum(r, "VAL_TRIBU");
-  g.val_recol = RowNum(r, "VAL_RECOL");
-  g.reducao = RowNum(r, "REDUCAO");
-  g.fr1 = RowNum(r, "FR1");
-  g.fr2 = RowNum(r, "FR2");
-  g.fator1 = RowNum(r, "FATOR1");
-  g.fator2 = RowNum(r, "FATOR2");
-  g.peq_valor = Flag(r, "PEQ_VALOR");
-  g.outraven = Flag(r, "OUTRAVEN");
-  g.unic_imov = Flag(r, "UNIC_IMOV");
-  g.usu_440 = Flag(r, "USU_440");
-  g.usa_art31 = Flag(r, "USA_ART31");
-  g.val_parte = RowNum(r, "VAL_PARTE");
-  g.perart31 = RowNum(r, "PERART31");
-  g.vendaant = Flag(r, "VENDAANT");
-  g.foidife = Flag(r, "FOIDIFE");
-  g.val_ante = RowNum(r, "VAL_ANTE");
-  g.val_dife = RowNum(r, "VAL_DIFE");
-  g.imp_dife = RowNum(r, "IMP_DIFE");
-  g.ganhoan = RowNum(r, "GANHOAN");
-  g.corr_ante = RowNum(r, "CORR_ANTE");
-  g.apli_ante = RowNum(r, "APLI_ANTE");
-  g.valalius = RowNum(r, "VALALIUS");
-  g.dolaraqu = RowNum(r, "DOLARAQU");
-  g.dolarven = RowNum(r, "DOLARVEN");
-  g.aqui_br = RowNum(r, "AQUI_BR");
-  g.aqui_us = RowNum(r, "AQUI_US");
-  g.alie_br = RowNum(r, "ALIE_BR");
-  g.alie_us = RowNum(r, "ALIE_US");
-  g.gcap_br = RowNum(r, "GCAP_BR");
-  g.gcap_us = RowNum(r, "GCAP_US");
-  g.imp_pagex = RowNum(r, "IMP_PAGEX");
-  g.lei_11083 = RowNum(r, "LEI_11083");
-  g.cm_ponder = RowNum(r, "CM_PONDER");
-  g.mov_acao = RowNum(r, "MOV_ACAO");
-  for (int m = 1; m <= 12; ++m) {
-    const std::string mm = Two(m);
-    gains::GainMonth& month = g.months[m - 1];
-    month.rec_mes = RowNum(r, "REC_MES" + mm);
-    month.dia_rec = Int(r, "DIA_REC" + mm);
-    month.val_tri = RowNum(r, "VAL_TRI" + mm);
-    month.imp_dev = RowNum(r, "IMP_DEV" + mm);
-    month.imp_pag = RowNum(r, "IMP_PAG" + mm);
-    month.imp_lei = RowNum(r, "IMP_LEI" + mm);
-    month.rec_usa = RowNum(r, "REC_USA" + mm);
-    month.val_usa = RowNum(r, "VAL_USA" + mm);
-    month.val_cor = RowNum(r, "VAL_COR" + mm);
-    month.val_a31 = RowNum(r, "VAL_A31" + mm);
-  }
-  return g;
+namespace {
+
+// The row's fields through the gains library's reader, the one reading every
+// path gives a table-07 or table-08 row.
+gains::FieldSource SourceOf(const Row& r) {
+  return [&r](std::string_view field, core::ValueType) -> std::optional<core::Value> {
+    const core::Value* v = r.Find(field);
+    if (v == nullptr) return std::nullopt;
+    return *v;
+  };
 }
 
-gains::CostRow CostOfRow(const Row& r) {
-  gains::CostRow c;
-  c.bem_nro = Int(r, "BEM_NRO");
-  c.valor_cust = RowNum(r, "VALOR_CUST");
-  c.data_cust = RowDate(r, "DATA_CUST");
-  c.per_red = Int(r, "PER_RED");
-  c.per_red1 = RowNum(r, "PER_RED1");
-  c.per_red2 = RowNum(r, "PER_RED2");
-  c.per_cust = RowNum(r, "PER_CUST");
-  c.valor_redu = RowNum(r, "VALOR_REDU");
-  c.cust_uni = RowNum(r, "CUST_UNI");
-  c.resul_2 = RowNum(r, "RESUL_2");
-  c.resul_3 = RowNum(r, "RESUL_3");
-  c.tipo_oper = Int(r, "TIPO_OPER");
-  c.mov_acao = RowNum(r, "MOV_ACAO");
-  c.saldo_acao = RowNum(r, "SALDO_ACAO");
-  c.cmed_coef = RowNum(r, "CMED_COEF");
-  c.cm_ponder = RowNum(r, "CM_PONDER");
-  return c;
-}
+}  // namespace
+
+gains::Gain GainOfRow(const Row& r) { return gains::GainOfFields(SourceOf(r)); }
+
+gains::CostRow CostOfRow(const Row& r) { return gains::CostRowOfFields(SourceOf(r)); }
 
 Decimal Ratio(const Decimal& a, const Decimal& b, int places, core::Rounding mode) {
   if (b.IsZero()) return Decimal();

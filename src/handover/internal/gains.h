@@ -38,7 +38,8 @@ struct Sale {
   Decimal Num(std::string_view field) const { return RowNum(*row, field); }
 };
 
-// The typed record of a table-07 row and of a table-08 row (lenient, as rows).
+// The typed record of a table-07 row and of a table-08 row, read as the
+// declaration and the print run read them (gains::GainOfFields).
 gains::Gain GainOfRow(const Row& r);
 gains::CostRow CostOfRow(const Row& r);
 
