@@ -58,10 +58,16 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   ASSERT_NO_FATAL_FAILURE(SaveShownText());
   ASSERT_TRUE(WaitFor("Outro tipo de DARF?")) << Capture();
   Keys("N");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
+  // The file is written once the run ends: on a loaded machine that may take
+  // a while after the answer.
   const std::string work = WorkFolder(demo);
-  const std::vector<std::string> pdfs = PdfFiles(work);
+  std::vector<std::string> pdfs = PdfFiles(work);
+  for (int i = 0; i < 400 && pdfs.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pdfs = PdfFiles(work);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its last bytes
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs.front().substr(0, 23), "Darf Multa - 12-2019 - ");
   const std::string pdf = work + "/" + pdfs.front();
