@@ -13,15 +13,6 @@
 namespace dodu::shell::testing {
 namespace {
 
-class NoControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class AssetsScreenTest : public DeclarationMenuTest {
  protected:
   AssetsScreenTest() {
@@ -82,7 +73,7 @@ class AssetsScreenTest : public DeclarationMenuTest {
   entry::EntryContext ec{tk_, station_.ctx, station_.areas, es};
   entry::ProfileRegistry profiles;
   DeclarationState state;
-  NoControl control;
+  ScreenAloneControl control;
   bool earlier_screen5 = false;
 };
 

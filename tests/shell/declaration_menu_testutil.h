@@ -55,6 +55,21 @@ class MenuHooks : public declaration::DeclarationHooks {
   }
 };
 
+// The control of a screen run on its own: no hot keys, no commands. Mudatel
+// answers `moves` (true: the key leaves the screen, as a move to another one).
+class ScreenAloneControl : public DeclarationControl {
+ public:
+  explicit ScreenAloneControl(bool moves = false) : moves_(moves) {}
+  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
+  bool Run(DeclarationCommand) override { return false; }
+  bool Mudatel(screen::Key) override { return moves_; }
+  void Quetel(int, bool) override {}
+  Status Mudatel1() override { return Status::Ok(); }
+
+ private:
+  bool moves_;
+};
+
 class DeclarationMenuTest : public ::testing::Test {
  protected:
   DeclarationMenuTest()

@@ -15,15 +15,6 @@
 
 namespace dodu::shell::testing {
 
-class GainQuietControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class GainScreenTest : public DeclarationMenuTest {
  protected:
   GainScreenTest() { RegisterGainScreens(screens_, profiles_, entry_); }
@@ -69,7 +60,7 @@ class GainScreenTest : public DeclarationMenuTest {
   entry::EntryContext entry_{tk_, station_.ctx, station_.areas, entry_state_};
   entry::ProfileRegistry profiles_;
   DeclarationState state_;
-  GainQuietControl control_;
+  ScreenAloneControl control_;
 };
 
 }  // namespace dodu::shell::testing

@@ -12,15 +12,6 @@
 namespace dodu::shell::testing {
 namespace {
 
-class QuietControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class GainsWindowTest : public DeclarationMenuTest {
  protected:
   GainsWindowTest() { RegisterIncomeScreens(screens_, profiles_, entry_); }
@@ -42,7 +33,7 @@ class GainsWindowTest : public DeclarationMenuTest {
   entry::EntryContext entry_{tk_, station_.ctx, station_.areas, entry_state_};
   entry::ProfileRegistry profiles_;
   DeclarationState state_;
-  QuietControl control_;
+  ScreenAloneControl control_;
 };
 
 TEST_F(GainsWindowTest, ComputedColumnShowsTheExemptPartsOfTheGains) {

@@ -15,16 +15,6 @@ namespace {
 using core::Date;
 using core::Decimal;
 
-// The control of a screen run on its own: no hot keys, no moves.
-class StillControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 using Row = std::vector<std::pair<std::string, std::string>>;
 
 class IdentScreenTest : public DeclarationMenuTest {
@@ -81,7 +71,7 @@ class IdentScreenTest : public DeclarationMenuTest {
   IdentificationServices services_;
   ScreenRegistry registry_;
   DeclarationState state_;
-  StillControl control_;
+  ScreenAloneControl control_;
 };
 
 std::string Skip(int n) {

@@ -19,15 +19,6 @@ using screen::Key;
 
 constexpr char kDependantCpf[] = "98765432100";
 
-class MovingControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return true; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class LeaoScreenTest : public DeclarationMenuTest {
  protected:
   LeaoScreenTest() : entry_{tk_, station_.ctx, station_.areas, entry_state_} {
@@ -88,7 +79,7 @@ class LeaoScreenTest : public DeclarationMenuTest {
   entry::EntryContext entry_;
   entry::ProfileRegistry profiles_;
   DeclarationState state_;
-  MovingControl control_;
+  ScreenAloneControl control_{true};
 };
 
 TEST_F(LeaoScreenTest, MissingSelicMonthIsToldInTheScreensCodePage) {

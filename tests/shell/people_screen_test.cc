@@ -13,15 +13,6 @@
 namespace dodu::shell::testing {
 namespace {
 
-class PeopleNoControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return false; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class PeopleScreenTest : public DeclarationMenuTest {
  protected:
   PeopleScreenTest() : entry_{station_.tk, station_.ctx, station_.areas, entry_state_} {
@@ -56,7 +47,7 @@ class PeopleScreenTest : public DeclarationMenuTest {
   entry::EntryState entry_state_;
   entry::EntryContext entry_;
   entry::ProfileRegistry profiles_;
-  PeopleNoControl control_;
+  ScreenAloneControl control_;
 };
 
 TEST_F(PeopleScreenTest, DependantAndItsMedicalPaymentAreSaved) {

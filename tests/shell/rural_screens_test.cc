@@ -23,15 +23,6 @@ namespace {
 
 using screen::Key;
 
-class RuralNoControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return true; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 class RuralScreensTest : public DeclarationMenuTest {
  protected:
   RuralScreensTest() : entry_{station_.tk, station_.ctx, station_.areas, entry_state_} {
@@ -143,7 +134,7 @@ class RuralScreensTest : public DeclarationMenuTest {
   entry::EntryState entry_state_;
   entry::EntryContext entry_;
   entry::ProfileRegistry profiles_;
-  RuralNoControl control_;
+  ScreenAloneControl control_{true};
 };
 
 using Rows = std::vector<std::vector<std::string>>;

@@ -17,15 +17,6 @@ using screen::Key;
 
 constexpr char kVarDepCpf[] = "12345678909";
 
-class VarIncomeControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return true; }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-};
-
 // n presses of `key`.
 std::string Times(int n, const std::string& key) {
   std::string s;
@@ -96,7 +87,7 @@ class VariableIncomeScreenTest : public DeclarationMenuTest {
   entry::EntryState entry_state_;
   entry::EntryContext entry_;
   DeclarationState state_;
-  VarIncomeControl control_;
+  ScreenAloneControl control_{true};
 };
 
 TEST_F(VariableIncomeScreenTest, TypedCellsAreRecomputedStoredAndFigured) {
