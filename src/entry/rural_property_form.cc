@@ -108,6 +108,7 @@ class PropertyForm {
   screen::MapVariableStore& vars() { return vars_; }
 
   Status Run() {
+    code_state_ = TextOf(vars_.Get("UF_IMR"));
     screen::Toolkit& tk = ec_.tk;
     std::vector<Line> lines = Lines();
     screen::SavedRegion saved = tk.Save(kTop, kLeft, kBottom, kRight);
@@ -203,9 +204,14 @@ class PropertyForm {
 
   bool State(VariableStore& v, ActiveField&) {
     const std::string uf = TextOf(v.Get("UF_IMR"));
-    if (uf.empty() || (uf != "EX" && IsStateCode(uf))) return true;
-    Box(ec_.tk, {"Informe a Sigla do Estado"});
-    return false;
+    if (!uf.empty() && (uf == "EX" || !IsStateCode(uf))) {
+      Box(ec_.tk, {"Informe a Sigla do Estado"});
+      return false;
+    }
+    // The municipality's code belongs to the state it was chosen in: another
+    // state takes it away (the name stays, to be sought again there).
+    if (uf != code_state_ && !TextOf(v.Get("CODM_IMR")).empty()) SetCode(v, "");
+    return true;
   }
 
   // The name typed is looked up among the state's municipalities (the first
@@ -270,6 +276,7 @@ class PropertyForm {
   }
 
   void SetCode(VariableStore& v, const std::string& code) {
+    code_state_ = TextOf(v.Get("UF_IMR"));
     (void)v.Set("CODM_IMR", EditValue(code));
     DrawCode();
   }
@@ -324,6 +331,7 @@ class PropertyForm {
   EntryContext& ec_;
   int condition_;
   screen::MapVariableStore vars_;
+  std::string code_state_;  // the state CODM_IMR was chosen in
 };
 
 }  // namespace

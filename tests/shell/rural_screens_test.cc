@@ -465,6 +465,24 @@ TEST_F(RuralPropertyFormTest, EachCheckKeepsTheCursorAndTheValueIsNotWritten) {
   }
 }
 
+// Fault: the state changed after the municipality had been chosen, and the
+// form left with Esc before the municipality was passed again, kept the code
+// of the other state's municipality, which the cash book's file then wrote
+// beside the new state.
+TEST_F(RuralPropertyFormTest, AnotherStateTakesTheMunicipalitysCodeAway) {
+  RuralTaxpayer({{"TIPO_LANCA", "2"}});
+  Put(16, kCpf,
+      {{"ATV_BRASIL", "S"}, {"I2R_00", "1"}, {"I2R_01", "SITIO"}, {"I2R_04", "100"},
+       {"I2R_05", "1"}, {"UF_IMR", "SP"}, {"DISTR_IMR", "SANTOS"}, {"CODM_IMR", "3548500"}});
+  Open();
+  // The same state typed again keeps it; another one takes it away.
+  RuralScreen(12, "S", OnTheName(RuralKeys(6, "{Enter}") + "{Ctrl Y}SP") + "{Esc}{Esc}");
+  EXPECT_EQ(RuralRows(16, {"UF_IMR", "DISTR_IMR", "CODM_IMR"}), (Rows{{"SP", "SANTOS", "3548500"}}))
+      << vt_.DumpUtf8();
+  RuralScreen(12, "S", OnTheName(RuralKeys(6, "{Enter}") + "{Ctrl Y}RJ") + "{Esc}{Esc}");
+  EXPECT_EQ(RuralRows(16, {"UF_IMR", "DISTR_IMR", "CODM_IMR"}), (Rows{{"RJ", "SANTOS", ""}}))
+      << vt_.DumpUtf8();
+}
 
 }  // namespace
 }  // namespace dodu::shell::testing
