@@ -41,6 +41,9 @@ class RebuildHook final : public IndexHook {
     }
     return f;
   }
+  std::optional<KeyBuild> RewriteKeyBuild() override {
+    return KeyBuild{{platform::TemporaryNameFor(env_, file_.path), file_.path}, file_.expression};
+  }
   Status OnReplaced(DbfFile&) override { return Status::Ok(); }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/status.h"
@@ -25,6 +26,16 @@ Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::s
                                 const std::string& expression, const TableStamp& stamp,
                                 bool sync = true);
 
+// Several index files of one table built in one read of it: each file of
+// `files` (path, key expression) as BuildIndexFile builds it, in that order.
+struct IndexBuild {
+  std::string path;
+  std::string expression;
+};
+Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table,
+                                              const std::vector<IndexBuild>& files,
+                                              const TableStamp& stamp, bool sync = true);
+
 class OrderIndex final : public IndexHook {
  public:
   OrderIndex(platform::Env& env, std::string path, CdxIndex index)
@@ -41,6 +52,7 @@ class OrderIndex final : public IndexHook {
   void ChangeAbandoned(RecNo recno, bool unchanged) override;
   Status OnChange(RecNo recno, std::string_view before, std::string_view after) override;
   Result<ReplacementFile> BuildForRewrite(DbfFile& table, const TableStamp& stamp) override;
+  std::optional<KeyBuild> RewriteKeyBuild() override;
   Status OnReplaced(DbfFile& table) override;
 
  private:
