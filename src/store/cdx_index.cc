@@ -32,6 +32,13 @@ Result<std::string> ReadExact(platform::File& file, uint64_t off, size_t n, cons
   return buf;
 }
 
+bool OnLocalDisk(platform::Env& env, const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  Result<bool> network = env.IsNetworkFilesystem(folder);
+  return network.ok() && !*network;
+}
+
 std::string TagFromPath(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -169,9 +176,21 @@ void CdxIndex::Impl::Forget() {
   loaded = false;
 }
 
+bool CdxIndex::Impl::CacheCurrent() {
+  if (!loaded || !stamp.present) return false;
+  std::array<char, cdx::kStampEnd - cdx::kOffStampMagic> b{};
+  Result<size_t> got = file->ReadAt(cdx::kOffStampMagic, {reinterpret_cast<std::byte*>(b.data()), b.size()});
+  if (!got.ok() || *got != b.size()) return false;
+  const std::string_view s(b.data(), b.size());
+  return std::memcmp(b.data(), cdx::kStampMagic, 4) == 0 &&
+         cdx::Le32(s, cdx::kOffChangeCounter - cdx::kOffStampMagic) == counter &&
+         static_cast<uint8_t>(b[cdx::kOffState - cdx::kOffStampMagic]) == cdx::kStateClean;
+}
+
 Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   auto it = cache.find(off);
   if (it != cache.end()) return it->second;
+  if (cache_only) return Status::NotFound(Where(off) + ": not held");
   if (off % cdx::kPageSize != 0 || off < cdx::kFirstNode || off + cdx::kPageSize > file_size) {
     return Status::Corrupt(Where(off) + ": index damaged: node outside the file");
   }
@@ -260,26 +279,7 @@ Status CdxIndex::Impl::EndChange(uint32_t record_count) {
 // Impl: walking and changing the tree.
 
 Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::Descend(const Before& before, bool clamp) {
-  std::vector<Step> path;
-  uint32_t off = root;
-  for (int depth = 0;; ++depth) {
-    if (depth >= kMaxDepth) return Status::Corrupt(Where(off) + ": tree too deep (a cycle?)");
-    DODU_ASSIGN_OR_RETURN(auto node, Read(off));
-    const auto& es = node->entries;
-    size_t idx = static_cast<size_t>(
-        std::partition_point(es.begin(), es.end(), [&](const Entry& e) { return before(e); }) - es.begin());
-    if (node->leaf) {
-      path.push_back({off, node, idx});
-      return path;
-    }
-    if (es.empty()) return Status::Corrupt(Where(off) + ": empty interior node");
-    if (idx == es.size()) {
-      if (!clamp) return std::vector<Step>();
-      idx = es.size() - 1;
-    }
-    path.push_back({off, node, idx});
-    off = es[idx].child;
-  }
+  return DescendBy(before, clamp);
 }
 
 Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::Edge(bool rightmost) {
@@ -707,6 +707,7 @@ Result<CdxIndex> CdxIndex::CreateFromRun(platform::Env& env, const std::string& 
   impl->tag = tag;
   impl->key_length = expr.length();
   impl->pad = expr.type() == KeyType::kCharacter ? ' ' : '\0';
+  impl->local = OnLocalDisk(env, path);
   DODU_RETURN_IF_ERROR(impl->Refresh());
   return CdxIndex(std::move(impl));
 }
@@ -801,6 +802,7 @@ Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, con
   impl->key_length = klen;
   impl->pad = impl->expr.type() == KeyType::kCharacter ? ' ' : '\0';
   impl->tag_header = tag_header;
+  impl->local = OnLocalDisk(env, path);
   {
     // Under the lock: a change another station is writing right now ends first.
     DODU_ASSIGN_OR_RETURN(IndexLock lock, impl->Lock(platform::LockType::kShared));

@@ -423,6 +423,41 @@ TEST(CdxIndexLock, ChangesAndReadsWaitForTheIndexLock) {
   EXPECT_EQ(idx->Remove(Pad("2", 11), 2).code(), StatusCode::kLocked);
 }
 
+// A seek answers from the nodes it holds, without the index lock, while the
+// stamp shows no change since they were read. On a network share a read of
+// the stamp without the lock may be stale, so there every read takes the lock
+// and waits for a station inside a change.
+TEST(CdxIndexLock, HeldNodesAnswerWithoutTheLockOnlyOnALocalDisk) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    platform::MemoryEnv env;
+    ASSERT_OK(env.CreateDir("/share"));
+    env.SetNetwork("/share", network);
+    auto e = KeyExpr::Compile("CPF", kIndexLayout);
+    ASSERT_OK(e);
+    auto idx = CdxIndex::Create(env, "/share/HELD.CDX", *e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}}, 1, 2);
+    ASSERT_OK(idx);
+    auto cur = idx->NewCursor();
+    ASSERT_TRUE(*cur.Seek("2"));  // the nodes are held now
+    auto other = env.Open("/share/HELD.CDX", platform::OpenMode::kReadWrite);
+    ASSERT_OK(other);
+    ASSERT_OK((*other)->TryLock(0x7FFFFF00, 1, platform::LockType::kExclusive));
+    Result<bool> again = cur.Seek("1");
+    if (network) {
+      EXPECT_EQ(again.status().code(), StatusCode::kLocked);
+    } else {
+      ASSERT_OK(again);
+      EXPECT_TRUE(*again);
+      EXPECT_EQ(cur.recno(), 1u);
+      // Once the other station marks its change, the held nodes are not used.
+      const std::byte writing[1] = {std::byte{1}};
+      ASSERT_OK((*other)->WriteAt(0x30, writing));
+      EXPECT_EQ(cur.Seek("2").status().code(), StatusCode::kLocked);
+    }
+    ASSERT_OK((*other)->Unlock(0x7FFFFF00, 1));
+  }
+}
+
 TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   KeyExpr e = Expr("CPF");
   CdxIndex idx = Build("STAMP.CDX", e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}}, 41);
