@@ -1,10 +1,12 @@
 // Work areas and their navigation.
 #include "store/workarea.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/collation.h"
 #include "platform/paths.h"
+#include "store/dbf_file.h"
 
 namespace dodu::store {
 namespace {
@@ -107,7 +109,24 @@ Status WorkArea::CompareOrderWithRecords(std::string_view key) {
                              ", which does not carry it (reindex)");
     }
   }
-  for (uint32_t n = 1; n <= count; ++n) {
+  // The records in runs of about 1 MiB: one read each, not one per record.
+  DbfFile& dbf = table_->file();
+  const size_t len = dbf.header().record_length;
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, len)));
+  const uint32_t readable = std::min(count, dbf.record_count());
+  for (uint32_t first = 1; first <= readable; first += per_run) {
+    const uint32_t k = std::min(per_run, readable - first + 1);
+    DODU_ASSIGN_OR_RETURN(std::string run, dbf.ReadRecords(RecNo{first}, k));
+    for (uint32_t i = 0; i < k; ++i) {
+      const uint32_t n = first + i;
+      if (listed.count(n) != 0) continue;
+      if (carries(order.expr().EvaluateImage(std::string_view(run).substr(static_cast<size_t>(i) * len, len)))) {
+        return Status::Corrupt(order.path() + ": index damaged: record " + std::to_string(n) + " of " +
+                               table_->path() + " is missing from the order (reindex)");
+      }
+    }
+  }
+  for (uint32_t n = readable + 1; n <= count; ++n) {
     if (listed.count(n) != 0) continue;
     DODU_ASSIGN_OR_RETURN(Record r, table_->Read(RecNo{n}));
     if (carries(order.expr().EvaluateImage(r.bytes()))) {
