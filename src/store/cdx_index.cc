@@ -428,6 +428,7 @@ const std::string& CdxIndex::tag() const { return impl_->tag; }
 const std::string& CdxIndex::path() const { return impl_->path; }
 int CdxIndex::key_length() const { return impl_->key_length; }
 const CdxStamp& CdxIndex::stamp() const { return impl_->stamp; }
+uint32_t CdxIndex::change_counter() const { return impl_->counter; }
 Status CdxIndex::Refresh() {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   return Status::Ok();

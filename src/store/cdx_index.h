@@ -94,6 +94,8 @@ class CdxIndex {
   Status Refresh();
   // The stamp as last read (Refresh to be current).
   const CdxStamp& stamp() const;
+  // The file's change counter as last read: every change bumps it once.
+  uint32_t change_counter() const;
   // Writes generation and record count into the stamp.
   Status SetStamp(uint32_t generation, uint32_t record_count);
 

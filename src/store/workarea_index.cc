@@ -64,7 +64,9 @@ Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table
 }
 
 Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
-  return index_.Insert(index_.expr().EvaluateImage(record), recno.value);
+  DODU_RETURN_IF_ERROR(index_.Insert(index_.expr().EvaluateImage(record), recno.value));
+  ++own_changes_;
+  return Status::Ok();
 }
 
 Status OrderIndex::BeforeChange(RecNo, std::string_view before, std::string_view after) {
@@ -86,10 +88,16 @@ void OrderIndex::ChangeAbandoned(RecNo, bool unchanged) {
 Status OrderIndex::OnChange(RecNo recno, std::string_view before, std::string_view after) {
   const std::string old_key = index_.expr().EvaluateImage(before);
   const std::string new_key = index_.expr().EvaluateImage(after);
-  if (!pending_) return index_.Update(old_key, new_key, recno.value);
-  CdxIndex::KeyChange change = std::move(*pending_);
-  pending_.reset();
-  return change.Commit(old_key, new_key, recno.value);
+  Status st = Status::Ok();
+  if (!pending_) {
+    st = index_.Update(old_key, new_key, recno.value);
+  } else {
+    CdxIndex::KeyChange change = std::move(*pending_);
+    pending_.reset();
+    st = change.Commit(old_key, new_key, recno.value);
+  }
+  if (st.ok() && old_key != new_key) ++own_changes_;
+  return st;
 }
 
 Result<ReplacementFile> OrderIndex::BuildForRewrite(DbfFile& table, const TableStamp& stamp) {

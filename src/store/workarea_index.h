@@ -44,6 +44,9 @@ class OrderIndex final : public IndexHook {
   const std::string& path() const { return path_; }
   CdxIndex& index() { return index_; }
   const KeyExpr& expr() const { return index_.expr(); }
+  // Changes of the index made through this hook (each bumps its change
+  // counter once): a counter that moved by more was changed some other way.
+  uint64_t own_changes() const { return own_changes_; }
 
   Status OnAppend(RecNo recno, std::string_view record) override;
   // A changed key is moved in one change of the index marked before the
@@ -60,6 +63,7 @@ class OrderIndex final : public IndexHook {
   std::string path_;
   CdxIndex index_;
   std::optional<CdxIndex::KeyChange> pending_;
+  uint64_t own_changes_ = 0;
 };
 
 }  // namespace dodu::store

@@ -108,5 +108,31 @@ TEST_F(LargeOrderDamageTest, FullCheckSeesAMissingRecordInEveryRunOfTheTable) {
   }
 }
 
+// An import held the register exclusively and checked the whole order for
+// every new taxpayer: a run of N imports read the register N times. Under an
+// exclusive open the order is compared once; the appends made through the
+// open keep it right, so the next taxpayers' checks read nothing, while a
+// change of the index made any other way brings the whole comparison back.
+TEST_F(LargeOrderDamageTest, ExclusiveOpenComparesTheWholeOrderOnceForItsOwnAppends) {
+  ASSERT_EQ(area->table().sharing(), Sharing::kExclusive);
+  EXPECT_OK(area->VerifyOrderFor("99999"));
+  int check_reads = 0;
+  for (uint32_t i = 0; i < 20; ++i) {
+    const std::string key = LargeTableKey(90000 + i);
+    env.ResetCounts();
+    EXPECT_OK(area->VerifyOrderFor(key));
+    check_reads += env.count(platform::FaultEnv::Op::kRead);
+    Record r = area->table().BlankRecord();
+    ASSERT_OK(r.PutText("K", key));
+    ASSERT_OK(area->table().Append(r));
+    area->table().UnlockRecord(RecNo{kLargeTableRecords + i + 1});
+  }
+  EXPECT_EQ(check_reads, 0);
+  // Taken out other than through the open: seen again.
+  ASSERT_OK(index().Remove(LargeTableKey(90005), kLargeTableRecords + 6));
+  Status st = area->VerifyOrderFor(LargeTableKey(90005));
+  EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
+}
+
 }  // namespace
 }  // namespace dodu::store
