@@ -158,6 +158,28 @@ Status CdxIndex::Cursor::Bottom() {
 
 Status CdxIndex::Cursor::Next() {
   if (eof_) return Status::Ok();
+  // The step within the held leaves, while the file is as they were read.
+  if (impl_->local && counter_ == impl_->counter && impl_->CacheCurrent()) {
+    impl_->cache_only = true;
+    Result<std::shared_ptr<const cdx::Node>> node = impl_->Read(leaf_);
+    uint32_t off = leaf_;
+    size_t pos = pos_ + 1;
+    if (node.ok() && pos >= (*node)->entries.size() && (*node)->right != cdx::kNoPage) {
+      off = (*node)->right;
+      node = impl_->Read(off);
+      pos = 0;
+    }
+    impl_->cache_only = false;
+    if (node.ok() && (*node)->leaf && pos < (*node)->entries.size()) {
+      bof_ = false;
+      leaf_ = off;
+      pos_ = pos;
+      key_ = (*node)->entries[pos].key;
+      recno_ = (*node)->entries[pos].recno;
+      return Status::Ok();
+    }
+    // The end of the order, a leaf not held or a broken chain: the locked step tells.
+  }
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   bof_ = false;
   if (counter_ != impl_->counter) {

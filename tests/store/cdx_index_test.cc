@@ -458,6 +458,28 @@ TEST(CdxIndexLock, HeldNodesAnswerWithoutTheLockOnlyOnALocalDisk) {
   }
 }
 
+// A skip steps through the leaves it holds without the lock only while the
+// file is unchanged: a key another handle adds right after the position is
+// the next one, and the held leaf's old neighbour is not.
+TEST_F(CdxIndexTest, SkipSeesAnEntryAnotherHandleAddedAfterThePosition) {
+  KeyExpr e = Expr("CPF");
+  std::vector<CdxEntry> entries;
+  for (uint32_t r = 1; r <= 1000; ++r) entries.push_back({Pad(std::to_string(100000 + r * 10), 11), r});
+  CdxIndex a = Build("SKIP.CDX", e, entries);
+  auto b = CdxIndex::Open(*env_, dir_ / "SKIP.CDX", kIndexLayout);
+  ASSERT_OK(b);
+  auto cur = b->NewCursor();
+  ASSERT_TRUE(*cur.Seek("100500"));
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100510", 11));  // from the held leaf
+  ASSERT_OK(a.Insert(Pad("100515", 11), 1001));
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100515", 11));
+  EXPECT_EQ(cur.recno(), 1001u);
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100520", 11));
+}
+
 TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   KeyExpr e = Expr("CPF");
   CdxIndex idx = Build("STAMP.CDX", e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}}, 41);
