@@ -130,6 +130,7 @@ void BM_BatchImport(benchmark::State& state) {
   state.counters["locks/file"] = locks / done;
   std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_BatchImport)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+// Files per second of the wall clock: what the user waits for, syncs included.
+BENCHMARK(BM_BatchImport)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
