@@ -1,17 +1,23 @@
 // Importing official declaration files into one data folder: a thousand
 // generated files read, validated and applied, one after another, on disk.
-// Reports files per second.
+// Reports files per second: through the command line's batch import (what
+// the user waits for: its held tables, journals and syncs, and the rebuild
+// after the import), with the syncs and opens per file; and through the
+// import routine alone, file by file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
 #include "core/ids.h"
 #include "import/import_file.h"
 #include "import/testutil.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "platform/message_sink.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -20,19 +26,19 @@ namespace {
 
 using namespace dodu;
 
-// The fixture file of the import tests with taxpayer `n`'s own CPF in it.
+// The fixture file of the import tests with taxpayer `n`'s own CPF in it,
+// sealed with its integrity numbers.
 std::string DeclarationOf(int n, std::string* cpf_out) {
   std::string base = std::to_string(100000000 + n).substr(0, 9);
   const std::string cpf = base + *core::CpfDigits(base);
-  std::string file = import::testing::File({import::testing::Header(2020),
-                                            import::testing::Identification(),
-                                            import::testing::End()});
-  for (size_t at = file.find(import::testing::kCpf); at != std::string::npos;
-       at = file.find(import::testing::kCpf, at + cpf.size())) {
-    file.replace(at, cpf.size(), cpf);
-  }
+  import::testing::Rec header = import::testing::Header(2020);
+  header.Put(22, cpf);
+  import::testing::Rec identification = import::testing::Identification();
+  identification.Put(3, cpf);
+  import::testing::Rec end = import::testing::End();
+  end.Put(3, cpf);
   *cpf_out = cpf;
-  return file;
+  return import::testing::File({header, identification, end});
 }
 
 void BM_ImportFilesIntoOneFolder(benchmark::State& state) {
@@ -77,5 +83,54 @@ void BM_ImportFilesIntoOneFolder(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_ImportFilesIntoOneFolder)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// `dodu2020 batch import` of the files into a fresh data folder, in process.
+// The Env counts the calls: syncs and opens per file are the figures that do
+// not depend on the machine.
+void BM_BatchImport(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  char tmpl[] = "/tmp/dodu_import_bench_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  for (const char* f : {"/inst", "/src"}) (void)posix->CreateDir(root + f);
+  std::vector<std::string> import_args = {"import", "--installation", root + "/inst", "--data", root + "/data"};
+  for (int i = 0; i < files; ++i) {
+    std::string cpf;
+    const std::string bytes = DeclarationOf(i, &cpf);
+    import_args.push_back(root + "/src/" + cpf + "-IRPF-A-2020-2019-ORIGI.DEC");
+    (void)platform::WriteFileAtomic(*posix, import_args.back(), bytes);
+  }
+  platform::FaultEnv env(*posix);
+  int syncs = 0, opens = 0, locks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(root + "/data");
+    (void)posix->CreateDir(root + "/data");
+    std::ostringstream out, err;
+    if (batch::RunBatch(*posix, {"init", "--installation", root + "/inst", "--data", root + "/data",
+                                 "--refdata", DODU_SOURCE_DIR "/data"},
+                        out, err) != 0) {
+      state.SkipWithError(("init: " + err.str()).c_str());
+      break;
+    }
+    env.ResetCounts();
+    state.ResumeTiming();
+    if (batch::RunBatch(env, import_args, out, err) != 0) {
+      state.SkipWithError(("import: " + err.str() + out.str().substr(0, 300)).c_str());
+      break;
+    }
+    syncs += env.count(platform::FaultEnv::Op::kSync);
+    opens += env.count(platform::FaultEnv::Op::kOpen);
+    locks += env.count(platform::FaultEnv::Op::kLock) + env.count(platform::FaultEnv::Op::kUnlock);
+  }
+  const double done = static_cast<double>(files) * static_cast<double>(state.iterations());
+  state.counters["files/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+  state.counters["syncs/file"] = syncs / done;
+  state.counters["opens/file"] = opens / done;
+  state.counters["locks/file"] = locks / done;
+  std::filesystem::remove_all(root);
+}
+// Files per second of the wall clock: what the user waits for, syncs included.
+BENCHMARK(BM_BatchImport)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Index benchmarks over 100,000 records of a register-like layout keyed on the
-// CPF (C(11)): building the index file, seeking a key, adding the key of an
-// appended record, and skipping through the whole order. Times are per
-// operation (per record for the build and the walk).
+// CPF (C(11)): building the index file, building three orders (CPF, name,
+// status) from the table's file, seeking a key, adding the key of an appended
+// record, and skipping through the whole order. Times are per operation (per
+// record for the build and the walk).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "platform/env.h"
 #include "store/cdx_index.h"
+#include "store/dbf_file.h"
+#include "store/workarea_index.h"
 #include "store/key_expr.h"
 
 namespace dodu::store {
@@ -53,6 +56,45 @@ struct Fixture {
   }
 };
 
+// A name of the register: surnames with accents, so the national order works.
+std::string Name(uint32_t n) {
+  static const char* const kFirst[] = {"JOS\x90", "MARIA", "ANT\x93NIO", "JO\x8eO", "ANA", "FRANCISCO", "LU\xa1S"};
+  static const char* const kLast[] = {"SILVA", "SOUZA", "CONCEI\x80\xc7O", "\xb5VILA", "ARA\xe9JO", "PEREIRA",
+                                      "GON\x80" "ALVES", "ALMEIDA", "ROCHA", "MOURA"};
+  std::string s = std::string(kFirst[n % 7]) + " " + kLast[(n / 7) % 10] + " " + kLast[(n / 70) % 10] + " " +
+                  std::to_string(n * 2654435761u % 1000003u);
+  s.resize(53, ' ');
+  return s;
+}
+
+// The register as a DBF file of kRecords records.
+struct TableFixture {
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  std::string dir;
+  std::string path;
+
+  TableFixture() {
+    char tmpl[] = "/tmp/dodu_bench_XXXXXX";
+    dir = mkdtemp(tmpl);
+    path = dir + "/REGISTER.DBF";
+    DbfHeader h;
+    h.fields = RegisterLayout();
+    auto dbf = std::move(DbfFile::Create(*env, path, h)).value();
+    std::string records;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      char status[3];
+      std::snprintf(status, sizeof status, "%2u", r % 7);
+      records += " " + Cpf(r) + "0" + Name(r) + status;
+    }
+    (void)dbf->AppendBulk(records, platform::CivilTime{2026, 12, 13, 0, 0, 0});
+    (void)dbf->Sync();
+  }
+  ~TableFixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 Fixture& Shared() {
   static Fixture f;
   return f;
@@ -69,6 +111,23 @@ void BM_IndexBuild(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+
+// What a reindex of the register does: the three orders from the table's file
+// (opened each time), one read of the table for all of them, files synced.
+void BM_ThreeOrdersFromTable(benchmark::State& state) {
+  static TableFixture t;
+  const std::vector<IndexBuild> files = {{t.dir + "/REGCPF.CDX", "CPF"},
+                                         {t.dir + "/REGNOME.CDX", "NOMECONTR"},
+                                         {t.dir + "/REGSTAT.CDX", "STR(ESTATUS,2)+CPF"}};
+  for (auto _ : state) {
+    auto dbf = DbfFile::Open(*t.env, t.path, false);
+    if (!dbf.ok()) state.SkipWithError(dbf.status().ToString().c_str());
+    auto built = BuildIndexFiles(*t.env, **dbf, files, TableStamp{1, kRecords});
+    if (!built.ok()) state.SkipWithError(built.status().ToString().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ThreeOrdersFromTable)->Unit(benchmark::kMillisecond);
 
 void BM_Seek(benchmark::State& state) {
   Fixture& f = Shared();

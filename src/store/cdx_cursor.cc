@@ -1,6 +1,9 @@
 // Cursor moves over a CdxIndex: seeks descend from the root, skips step through
 // the leaf chain while the file is unchanged and search again when it changed.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 
 #include "store/cdx_index.h"
 #include "store/internal/cdx_impl.h"
@@ -17,17 +20,22 @@ namespace {
 // letters: keys that differ only in accents compare equal, which keeps the
 // comparison monotonic along the order for the descent.
 int SeekCompare(std::string_view entry, std::string_view sought, char pad, bool letters) {
-  const auto map = [letters](char c) {
-    const auto b = static_cast<uint8_t>(c);
-    return letters ? core::Cp850SortLetter(b) : b;
-  };
-  size_t n = std::min(entry.size(), sought.size());
+  static const std::array<std::array<uint8_t, 256>, 2> kMaps = [] {
+    std::array<std::array<uint8_t, 256>, 2> m{};
+    for (int b = 0; b < 256; ++b) {
+      m[0][static_cast<size_t>(b)] = static_cast<uint8_t>(b);
+      m[1][static_cast<size_t>(b)] = core::Cp850SortLetter(static_cast<uint8_t>(b));
+    }
+    return m;
+  }();
+  const uint8_t* map = kMaps[letters ? 1 : 0].data();
+  const size_t n = std::min(entry.size(), sought.size());
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t x = map(entry[i]), y = map(sought[i]);
+    const uint8_t x = map[static_cast<uint8_t>(entry[i])], y = map[static_cast<uint8_t>(sought[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   for (size_t i = n; i < sought.size(); ++i) {
-    if (sought[i] != pad) return static_cast<unsigned char>(pad) < map(sought[i]) ? -1 : 1;
+    if (sought[i] != pad) return static_cast<unsigned char>(pad) < map[static_cast<uint8_t>(sought[i])] ? -1 : 1;
   }
   return 0;
 }
@@ -63,12 +71,20 @@ Result<bool> CdxIndex::Cursor::Seek(std::string_view key, bool soft) {
 }
 
 Result<bool> CdxIndex::Cursor::SeekLetters(std::string_view key, bool soft) {
-  DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   const char pad = impl_->pad;
   const bool letters = pad == ' ';
-  DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend(
-                                       [&](const Entry& e) { return SeekCompare(e.key, key, pad, letters) < 0; },
-                                       false));
+  auto before = [&](const Entry& e) { return SeekCompare(e.key, key, pad, letters) < 0; };
+  // The nodes already held answer when the file is as they were read; the
+  // index lock and the file are needed only otherwise.
+  std::optional<IndexLock> lock;
+  Result<std::vector<Impl::Step>> held = impl_->CachedDescent(before);
+  if (!held.ok()) {
+    DODU_ASSIGN_OR_RETURN(IndexLock l, impl_->Lock(platform::LockType::kShared));
+    lock.emplace(std::move(l));
+    held = impl_->DescendBy(before, false);
+    if (!held.ok()) return held.status();
+  }
+  const std::vector<Impl::Step>& path = *held;
   bof_ = false;
   found_ = false;
   if (!path.empty()) {
@@ -93,7 +109,7 @@ Result<bool> CdxIndex::Cursor::SeekLetters(std::string_view key, bool soft) {
 Result<bool> CdxIndex::Cursor::SeekEntry(std::string_view key, uint32_t recno) {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   DODU_ASSIGN_OR_RETURN(auto path,
-                        impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
+                        impl_->DescendBy([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
   bof_ = false;
   found_ = false;
   eof_ = true;
@@ -142,13 +158,35 @@ Status CdxIndex::Cursor::Bottom() {
 
 Status CdxIndex::Cursor::Next() {
   if (eof_) return Status::Ok();
+  // The step within the held leaves, while the file is as they were read.
+  if (impl_->local && counter_ == impl_->counter && impl_->CacheCurrent()) {
+    impl_->cache_only = true;
+    Result<std::shared_ptr<const cdx::Node>> node = impl_->Read(leaf_);
+    uint32_t off = leaf_;
+    size_t pos = pos_ + 1;
+    if (node.ok() && pos >= (*node)->entries.size() && (*node)->right != cdx::kNoPage) {
+      off = (*node)->right;
+      node = impl_->Read(off);
+      pos = 0;
+    }
+    impl_->cache_only = false;
+    if (node.ok() && (*node)->leaf && pos < (*node)->entries.size()) {
+      bof_ = false;
+      leaf_ = off;
+      pos_ = pos;
+      key_ = (*node)->entries[pos].key;
+      recno_ = (*node)->entries[pos].recno;
+      return Status::Ok();
+    }
+    // The end of the order, a leaf not held or a broken chain: the locked step tells.
+  }
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   bof_ = false;
   if (counter_ != impl_->counter) {
     // The index changed under the position: the first entry after it.
     std::string key = key_;
     uint32_t recno = recno_;
-    DODU_ASSIGN_OR_RETURN(auto path, impl_->Descend(
+    DODU_ASSIGN_OR_RETURN(auto path, impl_->DescendBy(
                                          [&](const Entry& e) {
                                            const int c = KeyCompare(key, e.key, impl_->pad);
                                            return !(c < 0 || (c == 0 && recno < e.recno));
@@ -194,7 +232,7 @@ Status CdxIndex::Cursor::Prev() {
     std::string key = key_;
     uint32_t recno = recno_;
     DODU_ASSIGN_OR_RETURN(auto path,
-                          impl_->Descend([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
+                          impl_->DescendBy([&](const Entry& e) { return EntryLess(e, key, recno, impl_->pad); }, false));
     if (path.empty()) return Bottom();
     leaf_ = path.back().off;
     pos_ = path.back().idx;

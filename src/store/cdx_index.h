@@ -67,6 +67,11 @@ class CdxIndex {
   static Result<CdxIndex> Create(platform::Env& env, const std::string& path, const KeyExpr& expr,
                                  std::vector<CdxEntry> entries, uint32_t generation,
                                  uint32_t record_count, std::string tag = "");
+  // As Create, from the keys of a table's records in record order: `keys`
+  // holds expr.length() bytes for record 1, then record 2, and so on.
+  static Result<CdxIndex> CreateFromRecordKeys(platform::Env& env, const std::string& path, const KeyExpr& expr,
+                                               std::string_view keys, uint32_t generation, uint32_t record_count,
+                                               std::string tag = "");
 
   // Opens an existing index of a table with this layout; the key expression is
   // read from the file and compiled against `layout`. kNotFound: no file.
@@ -89,6 +94,8 @@ class CdxIndex {
   Status Refresh();
   // The stamp as last read (Refresh to be current).
   const CdxStamp& stamp() const;
+  // The file's change counter as last read: every change bumps it once.
+  uint32_t change_counter() const;
   // Writes generation and record count into the stamp.
   Status SetStamp(uint32_t generation, uint32_t record_count);
 
@@ -126,9 +133,14 @@ class CdxIndex {
   Cursor NewCursor();
 
   struct Impl;
+  struct KeyRun;  // the keys of one build (cdx_index.cc)
 
  private:
   explicit CdxIndex(std::unique_ptr<Impl> impl);
+  // Both creates end here.
+  static Result<CdxIndex> CreateFromRun(platform::Env& env, const std::string& path, const KeyExpr& expr,
+                                        const KeyRun& run, uint32_t generation, uint32_t record_count,
+                                        std::string tag);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -94,31 +94,70 @@ size_t LeafBytes(const std::vector<Entry>& entries, int key_length, char pad) {
 
 size_t InteriorCapacity(int key_length) { return kInteriorSpace / (static_cast<size_t>(key_length) + 8); }
 
-std::optional<std::string> EncodeNode(const Node& node, bool root, int key_length, char pad) {
-  std::string page(kPageSize, '\0');
+namespace {
+
+void PutLe16At(char* b, size_t off, uint16_t v) {
+  b[off] = static_cast<char>(v & 0xFF);
+  b[off + 1] = static_cast<char>(v >> 8);
+}
+
+void PutLe32At(char* b, size_t off, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutBe32At(char* b, size_t off, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+void PutNodeHead(char* page, bool root, bool leaf, size_t count, uint32_t left, uint32_t right) {
+  PutLe16At(page, kOffAttributes, static_cast<uint16_t>((root ? kAttrRoot : 0) | (leaf ? kAttrLeaf : 0)));
+  PutLe16At(page, kOffKeyCount, static_cast<uint16_t>(count));
+  PutLe32At(page, kOffLeft, left);
+  PutLe32At(page, kOffRight, right);
+}
+
+}  // namespace
+
+bool EncodeInteriorInto(char* page, std::span<const std::string_view> keys, std::span<const uint32_t> recnos,
+                        std::span<const uint32_t> children, bool root, int key_length, uint32_t left,
+                        uint32_t right) {
+  if (keys.size() > InteriorCapacity(key_length)) return false;
   const size_t klen = static_cast<size_t>(key_length);
-  PutLe16(page, kOffAttributes, static_cast<uint16_t>((root ? kAttrRoot : 0) | (node.leaf ? kAttrLeaf : 0)));
-  PutLe16(page, kOffKeyCount, static_cast<uint16_t>(node.entries.size()));
-  PutLe32(page, kOffLeft, node.left);
-  PutLe32(page, kOffRight, node.right);
-  if (!node.leaf) {
-    if (node.entries.size() > InteriorCapacity(key_length)) return std::nullopt;
-    size_t off = kInteriorStart;
-    for (const Entry& e : node.entries) {
-      std::memcpy(page.data() + off, e.key.data(), klen);
-      PutBe32(page, off + klen, e.recno);
-      PutBe32(page, off + klen + 4, e.child);
-      off += klen + 8;
-    }
-    return page;
+  PutNodeHead(page, root, false, keys.size(), left, right);
+  size_t off = kInteriorStart;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::memcpy(page + off, keys[i].data(), klen);
+    PutBe32At(page, off + klen, recnos[i]);
+    PutBe32At(page, off + klen + 4, children[i]);
+    off += klen + 8;
   }
-  size_t used = LeafBytes(node.entries, key_length, pad);
-  if (used > kLeafSpace) return std::nullopt;
+  return true;
+}
+
+bool EncodeLeafInto(char* page, std::span<const std::string_view> keys, std::span<const uint32_t> recnos,
+                    bool root, int key_length, char pad, uint32_t left, uint32_t right,
+                    std::span<const uint16_t> trails, std::span<const uint16_t> dups) {
+  const size_t klen = static_cast<size_t>(key_length);
+  const size_t n = keys.size();
+  const bool given = !trails.empty();
+  auto trail_of = [&](size_t i) { return given ? size_t{trails[i]} : Trail(keys[i], pad); };
+  auto dup_of = [&](size_t i, size_t trail) {
+    if (i == 0) return size_t{0};
+    return given ? size_t{dups[i]} : Dup(keys[i - 1], keys[i], klen - trail);
+  };
   uint32_t max_recno = 0;
-  for (const Entry& e : node.entries) max_recno = std::max(max_recno, e.recno);
-  Bits bits = LeafBits(key_length, max_recno);
-  PutLe16(page, kOffFreeSpace, static_cast<uint16_t>(kLeafSpace - used));
-  PutLe32(page, kOffRecnoMask, bits.recno >= 32 ? 0xFFFFFFFFu : (1u << bits.recno) - 1);
+  size_t stored_total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    max_recno = std::max(max_recno, recnos[i]);
+    const size_t trail = trail_of(i);
+    stored_total += klen - trail - dup_of(i, trail);
+  }
+  const Bits bits = LeafBits(key_length, max_recno);
+  const size_t used = n * static_cast<size_t>(bits.bytes) + stored_total;
+  if (used > kLeafSpace) return false;
+  PutNodeHead(page, root, true, n, left, right);
+  PutLe16At(page, kOffFreeSpace, static_cast<uint16_t>(kLeafSpace - used));
+  PutLe32At(page, kOffRecnoMask, bits.recno >= 32 ? 0xFFFFFFFFu : (1u << bits.recno) - 1);
   page[kOffDupMask] = static_cast<char>((1u << bits.dup) - 1);
   page[kOffTrailMask] = static_cast<char>((1u << bits.trail) - 1);
   page[kOffRecnoBits] = static_cast<char>(bits.recno);
@@ -126,18 +165,36 @@ std::optional<std::string> EncodeNode(const Node& node, bool root, int key_lengt
   page[kOffTrailBits] = static_cast<char>(bits.trail);
   page[kOffEntryBytes] = static_cast<char>(bits.bytes);
   size_t key_pos = kPageSize;
-  for (size_t i = 0; i < node.entries.size(); ++i) {
-    const Entry& e = node.entries[i];
-    size_t trail = Trail(e.key, pad);
-    size_t dup = i == 0 ? 0 : Dup(node.entries[i - 1].key, e.key, klen - trail);
-    uint64_t packed = static_cast<uint64_t>(e.recno) | (static_cast<uint64_t>(dup) << bits.recno) |
-                      (static_cast<uint64_t>(trail) << (bits.recno + bits.dup));
-    size_t off = kLeafStart + i * static_cast<size_t>(bits.bytes);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view key = keys[i];
+    const size_t trail = trail_of(i);
+    const size_t dup = dup_of(i, trail);
+    const uint64_t packed = static_cast<uint64_t>(recnos[i]) | (static_cast<uint64_t>(dup) << bits.recno) |
+                            (static_cast<uint64_t>(trail) << (bits.recno + bits.dup));
+    const size_t off = kLeafStart + i * static_cast<size_t>(bits.bytes);
     for (int j = 0; j < bits.bytes; ++j) page[off + static_cast<size_t>(j)] = static_cast<char>((packed >> (8 * j)) & 0xFF);
-    size_t stored = klen - trail - dup;
+    const size_t stored = klen - trail - dup;
     key_pos -= stored;
-    std::memcpy(page.data() + key_pos, e.key.data() + dup, stored);
+    std::memcpy(page + key_pos, key.data() + dup, stored);
   }
+  return true;
+}
+
+std::optional<std::string> EncodeNode(const Node& node, bool root, int key_length, char pad) {
+  std::string page(kPageSize, '\0');
+  std::vector<std::string_view> keys;
+  std::vector<uint32_t> recnos, children;
+  keys.reserve(node.entries.size());
+  recnos.reserve(node.entries.size());
+  for (const Entry& e : node.entries) {
+    keys.emplace_back(e.key);
+    recnos.push_back(e.recno);
+    if (!node.leaf) children.push_back(e.child);
+  }
+  const bool fits = node.leaf ? EncodeLeafInto(page.data(), keys, recnos, root, key_length, pad, node.left, node.right)
+                              : EncodeInteriorInto(page.data(), keys, recnos, children, root, key_length, node.left,
+                                                   node.right);
+  if (!fits) return std::nullopt;
   return page;
 }
 

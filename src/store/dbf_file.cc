@@ -95,6 +95,24 @@ Result<std::string> DbfFile::ReadRecord(RecNo n) {
   return rec;
 }
 
+Result<std::string> DbfFile::ReadRecords(RecNo first, uint32_t count) {
+  if (count == 0) return std::string();
+  if (first.value < 1 || first.value > count_ || count > count_ - first.value + 1)
+    return Status::NotFound(path_ + ": no record " + std::to_string(first.value + count - 1));
+  const size_t len = header_.record_length;
+  DODU_ASSIGN_OR_RETURN(std::string recs,
+                        ReadExactly(*file_, RecordOffset(first.value - 1), len * count));
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t n = first.value + i;
+    if (recs.size() < (i + 1) * len)
+      return Status::Corrupt(path_ + ": record " + std::to_string(n) + " cut short");
+    const char flag = recs[i * len];
+    if (flag != dbf::kRecordActive && flag != dbf::kRecordDeleted)
+      return Status::Corrupt(path_ + ": record " + std::to_string(n) + " has no deletion flag");
+  }
+  return recs;
+}
+
 Status DbfFile::WriteRecord(RecNo n, std::string_view bytes) {
   if (bytes.size() != header_.record_length)
     return Status::Invalid(path_ + ": record of wrong length");

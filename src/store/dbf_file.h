@@ -56,6 +56,9 @@ class DbfFile {
   // Record n (1..record_count()). kNotFound outside; kCorrupt when the bytes
   // are not a record (deletion flag neither blank nor "*").
   Result<std::string> ReadRecord(RecNo n);
+  // Records first .. first + count - 1 in one read, one after the other; the
+  // same checks as ReadRecord for each.
+  Result<std::string> ReadRecords(RecNo first, uint32_t count);
   // Overwrites record n (1..record_count()); kInvalid for a wrong length.
   Status WriteRecord(RecNo n, std::string_view bytes);
   // Writes `bytes` as record record_count()+1 and the end-of-file mark after

@@ -215,15 +215,18 @@ Result<bool> RollBackInterruptedReplacement(platform::Env& env, const std::strin
     DODU_RETURN_IF_ERROR(dbf->Sync());
     const TableStamp stamp{rollback_generation, dbf->record_count()};
     const std::string folder = platform::ParentPath(table_path);
+    std::vector<IndexBuild> builds;
+    std::vector<std::string> finals;
     for (const JournalIndex& ix : journal->indexes) {
       const std::string path = platform::JoinPath(folder, ix.file);
       if (!env.Exists(path)) continue;  // the opener builds a missing one
-      const std::string temp = Table::TempPathFor(path);
-      {
-        DODU_ASSIGN_OR_RETURN(CdxIndex built, BuildIndexFile(env, *dbf, temp, ix.expression, stamp));
-      }
-      DODU_RETURN_IF_ERROR(env.Rename(temp, path));
+      builds.push_back({Table::TempPathFor(path), ix.expression});
+      finals.push_back(path);
     }
+    {
+      DODU_ASSIGN_OR_RETURN(std::vector<CdxIndex> built, BuildIndexFiles(env, *dbf, builds, stamp));
+    }
+    for (size_t i = 0; i < builds.size(); ++i) DODU_RETURN_IF_ERROR(env.Rename(builds[i].path, finals[i]));
   }
   {
     DODU_ASSIGN_OR_RETURN(std::unique_ptr<LockFile> lock, LockFile::Open(env, table_path));

@@ -16,19 +16,20 @@ std::string FolderOf(const std::string& path) {
 
 // One file, two descriptions: the second must be refused while the first holds
 // the probe byte. If the first is refused, another open already holds it, which
-// proves the same.
-Status ProbeConflict(platform::Env& env, const std::string& lock_path, const std::string& folder) {
+// proves the same. Answers the first description, for use as the lock file.
+Result<std::unique_ptr<platform::File>> ProbeConflict(platform::Env& env, const std::string& lock_path,
+                                                      const std::string& folder) {
   auto a = env.Open(lock_path, platform::OpenMode::kCreate);
   if (!a.ok()) return Status::IoError("folder " + folder + ": cannot create lock file: " +
                                       a.status().message());
   auto b = env.Open(lock_path, platform::OpenMode::kReadWrite);
   if (!b.ok()) return Status::IoError("folder " + folder + ": " + b.status().message());
   Status first = (*a)->TryLock(LockFile::kProbeByte, 1, LockType::kExclusive);
-  if (first.IsLocked()) return Status::Ok();
+  if (first.IsLocked()) return std::move(a).value();
   if (!first.ok()) return Status::IoError("folder " + folder + ": locks refused: " + first.message());
   Status second = (*b)->TryLock(LockFile::kProbeByte, 1, LockType::kExclusive);
   (void)(*a)->Unlock(LockFile::kProbeByte, 1);
-  if (second.IsLocked()) return Status::Ok();
+  if (second.IsLocked()) return std::move(a).value();
   if (second.ok()) (void)(*b)->Unlock(LockFile::kProbeByte, 1);
   return Status::IoError("folder " + folder +
                          ": locks do not work on this filesystem; tables there cannot be shared "
@@ -41,9 +42,7 @@ std::string LockFilePath(const std::string& table_path) { return table_path + ".
 
 Result<std::unique_ptr<LockFile>> LockFile::Open(platform::Env& env, const std::string& table_path) {
   std::string lock_path = LockFilePath(table_path);
-  DODU_RETURN_IF_ERROR(ProbeConflict(env, lock_path, FolderOf(table_path)));
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
-                        env.Open(lock_path, platform::OpenMode::kReadWrite));
+  DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f, ProbeConflict(env, lock_path, FolderOf(table_path)));
   return std::unique_ptr<LockFile>(new LockFile(std::move(f)));
 }
 
@@ -153,7 +152,7 @@ Status LockFile::WriteChangeWord(uint64_t word) {
 Status CheckFolderLocks(platform::Env& env, const std::string& folder) {
   std::string probe = folder;
   if (!probe.empty() && probe.back() != '/') probe += '/';
-  return ProbeConflict(env, probe + "DODULOCK.LCK", folder);
+  return ProbeConflict(env, probe + "DODULOCK.LCK", folder).status();
 }
 
 Result<TableUse> ProbeTableUse(platform::Env& env, const std::string& table_path) {

@@ -305,19 +305,24 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
     // matches none of its old index files, so all are rebuilt.
     if (pack) DODU_RETURN_IF_ERROR(done(table->Pack()));
     DODU_ASSIGN_OR_RETURN(stamp, table->Stamp());
+    // Built under temporary names, so a crash never leaves half an index
+    // under the real one; all in one read of the table.
+    std::vector<IndexBuild> builds;
+    std::vector<const IndexSlot*> rebuilt;
     for (IndexSlot& s : slots) {
       if (!pack && s.state == IndexState::kGood) continue;
       if (ctx.show_messages) {
         ctx.sink.StatusText(msg::CreatingIndex(platform::BaseName(WithoutExtension(s.path)) + ".cdx"));
       }
-      // Built under a temporary name, so a crash never leaves half an index
-      // under the real one.
-      const std::string temp = Table::TempPathFor(s.path);
-      {
-        Result<CdxIndex> built = BuildIndexFile(ctx.env, table->file(), temp, s.expression, stamp);
-        if (!built.ok()) return done(built.status());
-      }
-      DODU_RETURN_IF_ERROR(done(ctx.env.Rename(temp, s.path)));
+      builds.push_back({Table::TempPathFor(s.path), s.expression});
+      rebuilt.push_back(&s);
+    }
+    {
+      Result<std::vector<CdxIndex>> built = BuildIndexFiles(ctx.env, table->file(), builds, stamp);
+      if (!built.ok()) return done(built.status());
+    }
+    for (size_t i = 0; i < rebuilt.size(); ++i) {
+      DODU_RETURN_IF_ERROR(done(ctx.env.Rename(builds[i].path, rebuilt[i]->path)));
     }
     if (!exclusive) {
       table.reset();

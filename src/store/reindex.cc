@@ -1,6 +1,7 @@
 // REORG and REINDEXA: index rebuilds through the store's rewrite.
 #include "store/reindex.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -41,12 +42,59 @@ class RebuildHook final : public IndexHook {
     }
     return f;
   }
+  std::optional<KeyBuild> RewriteKeyBuild() override {
+    return KeyBuild{{platform::TemporaryNameFor(env_, file_.path), file_.path}, file_.expression};
+  }
   Status OnReplaced(DbfFile&) override { return Status::Ok(); }
 
  private:
   platform::Env& env_;
   IndexFile file_;
 };
+
+// No deleted record, and every index file there, stamped for the table as it
+// is, sound, and holding exactly the keys of its records: a pack would change
+// nothing.
+Result<bool> IsCurrent(platform::Env& env, Table& table, const std::vector<IndexFile>& indexes) {
+  DODU_ASSIGN_OR_RETURN(TableStamp stamp, table.Stamp());
+  std::vector<CdxIndex> opened;
+  std::vector<KeyExpr> exprs;
+  for (const IndexFile& f : indexes) {
+    Result<CdxIndex> index = CdxIndex::Open(env, f.path, table.layout().fields(), false);
+    if (!index.ok()) return false;
+    const CdxStamp& s = index->stamp();
+    if (!s.present || s.interrupted || !s.national_order || index->expr().text() != f.expression ||
+        !IndexAgreesWithTable(stamp, {s.generation, s.record_count}) || !index->Check().ok()) {
+      return false;
+    }
+    exprs.push_back(index->expr());
+    opened.push_back(std::move(index).value());
+  }
+  std::vector<std::vector<CdxEntry>> want(indexes.size());
+  constexpr uint32_t kRun = 1024;
+  DbfFile& dbf = table.file();
+  const size_t len = dbf.header().record_length;
+  for (uint32_t n = 1; n <= dbf.record_count(); n += kRun) {
+    const uint32_t count = std::min(kRun, dbf.record_count() - n + 1);
+    DODU_ASSIGN_OR_RETURN(std::string run, dbf.ReadRecords(RecNo{n}, count));
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string_view image(run.data() + static_cast<size_t>(i) * len, len);
+      if (image[0] == '*') return false;
+      for (size_t k = 0; k < exprs.size(); ++k) want[k].push_back({exprs[k].EvaluateImage(image), n + i});
+    }
+  }
+  auto by_bytes = [](const CdxEntry& x, const CdxEntry& y) {
+    return x.key != y.key ? x.key < y.key : x.recno < y.recno;
+  };
+  for (size_t k = 0; k < opened.size(); ++k) {
+    Result<std::vector<CdxEntry>> have = opened[k].ReadAll();
+    if (!have.ok()) return false;
+    std::sort(have->begin(), have->end(), by_bytes);
+    std::sort(want[k].begin(), want[k].end(), by_bytes);
+    if (*have != want[k]) return false;
+  }
+  return true;
+}
 
 std::optional<std::string> Existing(OpenerContext& ctx, const std::string& path) {
   Result<std::string> on_disk = platform::ResolveExisting(ctx.env, path);
@@ -65,12 +113,13 @@ bool HasIndexFile(OpenerContext& ctx, const std::string& folder) {
 
 // The folder's declaration table `def` with its catalogue indexes, rebuilt.
 // A missing table is left for the opener to create.
-Status RebuildDeclaration(OpenerContext& ctx, const std::string& folder, const TableDef& def) {
+Status RebuildDeclaration(OpenerContext& ctx, const std::string& folder, const TableDef& def,
+                          bool only_when_needed) {
   const std::string base = TableFileName(def, ctx.names());
   std::optional<std::string> path = Existing(ctx, platform::JoinPath(folder, base + ".DBF"));
   if (!path) return Status::Ok();
   if (ctx.show_messages) ctx.sink.StatusText(msg::Checking(Upper(base)));
-  Status st = RebuildTable(ctx.env, *path, CatalogueIndexFiles(ctx, def, *path));
+  Status st = RebuildTable(ctx.env, *path, CatalogueIndexFiles(ctx, def, *path), only_when_needed);
   if (ctx.show_messages) ctx.sink.StatusText("");
   return st;
 }
@@ -128,8 +177,12 @@ Result<std::optional<std::string>> OpenDeclarationTerminal(OpenerContext& ctx,
 }
 
 Status RebuildTable(platform::Env& env, const std::string& path,
-                    const std::vector<IndexFile>& indexes) {
+                    const std::vector<IndexFile>& indexes, bool only_when_needed) {
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<Table> table, Table::Open(env, path, Sharing::kExclusive));
+  if (only_when_needed) {
+    DODU_ASSIGN_OR_RETURN(bool current, IsCurrent(env, *table, indexes));
+    if (current) return Status::Ok();
+  }
   std::vector<std::unique_ptr<RebuildHook>> hooks;
   for (const IndexFile& f : indexes) {
     hooks.push_back(std::make_unique<RebuildHook>(env, f));
@@ -155,7 +208,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
   for (int n = 1; n <= 21; ++n) {
     if (!only.empty() && only.count(n) == 0) continue;
     const TableDef* def = FindTable(n);
-    Status st = RebuildDeclaration(ctx, folder, *def);
+    Status st = RebuildDeclaration(ctx, folder, *def, mode == 3);
     if (st.ok()) continue;
     const std::string base = TableFileName(*def, ctx.names());
     if (st.IsLocked()) {

@@ -41,8 +41,12 @@ Result<std::optional<std::string>> OpenDeclarationTerminal(OpenerContext& ctx,
 // Packs the table `path` and rebuilds `indexes` for it, holding it exclusively.
 // kLocked when another station (or another open of this one) holds it: nothing
 // is touched.
+// With `only_when_needed` a table without deleted records whose every index
+// file belongs to it as it is (stamp, no change cut short, the national
+// order, a sound tree holding exactly the keys of its records) is left as it
+// is: the pack would write the same table and indexes with the same keys.
 Status RebuildTable(platform::Env& env, const std::string& path,
-                    const std::vector<IndexFile>& indexes);
+                    const std::vector<IndexFile>& indexes, bool only_when_needed = false);
 
 struct ReorgReport {
   bool rebuilt = false;               // the folder had index files and was rebuilt
@@ -61,7 +65,9 @@ struct ReorgReport {
 // cannot be had exclusively ends the packing (and is named busy).
 // The refusal box (FolderInUse) is shown here.
 // With `only` the rebuild is limited to those declaration tables (a batch
-// import rebuilds the tables it wrote: the others are as they were).
+// import rebuilds the tables it wrote: the others are as they were). Mode 3
+// (after an import, whose writes keep the indexes up to date) rebuilds only
+// the tables that need it (RebuildTable's only_when_needed).
 Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::string& folder,
                           int mode, const std::set<int>& only = {});
 

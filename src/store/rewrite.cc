@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "store/table.h"
+#include "store/workarea_index.h"
 
 namespace dodu::store {
 namespace {
@@ -41,15 +42,20 @@ Status Table::Rewrite(const KeepFn& keep) {
   std::unique_ptr<DbfFile> fresh = std::move(created).value();
 
   std::string chunk;
-  uint32_t count = dbf_->record_count();
-  for (uint32_t i = 1; i <= count; ++i) {
-    auto bytes = dbf_->ReadRecord(RecNo{i});
-    if (!bytes.ok()) return cleanup(bytes.status());
-    Record rec(dbf_->shared_layout(), std::move(bytes).value());
-    auto k = keep(RecNo{i}, rec);
-    if (!k.ok()) return cleanup(k.status());
-    if (!*k) continue;
-    chunk += rec.bytes();
+  const uint32_t count = dbf_->record_count();
+  const size_t len = dbf_->header().record_length;
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / std::max<size_t>(1, len)));
+  for (uint32_t first = 1; first <= count; first += per_run) {
+    const uint32_t n = std::min(per_run, count - first + 1);
+    auto run = dbf_->ReadRecords(RecNo{first}, n);
+    if (!run.ok()) return cleanup(run.status());
+    for (uint32_t j = 0; j < n; ++j) {
+      Record rec(dbf_->shared_layout(), run->substr(static_cast<size_t>(j) * len, len));
+      auto k = keep(RecNo{first + j}, rec);
+      if (!k.ok()) return cleanup(k.status());
+      if (!*k) continue;
+      chunk += rec.bytes();
+    }
     if (chunk.size() >= kChunkBytes) {
       Status st = fresh->AppendBulk(chunk, today);
       if (!st.ok()) return cleanup(st);
@@ -60,10 +66,22 @@ Status Table::Rewrite(const KeepFn& keep) {
   if (Status st = fresh->Sync(); !st.ok()) return cleanup(st);
 
   TableStamp stamp{generation, fresh->record_count()};
+  // Indexes over key expressions are built together, in one read of the new table.
+  std::vector<IndexBuild> together;
   for (IndexHook* hook : hooks_) {
-    auto f = hook->BuildForRewrite(*fresh, stamp);
-    if (!f.ok()) return cleanup(f.status());
-    built.push_back(std::move(f).value());
+    std::optional<IndexHook::KeyBuild> key_build = hook->RewriteKeyBuild();
+    if (!key_build) {
+      auto f = hook->BuildForRewrite(*fresh, stamp);
+      if (!f.ok()) return cleanup(f.status());
+      built.push_back(std::move(f).value());
+      continue;
+    }
+    built.push_back(key_build->file);
+    together.push_back({key_build->file.temp_path, std::move(key_build->expression)});
+  }
+  if (!together.empty()) {
+    auto indexes = BuildIndexFiles(env_, *fresh, together, stamp);
+    if (!indexes.ok()) return cleanup(indexes.status());
   }
   fresh.reset();
 

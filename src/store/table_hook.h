@@ -11,6 +11,7 @@
 #define DODU_STORE_TABLE_HOOK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,16 @@ class IndexHook {
   // answer both names. Rename nothing: the table renames all files once every
   // hook has built its file, the table first.
   virtual Result<ReplacementFile> BuildForRewrite(DbfFile& table, const TableStamp& stamp) = 0;
+
+  // An index built from a key expression over the table answers its files and
+  // expression here: the table then builds every such file in one read of the
+  // new table (as BuildForRewrite would, synced) instead of calling
+  // BuildForRewrite. nullopt: BuildForRewrite.
+  struct KeyBuild {
+    ReplacementFile file;
+    std::string expression;
+  };
+  virtual std::optional<KeyBuild> RewriteKeyBuild() { return std::nullopt; }
 
   // The table's file was replaced (by this open's rewrite after the renames, or
   // by another station's, noticed after a lock): reopen the index file by name.

@@ -1,10 +1,12 @@
 // Work areas and their navigation.
 #include "store/workarea.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/collation.h"
 #include "platform/paths.h"
+#include "store/dbf_file.h"
 
 namespace dodu::store {
 namespace {
@@ -107,7 +109,24 @@ Status WorkArea::CompareOrderWithRecords(std::string_view key) {
                              ", which does not carry it (reindex)");
     }
   }
-  for (uint32_t n = 1; n <= count; ++n) {
+  // The records in runs of about 1 MiB: one read each, not one per record.
+  DbfFile& dbf = table_->file();
+  const size_t len = dbf.header().record_length;
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, len)));
+  const uint32_t readable = std::min(count, dbf.record_count());
+  for (uint32_t first = 1; first <= readable; first += per_run) {
+    const uint32_t k = std::min(per_run, readable - first + 1);
+    DODU_ASSIGN_OR_RETURN(std::string run, dbf.ReadRecords(RecNo{first}, k));
+    for (uint32_t i = 0; i < k; ++i) {
+      const uint32_t n = first + i;
+      if (listed.count(n) != 0) continue;
+      if (carries(order.expr().EvaluateImage(std::string_view(run).substr(static_cast<size_t>(i) * len, len)))) {
+        return Status::Corrupt(order.path() + ": index damaged: record " + std::to_string(n) + " of " +
+                               table_->path() + " is missing from the order (reindex)");
+      }
+    }
+  }
+  for (uint32_t n = readable + 1; n <= count; ++n) {
     if (listed.count(n) != 0) continue;
     DODU_ASSIGN_OR_RETURN(Record r, table_->Read(RecNo{n}));
     if (carries(order.expr().EvaluateImage(r.bytes()))) {
@@ -118,8 +137,63 @@ Status WorkArea::CompareOrderWithRecords(std::string_view key) {
   return Status::Ok();
 }
 
+Status WorkArea::CompareWholeOrderWithRecords() {
+  OrderIndex& order = *orders_[active_ - 1];
+  DbfFile& dbf = table_->file();
+  const size_t len = dbf.header().record_length;
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / std::max<size_t>(1, len)));
+  std::vector<CdxEntry> want;
+  want.reserve(dbf.record_count());
+  for (uint32_t first = 1; first <= dbf.record_count(); first += per_run) {
+    const uint32_t k = std::min(per_run, dbf.record_count() - first + 1);
+    DODU_ASSIGN_OR_RETURN(std::string run, dbf.ReadRecords(RecNo{first}, k));
+    for (uint32_t i = 0; i < k; ++i) {
+      want.push_back({order.expr().EvaluateImage(std::string_view(run).substr(static_cast<size_t>(i) * len, len)),
+                      first + i});
+    }
+  }
+  DODU_ASSIGN_OR_RETURN(std::vector<CdxEntry> have, order.index().ReadAll());
+  const auto by_record = [](const CdxEntry& a, const CdxEntry& b) {
+    return a.recno != b.recno ? a.recno < b.recno : a.key < b.key;
+  };
+  std::sort(have.begin(), have.end(), by_record);
+  size_t h = 0;
+  for (const CdxEntry& w : want) {
+    while (h < have.size() && have[h].recno < w.recno) ++h;
+    if (h < have.size() && have[h].recno == w.recno && have[h].key == w.key) continue;
+    if (h < have.size() && have[h].recno == w.recno) {
+      return Status::Corrupt(order.path() + ": index damaged: a key leads to record " + std::to_string(w.recno) +
+                             " of " + table_->path() + ", which does not carry it (reindex)");
+    }
+    return Status::Corrupt(order.path() + ": index damaged: record " + std::to_string(w.recno) + " of " +
+                           table_->path() + " is missing from the order (reindex)");
+  }
+  if (have.size() != want.size()) {
+    return Status::Corrupt(order.path() + ": index damaged: entries without their record in " + table_->path() +
+                           " (reindex)");
+  }
+  return Status::Ok();
+}
+
 Status WorkArea::VerifyOrderFor(std::string_view key) {
   if (active_ == 0) return Status::Invalid(alias_ + ": no index order to verify");
+  if (table_->sharing() == Sharing::kExclusive) {
+    if (whole_checked_.size() != orders_.size()) whole_checked_.assign(orders_.size(), WholeCheck{});
+    const size_t o = static_cast<size_t>(active_ - 1);
+    OrderIndex& order = *orders_[o];
+    WholeCheck& w = whole_checked_[o];
+    if (w.done && !order.index().stamp().interrupted &&
+        order.index().change_counter() - w.counter == order.own_changes() - w.own) {
+      return Status::Ok();
+    }
+    w.done = false;
+    if (CompareWholeOrderWithRecords().ok()) {
+      w = {true, order.index().change_counter(), order.own_changes()};
+      return Status::Ok();
+    }
+    // Damage somewhere: the answer is the one for this key, as without an
+    // exclusive open.
+  }
   Status st = CompareOrderWithRecords(key);
   // A change another station is writing right now shows as a difference for
   // a moment: look again before calling it damage.

@@ -63,6 +63,9 @@ class WorkArea {
   // order or an entry does not match its record. For paths that add a record
   // when a key is not found (never a second register record for one CPF),
   // where a large table's cost is worth it. kInvalid without an active order.
+  // Under an exclusive open the whole order is compared once (in one pass
+  // over the records), and later calls rely on that while every change of the
+  // index since went through this open's own updates of it.
   Status VerifyOrderFor(std::string_view key);
 
   // The current record (kNotFound at eof).
@@ -78,12 +81,24 @@ class WorkArea {
   // and carry that key; visible or not.
   Result<bool> VisibleEntry(std::string_view key, uint32_t n);
   Status CompareOrderWithRecords(std::string_view key);
+  // The active order against every record: each record's key is there, with
+  // nothing else (kCorrupt "index damaged" otherwise).
+  Status CompareWholeOrderWithRecords();
   Status Step(bool forward);
 
   int number_;
   std::string alias_;
   // Orders before the table: the table (which calls them) is destroyed first.
   std::vector<std::unique_ptr<OrderIndex>> orders_;
+  // Orders found whole and right under this exclusive open, with the index's
+  // change counter and the order's own changes then: while every change since
+  // is the order's own, it is still right.
+  struct WholeCheck {
+    bool done = false;
+    uint32_t counter = 0;
+    uint64_t own = 0;
+  };
+  std::vector<WholeCheck> whole_checked_;
   std::unique_ptr<Table> table_;
   int active_ = 0;
   RecNo recno_{0};

@@ -1,6 +1,7 @@
 // Keeping an index order in step with its table.
 #include "store/workarea_index.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -23,22 +24,49 @@ std::string TagFor(const std::string& path) {
 Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::string& path,
                                 const std::string& expression, const TableStamp& stamp,
                                 bool sync) {
-  DODU_ASSIGN_OR_RETURN(KeyExpr expr, KeyExpr::Compile(expression, table.layout().fields()));
-  std::vector<CdxEntry> entries;
-  entries.reserve(table.record_count());
-  for (uint32_t n = 1; n <= table.record_count(); ++n) {
-    DODU_ASSIGN_OR_RETURN(std::string image, table.ReadRecord(RecNo{n}));
-    entries.push_back({expr.EvaluateImage(image), n});
+  DODU_ASSIGN_OR_RETURN(std::vector<CdxIndex> built,
+                        BuildIndexFiles(env, table, {{path, expression}}, stamp, sync));
+  return std::move(built[0]);
+}
+
+Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table,
+                                              const std::vector<IndexBuild>& files,
+                                              const TableStamp& stamp, bool sync) {
+  // Records are read in runs of about this many bytes.
+  constexpr size_t kRunBytes = 1 << 20;
+  std::vector<KeyExpr> exprs;
+  std::vector<std::string> keys(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    DODU_ASSIGN_OR_RETURN(KeyExpr expr, KeyExpr::Compile(files[i].expression, table.layout().fields()));
+    keys[i].reserve(static_cast<size_t>(expr.length()) * table.record_count());
+    exprs.push_back(std::move(expr));
   }
-  DODU_ASSIGN_OR_RETURN(CdxIndex index, CdxIndex::Create(env, path, expr, std::move(entries),
-                                                         stamp.generation, stamp.record_count,
-                                                         TagFor(path)));
-  if (sync) DODU_RETURN_IF_ERROR(index.Sync());
-  return index;
+  const size_t len = table.header().record_length;
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, kRunBytes / std::max<size_t>(1, len)));
+  for (uint32_t n = 1; n <= table.record_count(); n += per_run) {
+    const uint32_t count = std::min(per_run, table.record_count() - n + 1);
+    DODU_ASSIGN_OR_RETURN(std::string run, table.ReadRecords(RecNo{n}, count));
+    for (uint32_t r = 0; r < count; ++r) {
+      const std::string_view image(run.data() + static_cast<size_t>(r) * len, len);
+      for (size_t i = 0; i < exprs.size(); ++i) keys[i] += exprs[i].EvaluateImage(image);
+    }
+  }
+  std::vector<CdxIndex> built;
+  for (size_t i = 0; i < files.size(); ++i) {
+    DODU_ASSIGN_OR_RETURN(CdxIndex index,
+                          CdxIndex::CreateFromRecordKeys(env, files[i].path, exprs[i], keys[i], stamp.generation,
+                                                         stamp.record_count, TagFor(files[i].path)));
+    std::string().swap(keys[i]);
+    if (sync) DODU_RETURN_IF_ERROR(index.Sync());
+    built.push_back(std::move(index));
+  }
+  return built;
 }
 
 Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
-  return index_.Insert(index_.expr().EvaluateImage(record), recno.value);
+  DODU_RETURN_IF_ERROR(index_.Insert(index_.expr().EvaluateImage(record), recno.value));
+  ++own_changes_;
+  return Status::Ok();
 }
 
 Status OrderIndex::BeforeChange(RecNo, std::string_view before, std::string_view after) {
@@ -60,10 +88,16 @@ void OrderIndex::ChangeAbandoned(RecNo, bool unchanged) {
 Status OrderIndex::OnChange(RecNo recno, std::string_view before, std::string_view after) {
   const std::string old_key = index_.expr().EvaluateImage(before);
   const std::string new_key = index_.expr().EvaluateImage(after);
-  if (!pending_) return index_.Update(old_key, new_key, recno.value);
-  CdxIndex::KeyChange change = std::move(*pending_);
-  pending_.reset();
-  return change.Commit(old_key, new_key, recno.value);
+  Status st = Status::Ok();
+  if (!pending_) {
+    st = index_.Update(old_key, new_key, recno.value);
+  } else {
+    CdxIndex::KeyChange change = std::move(*pending_);
+    pending_.reset();
+    st = change.Commit(old_key, new_key, recno.value);
+  }
+  if (st.ok() && old_key != new_key) ++own_changes_;
+  return st;
 }
 
 Result<ReplacementFile> OrderIndex::BuildForRewrite(DbfFile& table, const TableStamp& stamp) {
@@ -72,6 +106,10 @@ Result<ReplacementFile> OrderIndex::BuildForRewrite(DbfFile& table, const TableS
   Result<CdxIndex> built = BuildIndexFile(env_, table, f.temp_path, index_.expr().text(), stamp);
   if (!built.ok()) return built.status();
   return f;
+}
+
+std::optional<IndexHook::KeyBuild> OrderIndex::RewriteKeyBuild() {
+  return KeyBuild{{Table::TempPathFor(path_), path_}, index_.expr().text()};
 }
 
 Status OrderIndex::OnReplaced(DbfFile& table) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/status.h"
@@ -25,6 +26,16 @@ Result<CdxIndex> BuildIndexFile(platform::Env& env, DbfFile& table, const std::s
                                 const std::string& expression, const TableStamp& stamp,
                                 bool sync = true);
 
+// Several index files of one table built in one read of it: each file of
+// `files` (path, key expression) as BuildIndexFile builds it, in that order.
+struct IndexBuild {
+  std::string path;
+  std::string expression;
+};
+Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table,
+                                              const std::vector<IndexBuild>& files,
+                                              const TableStamp& stamp, bool sync = true);
+
 class OrderIndex final : public IndexHook {
  public:
   OrderIndex(platform::Env& env, std::string path, CdxIndex index)
@@ -33,6 +44,9 @@ class OrderIndex final : public IndexHook {
   const std::string& path() const { return path_; }
   CdxIndex& index() { return index_; }
   const KeyExpr& expr() const { return index_.expr(); }
+  // Changes of the index made through this hook (each bumps its change
+  // counter once): a counter that moved by more was changed some other way.
+  uint64_t own_changes() const { return own_changes_; }
 
   Status OnAppend(RecNo recno, std::string_view record) override;
   // A changed key is moved in one change of the index marked before the
@@ -41,6 +55,7 @@ class OrderIndex final : public IndexHook {
   void ChangeAbandoned(RecNo recno, bool unchanged) override;
   Status OnChange(RecNo recno, std::string_view before, std::string_view after) override;
   Result<ReplacementFile> BuildForRewrite(DbfFile& table, const TableStamp& stamp) override;
+  std::optional<KeyBuild> RewriteKeyBuild() override;
   Status OnReplaced(DbfFile& table) override;
 
  private:
@@ -48,6 +63,7 @@ class OrderIndex final : public IndexHook {
   std::string path_;
   CdxIndex index_;
   std::optional<CdxIndex::KeyChange> pending_;
+  uint64_t own_changes_ = 0;
 };
 
 }  // namespace dodu::store

@@ -423,6 +423,63 @@ TEST(CdxIndexLock, ChangesAndReadsWaitForTheIndexLock) {
   EXPECT_EQ(idx->Remove(Pad("2", 11), 2).code(), StatusCode::kLocked);
 }
 
+// A seek answers from the nodes it holds, without the index lock, while the
+// stamp shows no change since they were read. On a network share a read of
+// the stamp without the lock may be stale, so there every read takes the lock
+// and waits for a station inside a change.
+TEST(CdxIndexLock, HeldNodesAnswerWithoutTheLockOnlyOnALocalDisk) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    platform::MemoryEnv env;
+    ASSERT_OK(env.CreateDir("/share"));
+    env.SetNetwork("/share", network);
+    auto e = KeyExpr::Compile("CPF", kIndexLayout);
+    ASSERT_OK(e);
+    auto idx = CdxIndex::Create(env, "/share/HELD.CDX", *e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}}, 1, 2);
+    ASSERT_OK(idx);
+    auto cur = idx->NewCursor();
+    ASSERT_TRUE(*cur.Seek("2"));  // the nodes are held now
+    auto other = env.Open("/share/HELD.CDX", platform::OpenMode::kReadWrite);
+    ASSERT_OK(other);
+    ASSERT_OK((*other)->TryLock(0x7FFFFF00, 1, platform::LockType::kExclusive));
+    Result<bool> again = cur.Seek("1");
+    if (network) {
+      EXPECT_EQ(again.status().code(), StatusCode::kLocked);
+    } else {
+      ASSERT_OK(again);
+      EXPECT_TRUE(*again);
+      EXPECT_EQ(cur.recno(), 1u);
+      // Once the other station marks its change, the held nodes are not used.
+      const std::byte writing[1] = {std::byte{1}};
+      ASSERT_OK((*other)->WriteAt(0x30, writing));
+      EXPECT_EQ(cur.Seek("2").status().code(), StatusCode::kLocked);
+    }
+    ASSERT_OK((*other)->Unlock(0x7FFFFF00, 1));
+  }
+}
+
+// A skip steps through the leaves it holds without the lock only while the
+// file is unchanged: a key another handle adds right after the position is
+// the next one, and the held leaf's old neighbour is not.
+TEST_F(CdxIndexTest, SkipSeesAnEntryAnotherHandleAddedAfterThePosition) {
+  KeyExpr e = Expr("CPF");
+  std::vector<CdxEntry> entries;
+  for (uint32_t r = 1; r <= 1000; ++r) entries.push_back({Pad(std::to_string(100000 + r * 10), 11), r});
+  CdxIndex a = Build("SKIP.CDX", e, entries);
+  auto b = CdxIndex::Open(*env_, dir_ / "SKIP.CDX", kIndexLayout);
+  ASSERT_OK(b);
+  auto cur = b->NewCursor();
+  ASSERT_TRUE(*cur.Seek("100500"));
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100510", 11));  // from the held leaf
+  ASSERT_OK(a.Insert(Pad("100515", 11), 1001));
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100515", 11));
+  EXPECT_EQ(cur.recno(), 1001u);
+  ASSERT_OK(cur.Next());
+  EXPECT_EQ(cur.key(), Pad("100520", 11));
+}
+
 TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   KeyExpr e = Expr("CPF");
   CdxIndex idx = Build("STAMP.CDX", e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}}, 41);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dbf_testutil.h"
+#include "platform/fault_env.h"
 #include "platform/memory_env.h"
 #include "store/cdx_index.h"
 #include "store/table.h"
@@ -26,7 +27,9 @@ std::string LargeTableKey(uint32_t i) {
 class LargeOrderDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto t = Table::Create(env, "/L.DBF", {C("K", 5), C("NOME", 10)}, Sharing::kExclusive);
+    // Wide records: the full check reads the table in runs of about 1 MiB,
+    // and this table takes two of them.
+    auto t = Table::Create(env, "/L.DBF", {C("K", 5), C("NOME", 3000)}, Sharing::kExclusive);
     ASSERT_OK(t);
     std::string chunk;
     for (uint32_t i = 1; i <= kLargeTableRecords; ++i) {
@@ -45,7 +48,8 @@ class LargeOrderDamageTest : public ::testing::Test {
   }
   CdxIndex& index() { return area->order(0).index(); }
 
-  platform::MemoryEnv env;
+  platform::MemoryEnv mem;
+  platform::FaultEnv env{mem};  // counts the reads
   std::unique_ptr<WorkArea> area;
 };
 
@@ -80,6 +84,54 @@ TEST_F(LargeOrderDamageTest, RecordMissingFromTheOrderIsSeenByTheFullCheck) {
       << st.ToString();
   EXPECT_OK(area->VerifyOrderFor(LargeTableKey(301)));
   EXPECT_OK(area->VerifyOrderFor("99999"));
+}
+
+// The full check read the table one record at a time: every new taxpayer of
+// an import cost a read per register record, and a run of 1,000 imports made
+// three million reads. It now reads runs of records; a record missing from
+// the order is seen wherever it lies among them.
+TEST_F(LargeOrderDamageTest, FullCheckSeesAMissingRecordInEveryRunOfTheTable) {
+  const uint32_t per_run = (1u << 20) / area->table().file().header().record_length;
+  ASSERT_LT(per_run + 2, kLargeTableRecords);
+  for (uint32_t n : {1u, per_run, per_run + 1, per_run + 2, kLargeTableRecords}) {
+    SCOPED_TRACE(n);
+    ASSERT_OK(index().Remove(LargeTableKey(n), n));
+    Status st = area->VerifyOrderFor(LargeTableKey(n));
+    EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
+    EXPECT_NE(st.message().find("record " + std::to_string(n) + " of /L.DBF is missing from the order"),
+              std::string::npos)
+        << st.ToString();
+    ASSERT_OK(index().Insert(LargeTableKey(n), n));
+    env.ResetCounts();
+    EXPECT_OK(area->VerifyOrderFor(LargeTableKey(n)));
+    EXPECT_LT(env.count(platform::FaultEnv::Op::kRead), 40) << "reads for " << kLargeTableRecords << " records";
+  }
+}
+
+// An import held the register exclusively and checked the whole order for
+// every new taxpayer: a run of N imports read the register N times. Under an
+// exclusive open the order is compared once; the appends made through the
+// open keep it right, so the next taxpayers' checks read nothing, while a
+// change of the index made any other way brings the whole comparison back.
+TEST_F(LargeOrderDamageTest, ExclusiveOpenComparesTheWholeOrderOnceForItsOwnAppends) {
+  ASSERT_EQ(area->table().sharing(), Sharing::kExclusive);
+  EXPECT_OK(area->VerifyOrderFor("99999"));
+  int check_reads = 0;
+  for (uint32_t i = 0; i < 20; ++i) {
+    const std::string key = LargeTableKey(90000 + i);
+    env.ResetCounts();
+    EXPECT_OK(area->VerifyOrderFor(key));
+    check_reads += env.count(platform::FaultEnv::Op::kRead);
+    Record r = area->table().BlankRecord();
+    ASSERT_OK(r.PutText("K", key));
+    ASSERT_OK(area->table().Append(r));
+    area->table().UnlockRecord(RecNo{kLargeTableRecords + i + 1});
+  }
+  EXPECT_EQ(check_reads, 0);
+  // Taken out other than through the open: seen again.
+  ASSERT_OK(index().Remove(LargeTableKey(90005), kLargeTableRecords + 6));
+  Status st = area->VerifyOrderFor(LargeTableKey(90005));
+  EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
 }
 
 }  // namespace

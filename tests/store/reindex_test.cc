@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/fault_env.h"
+#include "store/dbf_file.h"
 #include "store/folder_list.h"
 #include "store/rec_lock.h"
 #include "store/maintenance_testutil.h"
@@ -58,6 +59,45 @@ TEST_F(ReindexTest, RemovesDeletedRecordsAndLeavesFreshIndexes) {
   EXPECT_EQ(testing::RecordImages(env, "/data/IMP0920.DBF").size(), 1u);
   EXPECT_EQ(testing::RecordImages(env, "/data/IMP1920.DBF").size(), 2u);
   ExpectAllFresh(env);
+}
+
+// After an import (mode 3) a table the import left without deleted records
+// and with every index sound and holding its keys is not rewritten: the pack
+// would write the same table and indexes, one sync per file. A table with a
+// deleted record is still packed, and the operator's reindex (mode 4)
+// rewrites everything.
+TEST_F(ReindexTest, AfterAnImportOnlyTablesThatNeedItAreRewritten) {
+  MakeFolder();
+  ASSERT_TRUE(REORG(ctx, areas, "/data", 3).ok());
+  auto generation = [&](const std::string& path) {
+    auto dbf = DbfFile::Open(env, path, false);
+    EXPECT_TRUE(dbf.ok());
+    return dbf.ok() ? (*dbf)->generation() : 0u;
+  };
+  struct Pass {
+    int mode;
+    const char* deleted_in;  // a table given a deleted record first, or null
+    std::vector<const char*> rewritten, kept;
+  };
+  const Pass passes[] = {
+      {3, nullptr, {}, {"/data/IMP0220.DBF", "/data/IMP0920.DBF", "/data/IMP1920.DBF"}},
+      {3, "/data/IMP0220.DBF", {"/data/IMP0220.DBF"}, {"/data/IMP0920.DBF", "/data/IMP1920.DBF"}},
+      {4, nullptr, {"/data/IMP0220.DBF", "/data/IMP0920.DBF", "/data/IMP1920.DBF"}, {}},
+  };
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(::testing::Message() << "mode " << p.mode << (p.deleted_in ? " after a delete" : ""));
+    if (p.deleted_in) AppendTo(env, p.deleted_in, {{"CPF", "99999999999"}}, true);
+    std::map<std::string, uint32_t> before;
+    for (const char* t : p.rewritten) before[t] = generation(t);
+    for (const char* t : p.kept) before[t] = generation(t);
+    WorkAreas a;
+    Result<ReorgReport> r = REORG(ctx, a, "/data", p.mode);
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    for (const char* t : p.rewritten) EXPECT_NE(generation(t), before[t]) << t;
+    for (const char* t : p.kept) EXPECT_EQ(generation(t), before[t]) << t;
+    ExpectAllFresh(env);
+  }
+  EXPECT_EQ(testing::RecordImages(env, "/data/IMP0220.DBF").size(), 1u);
 }
 
 // A page of the register's index zeroed under its intact stamp was believed: a

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,18 @@ size_t InteriorCapacity(int key_length);
 
 // The 512 bytes of a node; nullopt when the entries do not fit.
 std::optional<std::string> EncodeNode(const Node& node, bool root, int key_length, char pad);
+// A leaf of `keys` (each key_length bytes, in order) and their record numbers,
+// encoded into `page` (kPageSize bytes, all zero); false when they do not fit.
+// `trails` and `dups`, when given, are each key's trailing pad bytes and the
+// bytes it shares with the key before it (the first key's is taken as 0).
+bool EncodeLeafInto(char* page, std::span<const std::string_view> keys, std::span<const uint32_t> recnos,
+                    bool root, int key_length, char pad, uint32_t left, uint32_t right,
+                    std::span<const uint16_t> trails = {}, std::span<const uint16_t> dups = {});
+// An interior node of `keys` with their record numbers and child nodes, into
+// `page` (kPageSize bytes, all zero); false when they do not fit.
+bool EncodeInteriorInto(char* page, std::span<const std::string_view> keys, std::span<const uint32_t> recnos,
+                        std::span<const uint32_t> children, bool root, int key_length, uint32_t left,
+                        uint32_t right);
 // kCorrupt (naming `where`) when the bytes are not a valid node of that key length,
 // or a leaf's keys are out of order: the national order of names when
 // `national_order` (character keys of an index stamped so), else their bytes.

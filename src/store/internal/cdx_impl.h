@@ -87,6 +87,28 @@ struct CdxIndex::Impl {
   // where every entry is Before, clamp = true takes the last child (an insert
   // past the end) and clamp = false ends the walk: the path is then empty.
   Result<std::vector<Step>> Descend(const Before& before, bool clamp);
+  // The same with the test inlined (the seeks' hot path).
+  template <typename F>
+  Result<std::vector<Step>> DescendBy(const F& before, bool clamp);
+  // Without the index lock: true when the file's stamp still shows the change
+  // counter the cached nodes were read at and no change being written, so
+  // the cached nodes are the index as it is now.
+  bool CacheCurrent();
+  // DescendBy (clamp false) through cached nodes alone, when CacheCurrent;
+  // kNotFound when the stamp moved or a node on the way is not cached.
+  template <typename F>
+  Result<std::vector<Step>> CachedDescent(const F& before) {
+    if (!local || !CacheCurrent()) return Status::NotFound(path + ": changed");
+    cache_only = true;
+    Result<std::vector<Step>> r = DescendBy(before, false);
+    cache_only = false;
+    return r;
+  }
+  bool cache_only = false;  // Read answers kNotFound for a node not cached
+  // The file is on a local disk, where every process sees one page cache: a
+  // read of its stamp without the lock is current. On a network share only
+  // the lock makes another station's writes visible, so reads always take it.
+  bool local = false;
   // The leftmost (or rightmost) leaf; an empty path when the index is empty.
   Result<std::vector<Step>> Edge(bool rightmost);
 
@@ -107,6 +129,43 @@ struct CdxIndex::Impl {
 
   std::string Where(uint32_t off) const;
 };
+
+template <typename F>
+Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::DescendBy(const F& before, bool clamp) {
+  constexpr int kMaxTreeDepth = 32;
+  std::vector<Step> path;
+  path.reserve(4);
+  uint32_t off = root;
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxTreeDepth) return Status::Corrupt(Where(off) + ": tree too deep (a cycle?)");
+    Result<std::shared_ptr<const cdx::Node>> read = Read(off);
+    if (!read.ok()) return read.status();
+    std::shared_ptr<const cdx::Node> node = std::move(read).value();
+    const auto& es = node->entries;
+    size_t lo = 0, hi = es.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (before(es[mid])) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    size_t idx = lo;
+    if (node->leaf) {
+      path.push_back({off, std::move(node), idx});
+      return path;
+    }
+    if (es.empty()) return Status::Corrupt(Where(off) + ": empty interior node");
+    if (idx == es.size()) {
+      if (!clamp) return std::vector<Step>();
+      idx = es.size() - 1;
+    }
+    const uint32_t child = es[idx].child;
+    path.push_back({off, std::move(node), idx});
+    off = child;
+  }
+}
 
 // Key order: character keys (`pad` blank) in the national order of names,
 // numeric and date keys by their bytes; then the record number.
