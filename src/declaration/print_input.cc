@@ -1,6 +1,7 @@
 #include "declaration/print_input.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "core/codepage.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "store/folder_list.h"
 #include "store/key_expr.h"
+#include "store/lock_file.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace_wait.h"
@@ -55,12 +57,16 @@ void SetIfThere(core::VariableMap& vars, const char* name, core::Value v) {
 Status OpenWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int table, int area,
                    bool exclusive, const PrintLoadOptions& options) {
   const int64_t start = ctx.env.clock().MonotonicMillis();
+  // Marked as waiting from the first refusal: a batch import holding the
+  // table lets it go after the declaration it is writing.
+  std::unique_ptr<store::LockFile> mark;
   for (int attempt = 1;; ++attempt) {
     Status st = internal::OpenDeclarationTable(ctx, areas, table, area, exclusive);
     if (!st.IsLocked()) {
       if (attempt > 1) ctx.wait.StatusText("");
       return st;
     }
+    if (mark == nullptr) mark = store::MarkWaitingFor(ctx.env, internal::DeclarationTablePath(ctx, table));
     ctx.wait.StatusText(store::WaitingOtherTerminal());
     const bool esc = ctx.wait.EscPressed();
     const bool late = options.wait_limit_ms >= 0 &&

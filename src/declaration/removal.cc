@@ -447,7 +447,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
       Result<store::TableUse> use = store::ProbeTableUse(ctx.env, reg_path);
       if (!use.ok()) return use.status();
       return *use == store::TableUse::kFree ? Status::Ok() : Status::Locked(reg_path);
-    });
+    }, reg_path);
     if (alone.ok() && store::ABERTURA(ctx, areas, kRegister, true).ok() &&
         areas.Get(kRegister) != nullptr) {
       report.packed = areas.Get(kRegister)->table().Pack().ok();

@@ -112,25 +112,30 @@ Status OpenDeclarationTable(OpenerContext& ctx, WorkAreas& areas, int table_numb
   return store::RET_FECHAJAN(ctx, store::ABREARQ(quiet.ctx(), areas, req));
 }
 
-Status OpenSharedBriefly(OpenerContext& ctx, const std::function<Status(OpenerContext&)>& open) {
+std::string DeclarationTablePath(const OpenerContext& ctx, int table_number) {
+  const store::TableDef* def = store::FindTable(table_number);
+  if (def == nullptr) return std::string();
+  return platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
+}
+
+Status OpenSharedBriefly(OpenerContext& ctx, const std::function<Status(OpenerContext&)>& open,
+                         const std::string& waited_table) {
   QuietContext quiet(ctx);
   const store::WaitRule rule{kSharedOpenWaitMs, false, store::WaitingOtherTerminal()};
-  return store::WaitWhileLocked(ctx, rule, [&] { return open(quiet.ctx()); });
+  return store::WaitWhileLocked(ctx, rule, [&] { return open(quiet.ctx()); }, waited_table);
 }
 
 Status OpenRegister(OpenerContext& ctx, WorkAreas& areas) {
-  return OpenSharedBriefly(ctx, [&](OpenerContext& c) {
-    return OpenDeclarationTable(c, areas, 9, store::kRegisterArea, false);
-  });
+  return OpenSharedBriefly(
+      ctx,
+      [&](OpenerContext& c) { return OpenDeclarationTable(c, areas, 9, store::kRegisterArea, false); },
+      DeclarationTablePath(ctx, 9));
 }
 
 Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int table_number, int area,
                                    WaitKind kind, int ask_after_ms) {
   auto attempt = [&] { return OpenDeclarationTable(ctx, areas, table_number, area, true); };
-  const store::TableDef* def = store::FindTable(table_number);
-  const std::string path =
-      def == nullptr ? std::string()
-                     : platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
+  const std::string path = DeclarationTablePath(ctx, table_number);
   if (kind == WaitKind::kSave) {
     store::ExclusiveWaitRule rule = store::SaveWaitRule(table_number, ctx.year, ask_after_ms);
     rule.table_path = path;

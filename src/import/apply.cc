@@ -62,13 +62,22 @@ Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusiv
   return st;
 }
 
+namespace {
+
+// The file of table `number` in the data folder, whose waiting mark a wait for
+// it holds; empty for a number the catalogue does not know.
+std::string WaitedTablePath(const OpenerContext& ctx, int number) {
+  const store::TableDef* def = store::FindTable(number);
+  if (def == nullptr) return std::string();
+  return platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
+}
+
+}  // namespace
+
 Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   store::ExclusiveWaitRule rule = store::SaveWaitRule(number, ctx.year, kImportAskAfterMs);
   rule.esc_cancels = true;
-  if (const store::TableDef* def = store::FindTable(number)) {
-    rule.table_path =
-        platform::JoinPath(ctx.data_folder, store::TableFileName(*def, ctx.names()) + ".DBF");
-  }
+  rule.table_path = WaitedTablePath(ctx, number);
   return store::WaitForExclusive(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, true); });
 }
 
@@ -76,7 +85,8 @@ Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
 // for a moment (a declaration being loaded or saved there).
 Status OpenSharedWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   const store::WaitRule rule{kImportAskAfterMs, true, store::WaitingOtherTerminal()};
-  return store::WaitWhileLocked(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); });
+  return store::WaitWhileLocked(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); },
+                                WaitedTablePath(ctx, number));
 }
 
 }  // namespace internal

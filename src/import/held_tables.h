@@ -12,12 +12,23 @@
 // held table back to the run's beginning on its next exclusive open, and the
 // journals left redo every declaration of the run (RecoverInterruptedImports).
 //
-// The hold is bounded: the run commits and lets the tables go after
-// `max_hold_ms` of holding or `max_declarations` declarations, and as soon as
-// another station waits for one of them (its waiting mark, lock_file.h), so
-// that it gets its turn: the run then keeps away from the tables it wrote while
-// a station waits for one or has one exclusively (a declaration being loaded
-// takes its tables one after the other), at most `max_yield_ms`.
+// The hold is bounded: the run commits and lets the tables go as soon as
+// another station waits for one of them, after the declaration it is writing,
+// so that it gets its turn: the run then keeps away from the tables it wrote
+// while a station waits for one or has one exclusively (a declaration being
+// loaded takes its tables one after the other), at most `max_yield_ms`. Every
+// wait of this system for a table holds its waiting mark (lock_file.h) from
+// the first refusal: the exclusive opens of a load or a save, the shared opens
+// of a print run, a report, the register and another import, the wait for the
+// register alone and the folder copy's. A waiting station is thus let in
+// within one declaration, whatever the bounds below.
+//
+// `max_hold_ms` is a backstop only: it lets the tables go for a station that
+// waits without marking (another program, or one waiting by hand), and it
+// bounds what a crash leaves to redo. Set short it would commit, and sync
+// every held table, several times a second when the run is slowed down
+// (tracing, a loaded machine), for no one. `max_declarations` bounds the
+// declaration journals a run keeps.
 #ifndef DODU_IMPORT_HELD_TABLES_H_
 #define DODU_IMPORT_HELD_TABLES_H_
 
@@ -35,7 +46,7 @@ namespace dodu::import {
 class HeldTables {
  public:
   struct Limits {
-    int64_t max_hold_ms = 1000;
+    int64_t max_hold_ms = 5000;
     int max_declarations = 500;
     int64_t max_yield_ms = 2000;
   };

@@ -66,11 +66,16 @@ Status RemoveIndexFiles(const store::OpenerContext& ctx, const store::TableDef& 
 // Tries `attempt` until it is not refused for another station's use, asking
 // the operator between tries. nullopt when the operator gave up (the stop box
 // has been shown); otherwise the last attempt's result.
+// While the operator is asked, the table's waiting mark is held (`table_path`):
+// a batch import holding the table lets it go after its declaration.
 template <typename T, typename Fn>
-std::optional<Result<T>> WaitWhileInUse(Operator& op, const std::string& file, Fn attempt) {
+std::optional<Result<T>> WaitWhileInUse(Operator& op, platform::Env& env, const std::string& table_path,
+                                        const std::string& file, Fn attempt) {
+  std::unique_ptr<store::LockFile> mark;
   for (;;) {
     Result<T> r = attempt();
     if (r.ok() || !r.status().IsLocked()) return r;
+    if (mark == nullptr) mark = store::MarkWaitingFor(env, table_path);
     if (!op.YesNo(
             {Cp850("O arquivo ") + file + Cp850(" está sendo usado em algum terminal. Aguarde?")},
             "")) {
@@ -118,7 +123,7 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
         n == kRegisterTable ? store::Sharing::kShared : store::Sharing::kExclusive;
     std::optional<Result<std::unique_ptr<store::Table>>> opened =
         WaitWhileInUse<std::unique_ptr<store::Table>>(
-            op, file, [&] { return store::Table::Open(env, *source_path, sharing); });
+            op, env, *source_path, file, [&] { return store::Table::Open(env, *source_path, sharing); });
     if (!opened) return finish(false);
     if (!opened->ok()) {
       Error(op, {Cp850("O arquivo ") + file + Cp850(" não pôde ser lido:"),
@@ -150,7 +155,7 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
     const std::string target = PathIn(env, destination, file);
     // The destination's old indexes go first, while no one may open the table.
     std::optional<Result<std::unique_ptr<store::LockFile>>> held =
-        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, file,
+        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, env, target, file,
                                                          [&] { return HoldAlone(env, target); });
     if (!held) return finish(false);
     Status status = held->status();
@@ -302,7 +307,7 @@ bool RestoreFolderTables(CopyContext& cc, const std::string& origin, const std::
     const std::string file = store::TableFileName(*f.def, names) + ".DBF";
     const std::string target = PathIn(env, destination, file);
     std::optional<Result<std::unique_ptr<store::LockFile>>> held =
-        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, file,
+        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, env, target, file,
                                                          [&] { return HoldAlone(env, target); });
     if (!held) {
       op.Line(kProgressRow, kProgressCol, "");

@@ -1,5 +1,6 @@
 #include "store/lock_file.h"
 
+#include "platform/paths.h"
 #include "store/internal/dbf_bytes.h"
 
 namespace dodu::store {
@@ -126,6 +127,15 @@ bool LockFile::OthersWaiting() {
     }
   }
   return st.IsLocked();
+}
+
+std::unique_ptr<LockFile> MarkWaitingFor(platform::Env& env, const std::string& table_path) {
+  if (table_path.empty()) return nullptr;
+  Result<std::string> on_disk = platform::ResolveExisting(env, table_path);
+  if (!on_disk.ok()) return nullptr;
+  Result<std::unique_ptr<LockFile>> lf = LockFile::Open(env, *on_disk);
+  if (!lf.ok() || !(*lf)->MarkWaiting().ok()) return nullptr;
+  return std::move(lf).value();
 }
 
 bool LockFile::OthersHoldExclusive() {

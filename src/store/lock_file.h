@@ -12,9 +12,10 @@
 // Byte ranges locked:
 //   16        open mode: shared open = read lock, exclusive open = write lock
 //   17        probe byte of the "do locks work here" check
-//   18        waiting mark: a station waiting for an exclusive open holds a
-//             read lock here while it waits; a station holding the table for
-//             a long run (a batch import) tests it and lets the table go
+//   18        waiting mark: a station waiting for the table (for a shared or
+//             an exclusive open, or for it to be free) holds a read lock here
+//             while it waits; a station holding the table for a long run (a
+//             batch import) tests it and lets the table go
 //   32        header (append) lock
 //   64 + n    record n; the file lock is the write lock on [32, end), so it
 //             covers the header lock and every record
@@ -106,6 +107,12 @@ class LockFile {
   bool header_locked_ = false;
   bool waiting_ = false;
 };
+
+// The waiting mark of table `table_path` (as named or as found on disk), held
+// for as long as the returned lock file lives: every wait for a table takes it
+// at the first refusal. Null when the table or its lock file cannot be had;
+// the wait then goes on unmarked.
+std::unique_ptr<LockFile> MarkWaitingFor(platform::Env& env, const std::string& table_path);
 
 // Whether locks conflict on the filesystem of `folder`: two opens of a probe
 // lock file there, one holds a write lock, the other must be refused.

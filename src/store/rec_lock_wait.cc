@@ -2,14 +2,18 @@
 #include "store/rec_lock_wait.h"
 
 #include <chrono>
+#include <memory>
+
+#include "store/lock_file.h"
 
 namespace dodu::store {
 
 Status WaitWhileLocked(OpenerContext& ctx, const WaitRule& rule,
-                       const std::function<Status()>& attempt) {
+                       const std::function<Status()>& attempt, const std::string& waited_table) {
   Status st = attempt();
   if (!st.IsLocked()) return st;
   if (rule.limit_ms && *rule.limit_ms <= 0) return st;
+  std::unique_ptr<LockFile> mark = MarkWaitingFor(ctx.env, waited_table);
 
   platform::Clock& clock = ctx.env.clock();
   const int64_t start = clock.MonotonicMillis();

@@ -27,8 +27,12 @@ struct WaitRule {
 // it failed for another reason than kLocked (not retried), kLocked when the time
 // ran out and kCancelled when Esc stopped the wait. The status bar shows the
 // waiting text from the first refusal and is cleared when the wait ends.
+// With `waited_table` (an open of that table, or a wait for it to be free), its
+// waiting mark (lock_file.h) is held from the first refusal to the end of the
+// wait, so that a station holding it for a long run lets it go.
 Status WaitWhileLocked(OpenerContext& ctx, const WaitRule& rule,
-                       const std::function<Status()>& attempt);
+                       const std::function<Status()>& attempt,
+                       const std::string& waited_table = std::string());
 
 }  // namespace dodu::store
 

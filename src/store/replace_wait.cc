@@ -44,15 +44,7 @@ Status WaitForExclusive(OpenerContext& ctx, const ExclusiveWaitRule& rule,
   int64_t since = clock.MonotonicMillis();
   // The mark is a courtesy to the holder: without it the wait is as long as
   // the holder's own bound.
-  std::unique_ptr<LockFile> mark;
-  if (!rule.table_path.empty()) {
-    if (Result<std::string> on_disk = platform::ResolveExisting(ctx.env, rule.table_path); on_disk.ok()) {
-      if (Result<std::unique_ptr<LockFile>> lf = LockFile::Open(ctx.env, *on_disk); lf.ok()) {
-        mark = std::move(lf).value();
-        if (!mark->MarkWaiting().ok()) mark.reset();
-      }
-    }
-  }
+  std::unique_ptr<LockFile> mark = MarkWaitingFor(ctx.env, rule.table_path);
   ctx.wait.StatusText(rule.waiting_text);
   for (int n = 1;; ++n) {
     if (ctx.wait.EscPressed() && rule.esc_cancels) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "declaration/internal/tables.h"
 #include "declaration/record_fields.h"
 #include "declaration/report_run.h"
 #include "declaration/status_texts.h"
@@ -140,6 +143,43 @@ TEST_F(PrintInputTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
   EXPECT_EQ(
       LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).status().code(),
       StatusCode::kCancelled);
+}
+
+// The print run waited for a table held elsewhere without its waiting mark: a
+// batch import holding the table kept it to its time bound instead of letting
+// it go after the declaration it was writing. Every wait of the print run, and
+// the shared open of the register, now holds the mark while it waits.
+TEST_F(PrintInputTest, TheWaitsForATableMarkIt) {
+  SessionStation other(mem_, "/r", "02");
+  ASSERT_TRUE(mem_.CreateDir("/r/work02").ok());
+  struct Case {
+    int table;
+    std::function<Status()> wait;
+  };
+  auto print_load = [&] {
+    return LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, print::TableRange{1, 20})
+        .status();
+  };
+  const Case cases[] = {
+      {1, print_load},  // read alone
+      {4, print_load},  // read shared
+      {9, print_load},  // the register, shared
+      {9, [&] { return internal::OpenRegister(office_.ctx, office_.areas); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    office_.areas.CloseAll();
+    D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, c.table, true));
+    std::vector<bool> marked;
+    office_.wait.on_poll = [&](int) {
+      marked.push_back(other.areas.Get(c.table)->table().OthersWaiting());
+      if (marked.size() == 2) other.areas.Close(c.table);
+      return false;
+    };
+    D_ASSERT_OK(c.wait());
+    EXPECT_EQ(marked, (std::vector<bool>{true, true}));
+    office_.areas.CloseAll();
+  }
 }
 
 TEST_F(PrintInputTest, AllFoldersOfTheList) {

@@ -4,6 +4,7 @@
 #include "import/declaration_journal.h"
 #include "import/held_tables.h"
 #include "import/import_file.h"
+#include "import/internal/table_open.h"
 #include "import/store_fixture.h"
 #include "import/testutil.h"
 #include "platform/fault_env.h"
@@ -348,6 +349,64 @@ TEST_F(ApplyFaultTest, HeldRunLetsAWaitingStationInAfterOneDeclaration) {
       turn->reset();
     }
     ASSERT_TRUE(ImportFile(ctx, run_areas, "/src/NEWC.DEC", ImportMode::kWhole, in).ok());
+    ASSERT_TRUE(held.Commit().ok());
+    run_areas.CloseAll();
+  }
+}
+
+// A station waiting for a shared open of a table a batch run held (a print
+// run, a report, another import reading the register) left no waiting mark: the
+// run went on to its time bound, several declarations, before letting it go.
+// Its wait now marks the table, and the run lets every table go at the end of
+// the declaration it is writing: the station has the table after at most one
+// more declaration.
+TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclaration) {
+  WriteFile("/src/NEWA.DEC", Declaration({Payment("Q1"), Asset("B1")}));
+  // Taxpayers in turn, each file another content.
+  std::vector<std::string> next;
+  for (int i = 0; i < 6; ++i) {
+    const std::string body = Declaration({Payment("R" + std::to_string(i)), Asset("D" + std::to_string(i))});
+    const std::string path = "/src/NEXT" + std::to_string(i) + ".DEC";
+    WriteFile(path, i % 2 == 0 ? ForTaxpayerB(body) : body);
+    next.push_back(path);
+  }
+  for (int table : {4, 6}) {
+    SCOPED_TRACE("waiting for table " + std::to_string(table));
+    store::WorkAreas run_areas;
+    HeldTables::Limits limits;
+    limits.max_yield_ms = 200;
+    HeldTables held(ctx, run_areas, limits);
+    ConversionInputs in;
+    in.held = &held;
+    ASSERT_TRUE(ImportFile(ctx, run_areas, "/src/NEWA.DEC", ImportMode::kWhole, in).ok());
+    ASSERT_TRUE(held.holds(table));
+
+    // The other station, with its own context: while it waits, the run goes on
+    // writing declarations, one at each poll of the wait.
+    store::RecordingWaitObserver station_wait;
+    store::OpenerContext station(env, sink, station_wait);
+    station.terminal = "02";
+    station.installation_folder = ctx.installation_folder;
+    station.data_folder = ctx.data_folder;
+    station.work_folder = ctx.work_folder;
+    store::WorkAreas station_areas;
+    size_t written = 0;
+    station_wait.on_poll = [&](int) {
+      if (written < next.size()) {
+        EXPECT_TRUE(ImportFile(ctx, run_areas, next[written], ImportMode::kWhole, in).ok());
+        ++written;
+      }
+      return false;
+    };
+    const Status got = internal::OpenSharedWaiting(station, station_areas, table);
+    EXPECT_EQ(written, 1u);
+    ASSERT_TRUE(got.ok()) << got.ToString();
+    EXPECT_NE(station_areas.Get(table), nullptr);
+    // The run committed for it: no declaration journal left.
+    for (const char* cpf : {kCpf, kCpfB}) EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
+    station_areas.CloseAll();
+    // The run takes the tables again for its next declaration.
+    ASSERT_TRUE(ImportFile(ctx, run_areas, next.back(), ImportMode::kWhole, in).ok());
     ASSERT_TRUE(held.Commit().ok());
     run_areas.CloseAll();
   }

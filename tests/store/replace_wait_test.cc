@@ -5,6 +5,7 @@
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
 #include "store/lock_file.h"
+#include "store/rec_lock_wait.h"
 
 namespace dodu::store {
 namespace {
@@ -122,6 +123,63 @@ TEST(ReplaceWaitTest, TheWaiterMarksTheTableWhileItWaits) {
   EXPECT_TRUE((*a)->OthersWaiting());
   (*b)->UnmarkWaiting();
   EXPECT_FALSE((*holder)->OthersWaiting());
+}
+
+}  // namespace
+}  // namespace dodu::store
+
+namespace dodu::store {
+namespace {
+
+// Only the exclusive wait marked the table: a station waiting for a shared
+// open (a print run, a report, the register) or for the table to be free left
+// no mark, and a batch import holding the table kept it to its time bound.
+// Both waits of the store now hold the mark from the first refusal to the end.
+TEST(ReplaceWaitTest, EveryWaitForATableMarksIt) {
+  const std::string table = "/DADOS/IMP0420.DBF";
+  struct Case {
+    const char* name;
+    std::function<Status(OpenerContext&, const std::function<Status()>&)> wait;
+  };
+  const Case cases[] = {
+      {"exclusive open",
+       [&](OpenerContext& ctx, const std::function<Status()>& attempt) {
+         ExclusiveWaitRule rule = LoadWaitRule();
+         rule.table_path = table;
+         return WaitForExclusive(ctx, rule, attempt);
+       }},
+      {"shared open, timed",
+       [&](OpenerContext& ctx, const std::function<Status()>& attempt) {
+         return WaitWhileLocked(ctx, WaitRule{10000, true, "x"}, attempt, table);
+       }},
+      {"shared open, unbounded",
+       [&](OpenerContext& ctx, const std::function<Status()>& attempt) {
+         return WaitWhileLocked(ctx, WaitRule{std::nullopt, false, ""}, attempt, table);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaitFixture f;
+    ASSERT_TRUE(f.env.CreateDir("/DADOS").ok());
+    ASSERT_TRUE(platform::WriteFileAtomic(f.env, table, "x").ok());
+    auto holder = LockFile::Open(f.env, table);
+    ASSERT_TRUE(holder.ok());
+    std::vector<bool> seen;
+    auto attempt = [&] {
+      seen.push_back((*holder)->OthersWaiting());
+      return seen.size() <= 3 ? Status::Locked("IMP0420.DBF") : Status::Ok();
+    };
+    ASSERT_TRUE(c.wait(f.ctx, attempt).ok());
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, true, true}));
+    EXPECT_FALSE((*holder)->OthersWaiting());
+  }
+  // A table that is not there (or no table named) is waited for unmarked.
+  WaitFixture f;
+  int tries = 0;
+  auto attempt = [&] { return ++tries < 3 ? Status::Locked("x") : Status::Ok(); };
+  EXPECT_TRUE(WaitWhileLocked(f.ctx, WaitRule{10000, true, ""}, attempt, "/NADA/IMP0420.DBF").ok());
+  EXPECT_EQ(MarkWaitingFor(f.env, "/NADA/IMP0420.DBF"), nullptr);
+  EXPECT_EQ(MarkWaitingFor(f.env, ""), nullptr);
 }
 
 }  // namespace

@@ -68,11 +68,18 @@ enum class WaitKind { kLoad, kSave };
 Status OpenDeclarationTable(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number,
                             int area, bool exclusive);
 
+// The file of declaration table n in the data folder of `ctx` (as named, not
+// as found on disk); empty for a number the catalogue does not know.
+std::string DeclarationTablePath(const store::OpenerContext& ctx, int table_number);
+
 // A shared open (`open`, given a context whose boxes are dropped) retried for
 // a few seconds while another station holds the table exclusively for a
-// moment (creating it, building an index); kLocked after that.
+// moment (creating it, building an index); kLocked after that. While it waits
+// it holds the waiting mark of `waited_table` (a batch import holding the
+// table then lets it go after the declaration it is writing).
 Status OpenSharedBriefly(store::OpenerContext& ctx,
-                         const std::function<Status(store::OpenerContext&)>& open);
+                         const std::function<Status(store::OpenerContext&)>& open,
+                         const std::string& waited_table = std::string());
 
 // The register (table 09) opened shared in area 9, briefly waiting as above.
 Status OpenRegister(store::OpenerContext& ctx, store::WorkAreas& areas);
