@@ -5,8 +5,10 @@
 #ifndef DODU_TESTS_TMUX_SESSION_H_
 #define DODU_TESTS_TMUX_SESSION_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,9 +82,59 @@ class TmuxSession {
     }
     return "";
   }
-  // A lone Esc: the program tells it from Alt (ESC + key) by the pause after it.
+  // Polls every 50 ms until the screen no longer shows `text`, for at most `seconds`.
+  bool WaitForGone(const std::string& text, int seconds = 20) const {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (Capture().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The bytes sent to the program that it has not read yet (the input queue
+  // of the window's terminal); -1 when that cannot be told.
+  int Unread() const {
+    std::string tty;
+    FILE* p = popen(("tmux -L " + socket_ + " display-message -p -t " + name_ +
+                     " '#{pane_tty}' 2>/dev/null")
+                        .c_str(),
+                    "r");
+    if (p == nullptr) return -1;
+    char buf[256];
+    if (fgets(buf, sizeof buf, p) != nullptr) tty = buf;
+    pclose(p);
+    while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+    if (tty.empty()) return -1;
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    int n = -1;
+    if (ioctl(fd, FIONREAD, &n) != 0) n = -1;
+    close(fd);
+    return n;
+  }
+  // Waits (at most `seconds`) until the program has read every key sent so
+  // far: a busy program leaves them queued. Empty twice in a row, 50 ms
+  // apart, since tmux may not have written the last key yet at the first look.
+  // False when keys are still queued at the end; true also where the queue
+  // cannot be seen.
+  bool WaitUntilRead(int seconds = 20) const {
+    int empty_looks = 0;
+    for (int i = 0; i < seconds * 20; ++i) {
+      const int n = Unread();
+      if (n < 0) return true;
+      empty_looks = n == 0 ? empty_looks + 1 : 0;
+      if (empty_looks >= 2) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // A lone Esc: the program tells it from Alt (ESC + key) by the pause after
+  // it, so the next key must not reach it before it has read the ESC and
+  // waited its short while for more. A loaded machine may leave the ESC
+  // unread in the queue for longer than any fixed pause: the pause starts
+  // once the program has read it.
   void Escape() {
     Keys("Escape");
+    WaitUntilRead();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
@@ -128,6 +180,8 @@ class TmuxProgramTest : public ::testing::Test {
   std::string WaitForAny(const std::vector<std::string>& texts) const {
     return tmux_.WaitForAny(texts, wait_seconds_);
   }
+  bool WaitForGone(const std::string& text) const { return tmux_.WaitForGone(text, wait_seconds_); }
+  bool WaitUntilRead() const { return tmux_.WaitUntilRead(wait_seconds_); }
   void Keys(const std::string& keys) { tmux_.Keys(keys); }
   void Escape() { tmux_.Escape(); }
   // Alt T, the question answered "S": the program leaves with status 0.

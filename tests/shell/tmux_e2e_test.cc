@@ -96,7 +96,9 @@ TEST_F(TmuxEndToEndTest, KeysTypedWhileTheWindowIsTooSmallAreDropped) {
   ASSERT_TRUE(tmux_.Resize(60, 20));
   ASSERT_TRUE(WaitFor("Terminal pequeno demais")) << Capture();
   Keys("M-i");
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // Read (and dropped) while still too small, however slow the machine.
+  ASSERT_TRUE(WaitUntilRead()) << Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(tmux_.Resize(80, 28));
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
