@@ -46,8 +46,9 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   ASSERT_TRUE(WaitFor("Impressão de Darfes")) << Capture();
   // "5320 - Multas", the eleventh kind.
   Keys("Down Down Down Down Down Down Down Down Down Down Enter");
-  ASSERT_TRUE(WaitFor("5320")) << Capture();
-  EXPECT_NE(Capture().find("Multa pelo atraso na entrega"), std::string::npos) << Capture();
+  // "5320" is on the menu itself: the slip's own text tells its screen is up.
+  ASSERT_TRUE(WaitFor("Multa pelo atraso na entrega")) << Capture();
+  EXPECT_NE(Capture().find("5320"), std::string::npos) << Capture();
 
   Keys("NPage");
   ASSERT_TRUE(WaitFor("Confirma a alteração")) << Capture();
@@ -59,15 +60,14 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   ASSERT_TRUE(WaitFor("Outro tipo de DARF?")) << Capture();
   Keys("N");
 
-  // The file is written once the run ends: on a loaded machine that may take
-  // a while after the answer.
+  // The file is written whole (under a temporary name, then renamed) before
+  // "gravada em" is told; polled all the same, on a loaded machine.
   const std::string work = WorkFolder(demo);
   std::vector<std::string> pdfs = PdfFiles(work);
   for (int i = 0; i < 400 && pdfs.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pdfs = PdfFiles(work);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its last bytes
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs.front().substr(0, 23), "Darf Multa - 12-2019 - ");
   const std::string pdf = work + "/" + pdfs.front();

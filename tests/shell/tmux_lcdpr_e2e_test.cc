@@ -137,6 +137,8 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   EXPECT_EQ(text->substr(0, text->find("\r\n")),
             "0000|LCDPR|0013|11144477735|JOAO PRODUTOR|0|0||01012019|31122019");
   Keys("Enter");
+  // The box closed before the next key, which is meant for the declaration.
+  ASSERT_TRUE(WaitForGone("gerado com sucesso.")) << Capture();
   Keys("M-t");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   Escape();
@@ -204,6 +206,8 @@ TEST_F(TmuxLcdprEndToEndTest, PropertyTypedOnTheFormOfScreen12GoesIntoTheFile) {
       << *text;
   EXPECT_EQ(text->find("0045|"), std::string::npos) << "a sole owner has no third participant";
   Keys("Enter");
+  // The box closed before the next key, which is meant for the declaration.
+  ASSERT_TRUE(WaitForGone("gerado com sucesso.")) << Capture();
   Keys("M-t");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   EXPECT_EQ(Values(16, "CODM_IMR"), std::vector<std::string>{"3509502"});
