@@ -326,31 +326,6 @@ TEST_F(LcdprImportTest, FileOfAnotherCpfOrOpenElsewhereWritesNothing) {
   EXPECT_TRUE(Snapshot() == open);
 }
 
-class LcdprRunObserver : public RunObserver {
- public:
-  bool Confirm(const std::vector<std::string>& lines) override {
-    questions.push_back(lines[0]);
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question " << lines[0];
-      return false;
-    }
-    const bool a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  void ShowCounters(const Counters& c, bool) override { last = c; }
-  bool EscPending() override { return esc_after == ++polls; }
-  void Refused(const ListingEntry& e, const Status&) override { refused.push_back(e.file_name); }
-  void Converted(const ListingEntry& e, const ImportOutcome&) override {
-    converted.push_back(e.file_name);
-  }
-  std::vector<bool> answers;
-  std::vector<std::string> questions, refused, converted;
-  Counters last;
-  int polls = 0;
-  int esc_after = -1;
-};
-
 TEST_F(LcdprImportTest, MarkedFilesAreCountedAndEscOffersToStop) {
   const std::string golden = GoldenLcdpr();
   for (const char* f : {"declined.txt", "good.txt", "later.txt"})
@@ -363,7 +338,7 @@ TEST_F(LcdprImportTest, MarkedFilesAreCountedAndEscOffersToStop) {
       {"good.txt", "LCDPR 2019", "", kLcdprCpf, "G", true},
       {"later.txt", "LCDPR 2019", "", kLcdprCpf, "L", true},
   };
-  LcdprRunObserver obs;
+  testing::ScriptedRunObserver obs;
   // The register declined for the first file, accepted for the fourth; then
   // an Esc typed during the fourth stops the run.
   obs.answers = {false, true, true};

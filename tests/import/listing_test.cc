@@ -124,31 +124,6 @@ TEST_F(ListingFolder, SelectionListKeepsEntriesAndMarks) {
   EXPECT_EQ((*back)[1].file_name, "b.DEC");
 }
 
-class ScriptedObserver : public RunObserver {
- public:
-  bool Confirm(const std::vector<std::string>& lines) override {
-    questions.push_back(lines[0]);
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question " << lines[0];
-      return false;
-    }
-    bool a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  void ShowCounters(const Counters& c, bool) override { last = c; }
-  bool EscPending() override { return esc_after == ++polls; }
-  void Refused(const ListingEntry& e, const Status&) override { refused.push_back(e.file_name); }
-  void Converted(const ListingEntry& e, const ImportOutcome&) override {
-    converted.push_back(e.file_name);
-  }
-  std::vector<bool> answers;
-  std::vector<std::string> questions, refused, converted;
-  Counters last;
-  int polls = 0;
-  int esc_after = -1;
-};
-
 TEST_F(ListingFolder, ConversionLoopCountsAndAsks) {
   WriteFile("/src/a.DEC", Decl(testing::kCpf, false));
   WriteFile("/src/b.DEC", "IRPF    20202019\n");  // damaged: refused
@@ -161,7 +136,7 @@ TEST_F(ListingFolder, ConversionLoopCountsAndAsks) {
       {"b.DEC", "IRPF ORIGI20", "", testing::kCpf, "B", true},
       {"d.DEC", "IRPF ORIGI20", "", testing::kCpf, "D", true},
   };
-  ScriptedObserver obs;
+  testing::ScriptedRunObserver obs;
   obs.answers = {false, true};  // decline the departure declaration; then abandon
   obs.esc_after = 3;
   Counters c = ConvertMarked(ctx, areas, "/src", entries, ImportMode::kWhole, {}, obs);
@@ -191,7 +166,7 @@ TEST_F(ListingFolder, TaxpayerOfAnotherFolderIsWrittenThereOnly) {
   ASSERT_TRUE(ReadExisting(ctx, areas, testing::kCpf).ok());  // an empty register here
   areas.CloseAll();
   auto before = Snapshot();
-  ScriptedObserver obs;
+  testing::ScriptedRunObserver obs;
   std::vector<ListingEntry> entries = {{"a.DEC", "IRPF ORIGI20", "", testing::kCpf, "A", true}};
   Counters c =
       ConvertMarked(ctx, areas, "/src", entries, ImportMode::kReceipts, {}, obs,

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "import/conversion_run.h"
+#include "import/listing.h"
 #include "platform/env.h"
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
@@ -69,6 +71,33 @@ class StoreFixture : public ::testing::Test {
   store::RecordingWaitObserver wait;
   store::OpenerContext ctx;
   store::WorkAreas areas;
+};
+
+// The run's observer with scripted answers to its questions (none left: a
+// failure and "no"), keeping what it was shown.
+class ScriptedRunObserver : public RunObserver {
+ public:
+  bool Confirm(const std::vector<std::string>& lines) override {
+    questions.push_back(lines[0]);
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question " << lines[0];
+      return false;
+    }
+    bool a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  void ShowCounters(const Counters& c, bool) override { last = c; }
+  bool EscPending() override { return esc_after == ++polls; }
+  void Refused(const ListingEntry& e, const Status&) override { refused.push_back(e.file_name); }
+  void Converted(const ListingEntry& e, const ImportOutcome&) override {
+    converted.push_back(e.file_name);
+  }
+  std::vector<bool> answers;
+  std::vector<std::string> questions, refused, converted;
+  Counters last;
+  int polls = 0;
+  int esc_after = -1;
 };
 
 }  // namespace dodu::import::testing
