@@ -30,7 +30,7 @@ using screen::FormField;
 using screen::VariableStore;
 
 constexpr int kMunicipalities = 64;
-constexpr int kTop = 3, kLeft = 2, kBottom = 21, kRight = 77;
+constexpr int kTop = 3, kLeft = 2, kBottom = 22, kRight = 77;  // the last field on row 21
 constexpr int kLabelCol = kLeft + 2, kFieldCol = kLeft + 22;
 
 // The fields of table 16 the form reads and writes.

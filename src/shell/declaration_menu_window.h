@@ -116,6 +116,7 @@ class DeclarationWindow final : public DeclarationControl {
   bool Mudatel(screen::Key key) override;
   void Quetel(int tela, bool force) override;
   Status Mudatel1() override;
+  void MenuMayHaveChanged() override { RefreshMenu(); }
 
   DeclarationState& state() { return state_; }
   ScreenConditions Conditions() const;
@@ -161,7 +162,19 @@ class DeclarationWindow final : public DeclarationControl {
   screen::Calculator calculator_;
   bool converter_running_ = false;
   bool clock_off_ = false;
-  bool menu_with_dependants_ = false;
+  // What the pull-down menu was built for: it is built again as soon as one
+  // of these changes (a dependant added, the rural activity turned on ...).
+  struct MenuShape {
+    bool dependants = false;
+    bool rural = false;
+    bool abroad = false;
+    bool lcdpr = false;
+    bool operator==(const MenuShape&) const = default;
+  };
+  MenuShape CurrentMenuShape() const;
+  // Builds the menu again when the declaration no longer has its shape.
+  void RefreshMenu();
+  MenuShape menu_shape_;
   bool classic_ = false;
   int64_t last_save_ms_ = 0;
   std::vector<std::pair<screen::Key, screen::Toolkit::KeyAction>> saved_bindings_;

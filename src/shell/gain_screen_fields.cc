@@ -494,7 +494,7 @@ void DrawResults(GainEdit& e) {
                  money(Number(e, "GAN_TRIV"))),
            a);
   std::string line = "Imposto " + money(Number(e, "VAL_IMPOSV")) + "  Alíquota " +
-                     core::Transform(Number(e, "PERIMP"), "99.999999") + "%";
+                     core::Transform(Number(e, "PERIMP"), "@E 99.999999") + "%";
   if (!r.label.empty()) line += "  " + r.label;
   tk.Write(21, 2, Cp850(line), a);
   tk.Flush();

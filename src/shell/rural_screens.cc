@@ -412,8 +412,9 @@ class RuralScreen {
     tk_.Write(1, 50, "Valores em REAIS", a);
     static const char* const kNext[] = {"So totais", "LCDPR", "Livro Caixa"};
     const int m = Mode() >= 0 && Mode() <= 2 ? Mode() : 0;
-    tk_.SetStatusLine(Cp850(std::string("<Esc> Tela inicial Alt A ou Mouse no ª muda p/") +
-                            kNext[m] + "<TAB/SHIFT+TAB>Avanca / Volta Pag "));
+    // Within the 80 columns of the status line, the longest mode included.
+    tk_.SetStatusLine(Cp850(std::string("Esc início  Alt A ou clique no ª: p/") + kNext[m] +
+                            "  Tab avança  Shift Tab volta"));
   }
 
   void DrawMonthsNote() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/picture.h"
 #include "entry/edita.h"
 #include "screen/dialog.h"
@@ -86,9 +87,9 @@ std::vector<std::string> DetailLines(const store::Record& reg, const AgeText& ag
               f("BAIRRO"));
   l.push_back("CEP " + pic("CEP", "@r 99999-999") + " UF " + f("UF") + Cp850(" Município ") +
               f("MUNICIPIO") + Cp850(" Código ") + f("CODMUNI"));
-  l.push_back(Cp850("País ") + f("CODPAIS") + " Embaixada " + f("CODEMB") + " DDD " +
-              pic("DDDTEL", "@R #999") + " Telefone " + pic("TELEFO", "@R 99999-9999") + " FAX " +
-              pic("NROFAX", "@R 99999-9999"));
+  l.push_back(Cp850("País ") + f("CODPAIS") + " Embaixada " + f("CODEMB") + " Telefone " +
+              core::FormatPhone(f("TELEFO"), f("DDDTEL")) + " FAX " +
+              core::FormatPhone(f("NROFAX"), f("DDDFAX")));
   l.push_back(Cp850("Correio Eletrônico (Email) ") + f("EMAIL"));
   l.push_back(age.notice);
   for (std::string& s : l) {

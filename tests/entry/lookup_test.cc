@@ -450,6 +450,7 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
   struct Case {
     const char* keys;
     const char* chosen;
+    const char* held = "";  // what the field holds when the list opens
   };
   const Case cases[] = {
       {"{Down}{Enter}", "ÁGUAS DA PRATA"},
@@ -458,15 +459,22 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
       {"B{Enter}", "BAURU"},   //
       {"C{Enter}", "ÓLEO"},    // nothing under C: the next name
       {"Z{Up}{Enter}", "ÓLEO"},
+      // The letters typed one after another name the line (type-ahead).
+      {"amp{Enter}", "AMPARO"},
+      {"AMX{Backspace}P{Enter}", "AMPARO"},  // Backspace takes a letter back
+      {"A{Down}B{Enter}", "BAURU"},          // a movement key starts a new name
+      // The list opens on the name the field holds.
+      {"{Enter}", "BAURU", "BAURU"},
+      {"{Up}{Enter}", "AMPARO", "BAURU"},
   };
   for (const Case& c : cases) {
     screen::MapVariableStore vars;
-    for (const char* v : {"MUNICIPIO", "CODMUNI", "UF"}) vars.Define(v, std::string());
+    for (const char* v : {"CODMUNI", "UF"}) vars.Define(v, std::string());
+    vars.Define("MUNICIPIO", core::Cp850(c.held));
     FieldLookups lookups(ec);
     LookupTarget t;
     t.field = "MUNICIPIO";
     t.vars = &vars;
-    t.identification_screen = true;
     term.Feed(c.keys);
     Result<bool> chosen = lookups.GERAL(t);
     ASSERT_TRUE(chosen.ok()) << c.keys << ": " << chosen.status().ToString();
