@@ -190,7 +190,9 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
     if (!seeking) typed.clear();
     if (Movement(k)) return KeyOutcome::kNotMine;
     Status st;
-    if (k.type == KeyType::kF && k.code >= 1 && k.code <= 3 && list.order_keys) {
+    // The default title offers F1 and F2 to reorder: they do.
+    const bool order_keys = list.order_keys || list.title.empty();
+    if (k.type == KeyType::kF && k.code >= 1 && k.code <= 3 && order_keys) {
       static constexpr int kOrderOf[] = {0, 2, 1, 3};
       st = UseOrder(b, kOrderOf[k.code]);
     } else if (seeking) {

@@ -241,6 +241,31 @@ std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_a
   return out;
 }
 
+namespace {
+
+void CollectPlaces(const std::vector<Node>& nodes, std::vector<int>& path,
+                   std::vector<MenuItemPlace>& out) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    path.push_back(static_cast<int>(i));
+    if (nodes[i].code == 0) {
+      CollectPlaces(nodes[i].children, path, out);
+    } else {
+      out.push_back({path, nodes[i].code, nodes[i].caption});
+    }
+    path.pop_back();
+  }
+}
+
+}  // namespace
+
+std::vector<MenuItemPlace> DeclarationMenuItems(bool dependants, bool rural, bool rural_abroad,
+                                                bool lcdpr) {
+  std::vector<MenuItemPlace> out;
+  std::vector<int> path;
+  CollectPlaces(NewMenu(dependants, rural, rural_abroad, lcdpr), path, out);
+  return out;
+}
+
 DeclarationWindow::MenuShape DeclarationWindow::CurrentMenuShape() const {
   return MenuShape{.dependants = state_.qtd_dep > 0,
                    .rural = Rural(),

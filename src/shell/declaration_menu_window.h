@@ -53,6 +53,18 @@ struct ScreenKeyEntry {
 // function keys in their order and then the Alt keys.
 std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
 
+// An item of the window's pull-down menu and where it stands: the index of its
+// caption on the bar, then its index in each pull-down down to it (the way the
+// arrows reach it), its option code and caption (UTF-8).
+struct MenuItemPlace {
+  std::vector<int> path;
+  int code = 0;
+  std::string caption;
+};
+// Every item of the menu built for the taxpayer's conditions, in menu order.
+std::vector<MenuItemPlace> DeclarationMenuItems(bool dependants, bool rural, bool rural_abroad,
+                                                bool lcdpr);
+
 // CREATEMAINMENU's bar for the taxpayer's conditions (texts in code page 850).
 std::vector<ClassicMenu> ClassicMenuBar(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
 // An identifier of the bar as (code, variant): 821 -> (82, "S"), 822 -> (82, "N"),

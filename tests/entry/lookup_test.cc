@@ -483,6 +483,29 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
   }
 }
 
+// The bank list showed its numbers and a blank where the names go (the name
+// column did not wholly fit beside them), and F2 did not reorder it as its
+// title says. The names are drawn as far as they fit; F2 orders by number.
+TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
+  Reference(55, {{{"NUMBAN", "237"}, {"NOMEBAN", "BANCO BRADESCO S.A."}},
+                 {{"NUMBAN", "001"}, {"NOMEBAN", "BANCO DO BRASIL S.A."}},
+                 {{"NUMBAN", "104"}, {"NOMEBAN", "CAIXA ECONOMICA FEDERAL"}}});
+  ASSERT_TRUE(store::ABERTURA(ctx, areas, 55).ok());
+  LookupList list;
+  list.area = 55;
+  list.order = 2;
+  list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
+                  {"NOMEBAN", "", "", " Nome do Banco ", "", false},
+                  {"CNPJBAN", "", "", "CNPJ", "", false}};
+  term.Feed("{Alt Q}{F2}{Enter}");
+  Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
+  ASSERT_TRUE(pick.ok()) << pick.status().ToString();
+  ASSERT_TRUE(pick->has_value());
+  EXPECT_EQ(*(*pick)->record.GetTrimmed("NOMEBAN"), "BANCO DO BRASIL S.A.");
+  EXPECT_NE(shown.find("BANCO BRADESCO S.A."), std::string::npos) << shown;
+  EXPECT_LT(shown.find("BANCO BRADESCO"), shown.find("CAIXA ECONOMICA")) << shown;
+}
+
 TEST_F(LookupTest, AMissingTableShowsNoList) {
   FieldLookups lookups(ec);
   screen::MapVariableStore vars;
