@@ -222,6 +222,7 @@ struct NcursesTerminal::Impl {
       bool app_has_row = false;
       if (l.status_shares_app_row) {
         for (const Cell& c : cells[kScreenRows - 1]) app_has_row |= c.ch != ' ';
+        for (const StatusPartView& p : status) app_has_row &= !p.notice;
       }
       if (!app_has_row) {
         DrawText(l.status_row, StatusBarText(status, l.width), 0x70, l.width);

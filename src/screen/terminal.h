@@ -67,6 +67,9 @@ int MenuBarHit(const MenuBarView& view, int col);
 struct StatusPartView {
   std::string text;  // cp850
   int width = 0;
+  // A notice: on a 25-row terminal the bar shows over the application's last
+  // row (which otherwise wins there).
+  bool notice = false;
   bool operator==(const StatusPartView&) const = default;
 };
 

@@ -190,7 +190,7 @@ void DeclarationWindow::PartialSave() {
   const std::optional<declaration::SaveReport> report = session_.SAL_DEC();
   last_save_ms_ = st_.tk.clock().MonotonicMillis();
   // The operator sees that the save happened (Alt W or the automatic save).
-  if (report && report->ok()) st_.tk.SetStatusLine(core::Cp850("Declaração gravada."));
+  if (report && report->ok()) st_.tk.SetStatusNotice(core::Cp850("Declaração gravada."));
   if (report && !report->ok()) {
     ErrorBox({"A gravação não foi completada: " + report->status.message(),
               "Tabelas gravadas: " + TableNames(report->saved),

@@ -419,7 +419,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   }
   out.push_back(F("Imposto pago", "IMPPAGO", kMoney, IsNot("VEN_PRAZO", "S", e)));
   if (e.abroad) out.push_back(F("Imposto exterior", "IMP_PAGEX", kMoney));
-  if (shares) out.push_back(F("IR retido Lei11033", "LEI_11083", kMoney));
+  if (shares) out.push_back(F("IR ret. Lei 11.033", "LEI_11083", kMoney));
   if (property) {
     out.push_back(F("Pequeno valor", "PEQ_VALOR", "@!"));
     const When may_reinvest = [&e](VariableStore&) {
