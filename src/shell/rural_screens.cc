@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/ids.h"
 #include "core/picture.h"
 #include "declaration/rural.h"
@@ -255,7 +256,15 @@ class RuralScreen {
          [this](screen::VariableStore&, screen::ActiveField& f) {
            Result<screen::EditValue> v = f.value();
            const std::string* t = v.ok() ? std::get_if<std::string>(&*v) : nullptr;
-           return core::CpfCgc(c_.session.ctx().sink, t ? *t : "", false);
+           if (!core::CpfCgc(c_.session.ctx().sink, t ? *t : "", false)) return false;
+           // Kept punctuated, as it is read (the file takes its digits).
+           if (t != nullptr) {
+             std::string shown = core::ContaPonto(core::TiraPonto(*t));
+             shown.resize(std::max(shown.size(), t->size()), ' ');
+             (void)f.set_value(shown);
+             vars_.SetText("CPFCNPJ_CO", shown);
+           }
+           return true;
          }},
         {11, 19, "FONE_CONT", "@R (99)!9999-9999", 0, nullptr, nullptr},
         {12, 19, "CRC_CONT", "@S15", 0, nullptr, nullptr},
