@@ -453,7 +453,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("Município", "MUNICIMO", "@S18"));
   }
   if (!currency) {
-    out.push_back(F("% tributável", "PER_TRI", "@Z 999.999999", earlier,
+    out.push_back(F("% tributável", "PER_TRI", "@EZ 999.999999", earlier,
                     [&e](VariableStore&, ActiveField& f) {
                       Result<EditValue> v = f.value();
                       if (v.ok() && std::get<Decimal>(*v) > Decimal::FromInt(100)) {
