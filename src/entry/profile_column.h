@@ -47,6 +47,12 @@ class CompiledColumn {
   int width() const { return width_; }
   bool editable() const { return edit_slot_ != nullptr; }
   const store::FieldSpec* edit_spec() const { return edit_slot_ ? &edit_slot_->spec : nullptr; }
+  // A text (a name, a description) reads as far as it is shown; an amount,
+  // a date or a code cut short would read as another value.
+  bool is_text() const {
+    if (display_slot_ != nullptr) return display_slot_->spec.type == store::FieldType::kChar;
+    return expr_ && expr_->type() == store::KeyType::kCharacter;
+  }
 
   // The cell text, exactly width() characters.
   std::string Display(const store::Record& record) const;

@@ -115,6 +115,7 @@ void RegisterStationServices(StationServices& s) {
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;
+  run.entry_state = &s.entry_state;
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);

@@ -86,10 +86,10 @@ TEST_F(TmuxScreensTest, ScreensReachedAfterAnotherAreTheScreensDrawnAfresh) {
   const std::string list = AppArea();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("GANHO DE CAPITAL Nro 01")) << Capture();
-  for (int i = 0; i < 4 && RowWith("Enter abre o ganho").empty(); ++i) {
-    Escape();
-    if (!RowWith("Sim").empty() && !RowWith("Não").empty()) Keys("N");
-  }
+  // Esc on the empty gain asks whether to end it incomplete: yes.
+  Escape();
+  ASSERT_TRUE(WaitFor("Termina esse ganho incompleto?")) << Capture();
+  Keys("S");
   ASSERT_TRUE(WaitFor("Enter abre o ganho")) << Capture();
   EXPECT_EQ(AppArea(), list);
   Escape();
@@ -145,7 +145,8 @@ TEST_F(TmuxScreensTest, A120By40TerminalIsUsedWhole) {
   ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" + folder_ + " " +
                       program_ + " --demo \"" + folder_ + "/demo\" 2>/dev/null",
                   120, 40));
-  ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();
+  // Two blanks between the captions now that the bar has room.
+  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
   ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
   // The declaration's menu bar, whole to its last caption.
   std::vector<std::string> rows = Rows();
