@@ -497,8 +497,14 @@ TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
   list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
                   {"NOMEBAN", "", "", " Nome do Banco ", "", false},
                   {"CNPJBAN", "", "", "CNPJ", "", false}};
-  // F2 orders by number; the highlight stays on the line it was on.
-  term.Feed("{F2}{Alt Q}{Enter}");
+  // F2 orders by number; the highlight stays on the line it was on. Alt Y
+  // keeps the list as it is drawn then.
+  list.key = [this](RecordBrowser&, screen::Key k) {
+    if (k != screen::Key::Alt('Y')) return KeyOutcome::kNotMine;
+    shown = term.DumpUtf8();
+    return KeyOutcome::kHandled;
+  };
+  term.Feed("{F2}{Alt Y}{Enter}");
   Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
   ASSERT_TRUE(pick.ok()) << pick.status().ToString();
   ASSERT_TRUE(pick->has_value());
