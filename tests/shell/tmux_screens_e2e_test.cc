@@ -139,8 +139,9 @@ TEST_F(TmuxScreensTest, SaveIsToldOnThe25RowTerminal) {
 }
 
 // At 120 x 40 the program kept to the top left 80 x 28 corner: the menu bar
-// scrolled at 80 columns and the status bar stood on row 27. The bars now take
-// the whole terminal and the 80 x 25 screens stand in its middle.
+// was cut at 80 columns and the status bar stood on row 27. The bars now take
+// the whole terminal (the main menu's bar shows whole, with room between its
+// captions) and the 80 x 25 screens stand in its middle.
 TEST_F(TmuxScreensTest, A120By40TerminalIsUsedWhole) {
   ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" + folder_ + " " +
                       program_ + " --demo \"" + folder_ + "/demo\" 2>/dev/null",
@@ -148,10 +149,11 @@ TEST_F(TmuxScreensTest, A120By40TerminalIsUsedWhole) {
   // Two blanks between the captions now that the bar has room.
   ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
   ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
-  // The declaration's menu bar, whole to its last caption.
+  // The declaration's menu bar (too long for any terminal: it scrolls) shows
+  // the captions that fit 120 columns.
   std::vector<std::string> rows = Rows();
   ASSERT_GE(rows.size(), 40u) << Capture();
-  EXPECT_NE(rows[1].find("saiR(alt T)"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("Identificação (F6)"), std::string::npos) << rows[1];
   // The screen's frame starts 20 columns in, 8 rows down (its rows 2..26
   // centred between the menu bar and the status bar on row 39).
   EXPECT_EQ(rows[9].find("┌"), 24u) << Capture();  // the panel's frame at its column 4
