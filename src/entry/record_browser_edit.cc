@@ -139,6 +139,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   // column and replaced its value.
   screen::EditOptions opts;
   opts.confirm = true;
+  opts.no_minus = c.column().no_minus;
   Result<screen::EditBuffer> made = screen::EditBuffer::Create(value, picture, text_width, opts);
   if (!made.ok()) made = screen::EditBuffer::Create(value, "", text_width, opts);
   DODU_RETURN_IF_ERROR(made.status());
@@ -162,6 +163,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   const Attr active = static_cast<Attr>(tk.colours().COR_PEGA);
   Key end;
   bool filled = false;
+  bool ended_filled = false;  // the last pass ended by filling the cell
   std::optional<screen::EditValue> confirmed;
   if (first.is_char()) {
     EditEffect e = buf.Handle(first);
@@ -188,6 +190,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
       }
     }
     if (filled) end = Key::Char(' ');
+    ended_filled = filled;
     filled = false;
     if (end.type == KeyType::kEsc) break;
     Result<screen::EditValue> typed = buf.Value();
@@ -225,6 +228,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Status st = WriteCell(*confirmed, &key_changed);
   if (st.IsLocked() || st.IsCancelled()) return std::vector<Key>{};  // the box was shown
   DODU_RETURN_IF_ERROR(st);
+  if (ended_filled) tk.FieldFilled();
   if (key_changed && !was_appending) return std::vector<Key>{};
   return EXITKEY(end, was_appending);
 }
