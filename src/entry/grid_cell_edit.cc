@@ -77,7 +77,10 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
     const EditEffect effect = buf.Handle(key);
     if (effect == EditEffect::kFilled) {
       Draw(tk, req, buf);
-      if (try_confirm(key)) break;
+      if (try_confirm(key)) {
+        tk.FieldFilled();
+        break;
+      }
       Draw(tk, req, buf);
       continue;
     }

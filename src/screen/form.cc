@@ -190,7 +190,10 @@ Result<FormResult> Form::Read() {
       if (effect == EditEffect::kFilled) {
         active.Draw();
         DODU_ASSIGN_OR_RETURN(bool left, leave());
-        if (left) move = +1;
+        if (left) {
+          tk_.FieldFilled();
+          move = +1;
+        }
         continue;
       }
       if (effect != EditEffect::kNotMine) {

@@ -134,7 +134,10 @@ Key Toolkit::RawKey() {
     if (now >= next_tick_ms_) TimerTick();
     Flush();
     int wait = static_cast<int>(std::max<int64_t>(next_tick_ms_ - clock().MonotonicMillis(), 1));
-    if (std::optional<Key> k = term_.ReadKey(wait)) return *k;
+    if (std::optional<Key> k = term_.ReadKey(wait)) {
+      if (DropsBurstEnter(*k)) continue;
+      return *k;
+    }
   }
 }
 

@@ -173,6 +173,7 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
     Flush();
     std::optional<Key> key = term_.ReadKey(static_cast<int>(std::max<int64_t>(wait, 1)));
     if (!key) continue;
+    if (DropsBurstEnter(*key)) continue;
     if (std::optional<Key> out = DispatchSpecial(*key)) return out;
     // A bound key or the menu ran: a timed wait returns so its caller can look
     // at what changed (an event loop ended by the bound key).
@@ -182,6 +183,27 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
 
 Key Toolkit::WaitKey() { return *ReadKey(-1); }
 
+void Toolkit::FieldFilled() {
+  burst_until_ms_ = -1;
+  if (!kept_keys_.empty()) {
+    if (kept_keys_.front().type == KeyType::kEnter) kept_keys_.pop_front();
+    return;
+  }
+  // A key typed already came in the burst that filled the field.
+  if (std::optional<Key> next = term_.ReadKey(0)) {
+    if (next->type != KeyType::kEnter) kept_keys_.push_back(*next);
+    return;
+  }
+  burst_until_ms_ = clock().MonotonicMillis() + kBurstMillis;
+}
+
+bool Toolkit::DropsBurstEnter(const Key& key) {
+  if (burst_until_ms_ < 0) return false;
+  const bool drop = key.type == KeyType::kEnter && clock().MonotonicMillis() <= burst_until_ms_;
+  burst_until_ms_ = -1;
+  return drop;
+}
+
 std::optional<Key> Toolkit::PollKey() {
   Flush();
   if (!kept_keys_.empty()) {
@@ -189,7 +211,9 @@ std::optional<Key> Toolkit::PollKey() {
     kept_keys_.pop_front();
     return key;
   }
-  return term_.ReadKey(0);
+  std::optional<Key> key = term_.ReadKey(0);
+  if (key && DropsBurstEnter(*key)) return term_.ReadKey(0);
+  return key;
 }
 
 bool Toolkit::PollEsc() {
