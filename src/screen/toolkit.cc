@@ -6,6 +6,7 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "screen/status_bar.h"
+#include "screen/virtual_terminal.h"
 
 namespace dodu::screen {
 namespace {
@@ -185,6 +186,12 @@ Key Toolkit::WaitKey() { return *ReadKey(-1); }
 
 void Toolkit::FieldFilled() {
   burst_until_ms_ = -1;
+  // A key script is read key by key unless its test says it was typed in
+  // bursts; a real terminal's keys always come as typed.
+  if (const auto* script = dynamic_cast<const VirtualTerminal*>(&term_);
+      script != nullptr && !script->types_in_bursts()) {
+    return;
+  }
   if (!kept_keys_.empty()) {
     if (kept_keys_.front().type == KeyType::kEnter) kept_keys_.pop_front();
     return;

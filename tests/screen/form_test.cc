@@ -77,6 +77,7 @@ TEST_F(FormTest, EnterTypedWithAFullFieldConfirmsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     VirtualTerminal t;
+    t.set_types_in_bursts(true);
     Toolkit k{t};
     MapVariableStore v;
     v.Define("VALOR", Num("0"));
