@@ -146,13 +146,8 @@ inline SixGains MakeSixGains() {
     g.dolarven = Dec("4");
     g.val_ali = Dec("240000");
     g.imp_pagex = Dec("1000");
-    Compute(g, {}, s.costs);
+    Compute(g, {}, s.costs);  // its one cost row, 80,000.00 of 2015
     g.imppago = g.val_imposp;
-    CostRow parcel;
-    parcel.bem_nro = 5;
-    parcel.valor_cust = g.cus_atual;
-    parcel.data_cust = g.data_adq;
-    s.costs.push_back(parcel);
     s.gains.push_back(g);
   }
   {
