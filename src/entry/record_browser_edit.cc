@@ -163,11 +163,16 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   const Attr active = static_cast<Attr>(tk.colours().COR_PEGA);
   Key end;
   bool filled = false;
-  bool ended_filled = false;  // the last pass ended by filling the cell
   std::optional<screen::EditValue> confirmed;
+  // A cell that fills moves on by itself: the toolkit is told at once, before
+  // any box the value's check shows, so that an Enter typed in the same burst
+  // confirms this cell and a key answering a box does not count as one.
   if (first.is_char()) {
     EditEffect e = buf.Handle(first);
-    if (e == EditEffect::kFilled) filled = true;
+    if (e == EditEffect::kFilled) {
+      filled = true;
+      tk.FieldFilled();
+    }
   }
   for (;;) {
     if (!filled) {
@@ -182,6 +187,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
       EditEffect e = buf.Handle(end);
       if (e == EditEffect::kFilled) {
         filled = true;
+        tk.FieldFilled();
       } else if (e == EditEffect::kRefused) {
         tk.Beep();
         continue;
@@ -190,7 +196,6 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
       }
     }
     if (filled) end = Key::Char(' ');
-    ended_filled = filled;
     filled = false;
     if (end.type == KeyType::kEsc) break;
     Result<screen::EditValue> typed = buf.Value();
@@ -228,7 +233,6 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Status st = WriteCell(*confirmed, &key_changed);
   if (st.IsLocked() || st.IsCancelled()) return std::vector<Key>{};  // the box was shown
   DODU_RETURN_IF_ERROR(st);
-  if (ended_filled) tk.FieldFilled();
   if (key_changed && !was_appending) return std::vector<Key>{};
   return EXITKEY(end, was_appending);
 }

@@ -189,11 +189,10 @@ Result<FormResult> Form::Read() {
       insert_ = buf.insert();
       if (effect == EditEffect::kFilled) {
         active.Draw();
+        // Told before the field's check, whose box takes a key of its own.
+        tk_.FieldFilled();
         DODU_ASSIGN_OR_RETURN(bool left, leave());
-        if (left) {
-          tk_.FieldFilled();
-          move = +1;
-        }
+        if (left) move = +1;
         continue;
       }
       if (effect != EditEffect::kNotMine) {
