@@ -288,7 +288,7 @@ Result<bool> RemoveOneTaxpayer(store::OpenerContext& ctx, store::WorkAreas& area
   if (!rec) return false;
   const std::string name = FirstChars(rec->GetText("NOMECONTR").value_or(""), 20);
   std::optional<bool> yes =
-      prompts.YesNo({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
+      prompts.ConfirmDestructive({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
                      Cp850("Na pasta ") + FolderShown(ctx)},
                     title);
   if (!yes.value_or(false)) return false;
@@ -342,7 +342,7 @@ Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& 
   }
   if (marked.empty()) return false;
   const size_t n = marked.size();
-  std::optional<bool> yes = prompts.YesNo(
+  std::optional<bool> yes = prompts.ConfirmDestructive(
       {Cp850("Confirma a Exclusão de ") + std::to_string(n) + " contribuinte" +
            (n > 1 ? "s" : "") + "?",
        "da pasta " + FolderShown(ctx)},
@@ -356,6 +356,10 @@ Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& 
     return false;
   }
   return true;
+}
+
+std::string RecoveredLine(int n) {
+  return std::to_string(n) + (n == 1 ? " declaração recuperada" : " declarações recuperadas");
 }
 
 std::string NotRecoveredLine(const std::string& cpf) {
@@ -455,11 +459,10 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
   }
   DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));
 
-  if (!report.skipped.empty()) {
-    std::vector<std::string> lines;
-    for (const std::string& cpf : report.skipped) lines.push_back(NotRecoveredLine(cpf));
-    Tell(prompts, MessageKind::kInfo, lines);
-  }
+  // What was done is said, with the taxpayers passed over.
+  std::vector<std::string> lines = {RecoveredLine(report.recovered)};
+  for (const std::string& cpf : report.skipped) lines.push_back(NotRecoveredLine(cpf));
+  Tell(prompts, MessageKind::kInfo, lines);
   return report;
 }
 

@@ -120,9 +120,10 @@ struct RecoveryReport {
 // each CPF of a deleted register record, in CPF order, its deleted records of
 // those tables are recalled, then its register record. A CPF that has a live
 // register record again (deleted, then created anew) is passed over: its old
-// records would join the live declaration; the final box names each such CPF
-// ("CPF " + "999.999.999-99" + " não recuperado: já existe uma declaração
-// ativa com esse CPF"). A second register record of a CPF is then marked
+// records would join the live declaration. The final box says
+// "n declarações recuperadas" ("1 declaração recuperada") and names each CPF
+// passed over ("CPF " + "999.999.999-99" + " não recuperado: já existe uma
+// declaração ativa com esse CPF"). A second register record of a CPF is then marked
 // deleted and, when there was one, the register packed if it can be had alone within 5 seconds
 // (reopened shared either way, in area 9 with its three orders).
 Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::WorkAreas& areas,

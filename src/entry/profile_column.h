@@ -34,6 +34,8 @@ struct Column {
   // shows what this answers for the record instead of `expression`, only
   // shows, and is as wide as its answer for a blank record (or the heading).
   std::function<std::string(const store::Record&)> text = {};
+  // An amount that has no meaning below zero: editing refuses the minus sign.
+  bool no_minus = false;
 };
 
 class CompiledColumn {

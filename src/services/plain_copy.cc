@@ -329,6 +329,14 @@ bool RestoreFolderTables(CopyContext& cc, const std::string& origin, const std::
     }
   }
   op.Line(kProgressRow, kProgressCol, "");
+  // Said, as the copies say where they went: a restore that ended without a
+  // word left the operator guessing whether anything was written.
+  op.Box(kInfoBox,
+         {Cp850("Cópia recuperada em ") + destination_shown,
+          std::to_string(found.size()) + Cp850(found.size() == 1 ? " arquivo copiado de "
+                                                                 : " arquivos copiados de ") +
+              origin_shown},
+         "");
   return true;
 }
 

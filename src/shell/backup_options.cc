@@ -52,6 +52,14 @@ bool OneFolder(Station& st, ActionContext& c, bool restore) {
       official ? services::BackupKind::kOfficial : services::BackupKind::kData;
   const services::Outcome o = restore ? services::Restore(bc, p.destination, p.origin, kind, true)
                                       : services::Backup(bc, p.destination, p.origin, kind);
+  // What was done is said (the compressor runs hidden and ends quietly).
+  if (o == services::Outcome::kDone) {
+    op.Box(services::kInfoBox,
+           {restore ? Cp850("Cópia recuperada em ") + p.destination
+                    : Cp850("Cópia feita em ") + p.destination +
+                          Cp850(" (") + services::ArchiveName(kind, st.ctx.year) + ")"},
+           "");
+  }
   return services::Succeeded(o);
 }
 
@@ -90,8 +98,15 @@ bool AllFolders(Station& st, bool restore) {
   RegisterClosed closed(st);
   ToolkitOperator op(st.tk);
   services::BackupContext bc{st.ctx, op, BackupSettingsOf(st)};
-  return restore ? services::RestoreAll(bc, st.areas, *letter)
-                 : services::BackupAll(bc, st.areas, *letter);
+  const bool done = restore ? services::RestoreAll(bc, st.areas, *letter)
+                            : services::BackupAll(bc, st.areas, *letter);
+  if (done) {
+    op.Box(services::kInfoBox,
+           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista")
+                    : Cp850("Cópia feita de todas as pastas da lista")},
+           "");
+  }
+  return done;
 }
 
 bool UpdateFromMenu(Station& st, ActionContext& c) {

@@ -216,7 +216,8 @@ TEST_F(RemovalTest, RecoveryBringsBackTheDeletedAndKeepsOneRegisterRecordOfACpf)
   EXPECT_EQ(RecordsOf(*env, data(), 4, kCpfA).size(), 1u);
   // B's deleted asset belongs to a live declaration: it stays deleted.
   EXPECT_TRUE(RecordsOf(*env, data(), 4, kCpfB).empty());
-  EXPECT_TRUE(prompts.told.empty());
+  // What was done is said (the recovery ended without a word).
+  EXPECT_EQ(prompts.told, std::vector<std::string>{"1 declaração recuperada"});
 }
 
 TEST_F(RemovalTest, RecoveryWithNothingDeletedSaysSo) {
@@ -249,8 +250,9 @@ TEST_F(RemovalTest, RecoveryPassesOverACpfWithALiveDeclaration) {
     EXPECT_EQ(RecordsOf(*env, data(), n, kCpfA).size(), 1u);
   }
   EXPECT_EQ(prompts.told,
-            std::vector<std::string>{"CPF 111.111.111-11 não recuperado: já existe uma "
-                                     "declaração ativa com esse CPF"});
+            (std::vector<std::string>{"0 declarações recuperadas",
+                                      "CPF 111.111.111-11 não recuperado: já existe uma "
+                                      "declaração ativa com esse CPF"}));
 }
 
 // Fault: a table in use stopped a deletion halfway, with the tables before it

@@ -78,13 +78,10 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   Keys("S");
   ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
   Keys("Enter Enter");
-  // The restore ends without a box: the dialog goes when it is done.
-  bool gone = false;
-  for (int i = 0; i < 400 && !gone; ++i) {
-    gone = Capture().find("Recupera o Backup") == std::string::npos;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(gone) << Capture();
+  // The restore says what it did (it ended without a word).
+  ASSERT_TRUE(WaitFor("Cópia recuperada em ")) << Capture();
+  EXPECT_NE(Capture().find("21 arquivos copiados de"), std::string::npos) << Capture();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
 

@@ -22,17 +22,6 @@ class TmuxScreensTest : public testing::TmuxDemoTest {
  protected:
   TmuxScreensTest() : TmuxDemoTest("dodu_screens") {}
 
-  void OpenDemoTaxpayer() {
-    bool selection = false;
-    for (int i = 0; i < 5 && !selection; ++i) {
-      Keys("M-i");
-      selection = WaitFor("F1=Nome F2=CPF", 4);
-    }
-    ASSERT_TRUE(selection) << Capture();
-    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-    ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
-  }
-
   std::vector<std::string> Rows() const {
     std::vector<std::string> out;
     std::istringstream in(Capture());
