@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "import/apply.h"
 #include "import/logged_change.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
@@ -278,6 +279,18 @@ void TellRefusal(Prompts& prompts, const RemovalReport& report) {
   }
 }
 
+// The changes of the folder cut short, completed before a run has the
+// tables: a log completed after a deletion would bring records back.
+Status CompleteInterrupted(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  for (int n = 1; n <= 21; ++n) {
+    if (n != kRegister) areas.Close(n);
+  }
+  store::WorkAreas own;
+  Status st = import::RecoverInterruptedImports(ctx, own).status();
+  own.CloseAll();
+  return st;
+}
+
 std::string FolderShown(store::OpenerContext& ctx) {
   return store::FolderListName(ctx, ctx.data_folder);
 }
@@ -309,6 +322,7 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
     }
   }
 
+  DODU_RETURN_IF_ERROR(CompleteInterrupted(ctx, areas));
   HeldTables held(ctx, areas);
   DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy, held.Open(RemovalTables(scope)));
   if (busy) {
@@ -480,6 +494,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
     }
   }
   {
+    DODU_RETURN_IF_ERROR(CompleteInterrupted(ctx, areas));
     HeldTables held(ctx, areas);
     DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy,
                           held.Open(RemovalTables(RemovalScope::kDeclaration)));
