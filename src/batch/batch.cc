@@ -32,6 +32,7 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.current_folder = o.installation;
   so.home_folder = o.installation;
   so.data_folder = o.data;
+  so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
   return declaration::StartStation(st, so, none);
 }

@@ -12,6 +12,7 @@
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/cpf_change.h"
+#include "import/apply.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
 
@@ -195,6 +196,27 @@ void CompleteCpfChanges(StationContext& st) {
   }
 }
 
+// The changes of declarations a crash or a disk error cut short (a save, an
+// import, a deletion or a recall whose intent log stayed), completed and told.
+// A log whose writer is still at work elsewhere is left to it.
+void CompleteInterruptedChanges(StationContext& st) {
+  store::WorkAreas own;
+  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(st.ctx, own);
+  own.CloseAll();
+  if (!done.ok()) {
+    st.prompts.Tell(MessageKind::kError,
+                    {Cp850("Uma gravação interrompida não pôde ser completada agora:"),
+                     done.status().message()},
+                    "");
+    return;
+  }
+  for (const std::string& cpf : *done) {
+    st.prompts.Tell(MessageKind::kInfo,
+                    {Cp850("A gravação interrompida do CPF ") + cpf + Cp850(" foi completada.")},
+                    "");
+  }
+}
+
 }  // namespace
 
 UpgradeCheck DefaultUpgradeCheck() {
@@ -370,6 +392,7 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
   // The register of the data folder (its failure has been told).
   if (store::MUDADIR(st.ctx, st.areas, st.ctx.data_folder, st.settings.ult_cpf).ok()) {
     CompleteCpfChanges(st);
+    if (opt.complete_interrupted_changes) CompleteInterruptedChanges(st);
   }
 
   RunUpgradeCheck(st, upgrade_check);

@@ -114,6 +114,13 @@ class Env {
   // Creates the folder and any missing parents; OK when it already exists.
   virtual Status CreateDir(const std::string& path) = 0;
   virtual Status RemoveDir(const std::string& path) = 0;
+  // Makes the folder's entries durable: the creates, renames and removes done
+  // in it so far survive a power cut once this returns. Every change that
+  // commits by a rename or a remove syncs its folder after it.
+  virtual Status SyncDir(const std::string& path) {
+    (void)path;
+    return Status::Ok();
+  }
   // The entries of a folder (no "." or ".."), sorted by name, byte order.
   virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
   virtual Result<uint64_t> FreeSpace(const std::string& path) = 0;
@@ -161,6 +168,8 @@ Status WriteFileAtomic(Env& env, const std::string& path, std::string_view data)
 // `to`, synced, then renamed over `to`), in pieces, so large tables need no
 // memory of their size. kNotFound when `from` is missing; `to` is untouched on failure.
 Status CopyFile(Env& env, const std::string& from, const std::string& to);
+// Env::SyncDir of the folder `path` lies in (the current folder for a bare name).
+Status SyncParentFolder(Env& env, const std::string& path);
 // A name in the folder of `path` for a temporary file: "<name>.<pid>-<n>.tmp~".
 // Unique in this process; the caller creates it with OpenMode::kCreateNew.
 std::string TemporaryNameFor(Env& env, const std::string& path);

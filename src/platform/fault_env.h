@@ -41,8 +41,9 @@ class FaultEnv final : public Env {
     kListDir,
     kFreeSpace,
     kSpawn,
+    kSyncDir,  // Env::SyncDir
   };
-  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSpawn) + 1;
+  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSyncDir) + 1;
 
   explicit FaultEnv(Env& base);
 
@@ -74,6 +75,7 @@ class FaultEnv final : public Env {
   Status Rename(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  Status SyncDir(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override {

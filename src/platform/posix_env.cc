@@ -216,6 +216,16 @@ class PosixEnv final : public Env {
     if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename to " + to, from, errno);
     return Status::Ok();
   }
+  Status SyncDir(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("open folder", path, errno);
+    int err = 0;
+    // A file system that cannot sync a folder (EINVAL) keeps its entries as it may.
+    if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::close(fd);
+    if (err != 0) return ErrnoStatus("sync folder", path, err);
+    return Status::Ok();
+  }
   Status CreateDir(const std::string& path) override {
     if (path.empty() || IsDirectory(path)) return Status::Ok();
     auto slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);

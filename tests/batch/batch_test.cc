@@ -27,6 +27,7 @@
 #include "import/testutil.h"
 #include "core/decimal.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "batch/batch.h"
 #include "store/table.h"
 #include "test_paths.h"
@@ -896,7 +897,9 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("11144477735: o salvamento parou: "), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("tabelas salvas: 01 02 03 04; não salvas: 05 06 "), std::string::npos)
+  // One change: the tables before the refused one are not written either, and
+  // the report lists none of them as saved.
+  EXPECT_NE(err.str().find("tabelas salvas: -; não salvas: 01 02 03 04 05 06 "), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("rode o comando de novo"), std::string::npos) << err.str();
 
@@ -981,6 +984,95 @@ TEST_F(BatchTest, AnImportCutShortIsCompletedByTheNextRun) {
   EXPECT_NE(listed.err.find(cpf + ": interrupted import completed"), std::string::npos) << listed.err;
   EXPECT_FALSE(std::filesystem::exists(log));
   EXPECT_EQ(TaxpayerTables(data_, cpf), new_tables);
+}
+
+// Fault: `batch calc --all` killed, or failing a write, left declarations with
+// some tables calculated and others not until another calc, and on a full disk
+// said "tabelas salvas: -" after writing every register record. Each save is
+// now one change under an intent log: the machine stops after N writes of the
+// run, or its Nth write fails, for N across the run, and once the next run
+// (another process) has started every taxpayer is wholly as imported or wholly
+// calculated; a failure says whether it was undone or will be completed.
+TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
+  Init();
+  const std::vector<std::string> cpfs = {"11144477735", "22233344405"};
+  for (const std::string& cpf : cpfs) {
+    const std::string file = Source(cpf + ".DEC", RraDeclaration(cpf, "1", 5000000, 120, 20000));
+    Outcome o = Batch("import " + Folders() + " '" + file + "'");
+    ASSERT_EQ(o.rc, 0) << o.err;
+  }
+  const std::string saved = folder_ + "/saved";
+  std::filesystem::copy(folder_, saved + "-tmp", std::filesystem::copy_options::recursive);
+  std::filesystem::rename(saved + "-tmp", saved);
+  auto restore = [&] {
+    for (const char* f : {"/inst", "/data"}) {
+      std::filesystem::remove_all(folder_ + f);
+      std::filesystem::copy(saved + f, folder_ + f, std::filesystem::copy_options::recursive);
+    }
+  };
+  std::map<std::string, std::map<int, std::vector<std::string>>> imported, calculated;
+  for (const std::string& cpf : cpfs) imported[cpf] = TaxpayerTables(data_, cpf);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  for (const std::string& cpf : cpfs) {
+    calculated[cpf] = TaxpayerTables(data_, cpf);
+    ASSERT_NE(imported[cpf], calculated[cpf]) << cpf;
+  }
+
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
+  for (bool crash : {true, false}) {
+    bool finished = false;
+    for (int n = 0; !finished && n < 20000; n += 1 + n / 5) {
+      SCOPED_TRACE((crash ? "crash after write " : "failed write ") + std::to_string(n));
+      restore();
+      std::ostringstream out, err;
+      int rc = 0;
+      {
+        platform::FaultEnv faulty(*posix);
+        if (crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+        } else {
+          faulty.FailNth(platform::FaultEnv::Op::kWrite, n + 1);
+        }
+        rc = RunBatch(faulty, {"calc", "--installation", inst_, "--data", data_, "--all"}, out, err);
+        finished = crash ? !faulty.crashed() : faulty.failures() == 0;
+      }
+      if (was != nullptr) {
+        setenv("DIR2020", previous.c_str(), 1);
+      } else {
+        unsetenv("DIR2020");
+      }
+      if (finished) {
+        EXPECT_EQ(rc, 0) << err.str();
+      }
+      // A save is never reported with a table it did not write.
+      const std::string told = err.str();
+      EXPECT_EQ(told.find("tabelas salvas: 0"), std::string::npos) << told;
+
+      Outcome next = Batch("list " + Folders());
+      EXPECT_EQ(next.rc, 0) << next.err;
+      for (const std::string& cpf : cpfs) {
+        const auto now = TaxpayerTables(data_, cpf);
+        const bool is_old = now == imported[cpf], is_new = now == calculated[cpf];
+        EXPECT_TRUE(is_old || is_new) << cpf << "\n" << told << next.err;
+        if (rc == 0) {
+          EXPECT_TRUE(is_new) << cpf;
+        }
+        // The taxpayer's own line says what became of its save.
+        const size_t at = told.find(cpf + ": o salvamento parou");
+        if (at == std::string::npos) continue;
+        const std::string line = told.substr(at, told.find('\n', at) - at);
+        if (line.find("desfeito: nada foi gravado") != std::string::npos) {
+          EXPECT_TRUE(is_old) << line;
+        }
+        if (line.find("completada no próximo início") != std::string::npos) {
+          EXPECT_TRUE(is_new) << line;
+        }
+      }
+    }
+    EXPECT_TRUE(finished);
+  }
 }
 
 // A missing declaration table was recreated empty and the loss saved by

@@ -344,9 +344,14 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
   };
   declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kFinal);
   EXPECT_EQ(report.status.code(), StatusCode::kCancelled);
-  EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4}));
+  // The save is one change: the tables before the one given up are not
+  // written either.
+  EXPECT_TRUE(report.saved.empty());
   ASSERT_FALSE(report.not_saved.empty());
-  EXPECT_EQ(report.not_saved.front(), 5);
+  EXPECT_EQ(report.not_saved.front(), 1);
+  for (const std::string& asset : RecordsOf(mem, "/data", 4, kCpfA)) {
+    EXPECT_EQ(asset.find("NOVO"), std::string::npos);
+  }
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0][0], "Outro terminal esta usando o arquivo IMP0520.DBF");
   EXPECT_GE(mem.fake_clock().slept_ms(), 30000);
