@@ -113,8 +113,8 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   // Without the digest the file cannot be told from another one of its size.
   if (sha256.empty()) {
     op.Box(kErrorBox,
-           {Cp850("O índice de atualização não traz o código SHA-256 do programa ") + name + ":",
-            Cp850("ele não será baixado nem instalado automaticamente."),
+           {Cp850("O índice de atualização não traz o código SHA-256"),
+            Cp850("do programa ") + name + Cp850(": ele não será baixado nem instalado."),
             Cp850("Para atualizar, baixe-o e confira-o você mesmo em:"), core::Utf8ToCp850(url)},
            "");
     return false;
@@ -167,8 +167,8 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
     (void)env.Remove(partial);
     op.Line(kProgressRow, kProgressCol, "");
     op.Box(kErrorBox,
-           {Cp850("O programa baixado não confere com o código SHA-256 do índice de atualização."),
-            Cp850("Ele foi descartado.")},
+           {Cp850("O programa baixado não confere com o código SHA-256"),
+            Cp850("do índice de atualização. Ele foi descartado.")},
            "");
     return false;
   }

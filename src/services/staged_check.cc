@@ -101,8 +101,7 @@ Result<int> CheckTable(platform::Env& env, const std::string& path, const std::s
   store::DbfFile& dbf = **opened;
   if (dbf.NeedsRepair()) {
     return Refuse("a tabela " + name + " diz ter " + std::to_string(dbf.header().record_count) +
-                  " registros e o arquivo tem " + std::to_string(dbf.record_count()) +
-                  " (cortada ou alterada)");
+                  " registros e o arquivo tem " + std::to_string(dbf.record_count()));
   }
   const store::RecordLayout& layout = dbf.layout();
   std::vector<const store::FieldSlot*> keys;
@@ -250,7 +249,7 @@ std::vector<std::string> IdentityQuestion(const std::optional<FolderIdentity>& f
                            " da cópia.";
   const std::string copy_of =
       copy.identity && copy.identity->copy > 0
-          ? "(cópia nº " + std::to_string(copy.identity->copy) + " de " + copy.identity->made + ")"
+          ? "(nº " + std::to_string(copy.identity->copy) + ", de " + copy.identity->made + ")"
           : "";
   if (!copy.identity) {
     return {"Atenção! Esta cópia não diz de que pasta é.", swap, "Recupera assim mesmo?"};
@@ -260,8 +259,8 @@ std::vector<std::string> IdentityQuestion(const std::optional<FolderIdentity>& f
             "Recupera assim mesmo?"};
   }
   if (copy.identity->copy < folder_identity->copy) {
-    return {"Atenção! Esta cópia " + copy_of + " é mais antiga que a",
-            "última cópia desta pasta (nº " + std::to_string(folder_identity->copy) + " de " +
+    return {"Atenção! Esta cópia " + copy_of + " é mais antiga",
+            "que a última cópia desta pasta (nº " + std::to_string(folder_identity->copy) + ", de " +
                 folder_identity->made + ").",
             swap, "Recupera assim mesmo?"};
   }
@@ -269,7 +268,34 @@ std::vector<std::string> IdentityQuestion(const std::optional<FolderIdentity>& f
 }
 
 std::vector<std::string> RefusalLines(const std::string& reason_utf8) {
-  return {"A cópia não foi recuperada:", reason_utf8, "Nada foi alterado na pasta."};
+  // The reason wrapped between words to the width a box shows.
+  constexpr size_t kWidth = 66;
+  std::vector<std::string> out = {"A cópia não foi recuperada:"};
+  std::string line;
+  size_t shown = 0;  // characters, not bytes
+  size_t at = 0;
+  while (at < reason_utf8.size()) {
+    size_t end = reason_utf8.find(' ', at);
+    if (end == std::string::npos) end = reason_utf8.size();
+    const std::string word = reason_utf8.substr(at, end - at);
+    size_t width = 0;
+    for (unsigned char c : word) width += (c & 0xC0) != 0x80;
+    if (!line.empty() && shown + 1 + width > kWidth) {
+      out.push_back(line);
+      line.clear();
+      shown = 0;
+    }
+    if (!line.empty()) {
+      line += ' ';
+      ++shown;
+    }
+    line += word;
+    shown += width;
+    at = end + 1;
+  }
+  if (!line.empty()) out.push_back(line);
+  out.push_back("Nada foi alterado na pasta.");
+  return out;
 }
 
 }  // namespace dodu::services

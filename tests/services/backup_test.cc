@@ -468,14 +468,14 @@ TEST_F(HostileArchiveTest, EachKindIsRefusedAndTheFolderLeftAsItWas) {
        "do 7-Zip ao descompactar IR_ZIP20.zip"},
       {"another folder's backup",
        [&] { ASSERT_EQ(Backup(*bc_, Data("pen"), Data("other"), BackupKind::kData), Outcome::kDone); },
-       "Atenção! Esta cópia é de outra pasta (cópia nº "},
+       "Atenção! Esta cópia é de outra pasta (nº "},
       {"an older backup of this folder",
        [&] {
          // The live folder's backup in "mine" is its first; a second one is made since.
          ASSERT_EQ(Backup(*bc_, Data("work"), Data("live"), BackupKind::kData), Outcome::kDone);
          Shell("cp '" + Data("mine/IR_ZIP20.zip") + "' '" + Data("pen/IR_ZIP20.zip") + "'");
        },
-       "Atenção! Esta cópia (cópia nº 1 de "},
+       "Atenção! Esta cópia (nº 1, de "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -489,9 +489,12 @@ TEST_F(HostileArchiveTest, EachKindIsRefusedAndTheFolderLeftAsItWas) {
     const Outcome o = Restore(bc, Data("live"), Data("pen"), BackupKind::kData, true);
 
     EXPECT_NE(o, Outcome::kDone);
-    std::string said = op.AllBoxes();
-    for (const ScriptedOperator::Shown& q : op.cautious) {
-      for (const std::string& l : q.lines) said += l + "|";
+    // Every line shown, joined by blanks: a long reason is wrapped in the box.
+    std::string said;
+    for (const auto* shown : {&op.boxes, &op.cautious}) {
+      for (const ScriptedOperator::Shown& b : *shown) {
+        for (const std::string& l : b.lines) said += l + " ";
+      }
     }
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(Tree(f_.tmp.path()), before);

@@ -291,7 +291,7 @@ TEST_F(UpdateCheckTest, TheInstallerIsPlacedOnlyWhenItsSizeAndDigestMatchTheInde
          return d;
        }(), true, "O programa DODU2020-021.exe foi salvo", true},
       {"no digest in the index", "", false,
-       "O índice de atualização não traz o código SHA-256 do programa DODU2020-021.exe:", false},
+       "O índice de atualização não traz o código SHA-256", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -127,8 +127,8 @@ TEST_F(TmuxCopyTest, AnotherFoldersCopyIsBroughtBackOnlyAfterSim) {
   // The copy of another office: the demo's tables under another identity,
   // with one taxpayer more.
   ASSERT_TRUE(env_->CreateDir(pen).ok());
-  for (const std::string& name : {"IMP0920.DBF", "IMP0120.DBF"}) {
-    ASSERT_TRUE(platform::CopyFile(*env_, demo + "/" + name, pen + "/" + name).ok());
+  for (const char* name : {"IMP0920.DBF", "IMP0120.DBF"}) {
+    ASSERT_TRUE(platform::CopyFile(*env_, demo + "/" + name, pen + "/" + name).ok()) << name;
   }
   store::testing::AppendTo(*env_, pen + "/IMP0920.DBF",
                            {{"CPF", "11144477735"}, {"NOMECONTR", "OUTRO ESCRITORIO"}});
@@ -145,7 +145,7 @@ TEST_F(TmuxCopyTest, AnotherFoldersCopyIsBroughtBackOnlyAfterSim) {
     ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
     TypeFolder(pen);
     Keys("Enter");
-    ASSERT_TRUE(WaitFor("Esta cópia é de outra pasta (cópia nº 4 de 02/03/2020 10:11:12).")) << Capture();
+    ASSERT_TRUE(WaitFor("Esta cópia é de outra pasta (nº 4, de 02/03/2020 10:11:12).")) << Capture();
     EXPECT_NE(Capture().find("declarações desta pasta pelas"), std::string::npos) << Capture();
   };
 
@@ -158,8 +158,9 @@ TEST_F(TmuxCopyTest, AnotherFoldersCopyIsBroughtBackOnlyAfterSim) {
   Keys("S");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
-  EXPECT_EQ(platform::ReadWholeFile(*env_, demo + "/IMP0920.DBF").value_or(""),
-            platform::ReadWholeFile(*env_, pen + "/IMP0920.DBF").value_or("?"));
+  // The copy's records (the reopening stamps the header anew).
+  EXPECT_EQ(store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, pen + "/IMP0920.DBF"));
   EXPECT_FALSE(env_->Exists(demo + "/RESTAURA.TMP"));
 }
 
