@@ -9,6 +9,7 @@
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
+#include "services/folder_swap.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/cpf_change.h"
@@ -217,6 +218,25 @@ void CompleteInterruptedChanges(StationContext& st) {
   }
 }
 
+// The restore a crash cut short after its decision, completed and told; one
+// cut short before it is cleared without a word (the folder is as it was).
+void CompleteRestore(StationContext& st) {
+  Result<bool> done =
+      services::CompleteInterruptedSwap(st.env, st.ctx.data_folder, st.ctx.names());
+  if (done.ok()) {
+    if (*done) {
+      st.prompts.Tell(MessageKind::kInfo,
+                      {Cp850("A recuperação de uma cópia, interrompida, foi completada.")}, "");
+    }
+    return;
+  }
+  if (done.status().IsLocked()) return;  // another station is restoring right now
+  st.prompts.Tell(MessageKind::kError,
+                  {Cp850("Uma recuperação interrompida não pôde ser completada:"),
+                   core::Utf8ToCp850(done.status().ToString())},
+                  "");
+}
+
 }  // namespace
 
 UpgradeCheck DefaultUpgradeCheck() {
@@ -388,6 +408,10 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
     front.Note(Cp850("Lista de pastas: " + s.message()));
   }
   front.FolderRegistered();
+
+  // A restore or copy stopped in the middle of its swap is finished before
+  // any table of the folder is opened.
+  CompleteRestore(st);
 
   // The register of the data folder (its failure has been told).
   if (store::MUDADIR(st.ctx, st.areas, st.ctx.data_folder, st.settings.ult_cpf).ok()) {

@@ -87,6 +87,14 @@ struct DirEntry {
   bool operator==(const DirEntry&) const = default;
 };
 
+// What a path is, seen without following a symbolic link at its end.
+struct PathInfo {
+  bool is_dir = false;
+  bool is_link = false;    // a symbolic link (whatever it points at)
+  uint64_t hard_links = 1; // names of the file; above 1 it is reachable elsewhere too
+  uint64_t size = 0;
+};
+
 struct SpawnOptions {
   bool wait = true;                // false: start and return at once
   std::string cwd;                 // empty: the current folder
@@ -123,6 +131,15 @@ class Env {
   }
   // The entries of a folder (no "." or ".."), sorted by name, byte order.
   virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
+  // The path itself, a symbolic link not followed. kNotFound when nothing is
+  // there. An Env without links (the in-memory one) answers from Exists and
+  // IsDirectory.
+  virtual Result<PathInfo> Inspect(const std::string& path) {
+    if (!Exists(path)) return Status::NotFound(path + ": not found");
+    PathInfo info;
+    info.is_dir = IsDirectory(path);
+    return info;
+  }
   virtual Result<uint64_t> FreeSpace(const std::string& path) = 0;
   // True when the folder lies on a network filesystem (NFS, SMB/CIFS, ...).
   virtual Result<bool> IsNetworkFilesystem(const std::string& path) = 0;

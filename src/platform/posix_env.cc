@@ -208,6 +208,16 @@ class PosixEnv final : public Env {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  Result<PathInfo> Inspect(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return ErrnoStatus("lstat", path, errno);
+    PathInfo info;
+    info.is_dir = S_ISDIR(st.st_mode);
+    info.is_link = S_ISLNK(st.st_mode);
+    info.hard_links = static_cast<uint64_t>(st.st_nlink);
+    info.size = static_cast<uint64_t>(st.st_size);
+    return info;
+  }
   Status Remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) return ErrnoStatus("remove", path, errno);
     return Status::Ok();

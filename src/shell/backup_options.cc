@@ -151,6 +151,12 @@ int ToolkitOperator::Choose(const std::vector<std::string>& lines,
   return answer.empty() ? 0 : answer[0] - '0';
 }
 
+bool ToolkitOperator::YesNoDefaultNo(const std::vector<std::string>& lines,
+                                     const std::string& title) {
+  // "Não" first, so Enter keeps what is there; Esc answers no as well.
+  return Choose(lines, {Cp850("&Não"), Cp850("&Sim")}, title) == 2;
+}
+
 void ToolkitOperator::Box(int style, const std::vector<std::string>& lines,
                           const std::string& title) {
   (void)screen::AVISOSN(tk_, lines, style, {}, title);
@@ -200,8 +206,8 @@ services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
   ds.dirinst = st.dirinst;
   ds.dirinst_shown = WithFinalSeparator(core::Utf8ToCp850(st.ctx.paths.ToShown(st.dirinst)));
   ds.cultimaver = kCultimaver;
-  s.download = [&st, &op, ds](const std::string& version, long size) {
-    return services::DownloadInstaller(st.env, op, ds, version, size);
+  s.download = [&st, &op, ds](const services::VersionRecord& v) {
+    return services::DownloadInstaller(st.env, op, ds, v.version, v.size, v.sha256);
   };
   return s;
 }
