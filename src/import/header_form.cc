@@ -139,6 +139,17 @@ std::string CheckHeaderForm(std::string_view header, int exercise) {
              std::to_string(f.start + f.length - 1) + ") " + *why;
     }
   }
+  // A rectifying declaration names the receipt of the one it rectifies, an
+  // original none: the flag alone could turn one into the other.
+  const bool rectifying = header[20] == '1';
+  const std::string_view rectified = header.substr(123, 10);
+  const bool named = !Only(rectified, ' ') && !Only(rectified, '0');
+  if (rectifying && !named) {
+    return "campo NR_RECIBO_ULTIMA_DEC_EX_ATUAL (124-133) ausente numa declaração retificadora";
+  }
+  if (!rectifying && named) {
+    return "campo NR_RECIBO_ULTIMA_DEC_EX_ATUAL (124-133) preenchido numa declaração original";
+  }
   return "";
 }
 

@@ -3,7 +3,9 @@
 // the official program writes at the start of the header (positions 1 to 235)
 // has a form of its own (digits, a flag among a few letters, a date, a CPF
 // whose check digits hold, a receipt number of ten digits or blanks, blanks),
-// and the CPF of the header is the one of the identification record.
+// and the CPF of the header is the one of the identification record. A
+// rectifying header carries the receipt of the declaration it rectifies, an
+// original one none.
 //
 // The positions past 235 are free text and figures the import does not read;
 // only their bytes are checked (no control characters), with the rest of the
