@@ -654,8 +654,10 @@ TEST(DeclarationParser, AHeaderByteFlippedIsRefusedOrChangesNothingRead) {
       EXPECT_EQ(facts(*f), facts(*original)) << "position " << at + 1 << ", bit " << bit;
     }
   }
-  // Most of the header is free text and figures the import does not read.
+  // Much of the header is free text and figures the import does not read.
   EXPECT_LT(accepted, flips);
+  RecordProperty("flips", flips);
+  RecordProperty("accepted", accepted);
 }
 
 }  // namespace
