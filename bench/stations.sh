@@ -5,7 +5,7 @@
 # against the same operations run one after another in a folder of their own.
 # Every operation must succeed, and both folders must end with the same
 # declarations (the tables compared record by record, the register's use marks
-# aside).
+# and working seconds aside).
 #
 #   bench/stations.sh PROGRAM SOURCE.DEC [P [N]]     (defaults: 8 runs of 100)
 #
@@ -86,6 +86,7 @@ def tables(folder):
         for rec in DBF(path, encoding="cp850", char_decode_errors="replace", ignore_missing_memofile=True):
             rec = dict(rec)
             rec.pop("NUSUAT", None)
+            rec.pop("TEM_USO", None)  # the working seconds a save adds
             rows.append(tuple(sorted((k, str(v)) for k, v in rec.items())))
         out[os.path.basename(path)] = sorted(rows)
     return out
