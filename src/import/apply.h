@@ -47,8 +47,11 @@ struct ApplyReport {
   std::vector<std::string> notes;  // texts cut to their field (cp850)
 };
 
-// How long an exclusive open waits before asking whether to keep waiting.
-inline constexpr int kImportAskAfterMs = 5000;
+// How long an open of the import waits for a table another station holds
+// before asking whether to keep waiting (a batch run answers no): as long as
+// a save waits. Five seconds gave up on stations of one folder that only
+// took their turn.
+inline constexpr int kImportAskAfterMs = 30000;
 
 // With `held` (a batch run, held_tables.h) the multi-record tables are had
 // through it and kept, written without their own syncs, and the declaration
