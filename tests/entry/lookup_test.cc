@@ -504,7 +504,7 @@ TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
     shown = term.DumpUtf8();
     return KeyOutcome::kHandled;
   };
-  term.Feed("{F2}{Alt Y}{Enter}");
+  term.Feed("{F2}{Wait 10}{Alt Y}{Enter}");  // drawn whole once no key waits
   Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
   ASSERT_TRUE(pick.ok()) << pick.status().ToString();
   ASSERT_TRUE(pick->has_value());

@@ -83,7 +83,8 @@ TEST_F(BackupTest, ArchivesExactlyTheTablesOfAFolderWithBlanksInItsPath) {
   EXPECT_EQ(listing, Data("pen/IR_ZIP20.zip") + "\nIMP0920.DBF\nPASTA20.ID\nimp0120.dbf\n");
   ASSERT_EQ(op_.questions.size(), 1u);
   EXPECT_EQ(op_.questions[0].lines[0], "Compacta os dados da pasta ");
-  EXPECT_EQ(op_.questions[0].lines[1], from + "\\");
+  // A native folder is shown as typed, with a slash ("…/copia\\" before).
+  EXPECT_EQ(op_.questions[0].lines[1], from + "/");
   EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
 }
 
@@ -121,7 +122,7 @@ TEST_F(BackupTest, FolderWithoutRegisterShowsTheBoxAndCountsAsDone) {
   ASSERT_TRUE(f_.env.CreateDir(Data("empty")).ok());
   EXPECT_EQ(Backup(*bc_, Data("work"), Data("empty"), BackupKind::kData), Outcome::kNoData);
   ASSERT_EQ(op_.boxes.size(), 1u);
-  EXPECT_EQ(op_.boxes[0].lines, (std::vector<std::string>{"A pasta " + Data("empty") + "\\",
+  EXPECT_EQ(op_.boxes[0].lines, (std::vector<std::string>{"A pasta " + Data("empty") + "/",
                                                           "não tem dados do DODU2020"}));
   EXPECT_TRUE(op_.questions.empty());
   EXPECT_TRUE(f_.env.spawned.empty());
@@ -313,7 +314,7 @@ TEST_F(BackupTest, RestoreWithoutArchiveNamesIt) {
   ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
   EXPECT_EQ(Restore(*bc_, Data("b"), Data("work"), BackupKind::kData, true), Outcome::kFailed);
   EXPECT_EQ(op_.AllBoxes(), "Não encontrado o arquivo compactado " + Data("work") +
-                                "\\IR_ZIP20.zip|Obs. Uma vez descompactado o arquivo é excluido!|\n");
+                                "/IR_ZIP20.zip|Obs. Uma vez descompactado o arquivo é excluido!|\n");
 }
 
 TEST_F(BackupTest, StopBetweenFoldersOnlyAfterEscAndYes) {
