@@ -1003,19 +1003,37 @@ TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
     ASSERT_EQ(o.rc, 0) << o.err;
   }
   const std::string saved = folder_ + "/saved";
-  std::filesystem::copy(folder_, saved + "-tmp", std::filesystem::copy_options::recursive);
-  std::filesystem::rename(saved + "-tmp", saved);
+  for (const char* f : {"/inst", "/data"}) {
+    std::filesystem::create_directories(saved + f);
+    std::filesystem::copy(folder_ + f, saved + f, std::filesystem::copy_options::recursive);
+  }
   auto restore = [&] {
     for (const char* f : {"/inst", "/data"}) {
       std::filesystem::remove_all(folder_ + f);
       std::filesystem::copy(saved + f, folder_ + f, std::filesystem::copy_options::recursive);
     }
   };
+  // The register's working time follows the clock and its mark of an open
+  // declaration the station (a load cut short leaves it, for the recovery):
+  // neither is part of the declaration compared.
+  auto tables_of = [&](const std::string& cpf) {
+    auto tables = TaxpayerTables(data_, cpf);
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto reg = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+    if (!reg.ok()) return tables;
+    for (std::string& bytes : tables[9]) {
+      store::Record r((*reg)->shared_layout(), bytes);
+      (void)r.PutText("NUSUAT", "");
+      (void)r.PutNumber("TEM_USO", core::Decimal());
+      bytes = r.bytes();
+    }
+    return tables;
+  };
   std::map<std::string, std::map<int, std::vector<std::string>>> imported, calculated;
-  for (const std::string& cpf : cpfs) imported[cpf] = TaxpayerTables(data_, cpf);
+  for (const std::string& cpf : cpfs) imported[cpf] = tables_of(cpf);
   ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
   for (const std::string& cpf : cpfs) {
-    calculated[cpf] = TaxpayerTables(data_, cpf);
+    calculated[cpf] = tables_of(cpf);
     ASSERT_NE(imported[cpf], calculated[cpf]) << cpf;
   }
 
@@ -1054,7 +1072,7 @@ TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
       Outcome next = Batch("list " + Folders());
       EXPECT_EQ(next.rc, 0) << next.err;
       for (const std::string& cpf : cpfs) {
-        const auto now = TaxpayerTables(data_, cpf);
+        const auto now = tables_of(cpf);
         const bool is_old = now == imported[cpf], is_new = now == calculated[cpf];
         EXPECT_TRUE(is_old || is_new) << cpf << "\n" << told << next.err;
         if (rc == 0) {
