@@ -1,6 +1,7 @@
 // The batch import: official declaration files converted as the import
 // option converts the taxpayers marked in its list.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -18,10 +19,13 @@ namespace dodu::batch::internal {
 namespace {
 
 // The import's questions get the policy's answer; each outcome is one line.
+// A taxpayer is told converted only once its group of declarations is durable
+// (held_tables.h): the lines wait, in their order, until then.
 class BatchObserver : public import::RunObserver {
  public:
-  BatchObserver(declaration::BatchPolicy& policy, std::ostream& out, std::ostream& err)
-      : policy_(policy), out_(out), err_(err) {}
+  BatchObserver(declaration::BatchPolicy& policy, const import::HeldTables& held,
+                std::ostream& out, std::ostream& err)
+      : policy_(policy), held_(held), out_(out), err_(err) {}
 
   bool Confirm(const std::vector<std::string>& lines) override {
     return policy_.ImportQuestion(lines);
@@ -30,31 +34,82 @@ class BatchObserver : public import::RunObserver {
   bool EscPending() override { return false; }
   void Refused(const import::ListingEntry& entry, const Status& why) override {
     ++failed;
-    out_ << entry.cpf << '\t' << core::Cp850ToUtf8(why.message()) << '\n';
+    Tell({entry.cpf + '\t' + core::Cp850ToUtf8(why.message()) + '\n', "", kNoDeclaration});
   }
   void Converted(const import::ListingEntry& entry, const import::ImportOutcome& outcome) override {
-    ++converted;
-    out_ << entry.cpf << "\tconvertido\n";
+    std::string notes;
     for (const std::string& note : outcome.notes) {
-      err_ << "dodu2020: " << entry.cpf << ": " << core::Cp850ToUtf8(note) << '\n';
+      notes += "dodu2020: " + entry.cpf + ": " + core::Cp850ToUtf8(note) + '\n';
     }
+    Tell({entry.cpf, notes, finished_++});
   }
 
   // Answered "no" (without --yes): the run says so and fails, as nothing
   // of the file was imported.
   void Declined(const import::ListingEntry& entry, const std::string& kind) override {
     ++failed;
-    out_ << entry.cpf << '\t'
-         << (kind == "Saida" ? "declaração de saída definitiva" : "declaração final de espólio")
-         << " não convertida (--yes a converte em retificadora)\n";
+    Tell({entry.cpf + '\t' +
+              (kind == "Saida" ? "declaração de saída definitiva" : "declaração final de espólio") +
+              " não convertida (--yes a converte em retificadora)\n",
+          "", kNoDeclaration});
+  }
+
+  // The lines whose declarations are settled, in order.
+  void Release() {
+    while (!waiting_.empty()) {
+      const Line& l = waiting_.front();
+      if (l.declaration != kNoDeclaration) {
+        if (l.declaration >= held_.settled()) return;
+        if (held_.lost(l.declaration)) {
+          ++failed;
+          out_ << l.text << "\tnão gravado: a gravação em disco falhou\n";
+        } else {
+          ++converted;
+          out_ << l.text << "\tconvertido\n";
+          err_ << l.notes;
+        }
+      } else {
+        out_ << l.text;
+      }
+      waiting_.pop_front();
+    }
+  }
+
+  // At the end of the run: what never became durable is said so.
+  void Unsettled(const Status& why) {
+    Release();
+    for (const Line& l : waiting_) {
+      if (l.declaration == kNoDeclaration) {
+        out_ << l.text;
+        continue;
+      }
+      ++failed;
+      out_ << l.text << "\tnão confirmado em disco (" << core::Cp850ToUtf8(why.ToString())
+           << "); a próxima execução completa a conversão\n";
+    }
+    waiting_.clear();
   }
 
   int failed = 0, converted = 0;
 
  private:
+  static constexpr size_t kNoDeclaration = static_cast<size_t>(-1);
+  struct Line {
+    std::string text;  // the whole line, or the CPF of a declaration's
+    std::string notes;
+    size_t declaration;  // its place among the run's finished declarations
+  };
+  void Tell(Line line) {
+    waiting_.push_back(std::move(line));
+    Release();
+  }
+
   declaration::BatchPolicy& policy_;
+  const import::HeldTables& held_;
   std::ostream& out_;
   std::ostream& err_;
+  std::deque<Line> waiting_;
+  size_t finished_ = 0;
 };
 
 // The longest path and file name the system takes (PATH_MAX, NAME_MAX).
@@ -107,11 +162,12 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     err << "dodu2020: " << s.ToString() << '\n';
     return 1;
   }
-  BatchObserver observer(b.policy, out, err);
   import::ConversionInputs in = import::ReferenceLookups(st.ctx, st.areas);
-  // The declaration tables stay had between the files, each file decided by
-  // its own synced journal, the tables synced once a while (held_tables.h).
+  // The declaration tables stay had between the files, the files decided in
+  // groups by one sync of their journals, the tables synced once a while
+  // (held_tables.h).
   import::HeldTables held(st.ctx, st.areas);
+  BatchObserver observer(b.policy, held, out, err);
   in.held = &held;
   in.confirm = [&observer](const std::vector<std::string>& lines) {
     return observer.Confirm(lines);
@@ -165,10 +221,12 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
                           observer);
   }
   if (Status s = held.Commit(); !s.ok()) {
+    observer.Unsettled(s);
     err << "dodu2020: " << core::Cp850ToUtf8(s.ToString())
         << " (as declarações convertidas são completadas na próxima execução)\n";
     ++failed;
   }
+  observer.Unsettled(Status::IoError("the run ended before its last group was synced"));
   // As when the station leaves after an import: the indexes of the tables
   // written rebuilt (nothing to rebuild when nothing was written).
   st.areas.CloseAll();

@@ -152,6 +152,25 @@ Status AppendWhole(OpenerContext& ctx, WorkArea& area, const Record& record, int
   return area.GoTo(added);
 }
 
+}  // namespace
+
+namespace internal {
+
+Status WriteWholeRecord(OpenerContext& ctx, WorkArea& area, std::optional<store::RecNo> at,
+                        const Record& record) {
+  if (at) {
+    DODU_RETURN_IF_ERROR(area.GoTo(*at));
+    return area.WriteCurrent(record);
+  }
+  DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, record, 5));
+  area.table().UnlockRecord(area.recno());
+  return Status::Ok();
+}
+
+}  // namespace internal
+
+namespace {
+
 // Everything the apply holds while it writes; released in every case.
 struct Held {
   WorkAreas& areas;
@@ -197,7 +216,10 @@ Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::s
                               HeldTables* run) {
   if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(cpf));
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, cpf).status());
-  DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
+  // A batch run keeps the register open from one declaration to the next.
+  if (run == nullptr || areas.Get(kRegisterTable) == nullptr) {
+    DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
+  }
   DODU_ASSIGN_OR_RETURN(std::optional<Record> r, FindOne(*areas.Get(kRegisterTable), cpf));
   Existing e;
   if (!r) return e;
@@ -214,8 +236,14 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
   Held held(areas);
 
+  // A batch run keeps the shared tables open from one declaration to the next.
+  auto open_shared = [&](int number) {
+    if (run != nullptr && areas.Get(number) != nullptr) return Status::Ok();
+    return OpenSharedWaiting(ctx, areas, number);
+  };
+
   // The register first: is the taxpayer there, and free?
-  DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
+  DODU_RETURN_IF_ERROR(open_shared(kRegisterTable));
   WorkArea& reg_area = *areas.Get(kRegisterTable);
   DODU_ASSIGN_OR_RETURN(std::optional<Record> reg, FindOne(reg_area, plan.cpf));
   if (!reg && plan.register_must_exist) {
@@ -278,7 +306,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   bool decl_new = false;
   const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl) {
-    DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
+    DODU_RETURN_IF_ERROR(open_shared(kDeclarationTable));
     WorkArea& d = *areas.Get(kDeclarationTable);
     DODU_ASSIGN_OR_RETURN(decl, FindOne(d, plan.cpf));
     if (decl) {
@@ -330,7 +358,8 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (decl) image.tables.push_back({kDeclarationTable, true, {decl->bytes()}});
   image.tables.push_back({kRegisterTable, true, {reg_record.bytes()}});
   const std::string journal = DeclarationJournalPath(ctx.data_folder, plan.cpf);
-  if (Status st = WriteDeclarationJournal(ctx.env, journal, image); !st.ok()) {
+  // In a batch run the journal is made durable with its group's (held_tables.h).
+  if (Status st = WriteDeclarationJournal(ctx.env, journal, image, /*sync=*/run == nullptr); !st.ok()) {
     (void)ctx.env.Remove(journal);
     return st;
   }
@@ -369,6 +398,27 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     report.tables[n] = *st;
     written.push_back(n);
   }
+  if (run != nullptr) {
+    // The register and declaration records wait, locked, for the group's
+    // sync: none of them reaches the disk before the journal that redoes it.
+    std::vector<HeldTables::KeptRecord> kept;
+    auto locked = [&](int number) -> std::optional<store::RecNo> {
+      for (auto [n, rec] : held.record_locks) {
+        if (n == number) return rec;
+      }
+      return std::nullopt;
+    };
+    if (decl) kept.push_back({kDeclarationTable, decl_new ? std::nullopt : locked(kDeclarationTable), *decl});
+    kept.push_back({kRegisterTable, reg ? locked(kRegisterTable) : std::nullopt, reg_record});
+    held.record_locks.clear();  // the run lets them go once written
+    run->Touched(kRegisterTable);
+    if (decl) run->Touched(kDeclarationTable);
+    if (!reg) report.register_added = true;
+    if (Status st = run->Finished(plan.cpf, journal, std::move(kept)); !st.ok()) {
+      report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
+    }
+    return report;
+  }
   if (decl) {
     WorkArea& d = *areas.Get(kDeclarationTable);
     Status st = decl_new ? AppendWhole(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
@@ -385,15 +435,6 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (!reg) {
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
     report.register_added = true;
-  }
-  if (run != nullptr) {
-    run->Touched(kRegisterTable);
-    if (decl) run->Touched(kDeclarationTable);
-    // Decided by its synced journal; the run commits the tables later.
-    if (Status st = run->Finished(plan.cpf, journal); !st.ok()) {
-      report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
-    }
-    return report;
   }
   (void)ctx.env.Remove(journal);  // the commit; a log left behind is rolled forward harmlessly
   return report;

@@ -113,12 +113,12 @@ std::string CpfOfDeclarationJournal(const std::string& name) {
 }
 
 Status WriteDeclarationJournal(platform::Env& env, const std::string& path,
-                               const DeclarationImage& image) {
+                               const DeclarationImage& image, bool sync) {
   const std::string bytes = Encode(image);
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}));
-  return f->Sync();
+  return sync ? f->Sync() : Status::Ok();
 }
 
 Result<std::optional<DeclarationImage>> ReadDeclarationJournal(platform::Env& env,

@@ -44,10 +44,11 @@ struct DeclarationImage {
   std::vector<JournalTable> tables;  // in the order they are written
 };
 
-// Writes the log and syncs it. kIoError from the file system; a log left
-// incomplete by a failure is recognised as such when read.
+// Writes the log and syncs it (without `sync` the caller makes it durable,
+// as a batch run does for a group of logs at once). kIoError from the file
+// system; a log left incomplete by a failure is recognised as such when read.
 Status WriteDeclarationJournal(platform::Env& env, const std::string& path,
-                               const DeclarationImage& image);
+                               const DeclarationImage& image, bool sync = true);
 
 // The log at `path`: nullopt when there is none or it is incomplete.
 Result<std::optional<DeclarationImage>> ReadDeclarationJournal(platform::Env& env,

@@ -23,6 +23,17 @@
 // register alone and the folder copy's. A waiting station is thus let in
 // within one declaration, whatever the bounds below.
 //
+// Group commit. The declarations of a run are made durable in groups (at most
+// `group_declarations` of them, or what `group_ms` saw finished): each one's
+// journal is written without a sync, its multi-record tables written under the
+// run's rollback journals, and its register and declaration records kept back,
+// their records locked. When the group closes one sync of the data folder's
+// file system (file by file where that cannot be had) makes every journal of
+// the group durable, and only then are the kept records written: a record of
+// the register never reaches the disk before the journal that redoes it. A
+// declaration counts as durable (`durable()`, what the batch reports as
+// converted) from its group's sync on (`settled`).
+//
 // `max_hold_ms` is a backstop only: it lets the tables go for a station that
 // waits without marking (another program, or one waiting by hand), and it
 // bounds what a crash leaves to redo. Set short it would commit, and sync
@@ -33,11 +44,13 @@
 #define DODU_IMPORT_HELD_TABLES_H_
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
+#include "store/dbf_record.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
@@ -49,6 +62,17 @@ class HeldTables {
     int64_t max_hold_ms = 5000;
     int max_declarations = 500;
     int64_t max_yield_ms = 2000;
+    int group_declarations = 100;
+    int64_t group_ms = 200;
+  };
+
+  // A record of a one-record-per-taxpayer table (register, declaration) that a
+  // declaration leaves: written over record `at` (locked since the plan read
+  // it; the lock goes once it is written) or appended whole.
+  struct KeptRecord {
+    int table = 0;
+    std::optional<store::RecNo> at;
+    store::Record record;
   };
 
   HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas, Limits limits);
@@ -72,18 +96,32 @@ class HeldTables {
     written_.insert(number);
   }
 
-  // Declaration `cpf`, whose journal is `journal`, is written: its journal goes
-  // at the commit. Commits when the hold has reached its bound or another
-  // station waits for a held table.
-  Status Finished(const std::string& cpf, const std::string& journal);
+  // Declaration `cpf`, whose journal is `journal` (written, not yet synced),
+  // has its multi-record tables written; `kept` are its register and
+  // declaration records, written once its group is durable. Its journal goes
+  // at the commit. Closes the group when full or old enough; commits when the
+  // hold has reached its bound or another station waits for a held table.
+  Status Finished(const std::string& cpf, const std::string& journal, std::vector<KeptRecord> kept);
+
+  // Makes the open group durable (one sync) and writes its kept records. A
+  // failed sync leaves the group's declarations undecided: the run is rolled
+  // back (Abort) without them, and they are not counted durable.
+  Status CloseGroup();
+
+  // How many of the run's finished declarations, in the order finished
+  // (0, 1, ...), are settled: durable, decided by their synced journals,
+  // unless `lost` (their group's sync failed; the run went on without them).
+  size_t settled() const { return settled_; }
+  bool lost(size_t declaration) const { return lost_.count(declaration) > 0; }
 
   // Before the import of `cpf` reads or recovers anything: commits first when a
   // declaration journal of `cpf` is there (one of this run's, or one a crash
   // left, whose recovery needs the tables).
   Status BeforeTaxpayer(const std::string& cpf);
 
-  // Syncs every table written, removes the rollback journals and then the
-  // declaration journals of the run, and lets the tables of the run go.
+  // Closes the group, syncs every table written, removes the rollback
+  // journals and then the declaration journals of the run, and lets the
+  // tables of the run go.
   Status Commit();
 
   // A declaration failed half-way: every held table is rolled back to the
@@ -92,11 +130,19 @@ class HeldTables {
   // on its own). When the rollback fails the journals stay for the next run.
   Status Abort(const std::string& failed_journal);
 
+  // The run's syncs: one of the data folder's file system where the Env has
+  // it, else each of `files` (with their indexes for tables) on its own.
+  Status SyncFiles(const std::vector<std::string>& files);
+
   // Every table written since the construction (for the rebuild that follows).
   const std::set<int>& written() const { return written_; }
 
  private:
   bool OtherStationWaits();
+  // The kept records of the open group written, their locks let go.
+  Status WriteKept();
+  void ReleaseKept();
+  Status SyncTables();
   // After a commit for a waiting station: the pause while it takes its turn.
   void GiveWay();
 
@@ -108,6 +154,14 @@ class HeldTables {
   std::set<int> written_;
   std::vector<std::pair<std::string, std::string>> finished_;  // CPF, journal
   int64_t since_ms_ = 0;
+  // The open group: its journals and kept records, since when it is open.
+  std::vector<std::string> group_journals_;
+  std::vector<KeptRecord> kept_;
+  int64_t group_since_ms_ = 0;
+  size_t finished_count_ = 0;  // declarations finished in the run
+  size_t settled_ = 0;
+  std::set<size_t> lost_;
+  bool whole_file_system_sync_ = true;
 };
 
 }  // namespace dodu::import

@@ -278,8 +278,8 @@ Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea
   return Replace(env, area, cpf, records, /*deferred=*/true);
 }
 
-Status CommitDeferredReplacements(platform::Env& env, WorkArea& area) {
-  DODU_RETURN_IF_ERROR(SyncTableAndOrders(area.table(), area));
+Status CommitDeferredReplacements(platform::Env& env, WorkArea& area, bool synced) {
+  if (!synced) DODU_RETURN_IF_ERROR(SyncTableAndOrders(area.table(), area));
   return RemoveJournal(env, area.table().path());
 }
 

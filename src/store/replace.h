@@ -77,13 +77,14 @@ Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std
 // old bytes of slots the table held when the run began are added to the journal
 // (synced) before they are overwritten. A failure leaves the run's part written:
 // the caller rolls the run back (RecoverReplacement) and redoes from its log.
-// CommitDeferredReplacements syncs the table and its indexes and removes the
-// journal: the run's changes are durable from then on.
+// CommitDeferredReplacements syncs the table and its indexes (unless the
+// caller made them durable already, `synced`: a sync of the whole file
+// system) and removes the journal: the run's changes are durable from then on.
 Status BeginDeferredReplacements(platform::Env& env, WorkArea& area);
 Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea& area,
                                                     std::string_view cpf,
                                                     const std::vector<Record>& records);
-Status CommitDeferredReplacements(platform::Env& env, WorkArea& area);
+Status CommitDeferredReplacements(platform::Env& env, WorkArea& area, bool synced = false);
 
 // Rolls back an interrupted replacement of the table open in `area` (held
 // exclusively) and makes the open table and its orders reread their files.
