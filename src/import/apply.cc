@@ -358,6 +358,9 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (decl) image.tables.push_back({kDeclarationTable, true, {decl->bytes()}});
   image.tables.push_back({kRegisterTable, true, {reg_record.bytes()}});
   const std::string journal = DeclarationJournalPath(ctx.data_folder, plan.cpf);
+  // The run's rollback journals of the tables had for this declaration are
+  // durable before any of them is written.
+  if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeWrites());
   // In a batch run the journal is made durable with its group's (held_tables.h).
   if (Status st = WriteDeclarationJournal(ctx.env, journal, image, /*sync=*/run == nullptr); !st.ok()) {
     (void)ctx.env.Remove(journal);

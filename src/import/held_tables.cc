@@ -10,6 +10,7 @@
 #include "import/apply.h"
 #include "import/declaration_journal.h"
 #include "import/internal/table_open.h"
+#include "store/journal.h"
 #include "store/replace.h"
 
 namespace dodu::import {
@@ -26,10 +27,12 @@ Status HeldTables::Hold(int number) {
   DODU_RETURN_IF_ERROR(CloseGroup());
   if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
   DODU_RETURN_IF_ERROR(internal::OpenExclusiveWaiting(ctx_, areas_, number));
-  if (Status st = store::BeginDeferredReplacements(ctx_.env, *areas_.Get(number)); !st.ok()) {
+  store::WorkArea& area = *areas_.Get(number);
+  if (Status st = store::BeginDeferredReplacements(ctx_.env, area, /*sync=*/false); !st.ok()) {
     areas_.Close(number);
     return st;
   }
+  unsynced_holds_.push_back(store::JournalPathFor(area.table().path()));
   held_.insert(number);
   written_.insert(number);
   return Status::Ok();
@@ -54,6 +57,13 @@ Status HeldTables::Finished(const std::string& cpf, const std::string& journal,
       now - group_since_ms_ >= limits_.group_ms) {
     return CloseGroup();
   }
+  return Status::Ok();
+}
+
+Status HeldTables::BeforeWrites() {
+  if (unsynced_holds_.empty()) return Status::Ok();
+  DODU_RETURN_IF_ERROR(SyncFiles(unsynced_holds_));
+  unsynced_holds_.clear();
   return Status::Ok();
 }
 
@@ -163,6 +173,7 @@ Status HeldTables::Commit() {
     }
   }
   ReleaseKept();
+  unsynced_holds_.clear();
   for (int n : held_) areas_.Close(n);
   // The shared ones too: a station loading a declaration has them exclusively.
   for (int n : touched_) areas_.Close(n);
@@ -184,6 +195,7 @@ Status HeldTables::Abort(const std::string& failed_journal) {
   for (int n : held_) areas_.Close(n);
   held_.clear();
   touched_.clear();
+  unsynced_holds_.clear();
   std::vector<std::pair<std::string, std::string>> finished = std::move(finished_);
   finished_.clear();
   if (!rolled_back) {

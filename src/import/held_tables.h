@@ -87,6 +87,10 @@ class HeldTables {
   // an import waits; kLocked when the operator gives up) with a deferred run
   // begun on it. At once when already held.
   Status Hold(int number);
+
+  // The rollback journals of the tables had since the last call made durable,
+  // in one sync: called before the run first writes one of them.
+  Status BeforeWrites();
   bool holds(int number) const { return held_.count(number) > 0; }
 
   // The single-record tables (register, declaration) written in the run,
@@ -150,6 +154,7 @@ class HeldTables {
   store::WorkAreas& areas_;
   Limits limits_;
   std::set<int> held_;
+  std::vector<std::string> unsynced_holds_;  // table paths whose rollback journal waits for its sync
   std::set<int> touched_;
   std::set<int> written_;
   std::vector<std::pair<std::string, std::string>> finished_;  // CPF, journal

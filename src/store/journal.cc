@@ -161,13 +161,14 @@ uint32_t Journal::RollbackGeneration() const {
   return g == 0 ? 1 : g;
 }
 
-Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal) {
+Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal,
+                    bool sync) {
   const std::string path = JournalPathFor(table_path);
   const std::string bytes = Encode(journal);
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, internal::AsBytes(std::string_view(bytes))));
-  return f->Sync();
+  return sync ? f->Sync() : Status::Ok();
 }
 
 Result<std::optional<Journal>> ReadJournal(platform::Env& env, const std::string& table_path) {

@@ -58,7 +58,10 @@ struct Journal {
 // Writes the journal of `table_path` and syncs it. kIoError from the file
 // system; on failure the journal may be left incomplete (which a rollback
 // recognises and discards).
-Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal);
+// Without `sync` the caller makes the journal durable (one sync for several)
+// before the table is first written.
+Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal,
+                    bool sync = true);
 
 // The journal of `table_path`: nullopt when there is none or it is incomplete
 // (a replacement that died while writing it). kIoError when it cannot be read.

@@ -257,7 +257,7 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
   return Replace(env, area, cpf_text, records, /*deferred=*/false);
 }
 
-Status BeginDeferredReplacements(platform::Env& env, WorkArea& area) {
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area, bool sync) {
   Table& table = area.table();
   if (table.sharing() != Sharing::kExclusive || table.read_only())
     return Status::Invalid(table.path() + ": records are replaced only with the table held exclusively");
@@ -265,7 +265,7 @@ Status BeginDeferredReplacements(platform::Env& env, WorkArea& area) {
   DODU_RETURN_IF_ERROR(table.RefreshCount().status());
   if (table.file().NeedsRepair()) DODU_RETURN_IF_ERROR(table.file().Repair());
   DODU_ASSIGN_OR_RETURN(Journal journal, BuildJournal(env, table, area, {}, Plan{}, /*keep_tail=*/true));
-  if (Status st = WriteJournal(env, table.path(), journal); !st.ok()) {
+  if (Status st = WriteJournal(env, table.path(), journal, sync); !st.ok()) {
     (void)RemoveJournal(env, table.path());
     return st;
   }

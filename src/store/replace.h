@@ -80,7 +80,9 @@ Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std
 // CommitDeferredReplacements syncs the table and its indexes (unless the
 // caller made them durable already, `synced`: a sync of the whole file
 // system) and removes the journal: the run's changes are durable from then on.
-Status BeginDeferredReplacements(platform::Env& env, WorkArea& area);
+// Without `sync` the caller makes the run's journal durable before the first
+// replacement (one sync for the journals of several tables).
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area, bool sync = true);
 Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea& area,
                                                     std::string_view cpf,
                                                     const std::vector<Record>& records);
