@@ -88,7 +88,7 @@ TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
   EXPECT_EQ(w->order(0).expr().text(), "cpf");
   // Table 1's copy lives in area 21 with table 1's layout, not table 21's.
   OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, 1, false));
-  EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 159u);
+  EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 160u);
 }
 
 // Regression: the work copies of the rural tables 15 and 16 were indexed on
