@@ -225,7 +225,10 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Status st = WriteCell(*confirmed, &key_changed);
   if (st.IsLocked() || st.IsCancelled()) return std::vector<Key>{};  // the box was shown
   DODU_RETURN_IF_ERROR(st);
-  if (key_changed && !was_appending) return std::vector<Key>{};
+  // A command that ended the edit runs even when the row moved in the order.
+  if (key_changed && !was_appending) {
+    return IsCommandKey(end) ? std::vector<Key>{end} : std::vector<Key>{};
+  }
   return EXITKEY(end, was_appending);
 }
 

@@ -62,7 +62,8 @@ class Lines {
 bool Empty(std::string_view s) { return Trim(s).empty(); }
 
 std::vector<std::string> PropertyBox(const std::string& what, int number) {
-  return {"Falta " + what + " no imóvel " + std::to_string(number)};
+  return {"Falta " + what + " no imóvel " + std::to_string(number),
+          "Preencha em Rural > Identificação (Enter no nome do imóvel)."};
 }
 
 std::vector<std::string> BankBox(const std::string& what, int code) {

@@ -173,6 +173,11 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
     Flush();
     std::optional<Key> key = term_.ReadKey(static_cast<int>(std::max<int64_t>(wait, 1)));
     if (!key) continue;
+    if (status_notice_ && key->type != KeyType::kResize) {
+      // A notice has been seen once a key comes: the row is the application's again.
+      status_notice_ = false;
+      RefreshStatusBar();
+    }
     if (std::optional<Key> out = DispatchSpecial(*key)) return out;
     // A bound key or the menu ran: a timed wait returns so its caller can look
     // at what changed (an event loop ended by the bound key).
@@ -329,7 +334,14 @@ LStatusBar& Toolkit::LSBDRAW(const std::vector<PartSpec>& parts) {
   return ref;
 }
 
+void Toolkit::SetStatusNotice(std::string_view text) {
+  SetStatusLine(text);
+  status_notice_ = true;
+  RefreshStatusBar();
+}
+
 void Toolkit::SetStatusLine(std::string_view text) {
+  status_notice_ = false;
   LDialog& w = active_window();
   if (w.status_bar() == nullptr) w.set_status_bar(std::make_unique<LStatusBar>());
   LStatusBar& bar = *w.status_bar();
@@ -340,7 +352,9 @@ void Toolkit::SetStatusLine(std::string_view text) {
 
 void Toolkit::RefreshStatusBar() {
   LStatusBar* bar = active_window().status_bar();
-  term_.SetStatusBar(bar != nullptr ? bar->view() : std::vector<StatusPartView>{});
+  std::vector<StatusPartView> view = bar != nullptr ? bar->view() : std::vector<StatusPartView>{};
+  if (status_notice_ && !view.empty()) view[0].notice = true;
+  term_.SetStatusBar(view);
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -194,6 +194,10 @@ class Toolkit {
   LStatusBar& LSBDRAW(const std::vector<PartSpec>& parts);
   // Part 1 of the active window's status bar (created when there is none).
   void SetStatusLine(std::string_view text);
+  // The same for a text the operator must see now (what a key just did):
+  // on a 25-row terminal it shows over the application's last row, which
+  // otherwise wins, until the next key is read.
+  void SetStatusNotice(std::string_view text);
   // Sends the active window's status bar to the terminal.
   void RefreshStatusBar();
 
@@ -274,6 +278,7 @@ class Toolkit {
   int64_t next_tick_ms_ = 0;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
+  bool status_notice_ = false;  // part 1 is a notice (SetStatusNotice) until the next key
   MenuBarView shown_bar_;  // the bar as last handed to the terminal (hit tests)
   Key menu_key_ = Key::CtrlF(10);
 };

@@ -27,7 +27,7 @@ using internal::Trimmed;
 // A folder as typed (trailing blanks of its field included) as it is shown.
 std::string WithBackslash(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return WithFinalBackslash(std::move(s));
+  return WithFinalSeparator(std::move(s));
 }
 
 std::string RegisterFileName(const std::string& year) { return "IMP09" + year + ".DBF"; }
@@ -471,7 +471,7 @@ bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
     }
     if (!bc.ctx.env.IsDirectory(*mapped) && !bc.ctx.env.CreateDir(*mapped).ok()) {
       Error(bc.op, {Cp850("Problemas na criação da pasta "),
-                    core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped))});
+                    core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped))});
       created_failed = true;
       return false;
     }
@@ -497,7 +497,7 @@ bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
     }
     if (!mapped.ok() || !bc.ctx.env.IsDirectory(*mapped)) {
       const std::string shown =
-          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped)) : diretor;
+          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped)) : diretor;
       Error(bc.op, {Cp850("Pasta ") + shown + Cp850(" não encontrada."),
                     Cp850("Cópia dessa pasta cancelada")});
       ok = false;

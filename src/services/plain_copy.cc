@@ -257,13 +257,13 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       ++result.skipped;
       continue;
     }
-    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToSystem(*mapped));
+    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToShown(*mapped));
     if (!env.IsDirectory(*mapped) && !env.CreateDir(*mapped).ok()) {
       Error(op, {Cp850("Problemas na criação da pasta ") + shown});
       ++result.skipped;
       continue;
     }
-    if (CopyFolderTables(cc, *folder, *mapped, WithFinalBackslash(shown), free_space).complete()) {
+    if (CopyFolderTables(cc, *folder, *mapped, WithFinalSeparator(shown), free_space).complete()) {
       ++result.copied;
     } else {
       ++result.skipped;

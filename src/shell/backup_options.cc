@@ -19,7 +19,7 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-using services::WithFinalBackslash;
+using services::WithFinalSeparator;
 
 services::BackupSettings BackupSettingsOf(const Station& st) {
   services::BackupSettings s;
@@ -126,7 +126,7 @@ void StoreRotaback(Station& st, ActionContext& c, const std::string& folder) {
 
 FolderDialogStart BackupDialogStart(const Station& st) {
   FolderDialogStart start{st.settings.rotadoano, st.menu.rotaback, TransmittedFolderText(st)};
-  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder));
+  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToShown(st.ctx.data_folder));
   return start;
 }
 
@@ -183,7 +183,7 @@ services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
   };
   services::DownloadSettings ds;
   ds.dirinst = st.dirinst;
-  ds.dirinst_shown = WithFinalBackslash(core::Utf8ToCp850(st.ctx.paths.ToSystem(st.dirinst)));
+  ds.dirinst_shown = WithFinalSeparator(core::Utf8ToCp850(st.ctx.paths.ToShown(st.dirinst)));
   ds.cultimaver = kCultimaver;
   s.download = [&st, &op, ds](const std::string& version, long size) {
     return services::DownloadInstaller(st.env, op, ds, version, size);

@@ -24,8 +24,11 @@
 
 namespace dodu::shell {
 
-// Build constants shown on the main screen and in "Sobre".
+// Build constants. kVersao is the licence label the update check sends and
+// compares ("Lib": a version that is never renamed); the main screen and
+// "Sobre" show the program's own version and build date.
 inline constexpr char kVersao[] = "Lib  ";
+inline constexpr char kProgramVersion[] = "2020.1";
 inline constexpr char kCultimaver[] = "22/07/21";
 inline constexpr char kProgramCaption[] = "DODU2020 - Vesk";
 

@@ -104,7 +104,7 @@ Result<std::optional<std::string>> MUDADIR(OpenerContext& ctx, WorkAreas& areas,
   WorkArea* reg = areas.Get(9);
   if (!st.ok() || reg == nullptr) {
     ctx.sink.Box(static_cast<int>(platform::BoxStyle::kError),
-                 {msg::CouldNotOpen(), core::Utf8ToCp850(ctx.paths.ToSystem(req.file))}, "");
+                 {msg::CouldNotOpen(), core::Utf8ToCp850(ctx.paths.ToShown(req.file))}, "");
     return st.ok() ? Status::NotFound(req.file) : st;
   }
   std::optional<std::string> name;

@@ -271,5 +271,23 @@ TEST(Punctuation, ContaPontoPoePontoTiraPonto) {
   EXPECT_EQ(TiraPonto("abc"), "");
 }
 
+// An 8-digit phone went through the 9-digit mask and came out "33334-444".
+TEST(Punctuation, PhonesAsReadAloud) {
+  struct Case {
+    const char* number;
+    const char* area;
+    const char* out;
+  } cases[] = {
+      {"33334444 ", "", "3333-4444"},
+      {"944445555", "", "94444-5555"},
+      {"44445555", "11", "(11) 4444-5555"},
+      {"44445555", "011 ", "(11) 4444-5555"},  // the old long-distance zero
+      {"4444-5555", " 21", "(21) 4444-5555"},  // typed punctuated
+      {"1234", "", "1234"},
+      {"         ", "11", ""},  // no number, no area code alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatPhone(c.number, c.area), c.out) << c.number;
+}
+
 }  // namespace
 }  // namespace dodu::core

@@ -450,6 +450,7 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
   struct Case {
     const char* keys;
     const char* chosen;
+    const char* held = "";  // what the field holds when the list opens
   };
   const Case cases[] = {
       {"{Down}{Enter}", "ÁGUAS DA PRATA"},
@@ -458,21 +459,51 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
       {"B{Enter}", "BAURU"},   //
       {"C{Enter}", "ÓLEO"},    // nothing under C: the next name
       {"Z{Up}{Enter}", "ÓLEO"},
+      // The letters typed one after another name the line (type-ahead).
+      {"amp{Enter}", "AMPARO"},
+      {"AMX{Backspace}P{Enter}", "AMPARO"},  // Backspace takes a letter back
+      {"A{Down}B{Enter}", "BAURU"},          // a movement key starts a new name
+      // The list opens on the name the field holds.
+      {"{Enter}", "BAURU", "BAURU"},
+      {"{Up}{Enter}", "AMPARO", "BAURU"},
   };
   for (const Case& c : cases) {
     screen::MapVariableStore vars;
-    for (const char* v : {"MUNICIPIO", "CODMUNI", "UF"}) vars.Define(v, std::string());
+    for (const char* v : {"CODMUNI", "UF"}) vars.Define(v, std::string());
+    vars.Define("MUNICIPIO", core::Cp850(c.held));
     FieldLookups lookups(ec);
     LookupTarget t;
     t.field = "MUNICIPIO";
     t.vars = &vars;
-    t.identification_screen = true;
     term.Feed(c.keys);
     Result<bool> chosen = lookups.GERAL(t);
     ASSERT_TRUE(chosen.ok()) << c.keys << ": " << chosen.status().ToString();
     EXPECT_TRUE(*chosen) << c.keys;
     EXPECT_EQ(core::Cp850ToUtf8(std::get<std::string>(*vars.Get("MUNICIPIO"))), c.chosen) << c.keys;
   }
+}
+
+// The bank list showed its numbers and a blank where the names go (the name
+// column did not wholly fit beside them), and F2 did not reorder it as its
+// title says. The names are drawn as far as they fit; F2 orders by number.
+TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
+  Reference(55, {{{"NUMBAN", "237"}, {"NOMEBAN", "BANCO BRADESCO S.A."}},
+                 {{"NUMBAN", "001"}, {"NOMEBAN", "BANCO DO BRASIL S.A."}},
+                 {{"NUMBAN", "104"}, {"NOMEBAN", "CAIXA ECONOMICA FEDERAL"}}});
+  ASSERT_TRUE(store::ABERTURA(ctx, areas, 55).ok());
+  LookupList list;
+  list.area = 55;
+  list.order = 2;
+  list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
+                  {"NOMEBAN", "", "", " Nome do Banco ", "", false},
+                  {"CNPJBAN", "", "", "CNPJ", "", false}};
+  term.Feed("{Alt Q}{F2}{Enter}");
+  Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
+  ASSERT_TRUE(pick.ok()) << pick.status().ToString();
+  ASSERT_TRUE(pick->has_value());
+  EXPECT_EQ(*(*pick)->record.GetTrimmed("NOMEBAN"), "BANCO DO BRASIL S.A.");
+  EXPECT_NE(shown.find("BANCO BRADESCO S.A."), std::string::npos) << shown;
+  EXPECT_LT(shown.find("BANCO BRADESCO"), shown.find("CAIXA ECONOMICA")) << shown;
 }
 
 TEST_F(LookupTest, AMissingTableShowsNoList) {

@@ -300,7 +300,13 @@ TEST(LcdprTest, EachMissingValueStopsWithItsBoxAndNoText) {
     ASSERT_TRUE(FormatLcdpr(b).ok());
     c.spoil(b);
     const LcdprText out = FormatLcdpr(b);
-    EXPECT_EQ(out.box, std::vector<std::string>{c.box});
+    // A property's missing value also says where it is typed (the box said
+    // only "Falta o CAEPF no imóvel 1").
+    std::vector<std::string> box{c.box};
+    if (std::string(c.box).find("no imóvel") != std::string::npos) {
+      box.push_back("Preencha em Rural > Identificação (Enter no nome do imóvel).");
+    }
+    EXPECT_EQ(out.box, box);
     EXPECT_TRUE(out.text.empty()) << c.box;
   }
 }

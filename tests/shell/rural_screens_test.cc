@@ -324,8 +324,9 @@ TEST_F(RuralScreensTest, AccountantRefusesAWrongCpfAndKeepsThePhoneDigits) {
 
   RuralAction(108, "JOSE CONTADOR{Enter}11144477736{Enter}{Enter}{Home}{Ctrl Y}11144477735{Enter}"
                    "11987654321SP-123456{Enter}jose@contador.com.br{Enter}");
+  // The CPF is kept punctuated, as it is read (it stayed bare digits).
   EXPECT_EQ(RuralRecord("S", fields),
-            (std::vector<std::string>{"JOSE CONTADOR", "11144477735", "11987654321", "SP-123456",
+            (std::vector<std::string>{"JOSE CONTADOR", "111.444.777-35", "11987654321", "SP-123456",
                                       "jose@contador.com.br"}));
   EXPECT_EQ(RuralRecord("N", fields), (std::vector<std::string>{"", "", "", "", ""}))
       << "abroad has no cash book";

@@ -116,11 +116,12 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
   ExpectFields(ReadRecord("ListaIMP.DBF"),
                {{"NRO_TERM", "01"}, {"NOMEIMP", "NAO DOS"}, {"SEQ0", "\x12"}, {"SEQ1", "\x0F"}});
 
-  // The main screen's banner names the terminal and the operator.
+  // The main screen's banner names the terminal, the program's version (it
+  // showed the licence label, "Versão Lib") and the operator.
   std::string banner;
   for (int r = 0; r < 25; ++r) banner += station().vt.RowUtf8(r) + "\n";
   EXPECT_NE(
-      banner.find("Terminal 01 IR Versão Lib         USUARIO DO TERMINAL 01      de 22/07/21"),
+      banner.find("Terminal 01 IR Versão 2020.1       USUARIO DO TERMINAL 01      de 22/07/21"),
       std::string::npos)
       << banner;
   // The data folder is this terminal's only, selected, folder.

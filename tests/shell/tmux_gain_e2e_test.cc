@@ -96,7 +96,7 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   Keys("Enter Enter Enter Enter Enter Enter Enter Enter");
   ASSERT_TRUE(WaitFor("Ganho - Resultado 1      50.000,00")) << Capture();
   ASSERT_TRUE(WaitFor("Não tributado       2.052,95  Tributável      47.947,05")) << Capture();
-  ASSERT_TRUE(WaitFor("Imposto       7.192,05  Alíquota 15.000000%")) << Capture();
+  ASSERT_TRUE(WaitFor("Imposto       7.192,05  Alíquota 15,000000%")) << Capture();
 
   // The second pass starts on the first field: down to the tax paid (the
   // item's note shows again on the way), the tax typed, the gain left.
