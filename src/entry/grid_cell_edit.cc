@@ -90,6 +90,7 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
     const EditEffect effect = buf.Handle(key);
     if (effect == EditEffect::kFilled) {
       Draw(tk, req, buf);
+      tk.FieldFilled();  // before the check, whose box takes a key of its own
       if (try_confirm(key)) break;
       Draw(tk, req, buf);
       continue;

@@ -82,6 +82,8 @@ const char* FaultOpName(FaultEnv::Op op) {
       return "free space";
     case Op::kSpawn:
       return "spawn";
+    case Op::kSyncDir:
+      return "folder sync";
   }
   return "?";
 }
@@ -120,6 +122,7 @@ bool FaultEnv::Mutates(Op op) {
     case Op::kRemove:
     case Op::kCreateDir:
     case Op::kRemoveDir:
+    case Op::kSyncDir:
       return true;
     default:
       return false;
@@ -178,6 +181,11 @@ Status FaultEnv::Remove(const std::string& path) {
 Status FaultEnv::Rename(const std::string& from, const std::string& to) {
   DODU_RETURN_IF_ERROR(Check(Op::kRename, from));
   return base_.Rename(from, to);
+}
+
+Status FaultEnv::SyncDir(const std::string& path) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSyncDir, path));
+  return base_.SyncDir(path);
 }
 
 Status FaultEnv::CreateDir(const std::string& path) {

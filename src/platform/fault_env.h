@@ -41,8 +41,9 @@ class FaultEnv final : public Env {
     kListDir,
     kFreeSpace,
     kSpawn,
+    kSyncDir,  // Env::SyncDir
   };
-  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSpawn) + 1;
+  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSyncDir) + 1;
 
   explicit FaultEnv(Env& base);
 
@@ -70,10 +71,12 @@ class FaultEnv final : public Env {
   Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override;
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  Result<PathInfo> Inspect(const std::string& path) override { return base_.Inspect(path); }
   Status Remove(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  Status SyncDir(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override {

@@ -30,6 +30,7 @@ class FixedDateEnv final : public Env {
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  Result<PathInfo> Inspect(const std::string& path) override { return base_->Inspect(path); }
   Status Remove(const std::string& path) override { return base_->Remove(path); }
   Status Rename(const std::string& from, const std::string& to) override {
     return base_->Rename(from, to);

@@ -44,6 +44,9 @@ class MemoryEnv final : public Env {
   Status Rename(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  // Counted (dir_syncs()); kNotFound for a folder that is not there.
+  Status SyncDir(const std::string& path) override;
+  int dir_syncs() const { return dir_syncs_; }
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override;
@@ -91,6 +94,7 @@ class MemoryEnv final : public Env {
  private:
   std::shared_ptr<State> state_;
   FakeClock clock_;
+  int dir_syncs_ = 0;
   int pid_ = 4242;
   int next_child_pid_ = 10000;
   std::map<std::string, std::string> vars_;

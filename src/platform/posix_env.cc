@@ -26,8 +26,40 @@ extern char** environ;
 namespace dodu::platform {
 namespace {
 
+// The system's reason in the operator's language: messages reach the screens
+// and the command line's error stream as they are.
+std::string ErrnoText(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "sem permissão de acesso";
+    case EROFS:
+      return "pasta somente para leitura";
+    case ENOSPC:
+      return "disco cheio";
+    case EDQUOT:
+      return "cota de disco esgotada";
+    case ENOENT:
+      return "não encontrado";
+    case ENOTDIR:
+      return "não é uma pasta";
+    case EISDIR:
+      return "é uma pasta";
+    case EEXIST:
+      return "já existe";
+    case EIO:
+      return "erro de leitura ou gravação no disco";
+    case ENAMETOOLONG:
+      return "nome longo demais";
+    case ENOTEMPTY:
+      return "a pasta não está vazia";
+    default:
+      return std::strerror(err);
+  }
+}
+
 Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
-  std::string msg = path + ": " + what + ": " + std::strerror(err);
+  std::string msg = path + ": " + what + ": " + ErrnoText(err);
   if (err == ENOENT || err == ENOTDIR) return Status::NotFound(msg);
   // EACCES from open() or rename() is a permission problem, not another
   // station's lock: retrying would not help. Lock conflicts are told apart in Fcntl.
@@ -62,7 +94,7 @@ class PosixFile final : public File {
       ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return ErrnoStatus("read", path_, errno);
+        return ErrnoStatus("ler", path_, errno);
       }
       if (n == 0) break;
       done += static_cast<size_t>(n);
@@ -76,7 +108,7 @@ class PosixFile final : public File {
       ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Status::IoError(path_ + ": write: " + std::strerror(errno));
+        return Status::IoError(path_ + ": gravar: " + ErrnoText(errno));
       }
       done += static_cast<size_t>(n);
     }
@@ -85,18 +117,18 @@ class PosixFile final : public File {
 
   Result<uint64_t> Size() override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return ErrnoStatus("stat", path_, errno);
+    if (::fstat(fd_, &st) != 0) return ErrnoStatus("consultar", path_, errno);
     return static_cast<uint64_t>(st.st_size);
   }
 
   Status Truncate(uint64_t size) override {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-      return Status::IoError(path_ + ": truncate: " + std::strerror(errno));
+      return Status::IoError(path_ + ": truncar: " + ErrnoText(errno));
     return Status::Ok();
   }
 
   Status Sync() override {
-    if (::fdatasync(fd_) != 0) return Status::IoError(path_ + ": sync: " + std::strerror(errno));
+    if (::fdatasync(fd_) != 0) return Status::IoError(path_ + ": sincronizar: " + ErrnoText(errno));
     return Status::Ok();
   }
 
@@ -121,7 +153,7 @@ class PosixFile final : public File {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EACCES)
         return Status::Locked(path_ + ": locked by another station");
-      return Status::IoError(path_ + ": " + what + ": " + std::strerror(errno));
+      return Status::IoError(path_ + ": " + what + ": " + ErrnoText(errno));
     }
   }
 
@@ -187,7 +219,7 @@ class PosixEnv final : public Env {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       if (errno == EEXIST) return Status::Invalid(path + ": already exists");
-      return ErrnoStatus("open", path, errno);
+      return ErrnoStatus("abrir", path, errno);
     }
     if (mode == OpenMode::kRead) {
       struct stat st {};
@@ -208,12 +240,32 @@ class PosixEnv final : public Env {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  Result<PathInfo> Inspect(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return ErrnoStatus("lstat", path, errno);
+    PathInfo info;
+    info.is_dir = S_ISDIR(st.st_mode);
+    info.is_link = S_ISLNK(st.st_mode);
+    info.hard_links = static_cast<uint64_t>(st.st_nlink);
+    info.size = static_cast<uint64_t>(st.st_size);
+    return info;
+  }
   Status Remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0) return ErrnoStatus("remove", path, errno);
+    if (::unlink(path.c_str()) != 0) return ErrnoStatus("remover", path, errno);
     return Status::Ok();
   }
   Status Rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename to " + to, from, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("renomear para " + to, from, errno);
+    return Status::Ok();
+  }
+  Status SyncDir(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("open folder", path, errno);
+    int err = 0;
+    // A file system that cannot sync a folder (EINVAL) keeps its entries as it may.
+    if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::close(fd);
+    if (err != 0) return ErrnoStatus("sync folder", path, err);
     return Status::Ok();
   }
   Status CreateDir(const std::string& path) override {
@@ -223,17 +275,17 @@ class PosixEnv final : public Env {
     if (::mkdir(path.c_str(), 0777) != 0) {
       int err = errno;
       // EEXIST is fine only when a folder won a race with us, not when a file has the name.
-      if (err != EEXIST || !IsDirectory(path)) return ErrnoStatus("mkdir", path, err);
+      if (err != EEXIST || !IsDirectory(path)) return ErrnoStatus("criar a pasta", path, err);
     }
     return Status::Ok();
   }
   Status RemoveDir(const std::string& path) override {
-    if (::rmdir(path.c_str()) != 0) return ErrnoStatus("rmdir", path, errno);
+    if (::rmdir(path.c_str()) != 0) return ErrnoStatus("remover a pasta", path, errno);
     return Status::Ok();
   }
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
     DIR* d = ::opendir(path.c_str());
-    if (d == nullptr) return ErrnoStatus("list", path, errno);
+    if (d == nullptr) return ErrnoStatus("listar", path, errno);
     std::vector<DirEntry> out;
     while (struct dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
@@ -254,12 +306,12 @@ class PosixEnv final : public Env {
   }
   Result<uint64_t> FreeSpace(const std::string& path) override {
     struct statvfs sv {};
-    if (::statvfs(path.c_str(), &sv) != 0) return ErrnoStatus("statvfs", path, errno);
+    if (::statvfs(path.c_str(), &sv) != 0) return ErrnoStatus("consultar o disco", path, errno);
     return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
   }
   Result<bool> IsNetworkFilesystem(const std::string& path) override {
     struct statfs sf {};
-    if (::statfs(path.c_str(), &sf) != 0) return ErrnoStatus("statfs", path, errno);
+    if (::statfs(path.c_str(), &sf) != 0) return ErrnoStatus("consultar o disco", path, errno);
     if (static_cast<unsigned long>(sf.f_type) == kFuseMagic) return IsNetworkFuse(path);
     return IsNetworkMagic(sf.f_type);
   }
@@ -284,7 +336,7 @@ class PosixEnv final : public Env {
                                              O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (!options.cwd.empty() && arc == 0)
       arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-    if (arc != 0) return ErrnoStatus("spawn", argv[0], arc);
+    if (arc != 0) return ErrnoStatus("executar", argv[0], arc);
 
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -307,7 +359,7 @@ class PosixEnv final : public Env {
     // glibc reports a failed exec (program missing, not executable) and a failed
     // file action (cwd or redirection) here, as the error of posix_spawnp itself.
     int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    if (rc != 0) return ErrnoStatus("spawn", argv[0], rc);
+    if (rc != 0) return ErrnoStatus("executar", argv[0], rc);
     SpawnResult result;
     result.pid = pid;
     if (!options.wait) return result;
@@ -318,7 +370,7 @@ class PosixEnv final : public Env {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno == ECHILD) return Status::NotFound("wait: no child " + std::to_string(pid));
-      if (errno != EINTR) return ErrnoStatus("wait", std::to_string(pid), errno);
+      if (errno != EINTR) return ErrnoStatus("aguardar", std::to_string(pid), errno);
     }
     SpawnResult result;
     result.pid = pid;

@@ -136,7 +136,12 @@ Key Toolkit::RawKey() {
     if (now >= next_tick_ms_) TimerTick();
     Flush();
     int wait = static_cast<int>(std::max<int64_t>(next_tick_ms_ - clock().MonotonicMillis(), 1));
-    if (std::optional<Key> k = term_.ReadKey(wait)) return *k;
+    if (std::optional<Key> k = term_.ReadKey(wait)) {
+      // A box or a menu that opened after a field filled asks a question of
+      // its own: the key answers it, and ends the burst.
+      burst_until_ms_ = -1;
+      return *k;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "screen/status_bar.h"
+#include "screen/virtual_terminal.h"
 
 namespace dodu::screen {
 namespace {
@@ -173,6 +174,7 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
     Flush();
     std::optional<Key> key = term_.ReadKey(static_cast<int>(std::max<int64_t>(wait, 1)));
     if (!key) continue;
+    if (DropsBurstEnter(*key)) continue;
     if (status_notice_ && key->type != KeyType::kResize) {
       // A notice has been seen once a key comes: the row is the application's again.
       status_notice_ = false;
@@ -187,6 +189,33 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
 
 Key Toolkit::WaitKey() { return *ReadKey(-1); }
 
+void Toolkit::FieldFilled() {
+  burst_until_ms_ = -1;
+  // A key script is read key by key unless its test says it was typed in
+  // bursts; a real terminal's keys always come as typed.
+  if (const auto* script = dynamic_cast<const VirtualTerminal*>(&term_);
+      script != nullptr && !script->types_in_bursts()) {
+    return;
+  }
+  if (!kept_keys_.empty()) {
+    if (kept_keys_.front().type == KeyType::kEnter) kept_keys_.pop_front();
+    return;
+  }
+  // A key typed already came in the burst that filled the field.
+  if (std::optional<Key> next = term_.ReadKey(0)) {
+    if (next->type != KeyType::kEnter) kept_keys_.push_back(*next);
+    return;
+  }
+  burst_until_ms_ = clock().MonotonicMillis() + kBurstMillis;
+}
+
+bool Toolkit::DropsBurstEnter(const Key& key) {
+  if (burst_until_ms_ < 0) return false;
+  const bool drop = key.type == KeyType::kEnter && clock().MonotonicMillis() <= burst_until_ms_;
+  burst_until_ms_ = -1;
+  return drop;
+}
+
 std::optional<Key> Toolkit::PollKey() {
   Flush();
   if (!kept_keys_.empty()) {
@@ -194,7 +223,9 @@ std::optional<Key> Toolkit::PollKey() {
     kept_keys_.pop_front();
     return key;
   }
-  return term_.ReadKey(0);
+  std::optional<Key> key = term_.ReadKey(0);
+  if (key && DropsBurstEnter(*key)) return term_.ReadKey(0);
+  return key;
 }
 
 bool Toolkit::PollEsc() {

@@ -97,6 +97,10 @@ void DeclarationWindow::Bind() {
     clock_off_ = !clock_off_;
     session_.SetClockOff(clock_off_);
   });
+  if (options_.entry_state != nullptr) {
+    saved_calculator_ = options_.entry_state->hot_keys.calculator;
+    options_.entry_state->hot_keys.calculator = [this] { return calculator_.Run(st_.tk, 5, 27); };
+  }
 }
 
 void DeclarationWindow::Unbind() {
@@ -107,6 +111,9 @@ void DeclarationWindow::Unbind() {
     (void)st_.tk.BindKey(it->first, std::move(it->second));
   }
   saved_bindings_.clear();
+  if (options_.entry_state != nullptr) {
+    options_.entry_state->hot_keys.calculator = std::move(saved_calculator_);
+  }
 }
 
 std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {

@@ -190,6 +190,7 @@ class DeclarationWindow final : public DeclarationControl {
   bool classic_ = false;
   int64_t last_save_ms_ = 0;
   std::vector<std::pair<screen::Key, screen::Toolkit::KeyAction>> saved_bindings_;
+  std::function<std::optional<core::Decimal>()> saved_calculator_;  // the lists' own, put back
   bool bound_ = false;
 };
 

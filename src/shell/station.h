@@ -57,6 +57,8 @@ class ToolkitPrompts : public declaration::Prompts {
   explicit ToolkitPrompts(screen::Toolkit& tk) : tk_(tk) {}
   std::optional<bool> YesNo(const std::vector<std::string>& lines,
                             const std::string& title) override;
+  std::optional<bool> ConfirmDestructive(const std::vector<std::string>& lines,
+                                         const std::string& title) override;
   std::optional<int> Number(const std::string& prompt, const std::string& title, int digits,
                             int initial) override;
   // AVISOSN style 7; the digit typed.

@@ -217,6 +217,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
     }
     if (n == 9) continue;
     report.failed = base;
+    report.why = st;
     return report;
   }
   if (mode == 4 && platform::EqualsIgnoreCase(folder, ctx.installation_folder)) {

@@ -6,6 +6,7 @@
 // leaving the data folder as it was.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "core/collation.h"
 #include "core/decimal.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "batch/batch.h"
 #include "store/table.h"
 #include "test_paths.h"
@@ -1070,7 +1072,9 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("11144477735: o salvamento parou: "), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("tabelas salvas: 01 02 03 04; não salvas: 05 06 "), std::string::npos)
+  // One change: the tables before the refused one are not written either, and
+  // the report lists none of them as saved.
+  EXPECT_NE(err.str().find("tabelas salvas: -; não salvas: 01 02 03 04 05 06 "), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("rode o comando de novo"), std::string::npos) << err.str();
 
@@ -1155,6 +1159,113 @@ TEST_F(BatchTest, AnImportCutShortIsCompletedByTheNextRun) {
   EXPECT_NE(listed.err.find(cpf + ": interrupted import completed"), std::string::npos) << listed.err;
   EXPECT_FALSE(std::filesystem::exists(log));
   EXPECT_EQ(TaxpayerTables(data_, cpf), new_tables);
+}
+
+// Fault: `batch calc --all` killed, or failing a write, left declarations with
+// some tables calculated and others not until another calc, and on a full disk
+// said "tabelas salvas: -" after writing every register record. Each save is
+// now one change under an intent log: the machine stops after N writes of the
+// run, or its Nth write fails, for N across the run, and once the next run
+// (another process) has started every taxpayer is wholly as imported or wholly
+// calculated; a failure says whether it was undone or will be completed.
+TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
+  Init();
+  const std::vector<std::string> cpfs = {"11144477735", "22233344405"};
+  for (const std::string& cpf : cpfs) {
+    const std::string file = Source(cpf + ".DEC", RraDeclaration(cpf, "1", 5000000, 120, 20000));
+    Outcome o = Batch("import " + Folders() + " '" + file + "'");
+    ASSERT_EQ(o.rc, 0) << o.err;
+  }
+  const std::string saved = folder_ + "/saved";
+  for (const char* f : {"/inst", "/data"}) {
+    std::filesystem::create_directories(saved + f);
+    std::filesystem::copy(folder_ + f, saved + f, std::filesystem::copy_options::recursive);
+  }
+  auto restore = [&] {
+    for (const char* f : {"/inst", "/data"}) {
+      std::filesystem::remove_all(folder_ + f);
+      std::filesystem::copy(saved + f, folder_ + f, std::filesystem::copy_options::recursive);
+    }
+  };
+  // The register's working time follows the clock and its mark of an open
+  // declaration the station (a load cut short leaves it, for the recovery):
+  // neither is part of the declaration compared.
+  auto tables_of = [&](const std::string& cpf) {
+    auto tables = TaxpayerTables(data_, cpf);
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto reg = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+    if (!reg.ok()) return tables;
+    for (std::string& bytes : tables[9]) {
+      store::Record r((*reg)->shared_layout(), bytes);
+      (void)r.PutText("NUSUAT", "");
+      (void)r.PutNumber("TEM_USO", core::Decimal());
+      bytes = r.bytes();
+    }
+    return tables;
+  };
+  std::map<std::string, std::map<int, std::vector<std::string>>> imported, calculated;
+  for (const std::string& cpf : cpfs) imported[cpf] = tables_of(cpf);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  for (const std::string& cpf : cpfs) {
+    calculated[cpf] = tables_of(cpf);
+    ASSERT_NE(imported[cpf], calculated[cpf]) << cpf;
+  }
+
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
+  for (bool crash : {true, false}) {
+    bool finished = false;
+    for (int n = 0; !finished && n < 20000; n += 1 + n / 5) {
+      SCOPED_TRACE((crash ? "crash after write " : "failed write ") + std::to_string(n));
+      restore();
+      std::ostringstream out, err;
+      int rc = 0;
+      {
+        platform::FaultEnv faulty(*posix);
+        if (crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+        } else {
+          faulty.FailNth(platform::FaultEnv::Op::kWrite, n + 1);
+        }
+        rc = RunBatch(faulty, {"calc", "--installation", inst_, "--data", data_, "--all"}, out, err);
+        finished = crash ? !faulty.crashed() : faulty.failures() == 0;
+      }
+      if (was != nullptr) {
+        setenv("DIR2020", previous.c_str(), 1);
+      } else {
+        unsetenv("DIR2020");
+      }
+      if (finished) {
+        EXPECT_EQ(rc, 0) << err.str();
+      }
+      // A save is never reported with a table it did not write.
+      const std::string told = err.str();
+      EXPECT_EQ(told.find("tabelas salvas: 0"), std::string::npos) << told;
+
+      Outcome next = Batch("list " + Folders());
+      EXPECT_EQ(next.rc, 0) << next.err;
+      for (const std::string& cpf : cpfs) {
+        const auto now = tables_of(cpf);
+        const bool is_old = now == imported[cpf], is_new = now == calculated[cpf];
+        EXPECT_TRUE(is_old || is_new) << cpf << "\n" << told << next.err;
+        if (rc == 0) {
+          EXPECT_TRUE(is_new) << cpf;
+        }
+        // The taxpayer's own line says what became of its save.
+        const size_t at = told.find(cpf + ": o salvamento parou");
+        if (at == std::string::npos) continue;
+        const std::string line = told.substr(at, told.find('\n', at) - at);
+        if (line.find("desfeito: nada foi gravado") != std::string::npos) {
+          EXPECT_TRUE(is_old) << line;
+        }
+        if (line.find("completada no próximo início") != std::string::npos) {
+          EXPECT_TRUE(is_new) << line;
+        }
+      }
+    }
+    EXPECT_TRUE(finished);
+  }
 }
 
 // A missing declaration table was recreated empty and the loss saved by
@@ -1300,6 +1411,180 @@ TEST_F(BatchTest, CalcFollowsTheSpousesLastSave) {
   // The spouse's register is as the spouse's save left it.
   EXPECT_EQ(RegisterNumber("22233344405", "I13_20"), *core::Decimal::Parse("80000.00"));
   EXPECT_EQ(RegisterText("22233344405", "DIRCONJU"), "");
+}
+
+}  // namespace
+}  // namespace dodu::batch
+
+namespace dodu::batch {
+namespace {
+
+// A declaration with one company income of `income_cents`, `withheld_cents`
+// of it withheld: much withheld is a refund, nothing withheld a debt.
+std::string IncomeDeclaration(const std::string& cpf, const std::string& name,
+                              int64_t income_cents, int64_t withheld_cents) {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, name);
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
+  it::Rec r21("21", 170, cpf, '0');
+  r21.Put(14, "11222333000181").Text(28, 60, "EMPRESA").Cents(88, income_cents);
+  r21.Cents(127, withheld_cents).Put(140, "00000000");
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  return it::File({header, id, r21, end});
+}
+
+// Fault: an import over a calculated declaration kept the old calculation's
+// figures: `list` showed the old file's refund beside the new file's debt
+// until somebody ran calc. The import now calculates it again.
+TEST_F(BatchTest, ImportOverACalculatedDeclarationCalculatesItAgain) {
+  Init();
+  const std::string cpf = "11144477735";
+  const std::string refund = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                                    IncomeDeclaration(cpf, "ANA PEREIRA", 10000000, 3000000));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + refund + "'").rc, 0);
+  Outcome first = Batch("calc " + Folders() + " " + cpf);
+  ASSERT_EQ(first.rc, 0) << first.err;
+  ASSERT_LT(FigureNumber(first.out, "IMPPGRE"), core::Decimal()) << first.out;
+
+  std::filesystem::create_directory(folder_ + "/src2");
+  const std::string debt = folder_ + "/src2/11144477735-IRPF-A-2020-2019-RETIF.DEC";
+  WriteAll(debt, IncomeDeclaration(cpf, "ANA PEREIRA", 10000000, 0));
+  Outcome imported = Batch("import " + Folders() + " '" + debt + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  EXPECT_EQ(imported.out, cpf + "\tconvertido\n");
+
+  // What list shows right after the import is what a calc finds.
+  const core::Decimal listed = RegisterNumber(cpf, "IMPPGRE");
+  EXPECT_GT(listed, core::Decimal());
+  Outcome again = Batch("calc " + Folders() + " " + cpf);
+  ASSERT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(listed, FigureNumber(again.out, "IMPPGRE")) << again.out;
+  EXPECT_NE(Batch("list " + Folders()).out.find(cpf + "\tANA PEREIRA\t1\t" + Figure(again.out, "IMPPGRE")),
+            std::string::npos);
+}
+
+// Fault: the PDF was written through a rename over whatever had the name, so
+// a device node (or a link, or a FIFO) was replaced by the PDF. Only a
+// regular file is replaced now; anything else is refused and left as it was.
+TEST_F(BatchTest, PrintReplacesOnlyARegularFile) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  const std::string elsewhere = folder_ + "/elsewhere.txt";
+  WriteAll(elsewhere, "not a PDF");
+  ASSERT_EQ(mkdir((folder_ + "/folder.pdf").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (folder_ + "/link.pdf").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder_ + "/fifo.pdf").c_str(), 0644), 0);
+  struct Case {
+    std::string name, expected;
+  };
+  std::vector<Case> cases = {{"folder.pdf", "é uma pasta"},
+                             {"link.pdf", "é um link"},
+                             {"fifo.pdf", "é um dispositivo ou outro arquivo especial"}};
+  // A device node of our own (the null device's numbers), where nodes can be made.
+  if (mknod((folder_ + "/device.pdf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    cases.push_back({"device.pdf", "é um dispositivo ou outro arquivo especial"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder_ + "/" + c.name;
+    struct stat before {};
+    ASSERT_EQ(lstat(target.c_str(), &before), 0);
+    Outcome o = Batch("print " + Folders() + " --report 1 --pdf '" + target + "' --all");
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find(c.expected), std::string::npos) << o.err;
+    struct stat after {};
+    ASSERT_EQ(lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+  EXPECT_EQ(ReadAll(elsewhere), "not a PDF");
+  // A regular file is replaced.
+  WriteAll(folder_ + "/old.pdf", "old");
+  Outcome replaced = Batch("print " + Folders() + " --report 1 --pdf '" + folder_ + "/old.pdf' --all");
+  EXPECT_EQ(replaced.rc, 0) << replaced.err;
+  EXPECT_EQ(ReadAll(folder_ + "/old.pdf").rfind("%PDF", 0), 0u);
+}
+
+// Fault: any folder served as an installation or a data folder: `batch list
+// --data /` created 45 files there. Only init makes them; the other verbs
+// refuse a folder without the settings table or the register, writing nothing.
+TEST_F(BatchTest, VerbsButInitRefuseFoldersThatAreNoInstallationOrData) {
+  Init();
+  const std::string empty = folder_ + "/empty";
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  const std::string tail_of[] = {"list", "reindex", "calc --all", "import '" + a + "'",
+                                 "print --report 1 --pdf '" + folder_ + "/x.pdf' --all",
+                                 "handover --irpf '" + folder_ + "' --all"};
+  for (const std::string& verb : tail_of) {
+    const std::string name = verb.substr(0, verb.find(' '));
+    const std::string rest = verb.size() > name.size() ? verb.substr(name.size()) : "";
+    for (bool data : {true, false}) {
+      SCOPED_TRACE(verb + (data ? " --data" : " --installation"));
+      const std::string folders = data ? "--installation '" + inst_ + "' --data '" + empty + "'"
+                                       : "--installation '" + empty + "' --data '" + data_ + "'";
+      Outcome o = Batch(name + " " + folders + rest);
+      EXPECT_EQ(o.rc, 1);
+      EXPECT_NE(o.err.find(data ? "não é uma pasta de dados" : "não é uma pasta de instalação"),
+                std::string::npos)
+          << o.err;
+      EXPECT_TRUE(std::filesystem::is_empty(empty)) << "written into " << empty;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/x.pdf"));
+}
+
+// Fault: a relative --data was kept as typed and in capitals ("dbg/d" became
+// "DBG/D"), so no later run from another folder found it. Folders are kept
+// whole, in the case they have on disk.
+TEST_F(BatchTest, RelativeFoldersAreKeptWholeInTheirCaseOnDisk) {
+  const std::string run_in = "cd '" + folder_ + "' && ";
+  const std::string prog = "env -u DIR2020 -u TERMINAL -u DODU_REFDATA HOME='" + folder_ + "' '" +
+                           program_ + "' batch ";
+  ASSERT_EQ(std::system((run_in + prog + "init --installation inst --data Dbg/d >/dev/null").c_str()), 0);
+  // Named in another case, from a folder below.
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(std::system(("cd '" + folder_ + "/sub' && " + prog +
+                         "list --installation ../inst --data ../dbg/D >/dev/null")
+                            .c_str()),
+            0);
+  std::vector<std::string> folders;
+  {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto list = store::Table::Open(*env, inst_ + "/DIRET99.DBF", store::Sharing::kShared);
+    ASSERT_TRUE(list.ok()) << list.status().ToString();
+    for (uint32_t n = 1; n <= (*list)->record_count(); ++n) {
+      auto r = (*list)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted()) folders.push_back(r->GetTrimmed("DIRETOR").value_or(""));
+    }
+  }
+  // The system's own form of the whole path ("C:" is the root), in the case on disk.
+  std::string system = "C:" + folder_ + "/Dbg/d";
+  std::replace(system.begin(), system.end(), '/', '\\');
+  EXPECT_NE(std::find(folders.begin(), folders.end(), system), folders.end())
+      << ::testing::PrintToString(folders);
+  // And a run from anywhere finds it.
+  Outcome from_here = Batch("list --installation '" + inst_ + "' --data '" + folder_ + "/Dbg/d'");
+  EXPECT_EQ(from_here.rc, 0) << from_here.err;
+}
+
+// Fault: list printed the register and answered 0 in a folder that had lost
+// a declaration table.
+TEST_F(BatchTest, ListFailsWhenADeclarationTableIsMissing) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  ASSERT_EQ(Batch("list " + Folders()).rc, 0);
+  std::filesystem::remove(data_ + "/IMP0520.DBF");
+  Outcome o = Batch("list " + Folders());
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_NE(o.err.find("Falta o arquivo IMP0520.DBF na pasta de dados"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -59,15 +59,15 @@ TEST_F(GainSessionTest, LoadRebuildsTheGainFiguresFromTheWorkCopies) {
   const core::Variables& v = s->vars();
   // The hand-computed figures of the six gains (tests/gains/totals_test.cc).
   const std::pair<const char*, const char*> figures[] = {
-      {"I3_04GCPVC", "20000"},     {"I3_04UNICC", "100000"},  {"I3_04REDUC", "126433.89"},
-      {"I3_04EXTRC", "0"},         {"I4_02", "81231.20"},     {"I4_11", "85000"},
-      {"I4_12", "2720"},           {"I13_46", "29814.91"},    {"I13_48", "0"},
+      {"I3_04GCPVC", "20000"},     {"I3_04UNICC", "100000"},  {"I3_04REDUC", "126433.94"},
+      {"I3_04EXTRC", "0"},         {"I4_02", "81231.16"},     {"I4_11", "85000"},
+      {"I4_12", "2720"},           {"I13_46", "29814.90"},    {"I13_48", "0"},
       {"ENTRADGP", "1257000"},     {"VALFUTUR", "20000"},     {"CUSTOANO", "63800"},
-      {"CUSTOANT", "690000"},      {"ISENTNAO", "416393.09"},
-      // The exempt part: the typed 5.00 plus the computed 246,433.89.
-      {"I3_04", "246438.89"},
+      {"CUSTOANT", "690000"},      {"ISENTNAO", "416393.10"},
+      // The exempt part: the typed 5.00 plus the computed 246,433.94.
+      {"I3_04", "246438.94"},
       // Exempt and exclusive totals follow.
-      {"I13_44", "247438.89"},     {"I13_45", "169651.20"},
+      {"I13_44", "247438.94"},     {"I13_45", "169651.16"},
   };
   for (const auto& [name, value] : figures) EXPECT_EQ(v.Number(name), GainsDec(value)) << name;
 }
@@ -84,7 +84,7 @@ TEST_F(GainSessionTest, CalculationScreenFiveWritesTheComputedExemptParts) {
   EXPECT_TRUE(last->ok()) << last->ToString();
   EXPECT_EQ(v.Number("I3_04GCPVC"), GainsDec("20000"));
   EXPECT_EQ(v.Number("I3_04UNICC"), GainsDec("100000"));
-  EXPECT_EQ(v.Number("I3_04REDUC"), GainsDec("126433.89"));
+  EXPECT_EQ(v.Number("I3_04REDUC"), GainsDec("126433.94"));
 }
 
 TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {

@@ -306,6 +306,11 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
   auto s = st.Session();
   EXPECT_EQ(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
   EXPECT_FALSE(s->is_open());
+  // Asked only after the save's while of waiting with the waiting text: a
+  // table held for a moment by a station of the same folder (a batch run
+  // answers "Não") was given up at the first refusal.
+  EXPECT_GE(mem.fake_clock().slept_ms(), 30000);
+  EXPECT_EQ(st.wait.texts.front(), "Aguardando outro Terminal carregar dados...");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (std::vector<std::string>{"Outro terminal esta usando o arquivo IMP0420.DBF",
                                                 "                Aguarde ?"}));
@@ -344,9 +349,14 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
   };
   declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kFinal);
   EXPECT_EQ(report.status.code(), StatusCode::kCancelled);
-  EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4}));
+  // The save is one change: the tables before the one given up are not
+  // written either.
+  EXPECT_TRUE(report.saved.empty());
   ASSERT_FALSE(report.not_saved.empty());
-  EXPECT_EQ(report.not_saved.front(), 5);
+  EXPECT_EQ(report.not_saved.front(), 1);
+  for (const std::string& asset : RecordsOf(mem, "/data", 4, kCpfA)) {
+    EXPECT_EQ(asset.find("NOVO"), std::string::npos);
+  }
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0][0], "Outro terminal esta usando o arquivo IMP0520.DBF");
   EXPECT_GE(mem.fake_clock().slept_ms(), 30000);

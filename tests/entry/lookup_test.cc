@@ -499,13 +499,22 @@ TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
   list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
                   {"NOMEBAN", "", "", " Nome do Banco ", "", false},
                   {"CNPJBAN", "", "", "CNPJ", "", false}};
-  term.Feed("{Alt Q}{F2}{Enter}");
+  // F2 orders by number; the highlight stays on the line it was on. Alt Y
+  // keeps the list as it is drawn then.
+  list.key = [this](RecordBrowser&, screen::Key k) {
+    if (k != screen::Key::Alt('Y')) return KeyOutcome::kNotMine;
+    shown = term.DumpUtf8();
+    return KeyOutcome::kHandled;
+  };
+  term.Feed("{F2}{Wait 10}{Alt Y}{Enter}");  // drawn whole once no key waits
   Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
   ASSERT_TRUE(pick.ok()) << pick.status().ToString();
   ASSERT_TRUE(pick->has_value());
-  EXPECT_EQ(*(*pick)->record.GetTrimmed("NOMEBAN"), "BANCO DO BRASIL S.A.");
-  EXPECT_NE(shown.find("BANCO BRADESCO S.A."), std::string::npos) << shown;
-  EXPECT_LT(shown.find("BANCO BRADESCO"), shown.find("CAIXA ECONOMICA")) << shown;
+  EXPECT_EQ(*(*pick)->record.GetTrimmed("NOMEBAN"), "BANCO BRADESCO S.A.");
+  const size_t brasil = shown.find("BANCO DO BRASIL S.A."), caixa = shown.find("CAIXA ECONOMICA");
+  ASSERT_NE(brasil, std::string::npos) << shown;
+  EXPECT_LT(brasil, caixa) << shown;
+  EXPECT_LT(caixa, shown.find("BANCO BRADESCO S.A.")) << shown;
 }
 
 TEST_F(LookupTest, AMissingTableShowsNoList) {

@@ -26,7 +26,11 @@ namespace {
 struct Leaf {
   std::vector<int> path;
   std::string caption;
+  int code = 0;
 };
+
+// The options that end the program ("Terminar", "Fim"): Leave() takes them.
+bool EndsTheProgram(int code) { return code == 18 || code == 91; }
 
 void CollectLeaves(const std::vector<MenuNode>& nodes, std::vector<int>& path,
                    std::vector<Leaf>& out) {
@@ -37,7 +41,7 @@ void CollectLeaves(const std::vector<MenuNode>& nodes, std::vector<int>& path,
     if (n.kind == MenuNodeKind::kSubMenu) {
       CollectLeaves(n.children, path, out);
     } else if (n.kind == MenuNodeKind::kItem && n.enabled) {
-      out.push_back({path, n.caption});
+      out.push_back({path, n.caption, n.command.code});
     }
     path.pop_back();
   }
@@ -84,7 +88,8 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
 
   // Runs `keys`, then presses Esc until the application area is `home` again.
   // Fails, naming `what`, when the program ended, left keys unread or did not
-  // come back after ten presses.
+  // come back after ten presses. Counts in `shown_` the choices that showed
+  // something (a choice may also only change a setting).
   void ChooseAndComeBack(const std::string& keys, const std::string& home,
                          const std::string& what) {
     Keys(keys);
@@ -94,10 +99,12 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
       ASSERT_EQ(Capture().find("EXIT="), std::string::npos) << what << ": the program ended\n"
                                                             << Capture();
       if (AppArea() == home) return;
+      if (i == 0) ++shown_;
       Escape();
     }
     FAIL() << what << ": Esc did not lead back\n" << Capture();
   }
+  int shown_ = 0;
 
   // The main menu's items under caption `caption` of the bar, each chosen once.
   void WalkMainMenuCaption(int caption) {
@@ -109,11 +116,14 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
     CollectLeaves(MainMenuTree(), path, leaves);
     int walked = 0;
     for (const Leaf& leaf : leaves) {
-      if (leaf.path[0] != caption || leaf.path.size() < 2) continue;
+      if (leaf.path[0] != caption || leaf.path.size() < 2 || EndsTheProgram(leaf.code)) continue;
       ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(KeysFor(leaf.path), home, leaf.caption));
       ++walked;
     }
     EXPECT_GT(walked, 0);
+    // The keys reached the items: some showed a box, a list or a form (the
+    // print selection's items mostly only mark what to print).
+    EXPECT_GT(shown_, 0) << walked << " walked";
     ASSERT_NO_FATAL_FAILURE(Leave());
   }
 };

@@ -22,17 +22,6 @@ class TmuxScreensTest : public testing::TmuxDemoTest {
  protected:
   TmuxScreensTest() : TmuxDemoTest("dodu_screens") {}
 
-  void OpenDemoTaxpayer() {
-    bool selection = false;
-    for (int i = 0; i < 5 && !selection; ++i) {
-      Keys("M-i");
-      selection = WaitFor("F1=Nome F2=CPF", 4);
-    }
-    ASSERT_TRUE(selection) << Capture();
-    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-    ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
-  }
-
   std::vector<std::string> Rows() const {
     std::vector<std::string> out;
     std::istringstream in(Capture());
@@ -86,10 +75,10 @@ TEST_F(TmuxScreensTest, ScreensReachedAfterAnotherAreTheScreensDrawnAfresh) {
   const std::string list = AppArea();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("GANHO DE CAPITAL Nro 01")) << Capture();
-  for (int i = 0; i < 4 && RowWith("Enter abre o ganho").empty(); ++i) {
-    Escape();
-    if (!RowWith("Sim").empty() && !RowWith("Não").empty()) Keys("N");
-  }
+  // Esc on the empty gain asks whether to end it incomplete: yes.
+  Escape();
+  ASSERT_TRUE(WaitFor("Termina esse ganho incompleto?")) << Capture();
+  Keys("S");
   ASSERT_TRUE(WaitFor("Enter abre o ganho")) << Capture();
   EXPECT_EQ(AppArea(), list);
   Escape();
@@ -139,18 +128,21 @@ TEST_F(TmuxScreensTest, SaveIsToldOnThe25RowTerminal) {
 }
 
 // At 120 x 40 the program kept to the top left 80 x 28 corner: the menu bar
-// scrolled at 80 columns and the status bar stood on row 27. The bars now take
-// the whole terminal and the 80 x 25 screens stand in its middle.
+// was cut at 80 columns and the status bar stood on row 27. The bars now take
+// the whole terminal (the main menu's bar shows whole, with room between its
+// captions) and the 80 x 25 screens stand in its middle.
 TEST_F(TmuxScreensTest, A120By40TerminalIsUsedWhole) {
   ASSERT_TRUE(Run("env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" + folder_ + " " +
                       program_ + " --demo \"" + folder_ + "/demo\" 2>/dev/null",
                   120, 40));
-  ASSERT_TRUE(WaitFor(kMenuBar, 20)) << Capture();
+  // Two blanks between the captions now that the bar has room.
+  ASSERT_TRUE(WaitFor("Declaração  Opções  Selecão", 20)) << Capture();
   ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
-  // The declaration's menu bar, whole to its last caption.
+  // The declaration's menu bar (too long for any terminal: it scrolls) shows
+  // the captions that fit 120 columns.
   std::vector<std::string> rows = Rows();
   ASSERT_GE(rows.size(), 40u) << Capture();
-  EXPECT_NE(rows[1].find("saiR(alt T)"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("Identificação (F6)"), std::string::npos) << rows[1];
   // The screen's frame starts 20 columns in, 8 rows down (its rows 2..26
   // centred between the menu bar and the status bar on row 39).
   EXPECT_EQ(rows[9].find("┌"), 24u) << Capture();  // the panel's frame at its column 4
