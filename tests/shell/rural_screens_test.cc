@@ -206,7 +206,10 @@ TEST_F(RuralScreensTest, AltAAndAClickOnTheMarkCycleTheLedgerModeInTheTitle) {
   RuralScreen(13, "S", "{Alt A}{Esc}");
   EXPECT_EQ(RuralVar("TIPO_LANCA"), "2");
   EXPECT_NE(ScreenRow(1).find("  LCDPR   ª"), std::string::npos) << ScreenRow(1);
-  EXPECT_NE(vt_.status_text().find("muda p/Livro Caixa"), std::string::npos) << vt_.status_text();
+  // The whole line within the 80 columns (it was cut at "Avanca / V").
+  EXPECT_NE(vt_.status_text().find(core::Cp850("p/Livro Caixa  Tab avança  Shift Tab volta")),
+            std::string::npos)
+      << vt_.status_text();
   // The mode is the activity's: it is saved with the declaration.
   declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
