@@ -380,7 +380,11 @@ void WriteFundsComparisonDeparture(Doc& d) {
   d.Raw("</doacoesEleitorais>");
 
   d.Raw("<saida");
-  d.Txt("cpfProcurador", d.Var("CPFINVENT"));
+  if (d.VarT("CPFINVENT").empty()) {
+    d.Lit("cpfProcurador", std::string(kBlankCpf));
+  } else {
+    d.Txt("cpfProcurador", d.Var("CPFINVENT"));
+  }
   d.Lit("dtCondicaoNaoResidente", FormatDate(d.Day("DATASAIDA")));
   d.Lit("dtCondicaoResidente", FormatDate(d.Day("DATADECIS")));
   d.Conv("endProcurador", d.Var("ENDINVENT").substr(0, 70));

@@ -26,6 +26,7 @@
 
 #include "import/declaration_journal.h"
 #include "import/testutil.h"
+#include "core/collation.h"
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "platform/fault_env.h"
@@ -662,6 +663,179 @@ TEST_F(BatchTest, ImportedQuotasAndCumulativeIncomeTaxSurviveTheCalculation) {
     EXPECT_TRUE(std::regex_search(*text, std::regex(R"(Imposto devido RRA +6\.067,68)")))
         << *text;
   }
+}
+
+// A declaration of the current year with a salary of 40,000.00 (record 21),
+// the carnê-leão months of record 22 (`monthly`), the records of the model's
+// summary (`summary`: 17 simplified, 19 complete) and a dependant (code 11,
+// `dependant`) when not empty.
+std::string FiguresDeclaration(const std::string& cpf, bool complete,
+                               const std::vector<it::Rec>& monthly,
+                               const std::vector<it::Rec>& summary,
+                               const std::string& dependant = "") {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, "FIGURAS " + cpf).Text(165, 10, "");  // not delivered yet
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, "FIGURAS " + cpf).Put(388, complete ? "S" : "N");
+  it::Rec salary("21", 170, cpf, ' ');
+  salary.Put(14, "11222333000181").Text(28, 60, "EMPRESA").Cents(88, 4000000).Cents(127, 0);
+  std::vector<it::Rec> records = {header, id};
+  records.insert(records.end(), summary.begin(), summary.end());
+  records.push_back(salary);
+  records.insert(records.end(), monthly.begin(), monthly.end());
+  if (!dependant.empty()) {
+    it::Rec dep("25", 121, cpf, ' ');
+    dep.Num(14, 5, 1).Num(19, 2, 11).Text(21, 41, "DEPENDENTE").Put(81, "01011980");
+    dep.Put(89, dependant);
+    records.push_back(dep);
+  }
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  records.push_back(end);
+  return it::File(records);
+}
+
+// Record 22: one month of `cpf`'s carnê-leão, the titular's or the dependant's.
+it::Rec MonthlyRecord(const std::string& cpf, const std::string& dependant, int month,
+                      int64_t other, int64_t abroad, int64_t inss, int64_t paid) {
+  it::Rec r("22", 167, cpf, ' ');
+  r.Put(14, dependant.empty() ? "N" : "S").Text(15, 11, dependant).Num(26, 2, month);
+  r.Cents(41, 0).Cents(54, other).Cents(67, abroad).Cents(80, 0).Cents(119, inss).Cents(145, paid);
+  return r;
+}
+
+// Faults: a dependant's carnê-leão of an imported declaration (records 22)
+// never reached the year's totals (lines 04, 50 and 30 were 0.00 while his
+// social security was deducted), because only the table of the person on
+// screen was recomputed; the tax paid abroad of records 17 and 19 was not
+// imported into the field the calculation reads, so line 32 came out 0; and a
+// whole import left a taxpayer in typed-totals mode, where the imported
+// monthly lines are ignored. The figures are worked by hand below.
+TEST_F(BatchTest, ImportedCarneLeaoAndTaxPaidAbroadReachTheBalance) {
+  const std::string kDependant = "33333333414";
+  struct Case {
+    const char* what;
+    std::string cpf;
+    std::string file;
+    std::map<std::string, std::string> figures;
+  };
+  it::Rec simplified_summary("17", 361, "66677788830", ' ');
+  simplified_summary.Cents(14, 0).Cents(79, 0).Cents(313, 50000);
+  it::Rec complete_summary("19", 346, "77788899941", ' ');
+  complete_summary.Put(14, "11222333000181").Cents(28, 50000).Cents(41, 0).Cents(54, 0);
+  const std::vector<Case> cases = {
+      // Salary 40,000.00; the dependant's March: 5,000.00 from individuals,
+      // 1,000.00 from abroad, 200.00 social security, 400.00 paid. Simplified:
+      // total 46,000.00, discount 9,200.00, base 36,800.00, tax 36,800.00 x 15 %
+      // - 4,257.57 = 1,262.43; paid 400.00 (only the paid tax is carried).
+      {"a dependant's carnê-leão", "12312312387",
+       FiguresDeclaration("12312312387", false,
+                          {MonthlyRecord("12312312387", kDependant, 3, 500000, 100000, 20000, 40000)},
+                          {}, kDependant),
+       {{"I13_04", "5000.00"}, {"I13_50", "1000.00"}, {"I13_08", "46000.00"},
+        {"I13_30", "400.00"}, {"I13_26", "1262.43"}, {"I13_36", "862.43"}}},
+      // Salary 40,000.00 and 6,000.00 from abroad in March, 500.00 paid abroad.
+      // Simplified: base 36,800.00, tax 1,262.43; without the foreign income
+      // 32,000.00 x 7.5 % - 1,713.58 = 686.42; limit 576.01; credit 500.00.
+      {"tax paid abroad, simplified", "66677788830",
+       FiguresDeclaration("66677788830", false,
+                          {MonthlyRecord("66677788830", "", 3, 0, 600000, 0, 0)},
+                          {simplified_summary}),
+       {{"I13_49", "6000.00"}, {"I13_26", "1262.43"}, {"I13_32", "500.00"},
+        {"I13_35", "500.00"}, {"I13_36", "762.43"}}},
+      // The same, complete: base 46,000.00, tax x 22.5 % - 7,633.51 = 2,716.49;
+      // without: 40,000.00 x 15 % - 4,257.57 = 1,742.43; limit 974.06.
+      {"tax paid abroad, complete", "77788899941",
+       FiguresDeclaration("77788899941", true,
+                          {MonthlyRecord("77788899941", "", 3, 0, 600000, 0, 0)},
+                          {complete_summary}),
+       {{"I13_49", "6000.00"}, {"I13_26", "2716.49"}, {"I13_32", "500.00"},
+        {"I13_35", "500.00"}, {"I13_36", "2216.49"}}},
+  };
+  Init();
+  std::string files;
+  for (const Case& c : cases) {
+    files += " '" + Source(c.cpf + "-IRPF-A-2020-2019-ORIGI.DEC", c.file) + "'";
+  }
+  Outcome imported = Batch("import " + Folders() + files);
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  for (const Case& c : cases) {
+    Outcome calc = Batch("calc " + Folders() + " " + c.cpf);
+    ASSERT_EQ(calc.rc, 0) << c.what << "\n" << calc.err;
+    for (const auto& [name, value] : c.figures) {
+      EXPECT_EQ(Figure(calc.out, name), value) << c.what << ": " << name;
+    }
+  }
+
+  // The hand-over and the printout carry the dependant's figures.
+  const std::string bin = folder_ + "/bin", irpf = folder_ + "/irpf";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+  WriteAll(bin + "/java", "#!/bin/sh\nf=\"$3\"\necho sealed > \"${f%.*}.conf\"\n");
+  ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
+  Outcome handed = Batch("handover " + Folders() + " --irpf '" + irpf + "' 12312312387", bin);
+  EXPECT_EQ(handed.rc, 0) << handed.err;
+  const std::string xml = ReadAll(irpf + "/12312312387/12312312387-0000000000.xml");
+  for (const char* t : {"carneLeaoDependentes=\"400,00\"", "rendPFEXTRecebidoDependentes=\"6.000,00\"",
+                        "saldoImpostoPagar=\"862,43\""}) {
+    EXPECT_NE(xml.find(t), std::string::npos) << t;
+  }
+  const std::string pdf = folder_ + "/figures.pdf";
+  Outcome printed = Batch("print " + Folders() + " --report 1 --pdf '" + pdf + "' 12312312387");
+  EXPECT_EQ(printed.rc, 0) << printed.err;
+  if (std::optional<std::string> text = PdfText(pdf, folder_)) {
+    for (const char* t : {"6.000,00", "400,00", "862,43"}) {
+      EXPECT_NE(text->find(t), std::string::npos) << t;
+    }
+  }
+
+  // The taxpayer left in typed-totals mode, then imported again with 7,000.00
+  // in March: the whole import puts him back in the mode that reads the lines.
+  SetNumber(data_ + "/IMP0120.DBF", "CAL_AUTO", 2);
+  const std::string again = FiguresDeclaration(
+      "12312312387", false,
+      {MonthlyRecord("12312312387", kDependant, 3, 700000, 100000, 20000, 40000)}, {}, kDependant);
+  imported = Batch("import " + Folders() + " --yes '" +
+                   Source("12312312387-IRPF-A-2020-2019-ORIGI.DEC", again) + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  Outcome calc = Batch("calc " + Folders() + " 12312312387");
+  ASSERT_EQ(calc.rc, 0) << calc.err;
+  EXPECT_EQ(Figure(calc.out, "I13_04"), "7000.00");
+  EXPECT_EQ(Figure(calc.out, "I13_08"), "48000.00");
+}
+
+// The name indexes were in an order no xBase engine keeps (accents folded
+// into their base letter): an office's other tools walked the banks' name
+// index with "BANCO CRÉDIT AGRICOLE" before "BANCO CREFISA" and missed their
+// seeks. An outside reader (Perl's XBase::Index) walks the index a fresh
+// installation builds in the national order.
+TEST_F(BatchTest, AnOutsideReaderWalksTheBanksNameIndexInTheNationalOrder) {
+  if (std::system("perl -MXBase::Index -e 1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no XBase::Index";
+  Init();
+  const std::string cmd =
+      "cd '" + inst_ + "' && perl -MXBase::Index -e '"
+      "my $i = XBase::Index->new(\"BANCOSB.CDX\", tag => \"BANCOSB\", type => \"char\") or die;"
+      " $i->prepare_select; while (my ($k, $v) = $i->fetch) { print \"$k\\n\" }'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> keys;
+  char line[512];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    std::string k(line);
+    while (!k.empty() && (k.back() == '\n' || k.back() == ' ')) k.pop_back();
+    keys.push_back(k);
+  }
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_GT(keys.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), core::NationalLess));
+  auto at = [&](const std::string& prefix) {
+    return std::find_if(keys.begin(), keys.end(),
+                        [&](const std::string& k) { return k.rfind(prefix, 0) == 0; }) -
+           keys.begin();
+  };
+  const auto crefisa = at("BANCO CREFISA"), credit = at("BANCO CR\x90" "DIT");
+  ASSERT_LT(credit, static_cast<long>(keys.size()));
+  EXPECT_LT(crefisa, credit);
 }
 
 TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {

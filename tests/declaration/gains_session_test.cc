@@ -101,5 +101,22 @@ TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {
   EXPECT_TRUE(d.ultresi.IsBlank());
 }
 
+// The brokerage total was computed into a variable that table 01 had no field
+// for: the save dropped it.
+TEST_F(GainSessionTest, TheBrokerageTotalIsSavedWithTheDeclaration) {
+  auto s = Open();
+  ASSERT_TRUE(s->is_open());
+  EXPECT_EQ(s->vars().Number("TOTCORRET"), GainsDec("10000"));
+  ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+  s.reset();
+  store::NameContext names;
+  const std::string path = "/data/" + store::TableFileName(*store::FindTable(1), names) + ".DBF";
+  auto t = store::Table::Open(mem, path, store::Sharing::kShared);
+  ASSERT_TRUE(t.ok()) << path << ": " << t.status().ToString();
+  Result<store::Record> r = (*t)->Read(store::RecNo{1});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->GetNumber("TOTCORRET")->ToString(), "10000");
+}
+
 }  // namespace
 }  // namespace dodu::declaration

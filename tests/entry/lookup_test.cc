@@ -453,8 +453,10 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
     const char* held = "";  // what the field holds when the list opens
   };
   const Case cases[] = {
-      {"{Down}{Enter}", "ÁGUAS DA PRATA"},
-      {"{Down}{Down}{Enter}", "AMÉRICO BRASILIENSE"},
+      // ADAMANTINA, AMÉRICO BRASILIENSE, AMPARO, ÁGUAS DA PRATA, BAURU, ÓLEO,
+      // ZACARIAS: Á is a letter of its own after A.
+      {"{Down}{Enter}", "AMÉRICO BRASILIENSE"},
+      {"{Down}{Down}{Enter}", "AMPARO"},
       {"o{Enter}", "ÓLEO"},    // a letter in lower case seeks too
       {"B{Enter}", "BAURU"},   //
       {"C{Enter}", "ÓLEO"},    // nothing under C: the next name
@@ -465,7 +467,7 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
       {"A{Down}B{Enter}", "BAURU"},          // a movement key starts a new name
       // The list opens on the name the field holds.
       {"{Enter}", "BAURU", "BAURU"},
-      {"{Up}{Enter}", "AMPARO", "BAURU"},
+      {"{Up}{Enter}", "ÁGUAS DA PRATA", "BAURU"},
   };
   for (const Case& c : cases) {
     screen::MapVariableStore vars;

@@ -66,7 +66,8 @@ TEST(DocumentWriterTest, PaymentCodesExclusionsAndMessages) {
     indices.push_back(n.node().attribute("indice").value());
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"60", "61", "62", "66", "70", "76", "99", "10"}));
-  EXPECT_EQ(indices, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  // Empty, as the official program writes them: it numbers the items itself.
+  EXPECT_EQ(indices, std::vector<std::string>(8, ""));
   EXPECT_EQ(w->At("//pagamentos/@ultimoIndiceGerado"), "8");
   EXPECT_EQ(w->At("//pagamentos/item[8]/@nomeBeneficiario"), "Dr  House");
   EXPECT_EQ(w->At("//doacoes/item/@codigo"), "99");
