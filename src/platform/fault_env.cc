@@ -193,6 +193,11 @@ Status FaultEnv::CreateDir(const std::string& path) {
   return base_.CreateDir(path);
 }
 
+Status FaultEnv::SyncFileSystem(const std::string& folder) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSync, folder));
+  return platform::SyncFileSystem(base_, folder);
+}
+
 Status FaultEnv::RemoveDir(const std::string& path) {
   DODU_RETURN_IF_ERROR(Check(Op::kRemoveDir, path));
   return base_.RemoveDir(path);
@@ -212,6 +217,12 @@ Result<SpawnResult> FaultEnv::Spawn(const std::vector<std::string>& argv,
                                     const SpawnOptions& options) {
   DODU_RETURN_IF_ERROR(Check(Op::kSpawn, argv.empty() ? std::string() : argv[0]));
   return base_.Spawn(argv, options);
+}
+
+Result<std::unique_ptr<ChildProcess>> FaultEnv::SpawnConversation(
+    const std::vector<std::string>& argv, const SpawnOptions& options) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSpawn, argv.empty() ? std::string() : argv[0]));
+  return platform::SpawnConversation(base_, argv, options);
 }
 
 }  // namespace dodu::platform

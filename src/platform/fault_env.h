@@ -20,10 +20,11 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 
 namespace dodu::platform {
 
-class FaultEnv final : public Env {
+class FaultEnv final : public Env, public EnvExtensions {
  public:
   enum class Op {
     kOpen,      // Env::Open, every mode
@@ -79,12 +80,17 @@ class FaultEnv final : public Env {
   Status SyncDir(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
+  // Counted, failed and stopped by a crash as a sync.
+  Status SyncFileSystem(const std::string& folder) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override {
     return base_.IsNetworkFilesystem(path);
   }
   Result<SpawnResult> Spawn(const std::vector<std::string>& argv,
                             const SpawnOptions& options) override;
   Result<SpawnResult> Wait(int pid) override { return base_.Wait(pid); }
+  // Counted and failed as a spawn.
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override;
   std::optional<std::string> GetEnv(const std::string& name) override { return base_.GetEnv(name); }
   Clock& clock() override { return base_.clock(); }
   int ProcessId() override { return base_.ProcessId(); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 
 namespace dodu::platform {
 
@@ -20,7 +21,7 @@ namespace dodu::platform {
 // impossible day (2019-02-29) included.
 std::optional<CivilTime> ParseIsoDate(std::string_view text);
 
-class FixedDateEnv final : public Env {
+class FixedDateEnv final : public Env, public EnvExtensions {
  public:
   // `date` must be valid (ParseIsoDate's result); its time of day is ignored.
   FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& date);
@@ -49,6 +50,13 @@ class FixedDateEnv final : public Env {
     return base_->Spawn(argv, options);
   }
   Result<SpawnResult> Wait(int pid) override { return base_->Wait(pid); }
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override {
+    return platform::SpawnConversation(*base_, argv, options);
+  }
+  Status SyncFileSystem(const std::string& folder) override {
+    return platform::SyncFileSystem(*base_, folder);
+  }
   std::optional<std::string> GetEnv(const std::string& name) override {
     return base_->GetEnv(name);
   }

@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 #include "platform/fake_clock.h"
 
 namespace dodu::platform {
 
-class MemoryEnv final : public Env {
+class MemoryEnv final : public Env, public EnvExtensions {
  public:
   // Free space reported when none was set: 100 GiB.
   static constexpr uint64_t kDefaultFreeSpace = uint64_t{100} << 30;
@@ -49,6 +50,15 @@ class MemoryEnv final : public Env {
   int dir_syncs() const { return dir_syncs_; }
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
+  // No program is started from the memory.
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions&) override {
+    return Status::NotFound((argv.empty() ? std::string() : argv[0]) + ": not in memory");
+  }
+  // Nothing is kept back from the memory: OK for a folder that exists.
+  Status SyncFileSystem(const std::string& folder) override {
+    return IsDirectory(folder) ? Status::Ok() : Status::NotFound(folder);
+  }
   Result<bool> IsNetworkFilesystem(const std::string& path) override;
   // Records the call and runs what was scripted for argv[0] (matched whole, then by
   // its last component): a handler, else an exit status. An unscripted program is

@@ -2,6 +2,8 @@
 // one process conflict like two stations do.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 #include "platform/internal/mount_table.h"
 
 extern char** environ;
@@ -66,6 +69,111 @@ Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
   if (err == EAGAIN || err == EWOULDBLOCK) return Status::Locked(msg);
   return Status::IoError(msg);
 }
+
+// The environment of a started program: ours, with `extra` added or replacing.
+std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string kv = *e;
+    bool replaced = false;
+    for (const auto& [k, v] : extra)
+      if (kv.compare(0, k.size() + 1, k + "=") == 0) replaced = true;
+    if (!replaced) out.push_back(std::move(kv));
+  }
+  for (const auto& [k, v] : extra) out.push_back(k + "=" + v);
+  return out;
+}
+
+Result<SpawnResult> WaitFor(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno == ECHILD) return Status::NotFound("wait: no child " + std::to_string(pid));
+    if (errno != EINTR) return ErrnoStatus("aguardar", std::to_string(pid), errno);
+  }
+  SpawnResult result;
+  result.pid = pid;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
+  return result;
+}
+
+// A started program joined by two pipes. A write to a program that has gone
+// must not end this one: SIGPIPE is held back around the write and the
+// pending one taken.
+class PosixChild final : public ChildProcess {
+ public:
+  PosixChild(pid_t pid, int to_child, int from_child)
+      : pid_(pid), to_child_(to_child), from_child_(from_child) {}
+  ~PosixChild() override { (void)Finish(); }
+
+  Status WriteLine(const std::string& line) override {
+    if (to_child_ < 0) return Status::IoError("child " + std::to_string(pid_) + ": input closed");
+    const std::string text = line + "\n";
+    sigset_t pipe_signal, old_mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+    Status st;
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(to_child_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        if (err == EPIPE) {
+          const struct timespec none = {0, 0};
+          (void)sigtimedwait(&pipe_signal, nullptr, &none);
+        }
+        st = Status::IoError("child " + std::to_string(pid_) + ": write: " + std::strerror(err));
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    return st;
+  }
+
+  Result<std::optional<std::string>> ReadLine() override {
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return std::optional<std::string>(std::move(line));
+      }
+      if (from_child_ < 0) return std::optional<std::string>();
+      char chunk[4096];
+      const ssize_t n = ::read(from_child_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrnoStatus("ler", "programa " + std::to_string(pid_), errno);
+      if (n == 0) {
+        ::close(from_child_);
+        from_child_ = -1;
+        if (buffer_.empty()) return std::optional<std::string>();
+        std::string last = std::move(buffer_);  // a last line without its "\n"
+        buffer_.clear();
+        return std::optional<std::string>(std::move(last));
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  Result<SpawnResult> Finish() override {
+    if (to_child_ >= 0) ::close(to_child_);
+    to_child_ = -1;
+    if (from_child_ >= 0) ::close(from_child_);
+    from_child_ = -1;
+    if (pid_ <= 0) return finished_;
+    finished_ = WaitFor(pid_);
+    pid_ = 0;
+    return finished_;
+  }
+
+ private:
+  pid_t pid_;
+  int to_child_, from_child_;
+  std::string buffer_;
+  Result<SpawnResult> finished_ = SpawnResult{};
+};
 
 class SystemClock final : public Clock {
  public:
@@ -202,7 +310,7 @@ bool IsNetworkMagic(long type) {
   }
 }
 
-class PosixEnv final : public Env {
+class PosixEnv final : public Env, public EnvExtensions {
  public:
   Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
     int flags = O_CLOEXEC;
@@ -342,15 +450,7 @@ class PosixEnv final : public Env {
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string kv = *e;
-      bool replaced = false;
-      for (const auto& [k, v] : options.extra_env)
-        if (kv.compare(0, k.size() + 1, k + "=") == 0) replaced = true;
-      if (!replaced) env_store.push_back(std::move(kv));
-    }
-    for (const auto& [k, v] : options.extra_env) env_store.push_back(k + "=" + v);
+    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
     std::vector<char*> envp;
     for (auto& kv : env_store) envp.push_back(kv.data());
     envp.push_back(nullptr);
@@ -366,17 +466,59 @@ class PosixEnv final : public Env {
     return Wait(pid);
   }
 
-  Result<SpawnResult> Wait(int pid) override {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno == ECHILD) return Status::NotFound("wait: no child " + std::to_string(pid));
-      if (errno != EINTR) return ErrnoStatus("aguardar", std::to_string(pid), errno);
+  Status SyncFileSystem(const std::string& folder) override {
+    // A network share's client may keep what it wrote whatever syncfs says.
+    DODU_ASSIGN_OR_RETURN(bool network, IsNetworkFilesystem(folder));
+    if (network) return Status::NotFound(folder + ": a network share is synced file by file");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("abrir", folder, errno);
+    const int rc = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) return Status::IoError(folder + ": syncfs: " + std::strerror(err));
+    return Status::Ok();
+  }
+
+  Result<SpawnResult> Wait(int pid) override { return WaitFor(pid); }
+
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override {
+    if (argv.empty()) return Status::Invalid("spawn: empty argument vector");
+    int to_child[2], from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0) return ErrnoStatus("criar o canal", argv[0], errno);
+    if (::pipe2(from_child, O_CLOEXEC) != 0) {
+      const int err = errno;
+      ::close(to_child[0]);
+      ::close(to_child[1]);
+      return ErrnoStatus("criar o canal", argv[0], err);
     }
-    SpawnResult result;
-    result.pid = pid;
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
-    return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int arc = posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    if (arc == 0) arc = posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    if (!options.stderr_path.empty() && arc == 0)
+      arc = posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!options.cwd.empty() && arc == 0)
+      arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
+    std::vector<char*> envp;
+    for (auto& kv : env_store) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (arc == 0) arc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    if (arc != 0) {
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      return ErrnoStatus("executar", argv[0], arc);
+    }
+    return std::unique_ptr<ChildProcess>(std::make_unique<PosixChild>(pid, to_child[1], from_child[0]));
   }
 
   std::optional<std::string> GetEnv(const std::string& name) override {
