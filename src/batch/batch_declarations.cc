@@ -8,8 +8,11 @@
 #include "core/codepage.h"
 #include "declaration/computation_hooks.h"
 #include "declaration/handover_input.h"
+#include "declaration/reference_tables.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
+#include "handover/seal.h"
+#include "platform/paths.h"
 
 namespace dodu::batch::internal {
 namespace {
@@ -175,7 +178,12 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   BatchDisplay display(err);
   declaration::DeclarationSession session(st.ctx, st.areas, BatchSessionSettings(st), hooks, display);
   Turn turn(b, session, err);
+  // Every seal of the run in one Java machine, when our launcher is installed
+  // beside the program (else one Java per seal).
+  handover::SealMachine seal_machine(
+      st.env, platform::JoinPath(declaration::RunningProgramFolder(), handover::kSealLauncherJar));
   handover::WriteOptions state;
+  state.seal_machine = &seal_machine;
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {
