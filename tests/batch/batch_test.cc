@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -28,6 +31,7 @@
 #include "import/testutil.h"
 #include "core/collation.h"
 #include "core/decimal.h"
+#include "core/ids.h"
 #include "platform/env.h"
 #include "platform/fault_env.h"
 #include "batch/batch.h"
@@ -1003,6 +1007,88 @@ TEST_F(BatchTest, HandoverSealedByTheStandInSealTool) {
   }
 }
 
+// Each seal of a hand-over started a Java machine of its own (two per
+// taxpayer: the document and the index), most of what a hand-over of a whole
+// folder took. A run now seals everything in one machine, through our
+// launcher beside the program; a document the seal tool refuses still fails
+// its taxpayer alone, and a program without the launcher beside it seals
+// each file with a Java of its own, as before.
+TEST_F(BatchTest, HandoverSealsTheWholeRunInOneJavaMachine) {
+  const std::string jar = SealStubJar();
+  const std::string launcher =
+      std::filesystem::path(program_).parent_path().string() + "/SealLauncher.jar";
+  if (access(jar.c_str(), R_OK) != 0 || access(launcher.c_str(), R_OK) != 0 ||
+      std::system("command -v java >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no stand-in seal tool, no launcher (" << launcher << ") or no java";
+  }
+  // The same program alone in a folder: no launcher beside it.
+  const std::string bare = folder_ + "/bare/dodu2020";
+  std::filesystem::create_directories(folder_ + "/bare");
+  std::filesystem::copy_file(program_, bare);
+
+  struct Case {
+    const char* what;
+    std::string program;
+    const char* mode;  // the stand-in's behaviour
+    int java_starts;
+    std::vector<bool> transferred;  // per taxpayer of the case
+  };
+  const std::vector<Case> cases = {
+      {"a run with the launcher", program_, "", 1, {true, true, true}},
+      // Java 17 lets the launcher catch the tool's exit: the machine goes on.
+      {"a document the tool refuses", program_, "fail:-SECOND-", 1, {true, false, true}},
+      {"a program without the launcher", bare, "", 6, {true, true, true}},
+  };
+  // Three taxpayers of their own per case: a declaration handed over asks
+  // before it goes again.
+  Init();
+  std::vector<std::vector<std::string>> cpfs(cases.size());
+  std::string files;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    for (int t = 0; t < 3; ++t) {
+      const std::string base = std::to_string(300000000 + 100 * static_cast<int>(c) + t);
+      const std::string cpf = base + *core::CpfDigits(base);
+      cpfs[c].push_back(cpf);
+      files += " '" + Source(cpf + "-IRPF-A-2020-2019-ORIGI.DEC",
+                             Declaration(cpf, "CONTRIBUINTE " + cpf, false, false)) + "'";
+    }
+  }
+  ASSERT_EQ(Batch("import " + Folders() + files).rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string irpf = folder_ + "/irpf" + std::to_string(++n);
+    ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+    std::filesystem::copy_file(jar, irpf + "/IHash.jar");
+    // The refused document is the second taxpayer's: its folder is renamed
+    // in the stand-in's eyes by the text it looks for.
+    std::string mode = c.mode;
+    if (mode == "fail:-SECOND-") mode = "fail:" + cpfs[n - 1][1];
+    const std::string starts = irpf + "/starts.log";
+    std::string named;
+    for (const std::string& cpf : cpfs[n - 1]) named += " " + cpf;
+    const std::string saved_program = program_;
+    program_ = c.program;
+    Outcome o = Batch("handover " + Folders() + " --irpf '" + irpf + "'" + named, "",
+                      "IHASH_STUB_MODE='" + mode + "' IHASH_STUB_STARTS='" + starts + "'");
+    program_ = saved_program;
+    std::string expected_out;
+    bool all = true;
+    for (size_t t = 0; t < 3; ++t) {
+      const std::string& cpf = cpfs[n - 1][t];
+      if (c.transferred[t]) expected_out += cpf + "\ttransferido\n";
+      all &= c.transferred[t];
+      const std::string conf = irpf + "/" + cpf + "/" + cpf + "-0000000000.conf";
+      EXPECT_EQ(std::filesystem::exists(conf), c.transferred[t]) << c.what << ": " << cpf;
+    }
+    EXPECT_EQ(o.rc, all ? 0 : 1) << c.what << "\n" << o.err;
+    EXPECT_EQ(o.out, expected_out) << c.what << "\n" << o.err;
+    const std::string started = ReadAll(starts);
+    EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), c.java_starts) << c.what;
+  }
+}
+
 // An Env over the real one whose opens of one table fail once a run has
 // loaded the declaration (its work copy exists): the save stops at that table
 // as when the disk or another station refuses it.
@@ -1265,6 +1351,125 @@ TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
       }
     }
     EXPECT_TRUE(finished);
+
+// Every live record of every declaration table of `data`, by CPF and table.
+std::map<std::string, std::map<int, std::vector<std::string>>> EveryTaxpayersTables(
+    const std::string& data) {
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  std::map<std::string, std::map<int, std::vector<std::string>>> out;
+  for (const auto& e : std::filesystem::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != 11 || name.rfind("IMP", 0) != 0 || name.substr(7) != ".DBF") continue;
+    const int number = std::stoi(name.substr(3, 2));
+    auto t = store::Table::Open(*env, e.path().string(), store::Sharing::kShared);
+    if (!t.ok()) continue;
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted()) out[r->GetTrimmed("CPF").value_or("")][number].push_back(r->bytes());
+    }
+  }
+  return out;
+}
+
+// A batch import tells a taxpayer converted only once the group of
+// declarations holding it is durable (one sync for the group). Killed at a
+// random moment, an import of a thousand files leaves every taxpayer it
+// reported converted wholly imported once the next run has completed what the
+// journals decided, and every other taxpayer wholly imported or absent: the
+// same records, table by table, as an import of the same files run to its end.
+TEST_F(BatchTest, AnImportKilledAtRandomKeepsEveryTaxpayerItReportedConverted) {
+  constexpr int kFiles = 1000;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  Init();
+  std::string files;
+  std::vector<std::string> cpfs;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string base = std::to_string(400000000 + i);
+    const std::string cpf = base + *core::CpfDigits(base);
+    const std::string name = "CONTRIBUINTE " + std::to_string(i);
+    it::Rec header = it::Header(2020);
+    header.Put(22, cpf).Text(40, 53, name).Text(165, 10, "");
+    it::Rec id = it::Identification();
+    id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
+    std::vector<it::Rec> recs = {header, id};
+    if (i % 2 == 0) {
+      it::Rec payment("26", 156, cpf, ' ');
+      payment.Num(14, 2, 10).Text(35, 50, "CLINICA").Cents(106, 5000 + i);
+      recs.push_back(payment);
+    }
+    for (int a = 0; a <= i % 3; ++a) {
+      it::Rec asset("27", 1110, cpf, ' ');
+      asset.Num(14, 2, 11).Put(16, "0").Put(17, "105").Text(20, 512, "BEM " + std::to_string(a));
+      asset.Cents(532, 100 * a).Cents(545, 200 + i);
+      recs.push_back(asset);
+    }
+    it::Rec end = it::End();
+    end.Put(3, cpf);
+    recs.push_back(end);
+    cpfs.push_back(cpf);
+    files += " '" + Source(cpf + "-IRPF-A-2020-2019-ORIGI.DEC", it::File(recs)) + "'";
+  }
+  // The reference: the same files imported to the end into a folder of their own.
+  const std::string reference = folder_ + "/reference";
+  ASSERT_EQ(Batch("init --installation '" + inst_ + "' --data '" + reference + "'").rc, 0);
+  Outcome whole = Batch("import --installation '" + inst_ + "' --data '" + reference + "'" + files);
+  ASSERT_EQ(whole.rc, 0) << std::regex_replace(whole.out, std::regex("[0-9]+\tconvertido\n"), "");
+  const auto imported = EveryTaxpayersTables(reference);
+  ASSERT_EQ(imported.size(), cpfs.size());
+
+  // The run killed once it has told some taxpayers converted, a little later.
+  const std::string out = folder_ + "/killed.txt";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string cmd = "exec env -u DIR2020 -u TERMINAL -u DODU_REFDATA '" + program_ +
+                            "' batch import " + Folders() + files + " >'" + out + "' 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const size_t told = std::uniform_int_distribution<size_t>(0, kFiles * 3 / 4)(random);
+  int status = 0;
+  bool ended = false;
+  while (!ended) {
+    const std::string lines = ReadAll(out);
+    if (static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) >= told) break;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(1000);
+  }
+  if (!ended) {
+    usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  std::set<std::string> converted;
+  std::istringstream said(ReadAll(out));
+  for (std::string line; std::getline(said, line);) {
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    ASSERT_EQ(line.substr(tab + 1), "convertido") << line;
+    converted.insert(line.substr(0, tab));
+  }
+  SCOPED_TRACE(std::to_string(converted.size()) + " told converted before the kill");
+
+  // The next run completes what the journals decided.
+  Outcome listed = Batch("list " + Folders());
+  ASSERT_EQ(listed.rc, 0) << listed.err;
+  const auto after = EveryTaxpayersTables(data_);
+  int mixed = 0, lost = 0;
+  for (const std::string& cpf : cpfs) {
+    const auto found = after.find(cpf);
+    const bool absent = found == after.end();
+    const bool whole_new = !absent && found->second == imported.at(cpf);
+    if (!absent && !whole_new && ++mixed <= 3) ADD_FAILURE() << cpf << " is neither absent nor whole";
+    if (converted.count(cpf) && !whole_new && ++lost <= 3) ADD_FAILURE() << cpf << " was told converted";
+  }
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(lost, 0);
+  // No one else in the tables.
+  for (const auto& [cpf, tables] : after) {
+    EXPECT_TRUE(imported.count(cpf)) << "records of " << cpf;
   }
 }
 
