@@ -1351,6 +1351,8 @@ TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
       }
     }
     EXPECT_TRUE(finished);
+  }
+}
 
 // Every live record of every declaration table of `data`, by CPF and table.
 std::map<std::string, std::map<int, std::vector<std::string>>> EveryTaxpayersTables(
