@@ -79,7 +79,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
             entry::LookupList list;
             list.area = store::kFolderListArea;
             list.title = Cp850("Pastas deste terminal");
-            list.columns = {{"DIRETOR", "", "@!S56", Cp850("Nome dos diretórios"), "", false}};
+            list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
             Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
             if (pick.ok() && pick->has_value()) {
               (void)field.set_value(

@@ -94,7 +94,7 @@ TEST_F(FolderDialogTest, TitlesAndStartValuesOfEachMode) {
 
 TEST_F(FolderDialogTest, F1PutsTheChosenFolderOfTheListIntoTheField) {
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 50).ok());  // seeded with the installation folder
-  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}{F1}{Enter}{Enter}"), "/data -> C:\\INST");
+  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}{F1}{Enter}{Enter}"), "/data -> C:\\inst");
 }
 
 TEST_F(FolderDialogTest, EachCheckWithItsMessageAndBackToTheFields) {

@@ -127,7 +127,7 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
   // The data folder is this terminal's only, selected, folder.
   CloseStation();
   ASSERT_EQ(RecordCount("DIRET01.DBF"), 1u);
-  ExpectFields(ReadRecord("DIRET01.DBF"), {{"SELEC", "S"}, {"DIRETOR", "C:\\INST"}});
+  ExpectFields(ReadRecord("DIRET01.DBF"), {{"SELEC", "S"}, {"DIRETOR", "C:\\inst"}});
   // The upgrade check created the declaration tables, the register among them.
   EXPECT_TRUE(env.Exists("/inst/IMP0920.DBF"));
   EXPECT_TRUE(env.Exists("/inst/IMP2120.DBF"));
@@ -334,7 +334,7 @@ TEST_F(StartupTest, AMissingWorkFolderIsReplacedByTheTerminalsOwnFolderForTheRun
   // The new data folder joined the folder list as the selected one.
   CloseStation();
   ASSERT_EQ(RecordCount("DIRET01.DBF"), 2u);
-  ExpectFields(ReadRecord("DIRET01.DBF", 2), {{"SELEC", "S"}, {"DIRETOR", "C:\\DADOS"}});
+  ExpectFields(ReadRecord("DIRET01.DBF", 2), {{"SELEC", "S"}, {"DIRETOR", "C:\\dados"}});
 }
 
 // Regression: a new terminal's work folder was the installation folder, the
