@@ -21,7 +21,7 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   const std::string keys =
       "{Enter}"                    // the empty list asks for a new gain
       "N"                          // one buyer
-      "111.111.111-11{Enter}"      // the buyer's CPF
+      "111.444.777-35{Enter}"      // the buyer's CPF
       "FULANO DE TAL{Enter}"       // and name
       "{Enter}{Enter}"             // item 0, and its box
       "Casa, na praia!{Enter}{Enter}"  // the description cleaned, and its box
@@ -48,7 +48,7 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   EXPECT_EQ(N(g, "BEM_NRO"), Num("1"));
   EXPECT_EQ(N(g, "TIPO_BEM"), Num("1"));
   EXPECT_EQ(T(g, "CPFALIEN"), kCpf);
-  EXPECT_EQ(T(g, "CPFADQ"), "111.111.111-11");
+  EXPECT_EQ(T(g, "CPFADQ"), "111.444.777-35");
   EXPECT_EQ(T(g, "NOME_ADQ"), "FULANO DE TAL");
   EXPECT_EQ(T(g, "ESPC_BEM"), "Casa na praia");
   EXPECT_EQ(T(g, "NATUOPER"), "Venda");
@@ -226,16 +226,16 @@ TEST_F(GainScreenTest, LeavingWithoutABuyerDropsTheGain) {
 TEST_F(GainScreenTest, ABuyersListThatDoesNotFitIsRefused) {
   AddTaxpayer();
   Open();
-  std::string list = "111.111.111-11," + std::string(235, 'A') + ",";  // 251 characters
+  std::string list = "111.444.777-35," + std::string(235, 'A') + ",";  // 251 characters
   ASSERT_EQ(list.size(), 251u);
   // Several buyers, the hint, the list refused, then a short one accepted.
-  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.111.111-11,BELTRANO,{Enter}"
+  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.444.777-35,BELTRANO,{Enter}"
                 "{Esc}{Esc}");
   EXPECT_TRUE(ShowedBox("Atenção! A lista dos adquirentes não cabe em 250 caracteres."))
       << ::testing::PrintToString(Boxes());
   std::vector<store::Record> gains = Live(7);
   ASSERT_EQ(gains.size(), 1u);
-  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.111.111-11,BELTRANO,");
+  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.444.777-35,BELTRANO,");
 }
 
 // The property of 150.000,00 bought on 01/07/2018 for 100.000,00, sold on
