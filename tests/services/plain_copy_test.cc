@@ -470,7 +470,8 @@ TEST_F(PlainCopyTest, RestoreRebuildsEveryIndexOfTheRegister) {
   EXPECT_EQ(op_.lines,
             (std::vector<std::string>{"Copiando para C:\\IR\\ o arquivo IMP0120.DBF",
                                       "Copiando para C:\\IR\\ o arquivo IMP0920.DBF", ""}));
-  EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
+  // The one box says where the copy went and how much of it.
+  EXPECT_EQ(op_.AllBoxes(), "Cópia recuperada em C:\\IR\\|2 arquivos copiados de E:\\|\n");
   // The restore copies the file as it is, deleted records too.
   EXPECT_EQ(BytesOf(TablePath(Data("data2"), 9)), BytesOf(TablePath(Data("pen"), 9)));
 

@@ -153,6 +153,8 @@ TEST_F(TmuxCopyTest, AnotherFoldersCopyIsBroughtBackOnlyAfterSim) {
 
   ASSERT_NO_FATAL_FAILURE(restore_up_to_the_question());
   Keys("S");
+  ASSERT_TRUE(WaitFor("Cópia recuperada em " + demo)) << Capture();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
   // The copy's records (the reopening stamps the header anew).
