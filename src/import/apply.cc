@@ -83,11 +83,18 @@ Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
 }
 
 // A shared open that waits while another station has the table exclusively
-// for a moment (a declaration being loaded or saved there).
+// for a moment (a declaration being loaded or saved there). When the wait runs
+// out, the operator is asked whether to go on waiting, as a save asks: with
+// several stations at work one of them could wait past the limit and fail
+// although its turn was coming.
 Status OpenSharedWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   const store::WaitRule rule{kImportAskAfterMs, true, store::WaitingOtherTerminal()};
-  return store::WaitWhileLocked(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); },
-                                WaitedTablePath(ctx, number));
+  for (;;) {
+    Status st = store::WaitWhileLocked(
+        ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); },
+        WaitedTablePath(ctx, number));
+    if (!st.IsLocked() || !ctx.Confirm(store::TableInUseQuestion(number, ctx.year))) return st;
+  }
 }
 
 }  // namespace internal
@@ -228,6 +235,20 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
   Held held(areas);
 
+  // The declaration table is had before the multi-record tables, as a save
+  // has it (exclusively, before them): an import holding those and waiting for
+  // it, while a save held it and waited for them, waited for each other for
+  // good. A run that still holds tables of its earlier declarations lets them
+  // go before it waits.
+  const bool touches_decl = !plan.declaration_fields.empty();
+  if (touches_decl && run != nullptr && run->holds_any() &&
+      areas.Get(kDeclarationTable) == nullptr) {
+    Status st = OpenQuiet(ctx, areas, kDeclarationTable, false);
+    if (st.IsLocked()) st = run->Commit();
+    DODU_RETURN_IF_ERROR(st);
+  }
+  if (touches_decl) DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
+
   // The register first: is the taxpayer there, and free?
   DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
   WorkArea& reg_area = *areas.Get(kRegisterTable);
@@ -290,9 +311,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   // The declaration record and the register record, prepared and locked.
   std::optional<Record> decl, old_decl;
   bool decl_new = false;
-  const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl) {
-    DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
     WorkArea& d = *areas.Get(kDeclarationTable);
     DODU_ASSIGN_OR_RETURN(decl, FindOne(d, plan.cpf));
     if (decl) {

@@ -65,6 +65,7 @@ class HeldTables {
   // begun on it. At once when already held.
   Status Hold(int number);
   bool holds(int number) const { return held_.count(number) > 0; }
+  bool holds_any() const { return !held_.empty(); }
 
   // The single-record tables (register, declaration) written in the run,
   // synced at the commit.
