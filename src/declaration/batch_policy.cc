@@ -1,7 +1,6 @@
 #include "declaration/batch_policy.h"
 
 #include "core/codepage.h"
-#include "store/replace_wait.h"
 
 namespace dodu::declaration {
 namespace {
@@ -46,14 +45,7 @@ bool BatchPolicy::Answer() {
 std::optional<bool> BatchPolicy::YesNo(const std::vector<std::string>& lines,
                                        const std::string& title) {
   Show(platform::BoxTitle(2, title), lines);
-  if (!Answer()) return false;
-  // Eight stations of one folder loading and saving at once used to fail the
-  // taxpayer whose turn was slow to come: the first "Aguarde ?" gave up.
-  static const std::string kInUse = store::TableInUseQuestion(0, "")[0].substr(0, 36);
-  if (!lines.empty() && lines[0].rfind(kInUse, 0) == 0 && waits_ < kWaitQuestions) {
-    ++waits_;
-    return true;
-  }
+  (void)Answer();
   return false;
 }
 
@@ -91,7 +83,6 @@ bool BatchPolicy::ImportQuestion(const std::vector<std::string>& lines) {
 
 void BatchPolicy::NextTaxpayer() {
   answers_ = 0;
-  waits_ = 0;
   stuck_ = false;
   messages_.clear();
 }

@@ -2,11 +2,9 @@
 // fixed answer, and every message goes to the error stream as one line
 // ("dodu2020: " + title + ": " + the lines joined, in UTF-8).
 //
-// The answers: every confirmation "no" (a hand-over the program would ask
-// about is refused), but "Aguarde ?" of a declaration table another station
-// holds: a run waits its turn, as an operator would, up to kWaitQuestions of
-// those questions for one taxpayer (each comes after the save's wait), then
-// gives up; no number and no choice (as Esc on a screen); the opener's waits
+// The answers: every confirmation "no" (a wait for another terminal that asks
+// whether to go on gives up; a hand-over the program would ask about is
+// refused); no number and no choice (as Esc on a screen); the opener's waits
 // are never given up by hand, so they run to their own limits; the import's
 // own questions (whether to drop a dependant past the age limit, whether to
 // convert a departure or final-estate declaration into a rectifying one) get
@@ -33,8 +31,6 @@ namespace dodu::declaration {
 class BatchPolicy : public Prompts, public platform::MessageSink {
  public:
   static constexpr int kAnswerLimit = 200;
-  // Ten minutes of another station's turns at 30 s a question.
-  static constexpr int kWaitQuestions = 20;
 
   // `err` must outlive the policy.
   BatchPolicy(std::ostream& err, bool import_yes) : err_(err), import_yes_(import_yes) {}
@@ -78,7 +74,6 @@ class BatchPolicy : public Prompts, public platform::MessageSink {
   std::ostream& err_;
   bool import_yes_;
   int answers_ = 0;
-  int waits_ = 0;
   bool stuck_ = false;
   std::vector<std::string> messages_;
 };
