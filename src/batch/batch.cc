@@ -220,10 +220,18 @@ bool Turn::Load(const std::string& cpf, int option) {
   req.name = (*reg)->GetText("NOMECONTR").value_or("");
   req.menu_option = option;
   if (Status s = session_.Load(req); !s.ok()) {
-    Fail(cpf, "a declaração não foi aberta: " + s.ToString());
+    Fail(cpf, "a declaração não foi aberta: " + OperatorReason(s));
     return false;
   }
   return true;
+}
+
+std::string OperatorReason(const Status& s) {
+  const std::string& m = s.message();
+  const bool held = m.find("in use by another station") != std::string::npos ||
+                    m.find("held exclusively by another station") != std::string::npos;
+  if (!held) return s.ToString();
+  return "outro terminal está usando o arquivo " + platform::BaseName(m.substr(0, m.find(": ")));
 }
 
 std::string WholeFolder(platform::Env& env, const std::string& given) {

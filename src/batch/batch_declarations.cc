@@ -115,7 +115,7 @@ bool CalculateAndSave(Turn& turn, declaration::DeclarationSession& session,
   }
   declaration::SaveReport r = session.SaveAll(declaration::SaveMode::kFinal);
   if (!r.ok()) {
-    turn.Fail(cpf, "o salvamento parou: " + r.status.ToString() + "; tabelas salvas: " +
+    turn.Fail(cpf, "o salvamento parou: " + OperatorReason(r.status) + "; tabelas salvas: " +
                        Tables(r.saved) + "; não salvas: " + Tables(r.not_saved) +
                        " (rode o comando de novo para completar)");
     return false;

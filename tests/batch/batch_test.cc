@@ -463,7 +463,12 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
     ASSERT_TRUE(held.ok()) << held.status().ToString();
     Outcome o = Batch("calc " + Folders() + " 11144477735");
     EXPECT_EQ(o.rc, 1) << o.out;
-    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta: outro terminal está usando o "
+                         "arquivo IMP0220.DBF"),
+              std::string::npos)
+        << o.err;
+    // In the operator's language only.
+    EXPECT_EQ(o.err.find("another station"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }
   EXPECT_TRUE(data() == before) << "a refused table changed the data folder";

@@ -73,6 +73,10 @@ class Turn {
   std::ostream& err_;
 };
 
+// Why a taxpayer could not go on, as a line of the run: a table another
+// station holds is named in Portuguese only, as the screens name it.
+std::string OperatorReason(const Status& s);
+
 // `given` (as typed, perhaps relative) made whole from the current folder, in
 // the case the folder has on disk when it exists.
 std::string WholeFolder(platform::Env& env, const std::string& given);
