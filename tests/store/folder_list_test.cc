@@ -129,7 +129,7 @@ TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
   EXPECT_EQ(reg->table().path(), "/srv/clientes/IMP0920.DBF");
   EXPECT_EQ(reg->active_order(), 2);
   OPENER_ASSERT_OK(config.Top());
-  EXPECT_EQ(*config.Current()->GetTrimmed("ROTADOANO"), "C:\\SRV\\CLIENTES");
+  EXPECT_EQ(*config.Current()->GetTrimmed("ROTADOANO"), "C:\\srv\\clientes");
 }
 
 TEST_F(FolderListTest, MudadirFindsTheTaxpayerInTheOtherFolder) {
