@@ -317,8 +317,10 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "  ");
 
   // "Sim": the load retries with the waiting text until the other lets go.
+  // Polls are counted from here: the first load's wait polled already.
+  const int before = st.wait.polls;
   st.wait.on_poll = [&](int poll) {
-    if (poll == 3) other->reset();
+    if (poll == before + 3) other->reset();
     return false;
   };
   D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
