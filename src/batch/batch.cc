@@ -1,5 +1,6 @@
 #include "batch/batch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
 #include "import/import_file.h"
+#include "platform/paths.h"
+#include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/reindex.h"
 #include "store/work_areas.h"
@@ -32,6 +35,7 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.current_folder = o.installation;
   so.home_folder = o.installation;
   so.data_folder = o.data;
+  so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
   return declaration::StartStation(st, so, none);
 }
@@ -216,10 +220,60 @@ bool Turn::Load(const std::string& cpf, int option) {
   req.name = (*reg)->GetText("NOMECONTR").value_or("");
   req.menu_option = option;
   if (Status s = session_.Load(req); !s.ok()) {
-    Fail(cpf, "a declaração não foi aberta: " + s.ToString());
+    Fail(cpf, "a declaração não foi aberta: " + OperatorReason(s));
     return false;
   }
   return true;
+}
+
+std::string OperatorReason(const Status& s) {
+  const std::string& m = s.message();
+  const bool held = m.find("in use by another station") != std::string::npos ||
+                    m.find("held exclusively by another station") != std::string::npos;
+  if (!held) return s.ToString();
+  return "outro terminal está usando o arquivo " + platform::BaseName(m.substr(0, m.find(": ")));
+}
+
+std::string WholeFolder(platform::Env& env, const std::string& given) {
+  // Lexically: "." and ".." taken away, separators not doubled.
+  std::vector<std::string> parts;
+  const std::string joined = given.empty() || given[0] != '/' ? env.CurrentFolder() + "/" + given : given;
+  for (size_t i = 0; i < joined.size();) {
+    const size_t j = std::min(joined.find('/', i), joined.size());
+    const std::string part = joined.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string whole;
+  for (const std::string& p : parts) whole += "/" + p;
+  if (whole.empty()) whole = "/";
+  Result<std::string> on_disk = platform::ResolveExisting(env, whole);
+  return on_disk.ok() ? *on_disk : whole;
+}
+
+std::string NotStationFolders(platform::Env& env, const BatchOptions& o) {
+  const store::NameContext names{declaration::kCanoAtual, o.terminal, 0};
+  const auto file_of = [&](int number) {
+    return store::TableFileName(*store::FindTable(number), names) + ".DBF";
+  };
+  const auto holds = [&](const std::string& folder, const std::string& file) {
+    Result<std::string> found = platform::ResolveExisting(env, platform::JoinPath(folder, file));
+    return found.ok() && !env.IsDirectory(*found);
+  };
+  const std::string settings = file_of(42), reg = file_of(9);
+  if (!holds(o.installation, settings)) {
+    return o.installation + ": não é uma pasta de instalação do DODU2020 (falta " + settings +
+           "; batch init a prepara); nada foi gravado";
+  }
+  if (!holds(o.data, reg)) {
+    return o.data + ": não é uma pasta de dados do DODU2020 (falta " + reg +
+           "; batch init a prepara); nada foi gravado";
+  }
+  return "";
 }
 
 int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std::ostream& err) {
@@ -276,6 +330,17 @@ Status CompleteInterruptedImports(declaration::StationContext& st, std::ostream&
 
 int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
   declaration::StationContext& st = b.st;
+  // The register alone would list a folder that has lost a declaration table
+  // as if it were whole.
+  int missing = 0;
+  for (int n = 1; n <= 21; ++n) {
+    const std::string file = store::TableFileName(*store::FindTable(n), st.ctx.names()) + ".DBF";
+    if (!platform::ResolveExisting(st.env, platform::JoinPath(st.ctx.data_folder, file)).ok()) {
+      err << "dodu2020: Falta o arquivo " << file << " na pasta de dados " << st.ctx.data_folder
+          << '\n';
+      ++missing;
+    }
+  }
   BatchOptions every = o;
   every.all = true;
   every.operands.clear();
@@ -296,7 +361,7 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
         << Plain(rec.GetNumber("ESTATUS").value_or(core::Decimal()), 0) << '\t'
         << Plain(rec.GetNumber("IMPPGRE").value_or(core::Decimal())) << '\n';
   }
-  return 0;
+  return missing == 0 ? 0 : 1;
 }
 
 int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
@@ -308,13 +373,16 @@ int BatchReindex(BatchStation& b, const BatchOptions& o, std::ostream& out, std:
     return 1;
   }
   if (r->blocked_by) {
-    err << "dodu2020: " << o.data << ": a declaration is open at terminal " << *r->blocked_by
-        << "; nothing was rebuilt\n";
+    err << "dodu2020: " << o.data << ": uma declaração está aberta no terminal " << *r->blocked_by
+        << "; nada foi reconstruído\n";
     return 1;
   }
   for (const std::string& table : r->busy)
-    err << "dodu2020: " << table << ": held by another station, not rebuilt\n";
-  if (r->failed) err << "dodu2020: " << *r->failed << ": could not be rebuilt\n";
+    err << "dodu2020: " << table << ": em uso por outra estação, não reconstruída (rode de novo)\n";
+  if (r->failed) {
+    err << "dodu2020: " << *r->failed
+        << ": não pôde ser reconstruída: " << core::Cp850ToUtf8(r->why.message()) << '\n';
+  }
   if (!r->busy.empty() || r->failed) return 1;
   out << "reindexed\t" << o.data << '\n';
   return 0;
@@ -379,13 +447,24 @@ int RunBatch(platform::Env& env, const std::vector<std::string>& args, std::ostr
     err << "dodu2020 batch: " << parsed.status().message() << '\n' << BatchUsage();
     return 2;
   }
-  const BatchOptions& o = *parsed;
+  BatchOptions o = *parsed;
+  // The settings and the folder list keep these names for later runs, from
+  // any folder.
+  o.installation = WholeFolder(env, o.installation);
+  o.data = WholeFolder(env, o.data);
+  if (!o.irpf.empty()) o.irpf = WholeFolder(env, o.irpf);
   if (o.verb == "init") return BatchInit(env, o, out, err);
   for (const std::string& folder : {o.installation, o.data}) {
     if (!env.IsDirectory(folder)) {
       err << "dodu2020: " << folder << ": pasta não encontrada\n";
       return 1;
     }
+  }
+  // Only init makes an installation or a data folder: any other verb run on
+  // a folder that is neither would fill it with tables.
+  if (std::string why = NotStationFolders(env, o); !why.empty()) {
+    err << "dodu2020: " << why << '\n';
+    return 1;
   }
   BatchStation b(env, err, o.yes);
   return RunVerb(b, o, out, err);

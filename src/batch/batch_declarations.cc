@@ -8,8 +8,11 @@
 #include "core/codepage.h"
 #include "declaration/computation_hooks.h"
 #include "declaration/handover_input.h"
+#include "declaration/reference_tables.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
+#include "handover/seal.h"
+#include "platform/paths.h"
 
 namespace dodu::batch::internal {
 namespace {
@@ -98,13 +101,33 @@ declaration::SessionSettings BatchSessionSettings(const declaration::StationCont
 
 }  // namespace
 
-int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
-  declaration::StationContext& st = b.st;
-  Result<std::vector<std::string>> cpfs = TaxpayersOf(st, o);
-  if (!cpfs.ok()) {
-    err << "dodu2020: " << cpfs.status().ToString() << '\n';
-    return 1;
+namespace {
+
+// The declaration loaded in `session` saved for good, unless it has the
+// protected status; the reason of a failure told through `turn`.
+bool CalculateAndSave(Turn& turn, declaration::DeclarationSession& session,
+                      const declaration::SessionSettings& settings, const std::string& cpf) {
+  const int status = static_cast<int>(session.vars().Number("ESTATUS").ToScaled(0));
+  if (settings.statrava >= 0 && status == settings.statrava) {
+    turn.Fail(cpf, "a declaração tem o status protegido " + std::to_string(status) +
+                       " e não foi salva");
+    return false;
   }
+  declaration::SaveReport r = session.SaveAll(declaration::SaveMode::kFinal);
+  if (!r.ok()) {
+    turn.Fail(cpf, "o salvamento parou: " + OperatorReason(r.status) + "; tabelas salvas: " +
+                       Tables(r.saved) + "; não salvas: " + Tables(r.not_saved) +
+                       " (rode o comando de novo para completar)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CalculateEach(BatchStation& b, const std::vector<std::string>& cpfs, std::ostream& err,
+                  const std::function<void(const std::string&, const core::Variables&)>& saved) {
+  declaration::StationContext& st = b.st;
   // The batch command line never writes to a spouse's register.
   declaration::ComputationHooks hooks(b.st, {.write_spouse_register = false});
   BatchDisplay display(err);
@@ -112,26 +135,27 @@ int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
   declaration::DeclarationSession session(st.ctx, st.areas, settings, hooks, display);
   Turn turn(b, session, err);
   int failed = 0;
-  for (const std::string& cpf : *cpfs) {
+  for (const std::string& cpf : cpfs) {
     const bool ok = turn.Run(cpf, 11, [&] {
-      const int status = static_cast<int>(session.vars().Number("ESTATUS").ToScaled(0));
-      if (settings.statrava >= 0 && status == settings.statrava) {
-        turn.Fail(cpf, "a declaração tem o status protegido " + std::to_string(status) +
-                           " e não foi salva");
-        return false;
-      }
-      declaration::SaveReport r = session.SaveAll(declaration::SaveMode::kFinal);
-      if (!r.ok()) {
-        turn.Fail(cpf, "o salvamento parou: " + r.status.ToString() + "; tabelas salvas: " +
-                           Tables(r.saved) + "; não salvas: " + Tables(r.not_saved) +
-                           " (rode o comando de novo para completar)");
-        return false;
-      }
-      PrintFigures(session.vars(), cpf, o.json, out);
+      if (!CalculateAndSave(turn, session, settings, cpf)) return false;
+      if (saved) saved(cpf, session.vars());
       return true;
     });
     if (!ok) ++failed;
   }
+  return failed;
+}
+
+int BatchCalc(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
+  Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
+  if (!cpfs.ok()) {
+    err << "dodu2020: " << cpfs.status().ToString() << '\n';
+    return 1;
+  }
+  const int failed =
+      CalculateEach(b, *cpfs, err, [&](const std::string& cpf, const core::Variables& v) {
+        PrintFigures(v, cpf, o.json, out);
+      });
   return failed == 0 ? 0 : 1;
 }
 
@@ -154,7 +178,12 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   BatchDisplay display(err);
   declaration::DeclarationSession session(st.ctx, st.areas, BatchSessionSettings(st), hooks, display);
   Turn turn(b, session, err);
+  // Every seal of the run in one Java machine, when our launcher is installed
+  // beside the program (else one Java per seal).
+  handover::SealMachine seal_machine(
+      st.env, platform::JoinPath(declaration::RunningProgramFolder(), handover::kSealLauncherJar));
   handover::WriteOptions state;
+  state.seal_machine = &seal_machine;
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {

@@ -34,6 +34,7 @@ class BatchObserver : public import::RunObserver {
   }
   void Converted(const import::ListingEntry& entry, const import::ImportOutcome& outcome) override {
     ++converted;
+    if (!outcome.report.register_added) replaced.push_back(entry.cpf);
     out_ << entry.cpf << "\tconvertido\n";
     for (const std::string& note : outcome.notes) {
       err_ << "dodu2020: " << entry.cpf << ": " << core::Cp850ToUtf8(note) << '\n';
@@ -50,6 +51,8 @@ class BatchObserver : public import::RunObserver {
   }
 
   int failed = 0, converted = 0;
+  // Taxpayers registered before, whose figures belong to the old declaration.
+  std::vector<std::string> replaced;
 
  private:
   declaration::BatchPolicy& policy_;
@@ -175,6 +178,17 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   if (observer.converted > 0) {
     (void)store::REORG(st.ctx, st.areas, st.ctx.data_folder, 3, held.written());
     st.areas.CloseAll();
+  }
+  // A declaration imported over one the register already had is calculated
+  // again, so that its figures (the register's balance, the summary of the
+  // declaration record) are the new file's.
+  if (!observer.replaced.empty()) {
+    const int not_calculated = CalculateEach(b, observer.replaced, err, nullptr);
+    if (not_calculated > 0) {
+      err << "dodu2020: " << not_calculated
+          << " declaração(ões) importada(s) sem o novo cálculo; rode batch calc para elas\n";
+      failed += not_calculated;
+    }
   }
   return failed + observer.failed == 0 ? 0 : 1;
 }

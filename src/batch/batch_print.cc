@@ -9,6 +9,7 @@
 #include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "platform/env.h"
+#include "platform/local_file_kind.h"
 #include "platform/paths.h"
 #include "print/pdf_renderer.h"
 #include "print/print_output.h"
@@ -43,6 +44,24 @@ std::string Refusal(int report) {
          "capital)";
 }
 
+// Why the PDF cannot be written at `path`, or "": the PDF replaces a regular
+// file only. A link is refused wherever it points (the rename would put the
+// PDF in its place), and so are a folder, a device, a FIFO and a socket.
+std::string NotAPdfTarget(const std::string& path) {
+  switch (platform::KindOfLocalFile(path)) {
+    case platform::LocalFileKind::kMissing:
+    case platform::LocalFileKind::kRegular:
+      return "";
+    case platform::LocalFileKind::kDirectory:
+      return "é uma pasta, não um arquivo PDF";
+    case platform::LocalFileKind::kLink:
+      return "é um link; o PDF só é gravado num arquivo comum";
+    case platform::LocalFileKind::kOther:
+      break;
+  }
+  return "é um dispositivo ou outro arquivo especial; o PDF só é gravado num arquivo comum";
+}
+
 }  // namespace
 
 int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err) {
@@ -59,8 +78,8 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << pdf_folder << ": pasta não encontrada\n";
     return 1;
   }
-  if (st.env.IsDirectory(o.pdf)) {
-    err << "dodu2020: " << o.pdf << ": é uma pasta, não um arquivo PDF\n";
+  if (std::string why = NotAPdfTarget(o.pdf); !why.empty()) {
+    err << "dodu2020: " << o.pdf << ": " << why << '\n';
     return 1;
   }
   Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
@@ -113,6 +132,12 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   if (run->printed.empty()) {
     (void)st.env.Remove(job_path);
     err << "dodu2020: nenhum contribuinte impresso; " << o.pdf << " não foi gravado\n";
+    return 1;
+  }
+  // Checked again: the run may have taken long.
+  if (std::string why = NotAPdfTarget(o.pdf); !why.empty()) {
+    (void)st.env.Remove(job_path);
+    err << "dodu2020: " << o.pdf << ": " << why << '\n';
     return 1;
   }
   print::PdfOptions pdf;

@@ -59,4 +59,17 @@ std::string TiraPonto(std::string_view value) {
   return out;
 }
 
+std::string FormatPhone(std::string_view number, std::string_view area_code) {
+  std::string digits = TiraPonto(number);
+  if (digits.empty()) return "";
+  if (digits.size() > 4) {
+    const size_t cut = digits.size() - 4;
+    digits = digits.substr(0, cut) + '-' + digits.substr(cut);
+  }
+  std::string area = TiraPonto(area_code);
+  // Area codes were kept with a leading zero for long-distance calls ("011").
+  while (area.size() > 2 && area[0] == '0') area.erase(0, 1);
+  return area.empty() ? digits : "(" + area + ") " + digits;
+}
+
 }  // namespace dodu::core

@@ -39,6 +39,12 @@ std::string PoePonto(std::string_view value, int mode = 0, int payment_code = 0)
 // TIRA_PONTO(value): the digits of the value, in order.
 std::string TiraPonto(std::string_view value);
 
+// A telephone number as it is read aloud: its digits with a "-" before the
+// last four ("3333-4444", "94444-5555"), after the area code in parentheses
+// when one is given ("(11) 4444-5555"). A number of fewer than five digits is
+// its digits alone; no digits at all give "" (with or without an area code).
+std::string FormatPhone(std::string_view number, std::string_view area_code = {});
+
 }  // namespace dodu::core
 
 #endif  // DODU_CORE_ID_FORMAT_H_

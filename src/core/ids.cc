@@ -78,6 +78,12 @@ std::optional<std::string> CpfDigits(std::string_view base9) {
   return TwoDigits(first * 10 + second);
 }
 
+bool IsValidCpf(std::string_view cpf11) {
+  if (!AllDigits(cpf11, 11)) return false;
+  if (cpf11.find_first_not_of(cpf11[0]) == std::string_view::npos) return false;
+  return CpfDigits(cpf11.substr(0, 9)) == cpf11.substr(9);
+}
+
 std::optional<std::string> CaepfDigits(std::string_view base12) {
   if (!AllDigits(base12, 12)) return std::nullopt;
   // Weights 9, 8, ... 2, 9, 8 ... walking from the last digit to the first.
@@ -171,8 +177,13 @@ bool ValCpf(platform::MessageSink& sink, std::string_view value, bool required, 
     }
     return false;
   }
-  if (Sub(value, base_len, 2) == *digits) return true;
   std::string number(Sub(value, 0, base_len + 2));
+  if (Sub(value, base_len, 2) == *digits) {
+    if (caepf || IsValidCpf(number)) return true;
+    ErrorBox(sink, {Cp850("ATENÇÃO! CPF ") + Transform(number, kCpfPicture) +
+                    Cp850(" está incorreto. ")});
+    return false;
+  }
   WrongDigits(sink, caepf ? "CAEPF" : "CPF", Transform(number, caepf ? kCaepfPicture : kCpfPicture),
               *digits);
   return false;

@@ -24,6 +24,10 @@ namespace dodu::core {
 // ---- Pure check digits (nullopt when the base is not all digits of the right count)
 // CPF: the two digits of a 9-digit base.
 std::optional<std::string> CpfDigits(std::string_view base9);
+// A whole CPF of 11 digits whose check digits hold and that is not one digit
+// repeated (000.000.000-00, 111.111.111-11 ... pass the digits' rule but are
+// no one's number).
+bool IsValidCpf(std::string_view cpf11);
 // CAEPF: the two digits of a 12-digit base.
 std::optional<std::string> CaepfDigits(std::string_view base12);
 // CNPJ: the two digits of a 12-digit base.
@@ -59,6 +63,8 @@ using TaxpayerNameHook = std::function<void(const std::string& name)>;
 //   "ATENÇÃO! CAEPF está incompleto.".
 // - Wrong digits: "ATENÇÃO! CPF " + punctuated number + " está incorreto. " /
 //   "O dígito para esse número é:" + the right digits (CAEPF alike).
+// - One digit repeated eleven times (right digits, but no one's number):
+//   "ATENÇÃO! CPF " + punctuated number + " está incorreto. ".
 bool ValCpf(platform::MessageSink& sink, std::string_view value, bool required,
             CpfMode mode = CpfMode::kCpf, const TaxpayerNameHook& on_clear_name = nullptr);
 

@@ -328,7 +328,12 @@ Status CalcJu(Darf& darf, std::span<const tax::SelicRow> selic, const Date& toda
   return Status::Ok();
 }
 
-bool BelowMinimum(const Darf& darf) { return darf.total < Decimal::FromInt(10); }
+bool BelowMinimum(const Darf& darf) {
+  // The total is the principal plus the charges once CALCJU has run; until
+  // then (or when it could not run: a SELIC month missing for the payment
+  // date) it is 0.00, and a quota of 617.82 was marked as one not to pay.
+  return std::max(darf.total, darf.principal) < Decimal::FromInt(10);
+}
 
 ValidUntil ValidUntilOf(const Darf& darf) {
   const Date month_end = tax::UltimoDia(darf.payment.month(), darf.payment.year(), 1);

@@ -172,7 +172,8 @@ Result<int> GainFirstMonth(const GainRow& gain);
 // with the tax library's kNotFound and leaves the DARF untouched.
 Status CalcJu(Darf& darf, std::span<const tax::SelicRow> selic, const Date& today);
 
-// Whether the total decides "VALOR INFERIOR R$ 10,00 - NAO PAGAR" (below 10.00).
+// Whether the total decides "VALOR INFERIOR R$ 10,00 - NAO PAGAR" (below 10.00);
+// the principal when the total has not been computed.
 bool BelowMinimum(const Darf& darf);
 
 // "Valido p/ pagamento ": the word and date of the slip's row 19.

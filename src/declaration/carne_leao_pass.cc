@@ -1,5 +1,7 @@
 #include "declaration/carne_leao_pass.h"
 
+#include <algorithm>
+
 #include "declaration/session.h"
 #include "declaration/station.h"
 #include "declaration/work_copy_rows.h"
@@ -110,6 +112,14 @@ Result<store::RecNo> AppendCarneRow(store::OpenerContext& ctx, store::WorkArea& 
   return n;
 }
 
+Status DeleteCarneRow(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
+  DODU_RETURN_IF_ERROR(area.GoTo(n));
+  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, kLockSeconds));
+  Status st = area.table().SetDeleted(n, true);
+  area.table().UnlockRecord(n);
+  return st;
+}
+
 Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
                                                  store::WorkAreas& areas) {
   std::vector<tax::SelicRow> out;
@@ -167,16 +177,29 @@ Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassIn
   DODU_ASSIGN_OR_RETURN(std::vector<tax::SelicRow> selic, ReadSelicRows(ctx, session.areas()));
 
   const std::string person = Trim(vars.Text("CPFDEPEN"));
-  std::optional<size_t> at = out.table.Find(person);
-  const bool had_row = at.has_value();
-  if (!had_row) {
+  auto add_fresh = [&out](const std::string& cpfdepen) {
     tax::CarneRow fresh;
-    fresh.cpfdepen = person;
+    fresh.cpfdepen = cpfdepen;
     out.table.rows.push_back(fresh);
     out.table.recnos.push_back(store::RecNo{0});
-    at = out.table.rows.size() - 1;
-  }
+    return out.table.rows.size() - 1;
+  };
+  std::optional<size_t> at = out.table.Find(person);
+  if (!at) at = add_fresh(person);
   out.current = *at;
+
+  // In the modes that build the tables from the lines, every person with
+  // lines gets his table whether or not his screen was ever opened (lines of
+  // a CPF that is no dependant wait for the dependants list to name him).
+  const bool from_lines = tax::FromLines(tax::FillModeOf(vars.Number("CAL_AUTO")));
+  if (from_lines) {
+    for (const std::string& p : tax::PersonsWithLines(lines)) {
+      const bool listed = p.empty() || std::any_of(dependants.begin(), dependants.end(),
+                                                   [&p](const Dependant& d) { return d.cpf == p; });
+      if (listed && !out.table.Find(p)) add_fresh(p);
+    }
+  }
+  const std::vector<tax::CarneRow> before = out.table.rows;
 
   tax::CarneSetting setting;
   setting.dependants = out.dependants;
@@ -187,13 +210,32 @@ Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassIn
   out.outcome =
       tax::FdeLeao(vars, out.table.rows, out.current, lines, payments, setting, input.pass);
 
-  const tax::CarneRow& row = out.table.rows[out.current];
-  if (had_row) {
-    DODU_RETURN_IF_ERROR(WriteCarneRow(ctx, *carne, out.table.recnos[out.current], row));
-  } else if (input.always_append || HoldsSomething(row)) {
-    DODU_ASSIGN_OR_RETURN(out.table.recnos[out.current],
-                          AppendCarneRow(ctx, *carne, session.cpf(), row));
+  // Each row back into table 12: a new one only when it holds something (or is
+  // the screen's), a row of these modes left with nothing goes, and the
+  // others are rewritten when they changed (the current one always).
+  CarneTable kept;
+  size_t kept_current = 0;
+  for (size_t i = 0; i < out.table.rows.size(); ++i) {
+    const tax::CarneRow& row = out.table.rows[i];
+    store::RecNo n = out.table.recnos[i];
+    const bool wanted = HoldsSomething(row) || (i == out.current && input.always_append);
+    if (n.value == 0) {
+      if (wanted) {
+        DODU_ASSIGN_OR_RETURN(n, AppendCarneRow(ctx, *carne, session.cpf(), row));
+      }
+    } else if (!wanted && from_lines) {
+      DODU_RETURN_IF_ERROR(DeleteCarneRow(ctx, *carne, n));
+      n = store::RecNo{0};
+    } else if (i == out.current || row.v != before[i].v) {
+      DODU_RETURN_IF_ERROR(WriteCarneRow(ctx, *carne, n, row));
+    }
+    if (n.value == 0 && i != out.current) continue;
+    if (i == out.current) kept_current = kept.rows.size();
+    kept.rows.push_back(row);
+    kept.recnos.push_back(n);
   }
+  out.table = std::move(kept);
+  out.current = kept_current;
 
   std::vector<tax::RowChange> changes;
   for (const tax::LineUpdate& u : out.outcome.line_updates) {

@@ -49,6 +49,9 @@ Status WriteCarneRow(store::OpenerContext& ctx, store::WorkArea& area, store::Re
 Result<store::RecNo> AppendCarneRow(store::OpenerContext& ctx, store::WorkArea& area,
                                     const std::string& cpf, const tax::CarneRow& row);
 
+// Marks record `n` deleted under its lock.
+Status DeleteCarneRow(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n);
+
 // The SELIC rates of table 51 (opened shared when it is not open). An absent
 // or empty table gives no rows.
 Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
@@ -67,19 +70,23 @@ struct LeaoPassInput {
   tax::CarnePass pass = tax::CarnePass::kScreen;
   core::Date today;             // HOJE: DF_PAGTO is the last business day of its month
   bool inverse_cursor = false;  // mode 4 with the grid's cursor on the cash book or right of it
-  // The person has no row of table 12: append one (the screen), or only when
-  // the recomputation leaves something in it (the passes of loading and saving).
+  // The person's row is kept (appended when missing) even when it holds
+  // nothing: the screen's. Otherwise a row is made only when the
+  // recomputation leaves something in it, and in fill modes 1 and 3 a row left
+  // with nothing goes (the passes of loading and saving).
   bool always_append = false;
 };
 struct LeaoPassResult {
   tax::CarneOutcome outcome;
-  CarneTable table;    // as written
+  CarneTable table;    // as written; the person's row has RecNo 0 when it has none
   size_t current = 0;  // the person's row in `table`
   int dependants = 0;  // counted from table 03
 };
 // FDE_LEAO: stores the grid into the person's row, recomputes (the figures
-// land in the variables, the grid included) and writes the person's row and
-// the income lines the ledger mode re-dated. A missing SELIC month is no
+// land in the variables, the grid included) and writes the rows and the
+// income lines the ledger mode re-dated. In fill modes 1 and 3 every person
+// with lines (the titular, the dependants of table 03) gets his row rebuilt,
+// whether or not his screen was ever open. A missing SELIC month is no
 // failure: outcome.correction says it and kind 7 stays 0. Errors: a work copy
 // that is not open (kNotFound), the store's, a refused lock (kLocked).
 Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassInput& input);

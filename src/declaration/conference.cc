@@ -241,15 +241,16 @@ std::string CheckingStatusLine(housekeeping::Stage stage) {
   return head + line.substr(kErrorColumn);
 }
 
+// The counts carry their headings: the line replaces the one that showed them.
 std::string CheckedStatusLine(const ConferenceCounts& c) {
   auto count = [](int n) { return core::Transform(core::Decimal::FromInt(n), "@ 99"); };
   std::string line = "Conferido.  Resultado =======>  ";
   PadTo(line, kErrorColumn);
-  line += count(c.errors);
+  line += "Erro " + count(c.errors);
   PadTo(line, kDangerColumn);
-  line += count(c.dangers);
+  line += "Perigo " + count(c.dangers);
   PadTo(line, kAttentionColumn);
-  line += count(c.attentions);
+  line += "Atenção " + count(c.attentions);
   return line;
 }
 

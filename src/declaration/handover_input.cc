@@ -146,7 +146,11 @@ handover::HandoverSettings StationHandoverSettings(const StationContext& st,
   h.option_code = option_code;
   h.set_status = menu.env_stat == 1;
   h.transmitted_status = menu.opc_tran;
-  h.seal.start_folder = st.dirinst.empty() ? st.ctx.installation_folder : st.dirinst;
+  // The seal tool is looked for in the installation folder (with --demo, the
+  // demonstration's folder), where the office puts it beside the settings,
+  // whatever folder the station was started from; then in the official
+  // program's folder.
+  h.seal.start_folder = st.ctx.installation_folder;
   h.seal.official_folder = h.official_folder;
   return h;
 }

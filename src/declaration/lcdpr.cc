@@ -165,7 +165,7 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
   t.email = VarText(v, "EMAIL");
   const std::string uf = Upper(Trimmed(t.uf));
   if (uf != "EX") {
-    t.municipality_code = handover::FindMunicipalityCode(
+    t.municipality_code = handover::FindMunicipalityIbgeCode(
         st.env, st.ctx.installation_folder, Trimmed(VarText(v, "MUNICIPIO")), uf);
     t.municipality_unknown = t.municipality_code.empty();
   }

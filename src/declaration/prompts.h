@@ -29,6 +29,12 @@ class Prompts {
   // with Esc (the caller then changes nothing).
   virtual std::optional<bool> YesNo(const std::vector<std::string>& lines,
                                     const std::string& title) = 0;
+  // A yes/no question whose yes destroys data (deleting declarations): the
+  // screens start it on "Não". Default: YesNo.
+  virtual std::optional<bool> ConfirmDestructive(const std::vector<std::string>& lines,
+                                                 const std::string& title) {
+    return YesNo(lines, title);
+  }
   // A one-field window asking a whole number of at most `digits` digits, starting
   // at `initial`. nullopt on Esc.
   virtual std::optional<int> Number(const std::string& prompt, const std::string& title,

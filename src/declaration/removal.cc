@@ -2,6 +2,7 @@
 #include "declaration/removal.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +10,8 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "import/apply.h"
+#include "import/logged_change.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
@@ -72,6 +75,55 @@ Result<std::optional<store::Record>> LiveRegisterRecord(store::WorkArea& reg,
   return out;
 }
 
+// The records a deletion or a recall changes, per taxpayer: each written at
+// its number with its deletion flag set or cleared, under one intent log.
+class Images {
+ public:
+  void Put(const std::string& cpf, int table, uint32_t recno, const store::Record& now,
+           bool deleted) {
+    store::Record changed = now;
+    changed.set_deleted(deleted);
+    Add(after_[cpf], table, recno, changed.bytes());
+    Add(before_[cpf], table, recno, now.bytes());
+  }
+  // One record of a one-record table (the register's rural marks).
+  void PutSingle(const std::string& cpf, int table, const store::Record& now,
+                 const store::Record& changed) {
+    after_[cpf].push_back({table, true, {changed.bytes()}, {}});
+    before_[cpf].push_back({table, true, {now.bytes()}, {}});
+  }
+  bool empty() const { return after_.empty(); }
+
+  // The change, the register last in each taxpayer's part.
+  import::LoggedChange Change(std::function<store::WorkArea*(int)> area_of) const {
+    import::LoggedChange c;
+    for (const auto& [cpf, tables] : after_) c.after.push_back(Image(cpf, tables));
+    for (const auto& [cpf, tables] : before_) c.before.push_back(Image(cpf, tables));
+    c.area_of = std::move(area_of);
+    return c;
+  }
+
+ private:
+  static void Add(std::vector<import::JournalTable>& tables, int table, uint32_t recno,
+                  std::string bytes) {
+    if (tables.empty() || tables.back().number != table) tables.push_back({table, false, {}, {}});
+    tables.back().records.push_back(std::move(bytes));
+    tables.back().at.push_back(recno);
+  }
+  static import::DeclarationImage Image(const std::string& cpf,
+                                        const std::vector<import::JournalTable>& tables) {
+    import::DeclarationImage image{cpf, {}};
+    for (const import::JournalTable& t : tables) {
+      if (t.number != kRegister) image.tables.push_back(t);
+    }
+    for (const import::JournalTable& t : tables) {
+      if (t.number == kRegister) image.tables.push_back(t);
+    }
+    return image;
+  }
+  std::map<std::string, std::vector<import::JournalTable>> after_, before_;
+};
+
 // The tables of a run held alone, closed when it ends.
 class HeldTables {
  public:
@@ -131,17 +183,27 @@ class HeldTables {
     return std::optional<std::string>();
   }
 
-  // Marks (or recalls) every record of the CPFs in `cpfs` in each table held;
-  // answers how many changed.
-  Result<int> SetDeleted(const std::set<std::string>& cpfs, bool deleted) {
+  // The open area of table `number`, nullptr when it is not held.
+  store::WorkArea* Area(int number) {
+    for (int a : opened_) {
+      if (a == store::kRemovalFirstArea + number) return areas_.Get(a);
+    }
+    return nullptr;
+  }
+
+  // Every record of the CPFs in `cpfs` not yet marked as `deleted`, in each
+  // table held, put into `change` marked so (`after`) and as it is (`before`);
+  // answers how many.
+  Result<int> Collect(const std::set<std::string>& cpfs, bool deleted, Images& change) {
     int changed = 0;
     for (int a : opened_) {
+      const int number = a - store::kRemovalFirstArea;
       store::Table& t = areas_.Get(a)->table();
       DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
       for (uint32_t n = 1; n <= count; ++n) {
         DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
         if (r.deleted() == deleted || cpfs.count(Trimmed(r, "CPF")) == 0) continue;
-        DODU_RETURN_IF_ERROR(t.SetDeleted(store::RecNo{n}, deleted));
+        change.Put(Trimmed(r, "CPF"), number, n, r, deleted);
         ++changed;
       }
     }
@@ -217,6 +279,18 @@ void TellRefusal(Prompts& prompts, const RemovalReport& report) {
   }
 }
 
+// The changes of the folder cut short, completed before a run has the
+// tables: a log completed after a deletion would bring records back.
+Status CompleteInterrupted(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  for (int n = 1; n <= 21; ++n) {
+    if (n != kRegister) areas.Close(n);
+  }
+  store::WorkAreas own;
+  Status st = import::RecoverInterruptedImports(ctx, own).status();
+  own.CloseAll();
+  return st;
+}
+
 std::string FolderShown(store::OpenerContext& ctx) {
   return store::FolderListName(ctx, ctx.data_folder);
 }
@@ -248,6 +322,7 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
     }
   }
 
+  DODU_RETURN_IF_ERROR(CompleteInterrupted(ctx, areas));
   HeldTables held(ctx, areas);
   DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy, held.Open(RemovalTables(scope)));
   if (busy) {
@@ -261,22 +336,28 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
     store::OpenerContext& ctx;
     ~ClearStatus() { ctx.sink.StatusText(""); }
   } clear{ctx};
-  DODU_ASSIGN_OR_RETURN(report.records, held.SetDeleted(wanted, true));
-
+  // Every record of the taxpayers and their register records (under the
+  // register's file lock, so that they are read as they are written), as one
+  // change under one intent log.
+  Images images;
+  DODU_ASSIGN_OR_RETURN(report.records, held.Collect(wanted, true, images));
   RegisterLock lock(*reg);
   DODU_RETURN_IF_ERROR(lock.Take(ctx));
   DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
   for (auto& [n, r] : records) {
     if (r.deleted() || wanted.count(Trimmed(r, "CPF")) == 0) continue;
     if (scope == RemovalScope::kDeclaration) {
-      DODU_RETURN_IF_ERROR(reg->table().SetDeleted(n, true));
+      images.Put(Trimmed(r, "CPF"), kRegister, n.value, r, true);
       ++report.records;
     } else {
-      DODU_RETURN_IF_ERROR(r.PutText("TEMRURAL", "N"));
-      DODU_RETURN_IF_ERROR(r.PutText("ATV_BRASIL", ""));
-      DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
+      store::Record changed = r;
+      DODU_RETURN_IF_ERROR(changed.PutText("TEMRURAL", "N"));
+      DODU_RETURN_IF_ERROR(changed.PutText("ATV_BRASIL", ""));
+      if (changed.bytes() != r.bytes()) images.PutSingle(Trimmed(r, "CPF"), kRegister, r, changed);
     }
   }
+  DODU_RETURN_IF_ERROR(import::WriteLoggedChange(
+      ctx, images.Change([&](int n) { return n == kRegister ? reg : held.Area(n); })));
   return report;
 }
 
@@ -288,7 +369,7 @@ Result<bool> RemoveOneTaxpayer(store::OpenerContext& ctx, store::WorkAreas& area
   if (!rec) return false;
   const std::string name = FirstChars(rec->GetText("NOMECONTR").value_or(""), 20);
   std::optional<bool> yes =
-      prompts.YesNo({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
+      prompts.ConfirmDestructive({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
                      Cp850("Na pasta ") + FolderShown(ctx)},
                     title);
   if (!yes.value_or(false)) return false;
@@ -316,6 +397,7 @@ Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkA
     if (r.deleted()) continue;
     any = true;
     if (Trimmed(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
+    start.impre_before.emplace_back(n.value, r.GetText("IMPRE").value_or(""));
     if (Trimmed(r, "IMPRE") == "N") continue;
     DODU_RETURN_IF_ERROR(r.PutText("IMPRE", "N"));
     DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
@@ -329,20 +411,33 @@ Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkA
   return start;
 }
 
-Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                   Prompts& prompts, RemovalScope scope, bool rural_only,
-                                   const std::string& title) {
+Result<bool> RemoveMarkedTaxpayers(
+    store::OpenerContext& ctx, store::WorkAreas& areas, Prompts& prompts, RemovalScope scope,
+    bool rural_only, const std::string& title,
+    const std::vector<std::pair<uint32_t, std::string>>& impre_before) {
   DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
-  DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
   std::set<std::string> marked;
-  for (const auto& [n, r] : records) {
-    if (r.deleted() || Trimmed(r, "IMPRE") != "S") continue;
-    if (rural_only && Trimmed(r, "TEMRURAL") != "S") continue;
-    marked.insert(Trimmed(r, "CPF"));
+  {
+    RegisterLock lock(*reg);
+    if (!impre_before.empty()) DODU_RETURN_IF_ERROR(lock.Take(ctx));
+    DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
+    for (const auto& [n, r] : records) {
+      if (r.deleted() || Trimmed(r, "IMPRE") != "S") continue;
+      if (rural_only && Trimmed(r, "TEMRURAL") != "S") continue;
+      marked.insert(Trimmed(r, "CPF"));
+    }
+    // The print run's marks as they were before the list borrowed them.
+    for (const auto& [n, impre] : impre_before) {
+      if (n == 0 || n > records.size()) continue;
+      store::Record r = records[n - 1].second;
+      if (r.GetText("IMPRE").value_or("") == impre) continue;
+      DODU_RETURN_IF_ERROR(r.PutText("IMPRE", impre));
+      DODU_RETURN_IF_ERROR(reg->table().Write(store::RecNo{n}, r));
+    }
   }
   if (marked.empty()) return false;
   const size_t n = marked.size();
-  std::optional<bool> yes = prompts.YesNo(
+  std::optional<bool> yes = prompts.ConfirmDestructive(
       {Cp850("Confirma a Exclusão de ") + std::to_string(n) + " contribuinte" +
            (n > 1 ? "s" : "") + "?",
        "da pasta " + FolderShown(ctx)},
@@ -356,6 +451,10 @@ Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& 
     return false;
   }
   return true;
+}
+
+std::string RecoveredLine(int n) {
+  return std::to_string(n) + (n == 1 ? " declaração recuperada" : " declarações recuperadas");
 }
 
 std::string NotRecoveredLine(const std::string& cpf) {
@@ -399,6 +498,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
     }
   }
   {
+    DODU_RETURN_IF_ERROR(CompleteInterrupted(ctx, areas));
     HeldTables held(ctx, areas);
     DODU_ASSIGN_OR_RETURN(std::optional<std::string> busy,
                           held.Open(RemovalTables(RemovalScope::kDeclaration)));
@@ -411,29 +511,27 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
       store::OpenerContext& ctx;
       ~ClearStatus() { ctx.sink.StatusText(""); }
     } clear{ctx};
-    // The tables first, the register last: a run cut short leaves the
-    // register record deleted, so the recovery repeated completes it.
-    DODU_RETURN_IF_ERROR(held.SetDeleted(wanted, false).status());
+    // The taxpayers' records recalled, their register records too, and a
+    // second register record of one CPF (two deletions of a taxpayer created
+    // anew in between, both recalled) deleted again: the first in record
+    // order stays. One change under one intent log.
+    Images images;
+    DODU_RETURN_IF_ERROR(held.Collect(wanted, false, images).status());
     RegisterLock lock(*reg);
     DODU_RETURN_IF_ERROR(lock.Take(ctx));
-    for (const std::string& cpf : wanted) {
-      for (store::RecNo n : deleted[cpf]) DODU_RETURN_IF_ERROR(reg->table().SetDeleted(n, false));
-      ++report.recovered;
+    DODU_ASSIGN_OR_RETURN(auto now, RegisterRecords(*reg));
+    std::set<std::string> seen;
+    for (const auto& [n, r] : now) {
+      const std::string cpf = Trimmed(r, "CPF");
+      const bool recalled = r.deleted() && wanted.count(cpf) != 0;
+      if (r.deleted() && !recalled) continue;
+      const bool second = !seen.insert(cpf).second;
+      if (second) ++report.duplicates;
+      if (r.deleted() != second) images.Put(cpf, kRegister, n.value, r, second);
     }
-    // A second register record of one CPF (two deletions of a taxpayer
-    // created anew in between, both recalled) goes; the first in CPF order,
-    // then record order, stays.
-    DODU_ASSIGN_OR_RETURN(auto after, RegisterRecords(*reg));
-    std::map<std::string, std::vector<store::RecNo>> by_cpf;
-    for (const auto& [n, r] : after) {
-      if (!r.deleted()) by_cpf[Trimmed(r, "CPF")].push_back(n);
-    }
-    for (auto& [cpf, recnos] : by_cpf) {
-      for (size_t i = 1; i < recnos.size(); ++i) {
-        DODU_RETURN_IF_ERROR(reg->table().SetDeleted(recnos[i], true));
-        ++report.duplicates;
-      }
-    }
+    report.recovered = static_cast<int>(wanted.size());
+    DODU_RETURN_IF_ERROR(import::WriteLoggedChange(
+        ctx, images.Change([&](int n) { return n == kRegister ? reg : held.Area(n); })));
   }
 
   // The duplicates go for good when the register can be had alone. Without
@@ -455,11 +553,10 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
   }
   DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));
 
-  if (!report.skipped.empty()) {
-    std::vector<std::string> lines;
-    for (const std::string& cpf : report.skipped) lines.push_back(NotRecoveredLine(cpf));
-    Tell(prompts, MessageKind::kInfo, lines);
-  }
+  // What was done is said, with the taxpayers passed over.
+  std::vector<std::string> lines = {RecoveredLine(report.recovered)};
+  for (const std::string& cpf : report.skipped) lines.push_back(NotRecoveredLine(cpf));
+  Tell(prompts, MessageKind::kInfo, lines);
   return report;
 }
 

@@ -5,6 +5,11 @@
 // the deleted-records filter is on, and a recovery recalls them until a pack
 // purges them for good.
 //
+// Each run is one change under one intent log (import/logged_change.h), every
+// taxpayer of it together: a run killed or failing anywhere leaves every
+// taxpayer of it as it was, or every one deleted (recalled), and the next
+// start of any station completes a run whose log was written.
+//
 // Locking. A run first closes the station's areas 1..21 but the register and
 // opens every table it will touch alone (exclusive, with its catalogue
 // indexes, in area kRemovalFirstArea + n). When any of them is held by another
@@ -22,7 +27,9 @@
 #ifndef DODU_DECLARATION_REMOVAL_H_
 #define DODU_DECLARATION_REMOVAL_H_
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "declaration/prompts.h"
@@ -69,8 +76,8 @@ struct RemovalReport {
 // it is not open. A declaration open on a running station (the register's
 // NUSUAT names another terminal whose folder list is held) is refused, since
 // that station's save would bring its records back. Tells the operator nothing;
-// errors of the disk pass through (the tables marked so far stay marked, and
-// the same run repeated completes it).
+// errors of the disk pass through, their message saying whether the run was
+// undone or will be completed at the next start.
 Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkAreas& areas,
                                       const std::vector<std::string>& cpfs, RemovalScope scope);
 
@@ -92,6 +99,9 @@ Result<bool> RemoveOneTaxpayer(store::OpenerContext& ctx, store::WorkAreas& area
 struct MarkingStart {
   bool go = false;
   bool rural_only = false;
+  // The IMPRE of each register record (its number) before the marking: the
+  // marks of the print run, which the deletion borrows and gives back.
+  std::vector<std::pair<uint32_t, std::string>> impre_before;
 };
 Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkAreas& areas,
                                          Prompts& prompts, RemovalScope scope);
@@ -100,10 +110,13 @@ Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkA
 // (IMPRE "S"; with `rural_only` only those with TEMRURAL "S") in CPF order.
 // None: false. Asks "Confirma a Exclusão de " + n + " contribuinte(s)?" /
 // "da pasta " + folder; no ends with false. Then the run (the busy or
-// open-elsewhere box when refused). true when deleted.
-Result<bool> RemoveMarkedTaxpayers(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                   Prompts& prompts, RemovalScope scope, bool rural_only,
-                                   const std::string& title);
+// open-elsewhere box when refused). true when deleted. The register's IMPRE
+// marks are given back as `impre_before` says, whatever the answer (those of
+// the taxpayers deleted too, for a recall to bring back).
+Result<bool> RemoveMarkedTaxpayers(
+    store::OpenerContext& ctx, store::WorkAreas& areas, Prompts& prompts, RemovalScope scope,
+    bool rural_only, const std::string& title,
+    const std::vector<std::pair<uint32_t, std::string>>& impre_before = {});
 
 struct RecoveryReport {
   int recovered = 0;                 // taxpayers whose records were recalled
@@ -120,9 +133,10 @@ struct RecoveryReport {
 // each CPF of a deleted register record, in CPF order, its deleted records of
 // those tables are recalled, then its register record. A CPF that has a live
 // register record again (deleted, then created anew) is passed over: its old
-// records would join the live declaration; the final box names each such CPF
-// ("CPF " + "999.999.999-99" + " não recuperado: já existe uma declaração
-// ativa com esse CPF"). A second register record of a CPF is then marked
+// records would join the live declaration. The final box says
+// "n declarações recuperadas" ("1 declaração recuperada") and names each CPF
+// passed over ("CPF " + "999.999.999-99" + " não recuperado: já existe uma
+// declaração ativa com esse CPF"). A second register record of a CPF is then marked
 // deleted and, when there was one, the register packed if it can be had alone within 5 seconds
 // (reopened shared either way, in area 9 with its three orders).
 Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::WorkAreas& areas,

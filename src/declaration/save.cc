@@ -1,9 +1,10 @@
 // Saving a declaration: the register summaries computed from the work copies,
-// the register record written under its lock, the work copy of table 01
-// refreshed from the variables, then each shared declaration table given the
-// taxpayer's records of its work copy by the store's in-place replacement.
-// The register keeps this terminal in `NUSUAT` until the last table is
-// replaced, so a save cut short still offers the recovery.
+// the work copy of table 01 refreshed from the variables, then every shared
+// declaration table had exclusively and the register record locked, and the
+// taxpayer's records of all of them written as one change under the intent
+// log (import/logged_change.h): a save killed or failing anywhere leaves the
+// old declaration or the new one in every table, never a mix. A final save
+// clears this terminal's `NUSUAT` in the same change.
 #include <array>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "core/time_helpers.h"
 #include "declaration/session.h"
 #include "declaration/internal/tables.h"
+#include "import/apply.h"
+#include "import/logged_change.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace.h"
@@ -223,48 +226,6 @@ class DeclarationSaver {
     return st;
   }
 
-  // Step 7: the register record from the variables, under its lock.
-  Status WriteRegister() {
-    store::OpenerContext& ctx = s_.ctx_;
-    DeclarationVars& v = s_.vars_;
-    DODU_RETURN_IF_ERROR(OpenRegister());
-    WorkArea& reg = *s_.areas_.Get(store::kRegisterArea);
-    if (Status st = internal::PrepRegWithRetries(ctx, reg, s_.cpf_, s_.settings_.lock_attempts);
-        !st.ok()) {
-      if (!st.IsCancelled()) s_.display_.ErrorBox(LockRefusedBox());
-      return st;
-    }
-    const int64_t start = s_.ini_decla_;
-    const int64_t temgast = s_.VETEMPO();
-    const int64_t end = s_.fim_decla_;
-    const Decimal old_tem_uso = v.Number("TEM_USO");
-    v.SetNumber("TEM_USO", Decimal::FromInt(temgast));
-    VE_LIM_NEG(v);
-    // Until every table is replaced the register says the declaration is open
-    // here; the final save clears it as its last step.
-    v.SetText("NUSUAT", ctx.terminal);
-    Status st = Status::Ok();
-    Result<Record> cur = reg.Current();
-    Record r = cur.ok() ? *cur : reg.table().BlankRecord();
-    st = cur.status();
-    if (st.ok()) st = v.Store(DeclarationSource::kRegister, r);
-    if (st.ok()) st = r.PutText("CPF", s_.cpf_);
-    if (st.ok()) st = r.PutNumber("I13_27", v.Number("I13_27") + v.Number("I13_28"));
-    if (st.ok()) st = r.PutNumber("I13_35", v.Number("I13_35") - v.Number("I13_34"));
-    if (st.ok()) st = reg.WriteCurrent(r);
-    reg.table().UnlockRecord(reg.recno());
-    if (!st.ok()) {
-      v.SetNumber("TEM_USO", old_tem_uso);
-      return st;
-    }
-    s_.ini_decla_ = ctx.env.clock().SecondsSinceMidnight();
-    if (final_ && s_.settings_.usage_log) {
-      DODU_RETURN_IF_ERROR(
-          AppendUsageLog(core::SegHora(start), core::SegHora(end), ElapsedSeconds(start, end)));
-    }
-    return Status::Ok();
-  }
-
   // Step 8: the variables into the work copy of table 01; its replacement
   // carries them to the shared table with the others.
   Status WriteDeclarationCopy() {
@@ -328,59 +289,119 @@ class DeclarationSaver {
     return internal::RewriteWorkCopy(s_.ctx_, s_.areas_, n, lines);
   }
 
-  // SALVA_PARC(n): the taxpayer's records of shared table n replaced by the
-  // live records of its work copy.
-  Status SALVA_PARC(int n) {
+  // The shared tables a save has, let go when it ends.
+  struct Had {
+    store::WorkAreas& areas;
+    std::vector<int> opened;
+    WorkArea* locked_register = nullptr;
+    ~Had() {
+      if (locked_register != nullptr) locked_register->table().UnlockRecord(locked_register->recno());
+      for (int a : opened) areas.Close(a);
+    }
+  };
+
+  static int AreaOf(int n) { return n == 21 ? store::kSaveScratchArea : n; }
+
+  static std::vector<std::string> BytesOf(const std::vector<Record>& records) {
+    std::vector<std::string> out;
+    for (const Record& r : records) out.push_back(r.bytes());
+    return out;
+  }
+
+  // SALVA_PARC(n), its first half: shared table n had exclusively, the
+  // taxpayer's records of it now and the live records of its work copy.
+  Status PrepareTable(int n, Had& had, import::DeclarationImage& after,
+                      import::DeclarationImage& before) {
     store::OpenerContext& ctx = s_.ctx_;
     WorkArea* w = s_.areas_.Get(n + 20);
     if (w == nullptr) return Status::Invalid("the work copy of table " + Mm(n) + " is not open");
     const RecNo at = w->recno();
     DODU_RETURN_IF_ERROR(Prepare(n, *w));
     w = s_.areas_.Get(n + 20);  // a renumbering reopens the copy
-    const int area = n == 21 ? store::kSaveScratchArea : n;
+    const int area = AreaOf(n);
+    s_.display_.StatusText("Salvando IMP" + Mm(n));
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
         ctx, s_.areas_, n, area, internal::WaitKind::kSave, s_.settings_.save_ask_after_ms));
-    s_.display_.StatusText("Salvando IMP" + Mm(n));
+    had.opened.push_back(area);
     WorkArea& shared = *s_.areas_.Get(area);
-    Status st = Status::Ok();
     std::vector<Record> records;
-    Result<std::vector<std::pair<RecNo, Record>>> live = LiveRecords(w->table());
-    st = live.status();
-    if (st.ok()) {
-      for (const auto& [recno, r] : *live) {
-        Record c = internal::ConvertRecord(r, shared.table().shared_layout());
-        // Every line of the copy belongs to the taxpayer, whatever a screen left in it.
-        st = c.PutText("CPF", s_.cpf_);
-        if (!st.ok()) break;
-        records.push_back(std::move(c));
-      }
+    DODU_ASSIGN_OR_RETURN(auto live, LiveRecords(w->table()));
+    for (const auto& [recno, r] : live) {
+      Record c = internal::ConvertRecord(r, shared.table().shared_layout());
+      // Every line of the copy belongs to the taxpayer, whatever a screen left in it.
+      DODU_RETURN_IF_ERROR(c.PutText("CPF", s_.cpf_));
+      records.push_back(std::move(c));
     }
-    if (st.ok()) st = store::ReplaceTaxpayerRecords(ctx.env, shared, s_.cpf_, records).status();
-    s_.areas_.Close(area);
-    s_.display_.StatusText("");
+    DODU_ASSIGN_OR_RETURN(std::vector<Record> old, internal::TaxpayerRecords(shared, s_.cpf_));
+    after.tables.push_back({n, false, BytesOf(records)});
+    before.tables.push_back({n, false, BytesOf(old)});
     if (at.value != 0) {
       (void)w->GoTo(at);
     } else {
       (void)w->Top();
     }
-    return st;
+    return Status::Ok();
   }
 
-  Status ClearMark() {
+  // Step 7: the register record from the variables, its record locked (a new
+  // taxpayer's is appended whole by the change).
+  Status PrepareRegister(Had& had, import::DeclarationImage& after,
+                         import::DeclarationImage& before) {
     store::OpenerContext& ctx = s_.ctx_;
+    DODU_RETURN_IF_ERROR(OpenRegister());
     WorkArea& reg = *s_.areas_.Get(store::kRegisterArea);
+    DODU_RETURN_IF_ERROR(reg.SetOrder(1));
     DODU_ASSIGN_OR_RETURN(bool found, reg.Seek(s_.cpf_));
-    if (!found) return Status::NotFound("taxpayer " + s_.cpf_ + " left the register");
-    if (Status st = internal::LockWithRetries(ctx, reg, s_.settings_.lock_attempts); !st.ok()) {
-      if (!st.IsCancelled()) s_.display_.ErrorBox(LockRefusedBox());
-      return st;
+    Record r = reg.table().BlankRecord();
+    if (found) {
+      if (Status st = internal::LockWithRetries(ctx, reg, s_.settings_.lock_attempts); !st.ok()) {
+        if (!st.IsCancelled()) s_.display_.ErrorBox(LockRefusedBox());
+        return st;
+      }
+      had.locked_register = &reg;
+      DODU_ASSIGN_OR_RETURN(r, reg.Current());  // as it is under the lock
+      before.tables.push_back({9, true, {r.bytes()}});
+    } else {
+      before.tables.push_back({9, true, {}});
     }
-    Result<Record> r = reg.Current();
-    Status st = r.status();
-    if (st.ok()) st = r->PutText("NUSUAT", "  ");
-    if (st.ok()) st = reg.WriteCurrent(*r);
-    reg.table().UnlockRecord(reg.recno());
-    if (st.ok()) s_.vars_.SetText("NUSUAT", "  ");
+    DeclarationVars& v = s_.vars_;
+    DODU_RETURN_IF_ERROR(v.Store(DeclarationSource::kRegister, r));
+    DODU_RETURN_IF_ERROR(r.PutText("CPF", s_.cpf_));
+    DODU_RETURN_IF_ERROR(r.PutNumber("I13_27", v.Number("I13_27") + v.Number("I13_28")));
+    DODU_RETURN_IF_ERROR(r.PutNumber("I13_35", v.Number("I13_35") - v.Number("I13_34")));
+    after.tables.push_back({9, true, {r.bytes()}});
+    return Status::Ok();
+  }
+
+  // An interrupted change of this taxpayer (a save or an import cut short) is
+  // completed before its tables are had: a new log cannot be written over it.
+  Status CompleteInterrupted() {
+    store::WorkAreas own;
+    Result<bool> done = import::RecoverInterruptedImport(s_.ctx_, own, s_.cpf_);
+    own.CloseAll();
+    return done.status();
+  }
+
+  // The whole save as one change: every table prepared and had, then written.
+  Status WriteAll(const std::vector<int>& todo) {
+    store::WorkAreas& areas = s_.areas_;
+    Had had{areas, {}, nullptr};
+    import::DeclarationImage after{s_.cpf_, {}}, before{s_.cpf_, {}};
+    for (int n : todo) {
+      DODU_RETURN_IF_ERROR(PrepareTable(n, had, after, before));
+      s_.display_.ProgressAdd(1);
+    }
+    DODU_RETURN_IF_ERROR(PrepareRegister(had, after, before));
+    s_.display_.StatusText("Salvando IMP09");
+    import::LoggedChange change;
+    change.after = {std::move(after)};
+    change.before = {std::move(before)};
+    change.area_of = [&areas](int n) {
+      return areas.Get(n == 9 ? store::kRegisterArea : AreaOf(n));
+    };
+    Status st = import::WriteLoggedChange(s_.ctx_, change);
+    s_.display_.ProgressAdd(static_cast<int>(todo.size()));
+    s_.display_.StatusText("");
     return st;
   }
 
@@ -397,21 +418,47 @@ class DeclarationSaver {
     }
     DODU_RETURN_IF_ERROR(Summaries());
     DODU_RETURN_IF_ERROR(s.hooks_.CALC(s, 7, 0));
-    DODU_RETURN_IF_ERROR(WriteRegister());
-    DODU_RETURN_IF_ERROR(WriteDeclarationCopy());
-    report.register_saved = true;
-    std::vector<int> todo = report.not_saved;
-    for (size_t i = 0; i < todo.size(); ++i) {
-      if (Status st = SALVA_PARC(todo[i]); !st.ok()) {
-        report.not_saved.assign(todo.begin() + static_cast<long>(i), todo.end());
-        return st;
-      }
-      report.saved.push_back(todo[i]);
-      s.display_.ProgressAdd(2);
+    DODU_RETURN_IF_ERROR(CompleteInterrupted());
+
+    // The variables of the register: the working time so far, and the mark
+    // of this terminal, which a final save clears with everything else.
+    DeclarationVars& v = s.vars_;
+    store::OpenerContext& ctx = s.ctx_;
+    const int64_t start = s.ini_decla_;
+    const int64_t temgast = s.VETEMPO();
+    const int64_t end = s.fim_decla_;
+    const Decimal old_tem_uso = v.Number("TEM_USO");
+    const std::string old_nusuat = v.Text("NUSUAT");
+    v.SetNumber("TEM_USO", Decimal::FromInt(temgast));
+    VE_LIM_NEG(v);
+    v.SetText("NUSUAT", final_ ? std::string("  ") : ctx.terminal);
+    auto revert = [&] {
+      v.SetNumber("TEM_USO", old_tem_uso);
+      v.SetText("NUSUAT", old_nusuat);
+    };
+    if (Status st = WriteDeclarationCopy(); !st.ok()) {
+      revert();
+      return st;
     }
+    const std::vector<int> todo = report.not_saved;
+    if (Status st = WriteAll(todo); !st.ok()) {
+      revert();
+      return st;
+    }
+    report.register_saved = true;
+    report.saved = todo;
     report.not_saved.clear();
+    s.ini_decla_ = ctx.env.clock().SecondsSinceMidnight();
     if (!final_) return Status::Ok();
-    DODU_RETURN_IF_ERROR(ClearMark());
+    if (s.settings_.usage_log) {
+      // The declaration is saved whatever becomes of its working period.
+      if (Status st =
+              AppendUsageLog(core::SegHora(start), core::SegHora(end), ElapsedSeconds(start, end));
+          !st.ok()) {
+        s.display_.ErrorBox({core::Cp850("A declaração foi gravada; o registro do tempo de uso não:"),
+                             st.message()});
+      }
+    }
     const int64_t status = Whole(s.vars_.Number("ESTATUS"));
     if (s.settings_.opttran == 1 || (s.settings_.opttran == 2 && status == s.settings_.soeste)) {
       s.display_.InfoText("Transferindo os dados para o programa da Receita....");

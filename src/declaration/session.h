@@ -17,17 +17,22 @@
 //
 // Saving replaces the taxpayer's records of each shared table in place
 // (store/replace.h): the cost follows the taxpayer's records, not the folder,
-// the records of other taxpayers (deleted ones included) are never touched,
-// and a kill at any moment leaves each table with the old or the new records.
+// and the records of other taxpayers (deleted ones included) are never
+// touched. Every table of the save and the register record are written as one
+// change under one intent log (import/logged_change.h): a save killed at any
+// moment leaves the taxpayer wholly old or wholly new in every table once the
+// next station or batch run has started, and a save whose write fails puts
+// the old records back and says so (or, when even that fails, leaves its log
+// for the next start to complete, and says that).
 //
 // Waits. Every exclusive open of a shared table waits as store/replace_wait.h
 // says: on loading the operator is asked "Outro terminal esta usando o arquivo
 // IMPnnyy.DBF" / "Aguarde ?" ("Não" or Esc give up the load); on saving the
 // waiting text shows and, after a while, the operator is asked whether to keep
-// waiting. A save given up keeps the declaration open and reports which tables
-// were saved; the next save completes it (each save replaces every table).
-// Register records are written only under their record lock (PREP_REG,
-// retried); when it cannot be had the save is abandoned with a message.
+// waiting. A save holds every table it writes from the first to the end; one
+// given up saves nothing and keeps the declaration open, and the next save
+// saves it all. Register records are written only under their record lock
+// (retried); when it cannot be had the save is abandoned with a message.
 //
 // Texts given to the display are code page 850.
 #ifndef DODU_DECLARATION_SESSION_H_
@@ -133,7 +138,9 @@ struct SaveReport {
   // kLocked: a record lock could not be had. Otherwise the store's error.
   Status status;
   bool register_saved = false;  // the register record and table 01 written
-  std::vector<int> saved;       // the declaration tables replaced, in order
+  // The declaration tables replaced, in order: all of them or none (the save
+  // is one change).
+  std::vector<int> saved;
   std::vector<int> not_saved;   // those still to be replaced
   // A final save that handed the declaration over: the hand-over's outcome
   // (the data are saved and the declaration closed whatever it says).

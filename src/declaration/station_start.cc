@@ -9,9 +9,11 @@
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
+#include "services/folder_swap.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/cpf_change.h"
+#include "import/apply.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
 
@@ -195,6 +197,46 @@ void CompleteCpfChanges(StationContext& st) {
   }
 }
 
+// The changes of declarations a crash or a disk error cut short (a save, an
+// import, a deletion or a recall whose intent log stayed), completed and told.
+// A log whose writer is still at work elsewhere is left to it.
+void CompleteInterruptedChanges(StationContext& st) {
+  store::WorkAreas own;
+  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(st.ctx, own);
+  own.CloseAll();
+  if (!done.ok()) {
+    st.prompts.Tell(MessageKind::kError,
+                    {Cp850("Uma gravação interrompida não pôde ser completada agora:"),
+                     done.status().message()},
+                    "");
+    return;
+  }
+  for (const std::string& cpf : *done) {
+    st.prompts.Tell(MessageKind::kInfo,
+                    {Cp850("A gravação interrompida do CPF ") + cpf + Cp850(" foi completada.")},
+                    "");
+  }
+}
+
+// The restore a crash cut short after its decision, completed and told; one
+// cut short before it is cleared without a word (the folder is as it was).
+void CompleteRestore(StationContext& st) {
+  Result<bool> done =
+      services::CompleteInterruptedSwap(st.env, st.ctx.data_folder, st.ctx.names());
+  if (done.ok()) {
+    if (*done) {
+      st.prompts.Tell(MessageKind::kInfo,
+                      {Cp850("A recuperação de uma cópia, interrompida, foi completada.")}, "");
+    }
+    return;
+  }
+  if (done.status().IsLocked()) return;  // another station is restoring right now
+  st.prompts.Tell(MessageKind::kError,
+                  {Cp850("Uma recuperação interrompida não pôde ser completada:"),
+                   core::Utf8ToCp850(done.status().ToString())},
+                  "");
+}
+
 }  // namespace
 
 UpgradeCheck DefaultUpgradeCheck() {
@@ -367,9 +409,14 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
   }
   front.FolderRegistered();
 
+  // A restore or copy stopped in the middle of its swap is finished before
+  // any table of the folder is opened.
+  CompleteRestore(st);
+
   // The register of the data folder (its failure has been told).
   if (store::MUDADIR(st.ctx, st.areas, st.ctx.data_folder, st.settings.ult_cpf).ok()) {
     CompleteCpfChanges(st);
+    if (opt.complete_interrupted_changes) CompleteInterruptedChanges(st);
   }
 
   RunUpgradeCheck(st, upgrade_check);

@@ -61,6 +61,10 @@ struct StartOptions {
   // name (native; it must exist): no question is asked and the settings
   // record is left as it is. The command line's batch runs use it.
   std::optional<std::string> data_folder;
+  // The changes of declarations cut short (their intent logs) completed at
+  // the start, told through the prompts; false: the caller completes them
+  // (a batch run, which reports them on its own stream).
+  bool complete_interrupted_changes = true;
 };
 
 // What only a screen does at start; every step has a default that does

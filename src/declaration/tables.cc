@@ -141,12 +141,11 @@ Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int tab
     rule.table_path = path;
     return store::WaitForExclusive(ctx, rule, attempt);
   }
-  Status st = attempt();
-  if (!st.IsLocked()) return st;
+  // The question used to come at the first refusal, so that stations of one
+  // folder loading at the same moment gave up at once (a batch run answers no).
   store::ExclusiveWaitRule rule = store::LoadWaitRule();
   rule.table_path = path;
   rule.question = store::TableInUseQuestion(table_number, ctx.year);
-  if (!ctx.Confirm(rule.question)) return Status::Cancelled(st.message());
   rule.ask_after_ms = ask_after_ms;
   return store::WaitForExclusive(ctx, rule, attempt);
 }

@@ -200,7 +200,23 @@ Status WriteStatement(store::OpenerContext& ctx, store::WorkArea& gains07, std::
   const std::string who = Trim(person);
   DODU_ASSIGN_OR_RETURN(std::vector<StoredRow> stored, ReadStored(gains07));
   if (statement.IsFund()) return WriteFund(ctx, gains07, cpf, statement, who, stored);
-  return WriteStock(ctx, gains07, cpf, statement, who, stored);
+  DODU_RETURN_IF_ERROR(WriteStock(ctx, gains07, cpf, statement, who, stored));
+  // The two stock statements share the month's tax lines: the common one
+  // holds the tax to pay (line 27) and the total due (line 20) of both, the
+  // day-trade one the withholding carried (lines 22, 23) after the common tax.
+  // Whichever was typed, both are derived again from the rows just stored, the
+  // common one first (it reads the day-trade tax and withholding), so that
+  // the DARF, the printout and the document never read a month computed
+  // before the other statement changed.
+  for (char column : {tax::kCommonColumn, tax::kDayTradeColumn}) {
+    DODU_ASSIGN_OR_RETURN(std::vector<StoredRow> now, ReadStored(gains07));
+    std::vector<tax::VariableIncomeRow> rows;
+    rows.reserve(now.size());
+    for (const StoredRow& r : now) rows.push_back(r.row);
+    const tax::Statement derived = tax::LoadStatement(rows, column, who);
+    DODU_RETURN_IF_ERROR(WriteStock(ctx, gains07, cpf, derived, who, now));
+  }
+  return Status::Ok();
 }
 
 Status WriteStatement(DeclarationSession& session, const tax::Statement& statement,

@@ -49,7 +49,10 @@ Result<tax::Statement> ReadStatement(DeclarationSession& session, char column,
 //   10) are deleted.
 //   Stock statements: the person's rows of the column are deleted and one row
 //   appended for each line with a month not zero (the day-trade column stops at
-//   line 26).
+//   line 26); then the person's common and day-trade statements are read back
+//   from the rows, recomputed and written the same way, so that the month's
+//   tax due and to pay (common lines 20 and 27) count both kinds whichever
+//   was typed last.
 // Each write is made under the record's lock (REC_LOCK / ADD_REC, 5 seconds);
 // the store's status on failure (the rows written so far stay).
 Status WriteStatement(store::OpenerContext& ctx, store::WorkArea& gains07, std::string_view cpf,

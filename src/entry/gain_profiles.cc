@@ -62,12 +62,12 @@ Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
     p.columns = {Col("Data", "DATA_CUST", "DATA_CUST", "@D"),
                  Col("Valor da Parcela", "VALOR_CUST", "VALOR_CUST", kMoneyMask),
                  Col("%Red", "PER_RED", "", "@Z 999"),
-                 Col("% do Custo", "PER_CUST", "", "@Z 999.999999"),
+                 Col("% do Custo", "PER_CUST", "", "@EZ 999.999999"),
                  Col("Redução", "VALOR_REDU", "", kMoneyMask),
                  Col("Ganho Parcela", "CUST_UNI", "", kMoneyMask),
-                 Col("Fator FR1", "PER_RED1", "", "@Z 9.99999999"),
+                 Col("Fator FR1", "PER_RED1", "", "@EZ 9.99999999"),
                  Col("Red. FR1", "RESUL_2", "", kMoneyMask),
-                 Col("Fator FR2", "PER_RED2", "", "@Z 9.99999999"),
+                 Col("Fator FR2", "PER_RED2", "", "@EZ 9.99999999"),
                  Col("Red. FR2", "RESUL_3", "", kMoneyMask)};
     p.ult_pos = 2;
   }

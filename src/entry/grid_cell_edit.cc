@@ -35,6 +35,19 @@ bool ConfirmsCellEdit(const Key& key) {
     case KeyType::kShiftTab:
       return true;
     default:
+      return IsCommandKey(key);
+  }
+}
+
+bool IsCommandKey(const Key& key) {
+  switch (key.type) {
+    case KeyType::kF:
+    case KeyType::kShiftF:
+    case KeyType::kCtrlF:
+    case KeyType::kAltF:
+    case KeyType::kAlt:
+      return true;
+    default:
       return false;
   }
 }
@@ -77,6 +90,7 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
     const EditEffect effect = buf.Handle(key);
     if (effect == EditEffect::kFilled) {
       Draw(tk, req, buf);
+      tk.FieldFilled();  // before the check, whose box takes a key of its own
       if (try_confirm(key)) break;
       Draw(tk, req, buf);
       continue;
@@ -122,6 +136,7 @@ std::vector<Key> ExitKey(const Key& key, bool appending, bool at_last_position) 
     case KeyType::kDown:
       return {key};
     default:
+      if (IsCommandKey(key)) return {key};
       return {};
   }
 }

@@ -6,8 +6,10 @@
 // Keys while a cell is edited: the editing keys go to the buffer; Enter, Up,
 // Down, PgUp, PgDn, Tab and Shift Tab confirm; filling the last position
 // confirms too (unless `confirm` is set: the field is then left only with a
-// key, and the bell sounds at its end); Esc abandons. A confirmed value that the
-// validation refuses keeps the cell open.
+// key, and the bell sounds at its end); a command key (a function key, Alt with
+// a letter or digit) confirms and is then run by the browse as if typed outside
+// the edit; Esc abandons. A confirmed value that the validation refuses keeps
+// the cell open.
 #ifndef DODU_ENTRY_GRID_CELL_EDIT_H_
 #define DODU_ENTRY_GRID_CELL_EDIT_H_
 
@@ -50,15 +52,23 @@ struct CellEditResult {
 Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& request);
 
 // The keys that leave a cell taking what was typed (VALID permitting): Enter,
-// Up, Down, PgUp, PgDn, Tab and Shift Tab. Esc leaves without it.
+// Up, Down, PgUp, PgDn, Tab and Shift Tab, and the command keys below. Esc
+// leaves without it.
 bool ConfirmsCellEdit(const screen::Key& key);
+
+// A command of the browse or of the declaration (F1..F12 with or without
+// Shift, Ctrl or Alt; Alt with a letter or digit: Alt S the calculator, Alt W
+// save, F7 the calculation ...): typed while a cell is edited, it ends the edit
+// taking what was typed, and the browse then runs it.
+bool IsCommandKey(const screen::Key& key);
 
 // EXITKEY: the movement a browse makes after a cell edit ended with `key`, as
 // the keys to act on next (empty: none).
 //   PgDn -> Down, PgUp -> Up (nothing while appending);
 //   Enter or a typed character -> Right, or, on the column `ULT_POS`, the first
 //   column of the next row (Ctrl Home, then Down);
-//   Up, Down -> themselves; Esc and anything else -> nothing.
+//   Up, Down and the command keys -> themselves; Esc and anything else ->
+//   nothing.
 std::vector<screen::Key> ExitKey(const screen::Key& key, bool appending, bool at_last_position);
 
 }  // namespace dodu::entry

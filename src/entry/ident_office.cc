@@ -94,7 +94,7 @@ class OfficeScreen {
     tk_.Write(8, 2, Cp850("ou dependente INSS(2):"), attr);
     tk_.Write(
         10, 2,
-        Cp850("Ctrl enter na SENHA acessa o e-Ecac. Ctrl Enter Nro do Benefício acessa o INSS"),
+        Cp850("Ctrl Enter na SENHA acessa o e-Ecac; no Nro do Benefício, o INSS"),
         attr);
   }
 

@@ -268,6 +268,7 @@ class IdentificationScreen {
     } else if (a == "S") {
       vars_.SetText("ATV_BRASIL", "S");
     }
+    if (ports_.rural_changed) ports_.rural_changed();
     Redraw();
     return true;
   }
@@ -282,6 +283,7 @@ class IdentificationScreen {
       IdentError(tk_, RuralRefusalLines(true));
       return false;
     }
+    if (ports_.rural_changed) ports_.rural_changed();
     return true;
   }
 
@@ -376,7 +378,6 @@ class IdentificationScreen {
     LookupList list;
     LookupTarget probe;
     probe.field = "MUNICIPIO";
-    probe.identification_screen = true;
     std::optional<LookupConfig> cfg = FindLookup(probe);
     if (cfg) {
       list.area = cfg->area;

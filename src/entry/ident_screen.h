@@ -46,6 +46,9 @@ struct IdentPorts {
   std::function<void()> default_rural;
   // Whether a rural activity is the current one.
   std::function<bool()> rural_chosen;
+  // `TEMRURAL` or `AAR_EXTER` answered: what the declaration's menu offers
+  // may have changed.
+  std::function<void()> rural_changed;
 };
 
 struct IdentOptions {

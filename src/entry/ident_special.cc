@@ -100,6 +100,9 @@ class SpecialScreen {
 
   Valid Cpf(const char* name, bool required) {
     return [this, name, required](VariableStore&, ActiveField&) {
+      // Zeros in the administrator's CPF are the operator's way of cancelling
+      // the final declaration: the leaving check asks about it.
+      if (std::string_view(name) == "CPFINVENT" && AllZeros(vars_.Text(name))) return true;
       return core::ValCpf(sink_, vars_.Text(name), required);
     };
   }

@@ -120,7 +120,6 @@ bool LookupCheck(EntryContext& ec, FieldLookups& lookups, IdentVariables& vars,
   t.field = field.name();
   t.vars = &vars;
   t.active = &field;
-  t.identification_screen = true;
   t.prepared = prepared;
   Result<bool> chosen = lookups.GERAL(t);
   // The list replaced what the field shows; the variable follows it.
@@ -138,7 +137,7 @@ screen::HotKey IdentLookupKey(FieldLookups& lookups) {
   return screen::HotKey{screen::Key::F(1), [&lookups](screen::Toolkit&, screen::VariableStore& v,
                                                       screen::ActiveField& f) {
                           if (!lookups.Has(f.name())) return screen::HotKeyAction::kLeave;
-                          (void)lookups.OpenOnIdentification(v, f);
+                          (void)lookups.Open(v, f);
                           return screen::HotKeyAction::kContinue;
                         }};
 }

@@ -215,12 +215,21 @@ Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env) {
   tk.Flush();
   for (;;) {
     const screen::Key key = tk.WaitKey();
+    // The page only shows: the keys that change screens everywhere else change
+    // them here too (the screen loop decides where they lead).
     switch (key.type) {
       case screen::KeyType::kTab:
       case screen::KeyType::kShiftTab:
+      case screen::KeyType::kPgUp:
+      case screen::KeyType::kPgDn:
+      case screen::KeyType::kF:
+      case screen::KeyType::kAltF:
       case screen::KeyType::kEsc:
       case screen::KeyType::kMenu:
         return key;
+      case screen::KeyType::kAlt:
+        if (key.code == 'X' || key.code == 'Z' || key.code == 'T') return key;
+        break;
       default:
         break;
     }

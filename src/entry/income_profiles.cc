@@ -68,7 +68,10 @@ Column ColumnOf(const ColumnSpec& s) {
   if (f == "I1_36") return {f, f, "99", heading, "", false};
   if (f == "TIPOCR") return {f, f, "@!", heading, "", false};
   if (f == "I1_21") return {f, f, "999.9", heading, "", false};
-  return {f, f, kMoney, heading, "", false};
+  // Income, contributions and taxes withheld are never below zero.
+  Column money{f, f, kMoney, heading, "", false};
+  money.no_minus = true;
+  return money;
 }
 
 bool ExitDeclaration(const IncomeEnv& env) {

@@ -55,8 +55,10 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
 // the capital-gains window, 23, 24, 25) are edited, the others shown. Every
 // typed value recomputes the total I13_44. Answers the key that ended it.
 Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env);
-// Screen 3, option 32: the exclusive lines, shown only: Tab, Shift Tab and Esc
-// end it, Alt W saves (env.window.save_declaration), any other key is ignored.
+// Screen 3, option 32: the exclusive lines, shown only: Tab, Shift Tab, PgUp,
+// PgDn, Esc, the function keys, Alt F1..F12, Alt X, Alt Z and Alt T end it (the
+// screen loop moves by them), Alt W saves (env.window.save_declaration), any
+// other key is ignored.
 Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env);
 
 }  // namespace dodu::entry

@@ -84,7 +84,7 @@ std::vector<Column> RegisterColumns(bool short_list,
           Shown("Gan.Capital", "DFGCAPIT", kMoneyMask),
           Shown("Qt", "NRRVARIV"),
           Shown("R.Variável", "DFRVARIV", kMoneyMask),
-          Shown("Sobra", "INDGAS", "@z 999.99"),
+          Shown("Sobra", "INDGAS", "@Ez 999.99"),
           Shown("Operador", "NOMEAG")};
 }
 

@@ -167,16 +167,6 @@ Result<bool> FieldLookups::Open(screen::VariableStore& vars, screen::ActiveField
   return GERAL(t);
 }
 
-Result<bool> FieldLookups::OpenOnIdentification(screen::VariableStore& vars,
-                                                screen::ActiveField& field) {
-  LookupTarget t;
-  t.field = field.name();
-  t.vars = &vars;
-  t.active = &field;
-  t.identification_screen = true;
-  return GERAL(t);
-}
-
 Result<int> FieldLookups::GERAL2(LookupList& list, std::string_view code_field) {
   DODU_ASSIGN_OR_RETURN(std::optional<LookupPick> pick, HBROWSE(ec_, list));
   if (!pick) return 0;
@@ -226,6 +216,19 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
   list.seek_by_typing = cfg->seek_by_typing;
   list.temp_order = cfg->temp_order;
   list.gains_window = cfg->gains;
+  // A list that seeks by typing opens on the name the field holds (what is
+  // typed in it so far, or the variable's value).
+  if (cfg->seek_by_typing) {
+    std::optional<EditValue> held;
+    if (t.active != nullptr) {
+      if (Result<EditValue> v = t.active->value(); v.ok()) held = *v;
+    } else if (t.vars != nullptr) {
+      if (Result<EditValue> v = t.vars->Get(t.field); v.ok()) held = *v;
+    }
+    if (held && std::holds_alternative<std::string>(*held)) {
+      list.start_text = std::get<std::string>(*held);
+    }
+  }
   if (t.prepared != nullptr) {
     list = *t.prepared;
   }

@@ -36,7 +36,6 @@ struct LookupTarget {
   RecordBrowser* line = nullptr;          // the browser whose current line is edited
   int mode = 0;                           // 1: the short register list of the name search
   bool editing_state = false;             // the state field UF is edited (municipalities)
-  bool identification_screen = false;     // municipalities: seek by typing (and assets)
   int gains_kind = 0;                     // TIPO_BEM being edited (1..5)
   std::string gains_in_brazil;            // movable goods: "S" in Brazil, "N" abroad
   // The gains list shows one side's sales (`CPFALIEN`): with `gains_holder`
@@ -109,9 +108,6 @@ class FieldLookups : public screen::FieldLookup {
   // The seam of the forms.
   bool Has(std::string_view field) const override;
   Result<bool> Open(screen::VariableStore& vars, screen::ActiveField& field) override;
-  // The same for F1 on the identification screens, whose municipality list
-  // seeks the letters typed in it (F1 there opened it without).
-  Result<bool> OpenOnIdentification(screen::VariableStore& vars, screen::ActiveField& field);
 
   LookupHooks& hooks() { return hooks_; }
 

@@ -214,10 +214,11 @@ std::optional<LookupConfig> FindLookup(const LookupTarget& t) {
         Reference(64, {Col(t.editing_state ? "Nome dos Estados" : "Nome dos municípios",
                            "substr(NOMEMUNI,1,30)")});
     // The table keeps no index: the names are listed through one built on use
-    // (in the national order, ÁGUAS among the A's), which typing seeks in.
-    // (The states, listed while the state is edited, keep the table's order.)
+    // (in the store's order of characters), which typing seeks in wherever
+    // the list opens. (The states, listed while the state is edited, keep the
+    // table's order.)
     if (!t.editing_state) c.temp_order = "upper(NOMEMUNI)+UNIFED";
-    c.seek_by_typing = t.identification_screen || (f == "MUNICIMO" && line);
+    c.seek_by_typing = true;
     return c;
   }
   if (f == "CIDDOA") {

@@ -91,19 +91,18 @@ Status UseOrder(RecordBrowser& b, int order) {
   return b.Reload();
 }
 
-// The first row whose key begins with `up` in its sort letters (the rows are
-// in the temporary index's order); past the last key, the last row.
-Status SeekTypedInTempOrder(RecordBrowser& b, char up) {
+// The first row whose key sorts at or after `typed` in the store's order of
+// characters (the rows are in the temporary index's order); past the last
+// key, the last row.
+Status SeekTypedInTempOrder(RecordBrowser& b, const std::string& typed) {
   const TempIndex& temp = *b.temp_index();
   DODU_ASSIGN_OR_RETURN(store::KeyExpr key, store::KeyExpr::Compile(
                                                  temp.expression(), b.area().table().layout().fields()));
-  const uint8_t wanted = core::Cp850SortLetter(static_cast<uint8_t>(up));
   const std::vector<store::RecNo>& rows = b.rows();
   int row = rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
   for (size_t i = 0; i < rows.size(); ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, b.area().table().Read(rows[i]));
-    const std::string k = key.EvaluateImage(r.bytes());
-    if (!k.empty() && core::Cp850SortLetter(static_cast<uint8_t>(k[0])) >= wanted) {
+    if (core::CompareNational(key.EvaluateImage(r.bytes()), typed) >= 0) {
       row = static_cast<int>(i);
       break;
     }
@@ -112,18 +111,22 @@ Status SeekTypedInTempOrder(RecordBrowser& b, char up) {
   return Status::Ok();
 }
 
-Status SeekTyped(RecordBrowser& b, uint8_t ch) {
+// Soft-seeks what was typed so far (upper case, as the keys are): digits (or
+// a table with a single order) in order 1, letters in order 2.
+Status SeekTyped(RecordBrowser& b, const std::string& typed) {
+  if (typed.empty()) return Status::Ok();
   store::WorkArea& a = b.area();
-  const char up = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  if (b.temp_index() != nullptr) return SeekTypedInTempOrder(b, up);
-  const bool digit = std::isdigit(ch) != 0;
+  if (b.temp_index() != nullptr) return SeekTypedInTempOrder(b, typed);
+  const bool digit = std::isdigit(static_cast<unsigned char>(typed[0])) != 0;
   const int order = (digit || a.order_count() < 2) ? 1 : 2;
   if (a.order_count() == 0) return Status::Ok();
   DODU_RETURN_IF_ERROR(UseOrder(b, order));
-  DODU_ASSIGN_OR_RETURN(int row, SeekRow(b, std::string(1, up)));
+  DODU_ASSIGN_OR_RETURN(int row, SeekRow(b, typed));
   b.SetCursor(row, b.column());
   return Status::Ok();
 }
+
+char UpperAscii(uint8_t ch) { return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch); }
 
 }  // namespace
 
@@ -169,6 +172,10 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
 
   std::optional<store::RecNo> picked;
   Status failed;
+  // Type-ahead: the characters typed one after another name the line sought
+  // ("SAO P" goes past SANTOS to SÃO PAULO); Backspace takes the last one
+  // back; any other key starts a new name.
+  std::string typed;
   p.hooks.key = [&](RecordBrowser& b, Key k) -> KeyOutcome {
     if (list.key) {
       KeyOutcome o = list.key(b, k);
@@ -179,13 +186,22 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
       picked = b.current_recno();
       return KeyOutcome::kLeave;
     }
+    const bool seeking = list.seek_by_typing && (Printable(k) || k.type == KeyType::kBackspace);
+    if (!seeking) typed.clear();
     if (Movement(k)) return KeyOutcome::kNotMine;
     Status st;
-    if (k.type == KeyType::kF && k.code >= 1 && k.code <= 3 && list.order_keys) {
+    // The default title offers F1 and F2 to reorder: they do.
+    const bool order_keys = list.order_keys || list.title.empty();
+    if (k.type == KeyType::kF && k.code >= 1 && k.code <= 3 && order_keys) {
       static constexpr int kOrderOf[] = {0, 2, 1, 3};
       st = UseOrder(b, kOrderOf[k.code]);
-    } else if (Printable(k) && list.seek_by_typing) {
-      st = SeekTyped(b, k.byte());
+    } else if (seeking) {
+      if (k.type == KeyType::kBackspace) {
+        if (!typed.empty()) typed.pop_back();
+      } else {
+        typed += UpperAscii(k.byte());
+      }
+      st = SeekTyped(b, typed);
     }
     if (!st.ok() && failed.ok()) failed = st;
     return KeyOutcome::kHandled;
@@ -224,6 +240,13 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
       for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == *list.start) browser.SetCursor(static_cast<int>(i), browser.column());
       }
+    }
+    // The list opens on the name the field holds, as if it had been typed.
+    if (st.ok() && !list.start && list.seek_by_typing) {
+      std::string start;
+      for (char c : list.start_text) start += UpperAscii(static_cast<uint8_t>(c));
+      while (!start.empty() && start.back() == ' ') start.pop_back();
+      st = SeekTyped(browser, start);
     }
     left = st.ok() ? browser.Run() : Result<Key>(st);
   }

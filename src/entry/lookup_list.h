@@ -5,9 +5,12 @@
 // Keys: Enter, Ctrl Enter and a double click pick the line under the cursor;
 // Esc leaves without a pick; the movement keys and a click move as in the
 // browser; F1, F2, F3 switch to orders 2, 1, 3 when the list allows it; a
-// printable character soft-seeks it in upper case when the list allows it
-// (digits, or any character when the table has a single order, in order 1;
-// letters in order 2; past the last key the last line); keys of the list's own
+// printable character soft-seeks, in upper case, the characters typed one
+// after another when the list allows it (type-ahead; Backspace takes the last
+// one back, any other key starts anew; a first digit, or any character when
+// the table has a single order, in order 1; a letter in order 2; a temporary
+// order in the store's order of characters; past the last key the last line);
+// keys of the list's own
 // (F6, F11, Ctrl G, Ctrl V) go to its key hook. Nothing in the list edits.
 //
 // A list never opens inside another: while one runs, a second answers
@@ -55,8 +58,11 @@ struct LookupList {
   std::function<KeyOutcome(RecordBrowser&, screen::Key)> key;
   // The capital-gains list draws in window 8 with the help colours.
   bool gains_window = false;
-  // Where the highlight starts: the record, when it is listed.
+  // Where the highlight starts: the record, when it is listed; otherwise, in
+  // a list that seeks by typing, the line `start_text` (code page 850, the
+  // field's value) seeks, as if typed.
   std::optional<store::RecNo> start;
+  std::string start_text;
 };
 
 struct LookupPick {

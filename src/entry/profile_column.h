@@ -34,6 +34,8 @@ struct Column {
   // shows what this answers for the record instead of `expression`, only
   // shows, and is as wide as its answer for a blank record (or the heading).
   std::function<std::string(const store::Record&)> text = {};
+  // An amount that has no meaning below zero: editing refuses the minus sign.
+  bool no_minus = false;
 };
 
 class CompiledColumn {
@@ -47,6 +49,12 @@ class CompiledColumn {
   int width() const { return width_; }
   bool editable() const { return edit_slot_ != nullptr; }
   const store::FieldSpec* edit_spec() const { return edit_slot_ ? &edit_slot_->spec : nullptr; }
+  // A text (a name, a description) reads as far as it is shown; an amount,
+  // a date or a code cut short would read as another value.
+  bool is_text() const {
+    if (display_slot_ != nullptr) return display_slot_->spec.type == store::FieldType::kChar;
+    return expr_ && expr_->type() == store::KeyType::kCharacter;
+  }
 
   // The cell text, exactly width() characters.
   std::string Display(const store::Record& record) const;

@@ -13,7 +13,7 @@ Result<Profile> BuildFolders(bool own, EntryContext&, int) {
   p.area = own ? store::kFolderListArea : 0;
   p.rect = {5, 10, 19, 69};
   p.frame = 1;
-  p.columns = {{"DIRETOR", "DIRETOR", "@!S56", core::Cp850("Nome dos diretórios"), "", false}};
+  p.columns = {{"DIRETOR", "DIRETOR", "@S56", core::Cp850("Nome dos diretórios"), "", false}};
   p.footing_separator = own;
   p.redraw_all_after_edit = own;
   p.hooks.validate = [](RecordBrowser&, int, screen::EditValue& v) {

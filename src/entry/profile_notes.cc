@@ -53,17 +53,36 @@ Result<Profile> BuildNotes(EntryContext& ec, int option) {
     return r.PutNumber("PAGINA", core::Decimal());
   };
   EntryState* state = &ec.state;
-  p.hooks.key = [option, state](RecordBrowser& b, screen::Key k) {
+  const bool findings = option != 2;
+  if (findings) {
+    p.hooks.before_show = [state](EntryContext& c) {
+      if (state->declaration_open) {
+        screen::MENS(c.tk, core::Cp850("Enter vai à tela do aviso   Alt E edita o texto do aviso"));
+      }
+      return true;
+    };
+  }
+  p.hooks.key = [option, findings, state](RecordBrowser& b, screen::Key k) {
     if (option == 0 && k.is_char() && k.byte() >= 32) {
       screen::MENS(b.ec().tk, core::Cp850("Mudando para a tela de notas pessoais..."));
       return KeyOutcome::kLeave;
     }
-    if (option != 2 && k.type == screen::KeyType::kCtrlEnter && state->declaration_open) {
+    if (!findings || !state->declaration_open) return KeyOutcome::kNotMine;
+    // A finding is read to be mended where it arose: Enter (and Ctrl Enter)
+    // go to the screen it names; its text is edited with Alt E.
+    if (k == screen::Key::Alt('E')) {
+      if (b.current_recno()) (void)b.DOGET(screen::Key::Named(screen::KeyType::kEnter));
+      return KeyOutcome::kHandled;
+    }
+    if (k.type == screen::KeyType::kEnter || k.type == screen::KeyType::kCtrlEnter) {
       Result<store::Record> r = b.CurrentRecord();
-      if (!r.ok() || !b.current_recno()) return KeyOutcome::kHandled;
+      if (!r.ok() || !b.current_recno()) return KeyOutcome::kNotMine;
       JumpRequest j{NumberField(*r, "PAGINA"), NumberField(*r, "OPCIR"), NumberField(*r, "REGIS"),
                     NumberField(*r, "COLUN")};
-      if (j.screen == 0) return KeyOutcome::kHandled;  // the warning names no screen
+      // A finding that names no screen: Enter edits its text as on any list.
+      if (j.screen == 0) {
+        return k.type == screen::KeyType::kEnter ? KeyOutcome::kNotMine : KeyOutcome::kHandled;
+      }
       state->jump = j;
       state->LTEMERR = true;
       state->NPOSIATU = j.record;

@@ -139,13 +139,19 @@ std::vector<RecordBrowser::Placed> RecordBrowser::Layout() const {
   std::vector<Placed> out;
   const int first = rect_.left + 1, last = rect_.right - 1;
   int x = first;
+  // A text column that does not wholly fit is drawn as far as it fits (it was
+  // left blank, a bank's name showing only once the cursor went right), and
+  // is the last one drawn; any other column is drawn whole or not at all.
   auto place = [&](int c) {
     if (x > last) return false;
     int w = std::min(cols_[c].width(), last - x + 1);
-    if (w < cols_[c].width() && !out.empty() && c >= frozen_ && c != col_) return false;
+    if (w < cols_[c].width() && !out.empty() && c >= frozen_ && c != col_ &&
+        !cols_[c].is_text()) {
+      return false;
+    }
     out.push_back({c, x, w});
     x += w + 1;
-    return true;
+    return w == cols_[c].width();
   };
   for (int c = 0; c < frozen_ && c < column_count(); ++c) place(c);
   for (int c = std::max(left_, frozen_); c < column_count(); ++c) {

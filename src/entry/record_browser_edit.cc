@@ -139,6 +139,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   // column and replaced its value.
   screen::EditOptions opts;
   opts.confirm = true;
+  opts.no_minus = c.column().no_minus;
   Result<screen::EditBuffer> made = screen::EditBuffer::Create(value, picture, text_width, opts);
   if (!made.ok()) made = screen::EditBuffer::Create(value, "", text_width, opts);
   DODU_RETURN_IF_ERROR(made.status());
@@ -163,9 +164,15 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Key end;
   bool filled = false;
   std::optional<screen::EditValue> confirmed;
+  // A cell that fills moves on by itself: the toolkit is told at once, before
+  // any box the value's check shows, so that an Enter typed in the same burst
+  // confirms this cell and a key answering a box does not count as one.
   if (first.is_char()) {
     EditEffect e = buf.Handle(first);
-    if (e == EditEffect::kFilled) filled = true;
+    if (e == EditEffect::kFilled) {
+      filled = true;
+      tk.FieldFilled();
+    }
   }
   for (;;) {
     if (!filled) {
@@ -180,6 +187,7 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
       EditEffect e = buf.Handle(end);
       if (e == EditEffect::kFilled) {
         filled = true;
+        tk.FieldFilled();
       } else if (e == EditEffect::kRefused) {
         tk.Beep();
         continue;
@@ -225,7 +233,10 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   Status st = WriteCell(*confirmed, &key_changed);
   if (st.IsLocked() || st.IsCancelled()) return std::vector<Key>{};  // the box was shown
   DODU_RETURN_IF_ERROR(st);
-  if (key_changed && !was_appending) return std::vector<Key>{};
+  // A command that ended the edit runs even when the row moved in the order.
+  if (key_changed && !was_appending) {
+    return IsCommandKey(end) ? std::vector<Key>{end} : std::vector<Key>{};
+  }
   return EXITKEY(end, was_appending);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/ids.h"
 #include "entry/adic_reg.h"
 #include "entry/assets_profiles.h"
@@ -380,7 +381,16 @@ Result<Profile> BuildLedger(EntryContext& ec, std::shared_ptr<RuralListRules> ru
       }
       return true;
     }
-    if (f == "ID_PARTIC") return core::CpfCgc(b.ec().store.sink, TextOf(v), false);
+    if (f == "ID_PARTIC") {
+      if (!core::CpfCgc(b.ec().store.sink, TextOf(v), false)) return false;
+      // Kept punctuated, as the list shows it (the file takes its digits).
+      if (auto* s = std::get_if<std::string>(&v)) {
+        std::string shown = core::ContaPonto(core::TiraPonto(*s));
+        shown.resize(std::max(shown.size(), s->size()), ' ');
+        *s = shown;
+      }
+      return true;
+    }
     if (f == "TIPODOC") {
       const int kind = static_cast<int>(WholeOf(v));
       if (kind >= 1 && kind <= 6) {

@@ -30,7 +30,7 @@ using screen::FormField;
 using screen::VariableStore;
 
 constexpr int kMunicipalities = 64;
-constexpr int kTop = 3, kLeft = 2, kBottom = 21, kRight = 77;
+constexpr int kTop = 3, kLeft = 2, kBottom = 22, kRight = 77;  // the last field on row 21
 constexpr int kLabelCol = kLeft + 2, kFieldCol = kLeft + 22;
 
 // The fields of table 16 the form reads and writes.
@@ -147,7 +147,7 @@ class PropertyForm {
     std::vector<Line> out = {
         {r, kLabelCol, "Nro. do imóvel", F(r, kFieldCol, "I2R_00", "999")},
         {r + 1, kLabelCol, "Nome do imóvel", F(r + 1, kFieldCol, "I2R_01", "@S50")},
-        {r + 2, kLabelCol, "% Participação", F(r + 2, kFieldCol, "I2R_04", "999.99")},
+        {r + 2, kLabelCol, "% Participação", F(r + 2, kFieldCol, "I2R_04", "@E 999.99")},
         {r + 3, kLabelCol, "Endereço/Local", F(r + 3, kFieldCol, "I2R_06", "@S50")},
         {r + 4, kLabelCol, "Número", F(r + 4, kFieldCol, "NUM_IMR", "@!")},
         {r + 4, kFieldCol + 8, "Compl.", F(r + 4, kFieldCol + 15, "COMP_IMR", "@S35")},
@@ -158,7 +158,7 @@ class PropertyForm {
         {r + 9, kLabelCol, "NIRF", F(r + 9, kFieldCol, "I2R_03", "@R 9999999.9")},
         {r + 10, kLabelCol, "CAEPF", F(r + 10, kFieldCol, "CAEPF", "@R 999.999.999.999-99")},
         {r + 11, kLabelCol, "Inscrição Estadual", F(r + 11, kFieldCol, "INSCR_ES", "@!")},
-        {r + 14, kLabelCol, "% Participação", F(r + 14, kFieldCol, "PERC_CONTR", "999.99")},
+        {r + 14, kLabelCol, "% Participação", F(r + 14, kFieldCol, "PERC_CONTR", "@E 999.99")},
         {r + 15, kLabelCol, "Condição", F(r + 15, kFieldCol, "TIPO_CONTR", "9")},
         {r + 16, kLabelCol, "Nome", F(r + 16, kFieldCol, "NOME_CONTR", "@S50")},
         {r + 17, kLabelCol, "CPF/CNPJ", F(r + 17, kFieldCol, "CPFPJ_CONT", "@S18")},

@@ -66,6 +66,17 @@ void TaxOfMovable(Gain& g, ChainResult& r, const Decimal& taxable) {
   r.r5 = g.gan_triv;
 }
 
+// The gain's one cost row, refreshed from its cost and acquisition date: the
+// cash balance counts the cost of what was sold from the cost rows
+// (CUSTOANO/CUSTOANT), so a sale without its row would show no cost.
+void SingleCostRow(const Gain& g, std::vector<CostRow>& rows) {
+  if (rows.empty()) rows.emplace_back();
+  rows.resize(1);
+  rows[0].bem_nro = g.bem_nro;
+  rows[0].valor_cust = g.cus_atual;
+  rows[0].data_cust = g.data_adq;
+}
+
 }  // namespace
 
 Reinvestment MOSGAN(const Gain& g, const ChainResult& r, bool exterior) {
@@ -85,13 +96,7 @@ Reinvestment MOSGAN(const Gain& g, const ChainResult& r, bool exterior) {
 ChainResult RealEstateGain(Gain& g, std::vector<CostRow>& rows, const DeclarationFacts& f) {
   ChainResult r;
   // 1. The cost: the parcels, or the one cost refreshed into its single row.
-  if (!g.HasSeveralParcels()) {
-    if (rows.empty()) rows.emplace_back();
-    rows.resize(1);
-    rows[0].bem_nro = g.bem_nro;
-    rows[0].valor_cust = g.cus_atual;
-    rows[0].data_cust = g.data_adq;
-  }
+  if (!g.HasSeveralParcels()) SingleCostRow(g, rows);
   Decimal cost;
   for (const CostRow& row : rows) cost += row.valor_cust;
   if (g.HasSeveralParcels()) g.cus_atual = cost;
@@ -230,6 +235,7 @@ ChainResult CALC_LUCRO(Gain& g, std::vector<CostRow>& rows, const DeclarationFac
         TaxOfMovable(g, r, r.r1);
         YearFigures(g, g.val_imposv);
       }
+      SingleCostRow(g, rows);
       break;
     case kParticipation:
     case kCurrency: {

@@ -65,7 +65,8 @@ Decimal FPER_TRI(const Decimal& taxable_gain, const Decimal& sale, const Decimal
 // CALC_LUCRO: the whole computation of the gain by its kind. For an instalment
 // sale `VAL_TRIBU` and `VAL_IMPOSP` are left for the monthly grid (FX_GANHO);
 // for a cash sale they are the gain's taxable gain and tax to pay. A sale of an
-// earlier year goes through CALCINVER.
+// earlier year goes through CALCINVER. A property of one parcel and a movable
+// asset leave `rows` as their single cost row (cost and acquisition date).
 ChainResult CALC_LUCRO(Gain& g, std::vector<CostRow>& rows, const DeclarationFacts& f);
 
 // CALCINVER, after the earlier sale value and the deferred value of a sale of an

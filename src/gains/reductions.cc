@@ -6,6 +6,7 @@ namespace {
 using int128 = __int128;
 
 constexpr int128 kFine = 1000000000000000000;  // the powers are worked at 10^-18
+constexpr int kRatePlaces = 8;
 
 // Cut toward zero to `places` decimals.
 int128 TruncateAt(int128 value_fine, int places) {
@@ -45,15 +46,19 @@ ReductionRates CALC_RED(const Date& parcel, const Date& sale, bool exterior) {
   const Date fr1_start = *Date::FromYmd(2005, 10, 14);
   const Date fr1_end = *Date::FromYmd(2005, 11, 30);
   const Date fr2_start = *Date::FromYmd(2005, 12, 1);
+  // The law gives the factors as 1 / 1.0060^m and 1 / 1.0035^m with no
+  // rounding of their own: they are kept with every place a number of the
+  // system holds (8, as the FR1/FR2 and PER_RED1/PER_RED2 fields), never cut
+  // to 6, which moved the reduction by cents (0.328541 for 0.32854170).
   if (sale < fr1_start) {
-    r.rate2 = ReductionRate(10035, DIF_MESES(sale, parcel), 6);
+    r.rate2 = ReductionRate(10035, DIF_MESES(sale, parcel), kRatePlaces);
   } else if (sale <= fr1_end) {
-    r.rate1 = ReductionRate(10060, DIF_MESES(sale, parcel), 6);
+    r.rate1 = ReductionRate(10060, DIF_MESES(sale, parcel), kRatePlaces);
   } else if (parcel.year() > 2005) {
-    r.rate2 = ReductionRate(10035, DIF_MESES(sale, parcel), 6);
+    r.rate2 = ReductionRate(10035, DIF_MESES(sale, parcel), kRatePlaces);
   } else {
-    r.rate1 = ReductionRate(10060, DIF_MESES(fr1_end, parcel), 8);
-    r.rate2 = ReductionRate(10035, DIF_MESES(sale, fr2_start), 8);
+    r.rate1 = ReductionRate(10060, DIF_MESES(fr1_end, parcel), kRatePlaces);
+    r.rate2 = ReductionRate(10035, DIF_MESES(sale, fr2_start), kRatePlaces);
   }
   if (r.rate1.IsNegative() || r.rate2.IsNegative()) {
     r.rate1 = r.rate2 = Decimal();

@@ -35,7 +35,8 @@ struct ReductionRates {
 // - sale from 14/10/2005 to 30/11/2005: FR1 only, over the same months;
 // - sale from 01/12/2005: a parcel after 2005 has FR2 only over those months;
 //   an older one has FR1 up to November 2005 and FR2 from December 2005 to the
-//   sale (both truncated to 8 decimals; the other cases keep 6).
+//   sale.
+// Every rate is truncated to 8 decimals, the places of the stored factors.
 // A negative rate (the parcel after the sale's month) gives both 0 and the
 // message. A taxpayer resident abroad gets 0 for both.
 ReductionRates CALC_RED(const Date& parcel, const Date& sale, bool exterior);

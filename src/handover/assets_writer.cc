@@ -65,11 +65,14 @@ void WriteAsset(Doc& d, const Row& r) {
   const std::string unit(Trim(RowText(r, "UNIDADE")));
   const int code = IntOf(RowNum(r, "I7_5"));
 
+  // An asset without a bank (blank, or the zeros an import may leave) has
+  // neither bank nor agency, as the official program writes it.
+  const bool has_bank = bank.find_first_not_of("0 ") != std::string::npos;
   d.Raw("<item");
-  d.Txt("agencia", RowText(r, "AGENCBAN"));
-  d.Amt("areaTotal", RowNum(r, "AREAIMO"));
+  d.Txt("agencia", has_bank ? RowText(r, "AGENCBAN") : "");
+  d.NumF("areaTotal", RowNum(r, "AREAIMO"), NumberFormat::kArea);
   d.Conv("bairro", RowText(r, "BAIRIMO"));
-  d.Conv("banco", RowText(r, "NROBANCO"));
+  d.Conv("banco", has_bank ? RowText(r, "NROBANCO") : "");
   d.Lit("cep", FormatCep(RowText(r, "CEPIMO")));
   d.Attr("cidade",
          abroad ? PoeAspas(RowText(r, "MUNICIMO"), Closing::kNone, TextMode::kConverted) : "\"\"");
@@ -81,7 +84,8 @@ void WriteAsset(Doc& d, const Row& r) {
   d.Lit("dataAquisicao", FormatDate(RowDate(r, "DATA_IMO")));
   d.Conv("discriminacao", RowText(r, "I7_2"));
   d.Txt("dvConta", RowText(r, "DVBAN"));
-  d.NumF("indice", RowNum(r, "I7_1"), NumberFormat::kInt);
+  // The official program numbers the items itself when it reads them.
+  d.Lit("indice", "");
   d.Conv("logradouro", RowText(r, "ENDEIMO"));
   d.Conv("matricula", RowText(r, "MATRICU"));
   d.Conv("municipio", RowText(r, "CODMIMO"));
@@ -103,7 +107,7 @@ void WriteAsset(Doc& d, const Row& r) {
   d.Attr("pais", abroad ? PoeAspas(RowText(r, "I7_8"), Closing::kNone) : "\"105\"");
   d.Lit("registrado", registered == "N" ? "0" : registered == "S" ? "1" : "2");
   d.Conv("registroBem", RegistryOf(r, code, abroad));
-  d.Lit("tipo", own ? "T" : "D");
+  d.Lit("tipo", own ? "" : "D");
   d.Txt("uf", RowText(r, "UFIMO"));
   d.Lit("unidade", unit == "S" ? "0" : unit == "N" ? "1" : "2");
   d.Amt("valorExercicioAnterior", RowNum(r, "I7_3"));
@@ -206,11 +210,12 @@ void WriteEstate(Doc& d) {
   if (a) {
     d.Lit("ConjugeMeeiro", d.Is("MEEIRO", "S") ? "1" : "0");
   } else {
-    d.Lit("conjugeMeeiro", form == 'B' ? "0" : "");
+    d.Lit("conjugeMeeiro", "0");
   }
-  d.Attr("cpfInventariante", form == 'C' ? "\"\"" : text(d.Var("CPFINVENT")));
-  d.Attr("dtDecisaoJud", a ? Doc::Q(FormatDate(d.Day("DATAPARTI"))) : "\"\"");
-  d.Attr("dtTransito", a ? Doc::Q(FormatDate(d.Day("DATADECIS"))) : "\"\"");
+  const std::string blank_date = Doc::Q(std::string(kBlankDate));
+  d.Attr("cpfInventariante", form == 'C' ? Doc::Q(std::string(kBlankCpf)) : text(d.Var("CPFINVENT")));
+  d.Attr("dtDecisaoJud", a ? Doc::Q(FormatDate(d.Day("DATAPARTI"))) : blank_date);
+  d.Attr("dtTransito", a ? Doc::Q(FormatDate(d.Day("DATADECIS"))) : blank_date);
   d.Attr("endInventariante", form == 'C' ? "\"\"" : conv(d.Var("ENDINVENT").substr(0, 70)));
   d.Attr("idVaraCivil", a ? conv(d.Var("VARACIVIL")) : "\"\"");
   const bool both_died = d.Is("MORTE2", "S");
@@ -220,11 +225,11 @@ void WriteEstate(Doc& d) {
   d.Attr("nomeConjugeCompanheiro", a ? conv(d.Var("NOMCOMPA")) : "\"\"");
   d.Attr("nomeInventariante", form == 'C' ? "\"\"" : conv(d.Var("NOMINVENT")));
   d.Attr("numProcessoJudicial", a ? text(d.Var("NROPROCES")) : "\"\"");
-  d.Lit("tipoJudicial", a ? (d.Is("DECJUDI", "S") ? "1" : "0") : form == 'B' ? "1" : "");
+  d.Lit("tipoJudicial", a ? (d.Is("DECJUDI", "S") ? "1" : "0") : "1");
   d.Attr("uf", form == 'C' ? "\"\"" : text(d.Var("UFPROCES")));
   d.Raw("><escrituracaoPublica");
   d.Attr("cnpjCartorio", a ? Doc::Q(FormatCnpj(d.Var("CNPJCARTO"))) : "\"\"");
-  d.Attr("dataLavratura", a ? Doc::Q(FormatDate(d.Day("DATALAVRA"))) : "\"\"");
+  d.Attr("dataLavratura", a ? Doc::Q(FormatDate(d.Day("DATALAVRA"))) : blank_date);
   d.Attr("folhas", a ? ConvNro(d.Num("FOLHCARTO"), Closing::kNone, NumberFormat::kInt) : "\"\"");
   d.Attr("livro", a ? ConvNro(d.Num("LIVRCARTO"), Closing::kNone, NumberFormat::kInt) : "\"\"");
   d.Attr("municipio", a ? conv(d.Var("MUNICARTO")) : "\"\"");

@@ -122,7 +122,7 @@ void WriteTaxpayer(Doc& d) {
   both("complemento", "complementoExt", conv(d.Var("COMPLEM")));
   d.Lit("conjuge", d.VarT("CPFCONJU").empty() ? "0" : "1");
   d.Lit("cpfConjuge", FormatCpf(d.Var("CPFCONJU")));
-  d.Attr("cpfProcurador", abroad ? Doc::Q(FormatCpf(d.Var("PROCBRASIL"))) : "\"\"");
+  d.Lit("cpfProcurador", abroad ? FormatCpf(d.Var("PROCBRASIL")) : std::string(kBlankCpf));
   d.Lit("dataNascimento", FormatTrimmedDate(d.Day("NASCIMENTO")));
   d.Attr("ddd", abroad ? "\"\"" : Doc::Q(ddd));
   if (!abroad) d.Attr("dddCelular", novreg ? Doc::Q(ddd) : "\"\"");
@@ -159,7 +159,7 @@ void WriteDependants(Doc& d) {
     d.NumF("codigo", RowNum(r, "CODIDEPEN"), NumberFormat::kWhole);
     d.Lit("cpfDependente", FormatCpf(RowText(r, "CPFDEPEN")));
     d.Lit("dataNascimento", FormatDate(RowDate(r, "DATADEPEN")));
-    d.Lit("indSaidaPaisMesmaData", Trim(RowText(r, "SAIUJUNT")) == "S" ? "1" : "");
+    d.Lit("indSaidaPaisMesmaData", Trim(RowText(r, "SAIUJUNT")) == "S" ? "1" : "2");
     d.Conv("nome", RowText(r, "NOMEDEPEN"));
     d.Raw("/>");
   }

@@ -37,9 +37,13 @@ struct WriteOutcome {
   bool ask_debit_again = true;  // false once the operator chose "do not ask again"
 };
 
+class SealMachine;
+
 struct WriteOptions {
   // CQUER: the automatic-debit question is still asked in this run.
   bool ask_debit = true;
+  // The run's one Java machine for its seals (seal.h), or none.
+  SealMachine* seal_machine = nullptr;
 };
 
 // Writes the document. Fails with the sink's status when a piece could not be

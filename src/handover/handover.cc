@@ -147,11 +147,13 @@ HandoverReport HandOverOne(platform::Env& env, Dialog& dialog, const Snapshot& i
     return report;
   }
 
-  auto placed = PlaceDocument(env, dialog, settings.official_folder, in.cpf, work, settings.seal);
+  SealConfig seal = settings.seal;
+  if (seal.machine == nullptr) seal.machine = session.seal_machine;
+  auto placed = PlaceDocument(env, dialog, settings.official_folder, in.cpf, work, seal);
   if (placed.ok()) {
     report.seal_exit_status = placed->seal_exit_status;
     IndexUpdate update{settings.official_folder, FormatCpf(in.cpf), IdentificationSet(in, vars),
-                       settings.seal};
+                       seal};
     Status st = UpdateIndex(env, dialog, update);
     if (!st.ok()) {
       dialog.Box(8, {core::Cp850("Os dados não foram transferidos para o programa da receita!")});

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "core/codepage.h"
 #include "handover/value_formats.h"
 
 namespace dodu::handover {
@@ -12,8 +13,29 @@ namespace {
 
 std::string Trimmed(std::string_view s) { return std::string(Trim(s)); }
 
-// CONVCAR, then trimmed (CONVCAR turns "" into a blank).
-std::string Converted(std::string_view s) { return Trimmed(ConvCar(Trim(s))); }
+// The base letter of an accented Latin letter of code page 850 ('O' for 'Ô',
+// 'U' for 'Ú', 'c' for 'ç'); 0 for any other byte.
+char BaseLetter(uint8_t byte) {
+  const char32_t cp = core::Cp850ToUnicode(byte);
+  if (cp < 0xC0 || cp > 0xFF || cp == 0xD7 || cp == 0xF7) return 0;
+  // Latin-1 from U+00C0: one base letter per code point (0 for Æ, Ð, Þ, ß...).
+  static constexpr char kBase[] =
+      "AAAAAA\0CEEEEIIII\0NOOOOO\0OUUUUY\0\0aaaaaa\0ceeeeiiii\0nooooo\0ouuuuy\0y";
+  const char base = kBase[cp - 0xC0];
+  return base == '\0' ? 0 : base;
+}
+
+// Each accented letter as its base letter, then CONVCAR for the other signs
+// the file's fields do not take, trimmed (CONVCAR turns "" into a blank).
+// CONVCAR alone is the document's table, which turns some capitals of code
+// page 850 into other letters ('Ô' into 'a', 'Ú' into 'e').
+std::string Converted(std::string_view s) {
+  std::string plain(Trim(s));
+  for (char& c : plain) {
+    if (const char base = BaseLetter(static_cast<uint8_t>(c)); base != 0) c = base;
+  }
+  return Trimmed(ConvCar(plain));
+}
 
 std::string DigitsOnly(std::string_view s) {
   std::string out;
@@ -62,7 +84,8 @@ class Lines {
 bool Empty(std::string_view s) { return Trim(s).empty(); }
 
 std::vector<std::string> PropertyBox(const std::string& what, int number) {
-  return {"Falta " + what + " no imóvel " + std::to_string(number)};
+  return {"Falta " + what + " no imóvel " + std::to_string(number),
+          "Preencha em Rural > Identificação (Enter no nome do imóvel)."};
 }
 
 std::vector<std::string> BankBox(const std::string& what, int code) {

@@ -15,7 +15,8 @@ std::string Key(std::string_view name, std::string_view uf) {
   return k;
 }
 
-std::string Lookup(platform::Env& env, const std::string& path, const std::string& key) {
+std::string Lookup(platform::Env& env, const std::string& path, const std::string& key,
+                   const char* code_field) {
   auto resolved = platform::ResolveExisting(env, path);
   if (!resolved.ok()) return "";
   store::TableOptions options;
@@ -28,8 +29,19 @@ std::string Lookup(platform::Env& env, const std::string& path, const std::strin
     auto name = record->GetText("NOMEMUNI");
     auto uf = record->GetText("UNIFED");
     if (!name.ok() || !uf.ok() || Key(*name, *uf) != key) continue;
-    auto code = record->GetText("NROMUNI");
+    auto code = record->GetText(code_field);
     return code.ok() ? std::string(Trim(*code)) : "";
+  }
+  return "";
+}
+
+std::string FindCode(platform::Env& env, const std::string& folder, std::string_view name,
+                     std::string_view uf, const char* code_field) {
+  const std::string key = Key(name, uf);
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const char* file : {"TABMUNI.DBF", "TAB_MUNI.DBF"}) {
+    std::string code = Lookup(env, base + file, key, code_field);
+    if (!code.empty()) return code;
   }
   return "";
 }
@@ -38,13 +50,12 @@ std::string Lookup(platform::Env& env, const std::string& path, const std::strin
 
 std::string FindMunicipalityCode(platform::Env& env, const std::string& folder,
                                  std::string_view name, std::string_view uf) {
-  const std::string key = Key(name, uf);
-  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  for (const char* file : {"TABMUNI.DBF", "TAB_MUNI.DBF"}) {
-    std::string code = Lookup(env, base + file, key);
-    if (!code.empty()) return code;
-  }
-  return "";
+  return FindCode(env, folder, name, uf, "NROMUNI");
+}
+
+std::string FindMunicipalityIbgeCode(platform::Env& env, const std::string& folder,
+                                     std::string_view name, std::string_view uf) {
+  return FindCode(env, folder, name, uf, "CODCID");
 }
 
 }  // namespace dodu::handover

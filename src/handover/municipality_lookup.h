@@ -18,6 +18,11 @@ namespace dodu::handover {
 std::string FindMunicipalityCode(platform::Env& env, const std::string& installation_folder,
                                  std::string_view name, std::string_view uf);
 
+// The same search answering the seven-digit national (IBGE) code, CODCID,
+// which the rural cash book's files carry; "" as above.
+std::string FindMunicipalityIbgeCode(platform::Env& env, const std::string& installation_folder,
+                                     std::string_view name, std::string_view uf);
+
 }  // namespace dodu::handover
 
 #endif  // DODU_HANDOVER_MUNICIPALITY_LOOKUP_H_

@@ -126,7 +126,7 @@ void WritePaymentsAndDonations(Doc& d) {
   for (const Row& r : d.in.Of(Schedule::kPayments)) listed += Listed(r) ? 1 : 0;
   d.NumF("ultimoIndiceGerado", Decimal::FromInt(listed), NumberFormat::kInt);
   d.Raw(">");
-  int number = 0, index = 0;
+  int number = 0;
   for (const Row& r : d.in.Of(Schedule::kPayments)) {
     ++number;
     const int code = CodeOf(r);
@@ -148,7 +148,6 @@ void WritePaymentsAndDonations(Doc& d) {
       continue;
     }
     if (!Listed(r)) continue;
-    ++index;
     const int official = OfficialCode(code);
     const int who = IntOf(RowNum(r, "I6_6"));
     const Row* entry = nullptr;
@@ -169,10 +168,12 @@ void WritePaymentsAndDonations(Doc& d) {
     d.Raw("<item");
     d.Lit("codigo", Mm(official));
     d.Amt("contribuicaoEntePatrocinador", code == 37 ? d.pay.sponsor : Decimal());
-    d.Lit("cpfAlimentando", kind == "A" && !(code >= 30 && code <= 34) ? FormatCpf(entry_cpf) : "");
-    d.Lit("cpfDependente", kind == "D" ? FormatCpf(entry_cpf) : "");
+    d.Lit("cpfAlimentando",
+          FormatCpf(kind == "A" && !(code >= 30 && code <= 34) ? entry_cpf : std::string()));
+    d.Lit("cpfDependente", FormatCpf(kind == "D" ? entry_cpf : std::string()));
     d.Conv("dependenteOuAlimentando", entry ? RowText(*entry, "NOMEDEPEN") : "");
-    d.NumF("indice", Decimal::FromInt(index), NumberFormat::kInt);
+    // The official program numbers the items itself when it reads them.
+    d.Lit("indice", "");
     d.Txt("niBeneficiario", RowText(r, "I6_2"));
     d.Lit("nitEmpregadoDomestico", "");
     d.Conv("nomeBeneficiario", SemPonto(RowText(r, "I6_1")));

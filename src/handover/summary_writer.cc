@@ -7,6 +7,7 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "handover/internal/doc.h"
+#include "handover/internal/gains.h"
 #include "tax/annual_rate.h"
 #include "tax/annual_table.h"
 
@@ -202,6 +203,37 @@ void WriteFund(Doc& d, bool elderly, const Decimal& limit) {
   d.Raw(elderly ? "</colecaoEstatutoIdoso>" : "</colecaoEstatutoCriancaAdolescente>");
 }
 
+// The tax due on the year's capital gains of property, movable assets and
+// shares: each sale's tax of the year (an instalment sale's for the
+// instalments received), as the gains' consolidation writes it.
+Decimal GainTaxDue(const Doc& d) {
+  Decimal due;
+  for (const Row& r : d.in.Of(Schedule::kGains)) {
+    const gains::Gain g = GainOfRow(r);
+    if (g.tipo_bem != gains::kRealEstate && g.tipo_bem != gains::kMovable &&
+        g.tipo_bem != gains::kParticipation) {
+      continue;
+    }
+    due += g.IsInstalment() ? g.val_imposp : g.val_imposv;
+  }
+  return due;
+}
+
+// The tax due on variable income, every person and month: the stock
+// statements' total due (line 20 of the common rows, which holds both kinds'
+// tax) and the funds' tax due (line 5).
+Decimal VariableIncomeTaxDue(const Doc& d) {
+  Decimal due;
+  for (const Row& r : d.in.Of(Schedule::kGains)) {
+    if (IntOf(RowNum(r, "TIPO_BEM")) != 4) continue;
+    const std::string column(Trim(RowText(r, "DAY_TRADE")));
+    const int line = IntOf(RowNum(r, "RVAR_NRO"));
+    if (!((column == "1" && line == 20) || (column == "3" && line == 5))) continue;
+    for (int m = 1; m <= 12; ++m) due += RowNum(r, "REC_MES" + Mm(m));
+  }
+  return due;
+}
+
 }  // namespace
 
 void WriteSummary(Doc& d) {
@@ -211,9 +243,13 @@ void WriteSummary(Doc& d) {
   d.Amt("depositosJudiciais", d.dependants_judicial);
   d.Amt("dividasOnusReaisExercicioAnterior", d.Num("I13_41"));
   d.Amt("dividasOnusReaisExercicioAtual", d.Num("I13_42"));
-  d.Amt("impostoDevidoGCAP", d.Num("I13_46"));
+  // The attributes named for the tax due carry it; the tax paid has its own
+  // (impostoPagoGCAP, impostoPagoSobreRendaVariavel), as the declaration
+  // file keeps the tax due on gains and on variable income apart from the
+  // tax paid.
+  d.Amt("impostoDevidoGCAP", GainTaxDue(d));
   d.Lit("impostoDevidoGCME", "0,00");
-  d.Amt("impostoDevidoRendaVariavel", d.Num("I13_47"));
+  d.Amt("impostoDevidoRendaVariavel", VariableIncomeTaxDue(d));
   d.Amt("impostoDiferidoGCAP", d.Num("I13_46"));
   d.Amt("impostoPagoGCAP", d.Num("I13_46"));
   d.Lit("impostoPagoME", "0,00");
@@ -344,7 +380,11 @@ void WriteFundsComparisonDeparture(Doc& d) {
   d.Raw("</doacoesEleitorais>");
 
   d.Raw("<saida");
-  d.Txt("cpfProcurador", d.Var("CPFINVENT"));
+  if (d.VarT("CPFINVENT").empty()) {
+    d.Lit("cpfProcurador", std::string(kBlankCpf));
+  } else {
+    d.Txt("cpfProcurador", d.Var("CPFINVENT"));
+  }
   d.Lit("dtCondicaoNaoResidente", FormatDate(d.Day("DATASAIDA")));
   d.Lit("dtCondicaoResidente", FormatDate(d.Day("DATADECIS")));
   d.Conv("endProcurador", d.Var("ENDINVENT").substr(0, 70));

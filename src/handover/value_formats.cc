@@ -100,7 +100,7 @@ const std::array<const char*, 256>& ConvCarTable() {
         {"x", {0x9E}},
         {"f", {0x9F}},
         {"e ", {0xDB}},
-        {"-", {0x3C, 0x3E, 0x5F}},
+        {"-", {0x3C, 0x3E}},
         {" ", {0x22, 0x27, 0x23, 0xAB, 0xAC, 0xA4, 0xA5, 0xA8, 0xA9, 0xAA, 0xAD, 0xAE, 0xAF, 0xB0,
                0xB1, 0xB2, 0xB3, 0xB4, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xC2,
                0xC4, 0xC5, 0xC8, 0xCA, 0xCB, 0xCC, 0xCE, 0xCF, 0xD0, 0xD1, 0xD9, 0xDC, 0xDD, 0xDF,
@@ -152,6 +152,8 @@ std::string FormatNumber(const Decimal& value, NumberFormat format) {
     case NumberFormat::kRate3:
       if (value.RoundHalfAway(6).IsZero()) return "";
       return Plain(value, 6);
+    case NumberFormat::kArea:
+      return Grouped(value, 1);
     case NumberFormat::kFixed4: {
       Split s = SplitAt(value, 4);
       std::string whole = s.whole;
@@ -273,6 +275,7 @@ std::string Mask(std::string_view field, std::string_view mask) {
 }  // namespace
 
 std::string FormatCpf(std::string_view field) {
+  if (Trim(field).empty()) return std::string(kBlankCpf);
   return XmlSafe(Trim(Mask(field, "999.999.999-99")));
 }
 

@@ -14,6 +14,7 @@
 //   rate3  (code 6)  as rate (the wider field of the three-digit rates)
 //   amount0 (code 7) amount, but 0 is ""
 //   fixed4 (code 8)  "012,5000": three whole digits with leading zeros, four decimals
+//   area   (code 9)  "1.000,5": one decimal, thousands separated, 0 is "0,0"
 // No value is ever clamped or shown as asterisks: a number wider than its usual
 // field is written in full.
 //
@@ -50,6 +51,7 @@ enum class NumberFormat : int {
   kRate3 = 6,
   kAmountOrEmpty = 7,
   kFixed4 = 8,
+  kArea = 9,
 };
 
 enum class TextMode : int {
@@ -90,7 +92,12 @@ std::string FormatDate(const core::Date& d);
 std::string FormatTrimmedDate(const core::Date& d);
 // "dd/mm/yyyy hh:mm:ss".
 std::string FormatNow(const platform::CivilTime& t);
-// An 11-character CPF field masked "999.999.999-99" and trimmed; blank gives ".   .   -".
+// The empty values as the official program writes them: the CPF mask and the
+// date mask with blanks for the digits.
+inline constexpr std::string_view kBlankCpf = "   .   .   -  ";
+inline constexpr std::string_view kBlankDate = "  /  /    ";
+// An 11-character CPF field masked "999.999.999-99" and trimmed; blank gives
+// kBlankCpf.
 std::string FormatCpf(std::string_view field);
 // A 14-character CNPJ field masked "99.999.999/9999-99" (not trimmed).
 std::string FormatCnpj(std::string_view field);

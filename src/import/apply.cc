@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "core/codepage.h"
@@ -82,11 +83,18 @@ Status OpenExclusiveWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
 }
 
 // A shared open that waits while another station has the table exclusively
-// for a moment (a declaration being loaded or saved there).
+// for a moment (a declaration being loaded or saved there). When the wait runs
+// out, the operator is asked whether to go on waiting, as a save asks: with
+// several stations at work one of them could wait past the limit and fail
+// although its turn was coming.
 Status OpenSharedWaiting(OpenerContext& ctx, WorkAreas& areas, int number) {
   const store::WaitRule rule{kImportAskAfterMs, true, store::WaitingOtherTerminal()};
-  return store::WaitWhileLocked(ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); },
-                                WaitedTablePath(ctx, number));
+  for (;;) {
+    Status st = store::WaitWhileLocked(
+        ctx, rule, [&] { return OpenQuiet(ctx, areas, number, false); },
+        WaitedTablePath(ctx, number));
+    if (!st.IsLocked() || !ctx.Confirm(store::TableInUseQuestion(number, ctx.year))) return st;
+  }
 }
 
 }  // namespace internal
@@ -166,6 +174,19 @@ struct Held {
   }
 };
 
+Status SyncArea(WorkArea& area) {
+  DODU_RETURN_IF_ERROR(area.table().file().Sync());
+  for (size_t i = 0; i < area.order_count(); ++i) DODU_RETURN_IF_ERROR(area.order(i).index().Sync());
+  return Status::Ok();
+}
+
+// A failure whose change could not be undone: its log stays and is completed
+// by the next start of a station or batch run.
+Status WhyKept(const Status& why) {
+  return Status(why.code(), why.message() +
+                                core::Cp850(" (a gravação será completada no próximo início)"));
+}
+
 }  // namespace
 
 Status FillRecord(Record& record, const Row& row, std::vector<std::string>& notes) {
@@ -213,6 +234,20 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(plan.cpf));
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
   Held held(areas);
+
+  // The declaration table is had before the multi-record tables, as a save
+  // has it (exclusively, before them): an import holding those and waiting for
+  // it, while a save held it and waited for them, waited for each other for
+  // good. A run that still holds tables of its earlier declarations lets them
+  // go before it waits.
+  const bool touches_decl = !plan.declaration_fields.empty();
+  if (touches_decl && run != nullptr && run->holds_any() &&
+      areas.Get(kDeclarationTable) == nullptr) {
+    Status st = OpenQuiet(ctx, areas, kDeclarationTable, false);
+    if (st.IsLocked()) st = run->Commit();
+    DODU_RETURN_IF_ERROR(st);
+  }
+  if (touches_decl) DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
 
   // The register first: is the taxpayer there, and free?
   DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
@@ -276,9 +311,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   // The declaration record and the register record, prepared and locked.
   std::optional<Record> decl, old_decl;
   bool decl_new = false;
-  const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl) {
-    DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
     WorkArea& d = *areas.Get(kDeclarationTable);
     DODU_ASSIGN_OR_RETURN(decl, FindOne(d, plan.cpf));
     if (decl) {
@@ -295,10 +328,12 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     if (decl) DODU_RETURN_IF_ERROR(FillRecord(*decl, plan.declaration_fields, report.notes));
   }
   Record reg_record = reg_area.table().BlankRecord();
+  std::optional<Record> old_reg;
   if (reg) {
     DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, reg_area, 5));
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
     DODU_ASSIGN_OR_RETURN(reg_record, reg_area.Current());
+    old_reg = reg_record;
     DODU_ASSIGN_OR_RETURN(std::string at, reg_record.GetTrimmed("NUSUAT"));
     if (!at.empty() && at != ctx.terminal) {
       return Status::Locked(core::Cp850("A declaração de " + Trim(plan.name) +
@@ -330,16 +365,14 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   if (decl) image.tables.push_back({kDeclarationTable, true, {decl->bytes()}});
   image.tables.push_back({kRegisterTable, true, {reg_record.bytes()}});
   const std::string journal = DeclarationJournalPath(ctx.data_folder, plan.cpf);
-  if (Status st = WriteDeclarationJournal(ctx.env, journal, image); !st.ok()) {
-    (void)ctx.env.Remove(journal);
-    return st;
-  }
-
+  DODU_ASSIGN_OR_RETURN(JournalHold hold, WriteHeldJournal(ctx.env, journal, {image}));
   // Writing. A failure puts back what was written before it; when that fails
   // too the log stays, and the next run completes the new declaration.
   std::vector<int> written;
   std::vector<std::pair<int, store::RecNo>> appended;
-  bool decl_written = false;
+  // A record write that failed may have changed the record and not its
+  // indexes: it is put back as well.
+  bool decl_written = false, reg_written = false;
   auto replace = run != nullptr ? store::ReplaceTaxpayerRecordsDeferred : store::ReplaceTaxpayerRecords;
   auto undo = [&](Status why) {
     bool restored = true;
@@ -350,35 +383,43 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     if (decl_written && !decl_new) {
       restored &= areas.Get(kDeclarationTable)->WriteCurrent(*old_decl).ok();
     }
+    if (reg_written && old_reg) restored &= reg_area.WriteCurrent(*old_reg).ok();
     if (run != nullptr) {
       // The held tables go back to the run's beginning with this declaration;
       // the run's finished ones are redone from their journals.
       if (restored) {
-        if (Status again = run->Abort(journal); !again.ok()) {
+        if (Status again = run->Abort(std::move(hold)); !again.ok()) {
           return Status(why.code(), why.message() + " (" + again.message() + ")");
         }
+        return why;
       }
-      return why;
+      hold.Release();
+      return WhyKept(why);
     }
-    if (restored) (void)ctx.env.Remove(journal);
-    return why;
+    if (restored && hold.Remove().ok()) return why;
+    // The log stays, and the next run gives every table the new declaration.
+    hold.Release();
+    return WhyKept(why);
   };
   for (int n : tables) {
+    // The one that fails too: a failure after its journal went (the folder's
+    // sync) leaves it written.
+    written.push_back(n);
     Result<store::ReplaceStats> st = replace(ctx.env, *areas.Get(n), plan.cpf, new_records[n]);
     if (!st.ok()) return undo(st.status());
     report.tables[n] = *st;
-    written.push_back(n);
   }
   if (decl) {
     WorkArea& d = *areas.Get(kDeclarationTable);
+    decl_written = true;
     Status st = decl_new ? AppendWhole(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
     if (!st.ok()) return undo(st);
     if (decl_new) {
       held.record_locks.push_back({kDeclarationTable, d.recno()});
       appended.push_back({kDeclarationTable, d.recno()});
     }
-    decl_written = true;
   }
+  reg_written = true;
   Status st = reg ? reg_area.WriteCurrent(reg_record)
                   : AppendWhole(ctx, reg_area, reg_record, 5);
   if (!st.ok()) return undo(st);
@@ -390,71 +431,177 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     run->Touched(kRegisterTable);
     if (decl) run->Touched(kDeclarationTable);
     // Decided by its synced journal; the run commits the tables later.
-    if (Status st = run->Finished(plan.cpf, journal); !st.ok()) {
+    if (Status st = run->Finished(plan.cpf, std::move(hold)); !st.ok()) {
       report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
     }
     return report;
   }
-  (void)ctx.env.Remove(journal);  // the commit; a log left behind is rolled forward harmlessly
+  // The register durable before the log goes (the multi-record tables were
+  // synced by their replacements).
+  for (int n : {kDeclarationTable, kRegisterTable}) {
+    WorkArea* a = areas.Get(n);
+    if (a == nullptr || (n == kDeclarationTable && !decl)) continue;
+    if (Status synced = SyncArea(*a); !synced.ok()) {
+      hold.Release();  // the next run writes them again from the log
+      return WhyKept(synced);
+    }
+  }
+  (void)hold.Remove();  // the commit; a log left behind is rolled forward harmlessly
   return report;
 }
 
-Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
-  const std::string path = DeclarationJournalPath(ctx.data_folder, cpf);
-  if (!ctx.env.Exists(path)) return false;
-  DODU_ASSIGN_OR_RETURN(std::optional<DeclarationImage> image, ReadDeclarationJournal(ctx.env, path));
-  if (!image) {
+Status WriteJournalTable(OpenerContext& ctx, WorkArea& area, const std::string& cpf,
+                         const JournalTable& t) {
+  std::string padded = cpf;
+  padded.resize(11, ' ');
+  store::Table& table = area.table();
+  const size_t length = table.BlankRecord().bytes().size();
+  std::vector<Record> records;
+  for (const std::string& bytes : t.records) {
+    if (bytes.size() != length)
+      return Status::Corrupt("a record of another layout for " + table.path());
+    records.emplace_back(table.shared_layout(), bytes);
+  }
+  if (!t.at.empty()) {
+    if (t.at.size() != records.size())
+      return Status::Corrupt("record numbers missing for " + table.path());
+    // Under the file lock of a shared table (an exclusive open needs none).
+    const bool lock = !table.HoldsTableLock();
+    if (lock) DODU_RETURN_IF_ERROR(store::FIL_LOCK(ctx, area, 5));
+    Status st;
+    for (size_t i = 0; i < records.size() && st.ok(); ++i) {
+      const store::RecNo n{t.at[i]};
+      Result<Record> now = table.Read(n);
+      if (!now.ok()) {
+        st = now.status().IsNotFound()
+                 ? Status::Corrupt(table.path() + ": record " + std::to_string(n.value) + " is gone")
+                 : now.status();
+        break;
+      }
+      // The same record but for its deletion flag: anything else means the
+      // table was packed or rewritten since, and the number names another.
+      if (now->bytes().substr(1) != t.records[i].substr(1)) {
+        st = Status::Corrupt(table.path() + ": record " + std::to_string(n.value) +
+                             " is no longer the one the log names");
+        break;
+      }
+      if (now->deleted() != records[i].deleted()) st = table.SetDeleted(n, records[i].deleted());
+    }
+    if (lock) table.UnlockTable();
+    return st;
+  }
+  if (!t.single) return store::ReplaceTaxpayerRecords(ctx.env, area, padded, records).status();
+  if (records.empty()) {
+    // The record did not exist (an undo): the one written goes.
+    area.hide_deleted = true;
+    DODU_RETURN_IF_ERROR(area.SetOrder(1));
+    DODU_ASSIGN_OR_RETURN(bool hit, area.Seek(padded));
+    if (!hit) return Status::Ok();
+    const bool lock = !table.HoldsRecordLock(area.recno()) && !table.HoldsTableLock();
+    if (lock) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, 5));
+    Status st = table.SetDeleted(area.recno(), true);
+    if (lock) table.UnlockRecord(area.recno());
+    return st;
+  }
+  if (records.size() != 1) return Status::Corrupt("no single record for " + table.path());
+  DODU_ASSIGN_OR_RETURN(std::optional<Record> now, FindOne(area, padded));
+  if (now) {
+    if (now->bytes() == records[0].bytes()) return Status::Ok();
+    const bool lock = !table.HoldsRecordLock(area.recno()) && !table.HoldsTableLock();
+    if (lock) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, 5));
+    Status st = area.WriteCurrent(records[0]);
+    if (lock) table.UnlockRecord(area.recno());
+    return st;
+  }
+  DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, records[0], 5));
+  table.UnlockRecord(area.recno());
+  return Status::Ok();
+}
+
+namespace {
+
+// The tables of `images` had as their writer had them: a multi-record table
+// exclusively (the register never: every station keeps it open), the others
+// shared. A live writer holds them, so having them means it is gone.
+Status HaveTables(OpenerContext& ctx, Held& held, const std::vector<DeclarationImage>& images) {
+  std::map<int, bool> tables;  // number -> exclusive
+  for (const DeclarationImage& image : images) {
+    for (const JournalTable& t : image.tables) {
+      tables[t.number] |= !t.single && t.number != kRegisterTable;
+    }
+  }
+  for (const auto& [n, exclusive] : tables) {
+    if (held.areas.Get(n) != nullptr) {
+      if (!exclusive) continue;
+      held.areas.Close(n);
+    }
+    DODU_RETURN_IF_ERROR(OpenQuiet(ctx, held.areas, n, exclusive));
+    if (exclusive) held.exclusive.push_back(n);
+  }
+  return Status::Ok();
+}
+
+Status SyncTables(WorkAreas& areas, const std::vector<DeclarationImage>& images) {
+  std::set<int> tables;
+  for (const DeclarationImage& image : images) {
+    for (const JournalTable& t : image.tables) tables.insert(t.number);
+  }
+  for (int n : tables) {
+    if (WorkArea* a = areas.Get(n)) DODU_RETURN_IF_ERROR(SyncArea(*a));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<bool> CompleteJournal(OpenerContext& ctx, WorkAreas& areas, const std::string& path,
+                             JournalHold* own) {
+  JournalHold claimed;
+  JournalHold* hold = own;
+  if (hold == nullptr) {
+    if (!ctx.env.Exists(path)) return false;
+    DODU_ASSIGN_OR_RETURN(claimed, ClaimJournal(ctx.env, path));
+    if (!claimed.held()) {
+      if (!ctx.env.Exists(path)) return false;
+      return Status::Locked(core::Cp850("A declaração está sendo gravada em outro terminal; tente de novo. (") +
+                            platform::BaseName(path) + ")");
+    }
+    hold = &claimed;
+  }
+  DODU_ASSIGN_OR_RETURN(auto images, ReadJournalImages(ctx.env, path));
+  if (!images) {
     // Cut short while it was being written: no table was touched yet.
-    DODU_RETURN_IF_ERROR(ctx.env.Remove(path));
+    DODU_RETURN_IF_ERROR(hold->Remove());
     return false;
   }
-  const std::string padded = [&] {
-    std::string p = image->cpf;
-    p.resize(11, ' ');
-    return p;
-  }();
   auto busy = [&](const Status& st) {
-    return Status::Locked(core::Cp850("A declaração do CPF " + cpf +
+    return Status::Locked(core::Cp850("A declaração do CPF " + images->front().cpf +
                                       " está sendo gravada em outro terminal; tente de novo. (") +
                           st.message() + ")");
   };
   Held held(areas);
-  // Every table had as the import had it: a live import holds them all, so
-  // having them means the one that wrote the log is gone.
-  for (const JournalTable& t : image->tables) {
-    if (areas.Get(t.number) != nullptr && !t.single) areas.Close(t.number);
-    Status st = OpenQuiet(ctx, areas, t.number, !t.single);
-    if (!st.ok()) return st.IsLocked() ? busy(st) : st;
-    if (!t.single) held.exclusive.push_back(t.number);
-  }
-  for (const JournalTable& t : image->tables) {
-    WorkArea& area = *areas.Get(t.number);
-    store::Table& table = area.table();
-    std::vector<Record> records;
-    for (const std::string& bytes : t.records) {
-      if (bytes.size() != table.BlankRecord().bytes().size())
-        return Status::Corrupt(path + ": a record of another layout for " + table.path());
-      records.emplace_back(table.shared_layout(), bytes);
-    }
-    if (!t.single) {
-      DODU_RETURN_IF_ERROR(
-          store::ReplaceTaxpayerRecords(ctx.env, area, padded, records).status());
-      continue;
-    }
-    if (records.size() != 1) return Status::Corrupt(path + ": no single record for " + table.path());
-    DODU_ASSIGN_OR_RETURN(std::optional<Record> now, FindOne(area, padded));
-    if (now) {
-      Status st = store::REC_LOCK(ctx, area, 5);
+  if (Status st = HaveTables(ctx, held, *images); !st.ok()) return st.IsLocked() ? busy(st) : st;
+  for (const DeclarationImage& image : *images) {
+    for (const JournalTable& t : image.tables) {
+      Status st = WriteJournalTable(ctx, *areas.Get(t.number), image.cpf, t);
+      if (st.IsCorrupt()) return Status::Corrupt(path + ": " + st.message());
       if (!st.ok()) return st.IsLocked() ? busy(st) : st;
-      held.record_locks.push_back({t.number, area.recno()});
-      DODU_RETURN_IF_ERROR(area.WriteCurrent(records[0]));
-    } else {
-      DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, records[0], 5));
-      held.record_locks.push_back({t.number, area.recno()});
     }
   }
-  DODU_RETURN_IF_ERROR(ctx.env.Remove(path));
+  DODU_RETURN_IF_ERROR(SyncTables(areas, *images));
+  DODU_RETURN_IF_ERROR(hold->Remove());
   return true;
+}
+
+Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+  // A change of several declarations names them all in one log.
+  const std::string several = SeveralDeclarationsJournalPath(ctx.data_folder);
+  bool done = false;
+  if (ctx.env.Exists(several)) {
+    DODU_ASSIGN_OR_RETURN(done, CompleteJournal(ctx, areas, several));
+  }
+  DODU_ASSIGN_OR_RETURN(bool own, CompleteJournal(ctx, areas, DeclarationJournalPath(ctx.data_folder, cpf)));
+  return done || own;
 }
 
 Result<std::vector<std::string>> RecoverInterruptedImports(OpenerContext& ctx, WorkAreas& areas) {
@@ -463,13 +610,26 @@ Result<std::vector<std::string>> RecoverInterruptedImports(OpenerContext& ctx, W
   DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> entries, ctx.env.ListDir(ctx.data_folder));
   Status first;
   for (const platform::DirEntry& e : entries) {
-    const std::string cpf = CpfOfDeclarationJournal(e.name);
-    if (e.is_dir || cpf.empty()) continue;
-    Result<bool> r = RecoverInterruptedImport(ctx, areas, cpf);
+    if (e.is_dir) continue;
+    if (IsLeftTemporaryJournal(e.name)) {
+      // A log its writer never renamed in: nothing was written under it.
+      const std::string path = platform::JoinPath(ctx.data_folder, e.name);
+      Result<JournalHold> left = ClaimJournal(ctx.env, path);
+      if (left.ok() && left->held()) (void)left->Remove();
+      continue;
+    }
+    if (!IsDeclarationJournalName(e.name)) continue;
+    const std::string path = platform::JoinPath(ctx.data_folder, e.name);
+    // The CPFs it names, for the message.
+    Result<std::optional<std::vector<DeclarationImage>>> images = ReadJournalImages(ctx.env, path);
+    Result<bool> r = CompleteJournal(ctx, areas, path);
     if (!r.ok()) {
-      if (first.ok()) first = r.status();
-    } else if (*r) {
-      done.push_back(cpf);
+      // A log whose writer lives is its writer's: passed over in silence.
+      Result<JournalHold> live = ClaimJournal(ctx.env, path);
+      const bool alive = live.ok() && !live->held() && ctx.env.Exists(path);
+      if (!alive && first.ok()) first = r.status();
+    } else if (*r && images.ok() && *images) {
+      for (const DeclarationImage& image : **images) done.push_back(image.cpf);
     }
   }
   if (!first.ok()) return first;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "import/conversion.h"
+#include "import/declaration_journal.h"
 #include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/replace.h"
@@ -46,8 +47,11 @@ struct ApplyReport {
   std::vector<std::string> notes;  // texts cut to their field (cp850)
 };
 
-// How long an exclusive open waits before asking whether to keep waiting.
-inline constexpr int kImportAskAfterMs = 5000;
+// How long an open of the import waits for a table another station holds
+// before asking whether to keep waiting (a batch run answers no): as long as
+// a save waits. Five seconds gave up on stations of one folder that only
+// took their turn.
+inline constexpr int kImportAskAfterMs = 30000;
 
 // With `held` (a batch run, held_tables.h) the multi-record tables are had
 // through it and kept, written without their own syncs, and the declaration
@@ -65,10 +69,27 @@ Result<ApplyReport> ApplyPlan(store::OpenerContext& ctx, store::WorkAreas& areas
 Result<bool> RecoverInterruptedImport(store::OpenerContext& ctx, store::WorkAreas& areas,
                                       const std::string& cpf);
 
-// The same for every log of the data folder; answers the CPFs completed. Each
-// is tried; the first failure is answered after all were.
+// The same for every log of the data folder (those of every writer: import,
+// save, deletion, recall); answers the CPFs completed. A log whose writer is
+// alive (it holds the log's lock) is passed over in silence. Each is tried;
+// the first failure is answered after all were.
 Result<std::vector<std::string>> RecoverInterruptedImports(store::OpenerContext& ctx,
                                                           store::WorkAreas& areas);
+
+// Completes the log at `path` (its writer gone: claimed here, or `own` when the
+// caller holds it) and removes it. Answers false when there was none or it was
+// cut short (removed). kLocked when its writer lives or a table is held by
+// another station; kCorrupt when the log does not fit the tables (it stays).
+Result<bool> CompleteJournal(store::OpenerContext& ctx, store::WorkAreas& areas,
+                             const std::string& path, JournalHold* own = nullptr);
+
+// Gives the table open in `area` (exclusively for the taxpayer's records
+// replaced whole, shared otherwise) what `t` holds for taxpayer `cpf`: the
+// roll forward of one table of a log, harmless where it is there already.
+// Record and file locks it needs and does not hold are taken (5 seconds) and
+// let go. Not synced. kCorrupt when the log does not fit the table.
+Status WriteJournalTable(store::OpenerContext& ctx, store::WorkArea& area, const std::string& cpf,
+                         const JournalTable& t);
 
 // Puts the cells of `row` into `record` by field name. kInvalid names the field
 // when the table has no such field, the value is of another type or a number

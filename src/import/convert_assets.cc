@@ -46,6 +46,11 @@ void ConvertAssets(const DeclarationFile& file, const ConversionInputs& in, std:
              {"ENDEIMO", "NUMIMO", "COMPIMO", "BAIRIMO", "CEPIMO", "UFIMO", "MUNICIMO", "MATRICU",
               "LIVRORG", "CARTORIO", "REG_NIRF", "RENAVAM", "REG_AVI", "REG_BAR", "AGENCBAN",
               "CONTABAN", "DVBAN", "REG_IPTU", "NROBANCO"});
+    // The municipality's code as the official program keeps it (a lookup by
+    // name in the installation's lists may give another list's code).
+    const std::string& municipality = rec->Text("CODMIMO");
+    r.Set("CODMIMO", municipality.find_first_not_of("0 ") == std::string::npos ? std::string()
+                                                                                  : municipality);
     r.Set("REGISTRO", std::string(rec->Text("REGISTRO") == "1" ? "S" : "N"));
     r.Set("UNIDADE", std::string(rec->Text("UNIDADE") == "0" ? "S" : "N"));
     r.Set("AREAIMO", rec->Number("AREAIMO")).Set("I7_6", rec->Number("I7_6"));

@@ -105,11 +105,14 @@ void DeclarationRecord(const DeclarationFile& file, TaxpayerPlan& plan) {
     d.Set("DECFINAL", std::string("N")).Set("DECSAIDA", std::string("S"));
   for (const ParsedRecord& rec : file.records) {
     const std::string_view t = rec.type();
+    // The tax paid abroad goes where the calculation reads it (`IR_EXTER`),
+    // which recomputes line 32 as the smaller of it and its limit.
     if (t == "17" && current) {
-      internal::CopyNumber(d, rec, {"I13_31", "I13_33"});
+      internal::CopyNumber(d, rec, {"I13_31", "I13_33", "IR_EXTER"});
     } else if (t == "19" && current) {
       plan.register_fields.Set("CGCPAGADOR", rec.Text("CGCPAGADOR"));
       internal::CopyNumber(d, rec, {"I13_32", "I13_31", "I13_33"});
+      d.Set("IR_EXTER", rec.Number("I13_32"));
     } else if (t == "23" && current) {
       // Every record of the run is stored, the last one included.
       static constexpr std::pair<const char*, const char*> kCodes[] = {
@@ -194,6 +197,11 @@ static Result<TaxpayerPlan> ConvertDeclarationUnchecked(const DeclarationFile& f
 
   std::vector<Row>& income = plan.replace[kIncomeTable];
   internal::ConvertIncome(file, mode, income);
+  // The monthly lines of records 22 and 49 build the carnê-leão tables only in
+  // fill mode 1; left in typed-totals mode the taxpayer would keep his old grid.
+  if (!file.OfType("22").empty() || !file.OfType("49").empty()) {
+    plan.declaration_fields.Set("CAL_AUTO", Int(1));
+  }
   internal::ConvertPeople(file, in, plan.replace[kPeopleTable], plan.replace[kPaymentTable],
                           plan.replace[kShareTable], plan.notes);
   std::vector<Row>& assets = plan.replace[kAssetTable];

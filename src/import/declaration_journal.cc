@@ -1,6 +1,7 @@
 #include "import/declaration_journal.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "import/control_numbers.h"
@@ -9,9 +10,12 @@
 namespace dodu::import {
 namespace {
 
-constexpr std::string_view kMagic = "DODUDJN1";
+constexpr std::string_view kMagicOne = "DODUDJN1";  // one taxpayer, no records at numbers
+constexpr std::string_view kMagic = "DODUDJN2";
 constexpr std::string_view kEndMark = "END!";
 constexpr size_t kCpfLength = 11;
+constexpr uint32_t kKindRecords = 0, kKindSingle = 1, kKindAt = 2;
+constexpr char kSeveralName[] = "DVARIOS.JNL";
 
 void PutLe32(std::string& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -44,55 +48,76 @@ class Reader {
   size_t pos_ = 0;
 };
 
-std::string Encode(const DeclarationImage& image) {
-  std::string b(kMagic);
+void EncodeImage(std::string& b, const DeclarationImage& image) {
   std::string cpf = image.cpf;
   cpf.resize(kCpfLength, ' ');
   b += cpf;
   PutLe32(b, static_cast<uint32_t>(image.tables.size()));
   for (const JournalTable& t : image.tables) {
+    const bool at = !t.at.empty();
     PutLe32(b, static_cast<uint32_t>(t.number));
-    PutLe32(b, t.single ? 1 : 0);
+    PutLe32(b, at ? kKindAt : t.single ? kKindSingle : kKindRecords);
     PutLe32(b, static_cast<uint32_t>(t.records.size()));
-    for (const std::string& r : t.records) {
-      PutLe32(b, static_cast<uint32_t>(r.size()));
-      b += r;
+    for (size_t i = 0; i < t.records.size(); ++i) {
+      if (at) PutLe32(b, i < t.at.size() ? t.at[i] : 0);
+      PutLe32(b, static_cast<uint32_t>(t.records[i].size()));
+      b += t.records[i];
     }
   }
+}
+
+std::string Encode(const std::vector<DeclarationImage>& images) {
+  std::string b(kMagic);
+  PutLe32(b, static_cast<uint32_t>(images.size()));
+  for (const DeclarationImage& image : images) EncodeImage(b, image);
   PutLe32(b, Checksum(b));
   b += kEndMark;
   return b;
 }
 
-std::optional<DeclarationImage> Decode(std::string_view b) {
-  if (b.size() < kMagic.size() + kCpfLength + 12 || b.substr(0, kMagic.size()) != kMagic ||
-      b.substr(b.size() - kEndMark.size()) != kEndMark)
+bool DecodeImage(Reader& r, bool records_at, DeclarationImage& image) {
+  uint32_t tables = 0;
+  if (!r.Bytes(kCpfLength, image.cpf) || !r.Le32(tables)) return false;
+  while (!image.cpf.empty() && image.cpf.back() == ' ') image.cpf.pop_back();
+  for (uint32_t i = 0; i < tables; ++i) {
+    JournalTable t;
+    uint32_t number = 0, kind = 0, count = 0;
+    if (!r.Le32(number) || !r.Le32(kind) || !r.Le32(count)) return false;
+    if (kind > (records_at ? kKindAt : kKindSingle)) return false;
+    t.number = static_cast<int>(number);
+    t.single = kind == kKindSingle;
+    for (uint32_t k = 0; k < count; ++k) {
+      uint32_t recno = 0, len = 0;
+      std::string rec;
+      if (kind == kKindAt && (!r.Le32(recno) || recno == 0)) return false;
+      if (!r.Le32(len) || !r.Bytes(len, rec)) return false;
+      if (kind == kKindAt) t.at.push_back(recno);
+      t.records.push_back(std::move(rec));
+    }
+    image.tables.push_back(std::move(t));
+  }
+  return true;
+}
+
+std::optional<std::vector<DeclarationImage>> Decode(std::string_view b) {
+  if (b.size() < kMagic.size() + 12) return std::nullopt;
+  const std::string_view magic = b.substr(0, kMagic.size());
+  const bool several = magic == kMagic;
+  if ((!several && magic != kMagicOne) || b.substr(b.size() - kEndMark.size()) != kEndMark)
     return std::nullopt;
   std::string_view body = b.substr(0, b.size() - kEndMark.size() - 4);
   Reader sum_reader(b.substr(body.size(), 4));
   uint32_t sum = 0;
   if (!sum_reader.Le32(sum) || sum != Checksum(body)) return std::nullopt;
   Reader r(body.substr(kMagic.size()));
-  DeclarationImage image;
-  uint32_t tables = 0;
-  if (!r.Bytes(kCpfLength, image.cpf) || !r.Le32(tables)) return std::nullopt;
-  while (!image.cpf.empty() && image.cpf.back() == ' ') image.cpf.pop_back();
-  for (uint32_t i = 0; i < tables; ++i) {
-    JournalTable t;
-    uint32_t number = 0, single = 0, count = 0;
-    if (!r.Le32(number) || !r.Le32(single) || !r.Le32(count)) return std::nullopt;
-    t.number = static_cast<int>(number);
-    t.single = single != 0;
-    for (uint32_t k = 0; k < count; ++k) {
-      uint32_t len = 0;
-      std::string rec;
-      if (!r.Le32(len) || !r.Bytes(len, rec)) return std::nullopt;
-      t.records.push_back(std::move(rec));
-    }
-    image.tables.push_back(std::move(t));
+  uint32_t count = 1;
+  if (several && !r.Le32(count)) return std::nullopt;
+  std::vector<DeclarationImage> images(count);
+  for (DeclarationImage& image : images) {
+    if (!DecodeImage(r, several, image)) return std::nullopt;
   }
   if (!r.done()) return std::nullopt;
-  return image;
+  return images;
 }
 
 }  // namespace
@@ -112,20 +137,102 @@ std::string CpfOfDeclarationJournal(const std::string& name) {
   return cpf;
 }
 
+std::string IntentLogPath(const std::string& data_folder,
+                          const std::vector<DeclarationImage>& images) {
+  if (images.size() == 1) return DeclarationJournalPath(data_folder, images[0].cpf);
+  return SeveralDeclarationsJournalPath(data_folder);
+}
+
+std::string SeveralDeclarationsJournalPath(const std::string& data_folder) {
+  return platform::JoinPath(data_folder, kSeveralName);
+}
+
+bool IsDeclarationJournalName(const std::string& name) {
+  return !CpfOfDeclarationJournal(name).empty() || platform::EqualsIgnoreCase(name, kSeveralName);
+}
+
+bool IsLeftTemporaryJournal(const std::string& name) {
+  const size_t jnl = name.find(".JNL.");
+  if (jnl == std::string::npos || name.size() < 5 || name.substr(name.size() - 5) != ".tmp~")
+    return false;
+  return IsDeclarationJournalName(name.substr(0, jnl + 4));
+}
+
+Status JournalHold::Remove() {
+  if (env_ == nullptr || path_.empty()) return Status::Ok();
+  Status st = env_->Remove(path_);
+  if (st.ok()) st = platform::SyncParentFolder(*env_, path_);
+  file_.reset();
+  return st;
+}
+
+Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
+                                     const std::vector<DeclarationImage>& images) {
+  // A log of a writer that lives is not to be overwritten; one of a dead
+  // writer must have been completed before (its tables had first).
+  if (env.Exists(path)) {
+    DODU_ASSIGN_OR_RETURN(JournalHold other, ClaimJournal(env, path));
+    if (other.held())
+      return Status::Invalid(path + ": an interrupted change is to be completed first");
+    if (env.Exists(path)) return Status::Locked(path + ": being written by another station");
+  }
+  const std::string bytes = Encode(images);
+  const std::string temp = platform::TemporaryNameFor(env, path);
+  DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
+                        env.Open(temp, platform::OpenMode::kCreateNew));
+  Status st = f->TryLock(0, 0, platform::LockType::kExclusive);
+  if (st.ok()) st = f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()});
+  if (st.ok()) st = f->Sync();
+  if (st.ok()) st = env.Rename(temp, path);
+  if (!st.ok()) {
+    f.reset();
+    (void)env.Remove(temp);
+    return st;
+  }
+  JournalHold hold(env, path, std::move(f));
+  if (Status synced = platform::SyncParentFolder(env, path); !synced.ok()) {
+    // Nothing was written under it yet: it goes, and so does the change.
+    (void)hold.Remove();
+    return synced;
+  }
+  return hold;
+}
+
+Result<JournalHold> ClaimJournal(platform::Env& env, const std::string& path) {
+  Result<std::unique_ptr<platform::File>> f = env.Open(path, platform::OpenMode::kReadWrite);
+  if (!f.ok()) {
+    if (!env.Exists(path)) return JournalHold();
+    return f.status();
+  }
+  Status st = (*f)->TryLock(0, 0, platform::LockType::kExclusive);
+  if (st.IsLocked()) return JournalHold();
+  DODU_RETURN_IF_ERROR(st);
+  // Completed and removed by another between the open and the lock.
+  if (!env.Exists(path)) return JournalHold();
+  return JournalHold(env, path, std::move(f).value());
+}
+
 Status WriteDeclarationJournal(platform::Env& env, const std::string& path,
                                const DeclarationImage& image) {
-  const std::string bytes = Encode(image);
+  const std::string bytes = Encode({image});
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}));
   return f->Sync();
 }
 
-Result<std::optional<DeclarationImage>> ReadDeclarationJournal(platform::Env& env,
-                                                               const std::string& path) {
-  if (!env.Exists(path)) return std::optional<DeclarationImage>();
+Result<std::optional<std::vector<DeclarationImage>>> ReadJournalImages(platform::Env& env,
+                                                                      const std::string& path) {
+  if (!env.Exists(path)) return std::optional<std::vector<DeclarationImage>>();
   DODU_ASSIGN_OR_RETURN(std::string bytes, platform::ReadWholeFile(env, path));
   return Decode(bytes);
+}
+
+Result<std::optional<DeclarationImage>> ReadDeclarationJournal(platform::Env& env,
+                                                               const std::string& path) {
+  DODU_ASSIGN_OR_RETURN(auto images, ReadJournalImages(env, path));
+  if (!images || images->empty()) return std::optional<DeclarationImage>();
+  return std::optional<DeclarationImage>(std::move(images->front()));
 }
 
 }  // namespace dodu::import

@@ -15,8 +15,11 @@
 #ifndef DODU_IMPORT_DECLARATION_JOURNAL_H_
 #define DODU_IMPORT_DECLARATION_JOURNAL_H_
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/env.h"
@@ -31,12 +34,22 @@ std::string DeclarationJournalPath(const std::string& data_folder, const std::st
 std::string CpfOfDeclarationJournal(const std::string& name);
 
 struct JournalTable {
+  JournalTable() = default;
+  JournalTable(int number_, bool single_, std::vector<std::string> records_,
+               std::vector<uint32_t> at_ = {})
+      : number(number_), single(single_), records(std::move(records_)), at(std::move(at_)) {}
+
   int number = 0;
   // true: the table holds one record per taxpayer (register, declaration),
   // found by its CPF order and overwritten or appended; false: the taxpayer's
   // records are replaced by `records` in their order.
   bool single = false;
   std::vector<std::string> records;  // raw record bytes in the table's layout
+  // When not empty (as many as `records`): each record is written at its
+  // record number as it stands, its deletion flag included (a deletion or a
+  // recall); `single` is then ignored. The record there must be the taxpayer's
+  // with the same bytes but the flag (kCorrupt otherwise: the table was packed).
+  std::vector<uint32_t> at;
 };
 
 struct DeclarationImage {
@@ -44,14 +57,67 @@ struct DeclarationImage {
   std::vector<JournalTable> tables;  // in the order they are written
 };
 
-// Writes the log and syncs it. kIoError from the file system; a log left
-// incomplete by a failure is recognised as such when read.
+// "<data_folder>/D<first CPF>.JNL" for one taxpayer, "<data_folder>/DVARIOS.JNL"
+// for several (the tables are then held by the writer for all of them).
+std::string IntentLogPath(const std::string& data_folder, const std::vector<DeclarationImage>& images);
+
+std::string SeveralDeclarationsJournalPath(const std::string& data_folder);
+
+// Whether `name` is the name of a declaration journal (one taxpayer or several).
+bool IsDeclarationJournalName(const std::string& name);
+// Whether `name` is the temporary name a log is written under before its
+// rename (left behind by a writer that died before it).
+bool IsLeftTemporaryJournal(const std::string& name);
+
+// A log held by its writer (or by whoever completes it): the lock on it tells
+// every other process that it is not to be completed. Released on destruction,
+// the log left on disk.
+class JournalHold {
+ public:
+  JournalHold() = default;
+  JournalHold(platform::Env& env, std::string path, std::unique_ptr<platform::File> file)
+      : env_(&env), path_(std::move(path)), file_(std::move(file)) {}
+  JournalHold(JournalHold&&) = default;
+  JournalHold& operator=(JournalHold&&) = default;
+
+  bool held() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  // Removes the log (its folder synced): the commit, or the end of a change
+  // rolled back. The lock goes with it.
+  Status Remove();
+  // Lets the log go, left on disk for the next run to complete.
+  void Release() { file_.reset(); }
+
+ private:
+  platform::Env* env_ = nullptr;
+  std::string path_;
+  std::unique_ptr<platform::File> file_;
+};
+
+// Writes the log of `images` at `path` through a temporary name it holds
+// locked, syncs it, renames it in and syncs the folder: the log is there whole
+// or not at all, and held from before anybody can see it. kIoError from the
+// file system (nothing is left then); kLocked when a live writer holds a log
+// there already.
+Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
+                                     const std::vector<DeclarationImage>& images);
+
+// The log at `path` taken for its completion: a hold that is not held() when
+// the log is gone or its writer is alive (it holds the lock). kIoError.
+Result<JournalHold> ClaimJournal(platform::Env& env, const std::string& path);
+
+// Writes the log of one taxpayer and syncs it (without a hold). kIoError from
+// the file system; a log left incomplete by a failure is recognised as such
+// when read.
 Status WriteDeclarationJournal(platform::Env& env, const std::string& path,
                                const DeclarationImage& image);
 
-// The log at `path`: nullopt when there is none or it is incomplete.
+// The log at `path`: nullopt when there is none or it is incomplete. A log of
+// several taxpayers answers the first; ReadJournalImages answers them all.
 Result<std::optional<DeclarationImage>> ReadDeclarationJournal(platform::Env& env,
                                                                const std::string& path);
+Result<std::optional<std::vector<DeclarationImage>>> ReadJournalImages(platform::Env& env,
+                                                                      const std::string& path);
 
 }  // namespace dodu::import
 

@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "import/control_numbers.h"
 #include "import/declaration_file.h"
+#include "import/internal/header_form.h"
 #include "import/internal/source_text.h"
 
 namespace dodu::import {
@@ -49,6 +50,74 @@ Result<ParsedRecord> Read(std::string_view file, const RecordLayout& layout, con
   Result<ParsedRecord> r = ParseRecord(layout, line.text, line_no, exercise);
   if (!r.ok()) return DamagedFile(file, line_no, layout.type, r.status().message());
   return r;
+}
+
+// A control character where the fields read have none (the official program
+// writes none anywhere in a record).
+Status CheckControlCharacters(std::string_view file, const Line& line, int line_no) {
+  if (size_t at = internal::FirstControlCharacter(line.text); at != 0) {
+    return DamagedFile(file, line_no, TypeOf(line.text),
+                       "caractere de controle na posição " + std::to_string(at));
+  }
+  return Status::Ok();
+}
+
+// A NUL byte anywhere: the line reader would cut a line there and read what
+// follows as a record of its own.
+Status CheckNoNul(std::string_view file, std::string_view bytes) {
+  const size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos) return Status::Ok();
+  const std::string_view before = bytes.substr(0, nul);
+  const size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  int line_no = 1;
+  for (char c : before) line_no += c == '\n' ? 1 : 0;
+  return DamagedFile(file, line_no, TypeOf(bytes.substr(line_start, nul - line_start)),
+                     "byte NUL na posição " + std::to_string(nul - line_start + 1));
+}
+
+// The file without what may follow its last record: line ends and one
+// end-of-file mark (Ctrl Z). A second mark is damage.
+Result<std::string_view> WithoutTrailer(std::string_view file, std::string_view bytes) {
+  size_t end = bytes.size();
+  int marks = 0;
+  while (end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n' || bytes[end - 1] == 0x1A)) {
+    marks += bytes[end - 1] == 0x1A ? 1 : 0;
+    --end;
+  }
+  if (marks > 1) {
+    int line_no = 1;
+    for (char c : bytes.substr(0, end)) line_no += c == '\n' ? 1 : 0;
+    return DamagedFile(file, line_no, "", "mais de uma marca de fim de arquivo");
+  }
+  return bytes.substr(0, end);
+}
+
+// The receipt the official program appends after "T9" once the declaration
+// is delivered: "HR", "DR" and "R9" in this order, each of the taxpayer, each
+// with its control number. Anything else after "T9" is damage.
+Status CheckReceiptRecords(std::string_view file, const std::vector<Line>& lines, size_t after,
+                           const std::string& cpf) {
+  static constexpr std::string_view kOrder[] = {"HR", "DR", "R9"};
+  size_t next = 0;
+  for (size_t i = after + 1; i < lines.size(); ++i) {
+    const int line_no = static_cast<int>(i) + 1;
+    const std::string_view text = lines[i].text;
+    const std::string type = TypeOf(text);
+    size_t k = next;
+    while (k < std::size(kOrder) && kOrder[k] != type) ++k;
+    if (k == std::size(kOrder)) {
+      return DamagedFile(file, line_no, type, "dados após o último registro da declaração");
+    }
+    next = k + 1;
+    if (text.size() < 13 || text.substr(2, 11) != cpf) {
+      return DamagedFile(file, line_no, type, "CPF diferente do registro 16");
+    }
+    if (std::string bad = CheckControlNumber(text); !bad.empty()) {
+      return DamagedFile(file, line_no, type, bad);
+    }
+    DODU_RETURN_IF_ERROR(CheckControlCharacters(file, lines[i], line_no));
+  }
+  return Status::Ok();
 }
 
 // The record counts of "T9" (line `end`) and the header's hash over the
@@ -105,7 +174,9 @@ std::vector<const ParsedRecord*> DeclarationFile::OfType(std::string_view type) 
 
 Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::string_view bytes,
                                              bool prefilled) {
-  std::vector<Line> lines = CutLines(bytes);
+  DODU_RETURN_IF_ERROR(CheckNoNul(file_name, bytes));
+  DODU_ASSIGN_OR_RETURN(std::string_view content, WithoutTrailer(file_name, bytes));
+  std::vector<Line> lines = CutLines(content);
   DeclarationFile out;
   out.file_name = std::string(file_name);
   out.prefilled = prefilled;
@@ -138,6 +209,13 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     return DamagedFile(file_name, 1, TypeOf(lines[0].text),
                        "exercício " + std::to_string(h.exercise) + " não é 2019 nem 2020");
   }
+  // A pre-filled file's header has a layout of its own, which is not read.
+  if (!prefilled) {
+    if (std::string bad = internal::CheckHeaderForm(lines[0].text, h.exercise); !bad.empty()) {
+      return DamagedFile(file_name, 1, TypeOf(lines[0].text), bad);
+    }
+  }
+  DODU_RETURN_IF_ERROR(CheckControlCharacters(file_name, lines[0], 1));
 
   size_t at = prefilled ? 2 : 1;
   if (at >= lines.size() || TypeOf(lines[at].text) != "16") {
@@ -157,6 +235,16 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
   if (core::CpfDigits(cpf.substr(0, 9)) != cpf.substr(9)) {
     return DamagedFile(file_name, static_cast<int>(at) + 1, "16",
                        "dígitos verificadores do CPF " + cpf + " não conferem");
+  }
+  if (!core::IsValidCpf(cpf)) {
+    return DamagedFile(file_name, static_cast<int>(at) + 1, "16",
+                       "CPF " + cpf + " inválido (um só dígito repetido)");
+  }
+  DODU_RETURN_IF_ERROR(CheckControlCharacters(file_name, lines[at], static_cast<int>(at) + 1));
+  if (!prefilled && header->Text("CPF") != cpf) {
+    return DamagedFile(file_name, 1, TypeOf(lines[0].text),
+                       "CPF do cabeçalho " + header->Text("CPF") + " diferente do registro 16 (" +
+                           cpf + ")");
   }
 
   int last_order = 16;
@@ -178,9 +266,11 @@ Result<DeclarationFile> ParseDeclarationFile(std::string_view file_name, std::st
     }
     DODU_ASSIGN_OR_RETURN(ParsedRecord rec,
                           Read(file_name, *layout, lines[i], line_no, out.exercise));
+    DODU_RETURN_IF_ERROR(CheckControlCharacters(file_name, lines[i], line_no));
     if (type == "T9") {
       out.end_line = line_no;
       if (!prefilled) DODU_RETURN_IF_ERROR(CheckTotals(file_name, lines, at, i));
+      DODU_RETURN_IF_ERROR(CheckReceiptRecords(file_name, lines, i, cpf));
       return out;
     }
     out.records.push_back(std::move(rec));

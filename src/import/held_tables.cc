@@ -31,8 +31,8 @@ Status HeldTables::Hold(int number) {
   return Status::Ok();
 }
 
-Status HeldTables::Finished(const std::string& cpf, const std::string& journal) {
-  finished_.emplace_back(cpf, journal);
+Status HeldTables::Finished(const std::string& cpf, JournalHold journal) {
+  finished_.emplace_back(cpf, std::move(journal));
   const bool long_held = ctx_.env.clock().MonotonicMillis() - since_ms_ >= limits_.max_hold_ms;
   if (OtherStationWaits()) {
     Status st = Commit();
@@ -70,8 +70,9 @@ Status HeldTables::Commit() {
   // Every table durable: the declarations need their journals no more. On a
   // failure they stay, and the next run rolls back and redoes.
   if (first.ok()) {
-    for (const auto& [cpf, journal] : finished_) keep(ctx_.env.Remove(journal));
+    for (auto& [cpf, journal] : finished_) keep(journal.Remove());
   }
+  // On a failure they stay, let go for the next run.
   for (int n : held_) areas_.Close(n);
   // The shared ones too: a station loading a declaration has them exclusively.
   for (int n : touched_) areas_.Close(n);
@@ -81,7 +82,7 @@ Status HeldTables::Commit() {
   return first;
 }
 
-Status HeldTables::Abort(const std::string& failed_journal) {
+Status HeldTables::Abort(JournalHold failed_journal) {
   bool rolled_back = true;
   for (int n : held_) {
     store::WorkArea* area = areas_.Get(n);
@@ -90,16 +91,16 @@ Status HeldTables::Abort(const std::string& failed_journal) {
   for (int n : held_) areas_.Close(n);
   held_.clear();
   touched_.clear();
-  std::vector<std::pair<std::string, std::string>> finished = std::move(finished_);
+  std::vector<std::pair<std::string, JournalHold>> finished = std::move(finished_);
   finished_.clear();
   if (!rolled_back) {
     return Status::IoError("tables of " + ctx_.data_folder +
                            " not rolled back; the next run completes the imports");
   }
-  (void)ctx_.env.Remove(failed_journal);
+  (void)failed_journal.Remove();
   Status first;
-  for (const auto& [cpf, journal] : finished) {
-    Result<bool> redone = RecoverInterruptedImport(ctx_, areas_, cpf);
+  for (auto& [cpf, journal] : finished) {
+    Result<bool> redone = CompleteJournal(ctx_, areas_, journal.path(), &journal);
     if (!redone.ok() && first.ok()) first = redone.status();
   }
   return first;

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "import/declaration_journal.h"
 #include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -64,6 +65,7 @@ class HeldTables {
   // begun on it. At once when already held.
   Status Hold(int number);
   bool holds(int number) const { return held_.count(number) > 0; }
+  bool holds_any() const { return !held_.empty(); }
 
   // The single-record tables (register, declaration) written in the run,
   // synced at the commit.
@@ -72,10 +74,10 @@ class HeldTables {
     written_.insert(number);
   }
 
-  // Declaration `cpf`, whose journal is `journal`, is written: its journal goes
-  // at the commit. Commits when the hold has reached its bound or another
+  // Declaration `cpf`, whose journal `journal` holds, is written: its journal
+  // goes at the commit (held till then, so that no other station completes it). Commits when the hold has reached its bound or another
   // station waits for a held table.
-  Status Finished(const std::string& cpf, const std::string& journal);
+  Status Finished(const std::string& cpf, JournalHold journal);
 
   // Before the import of `cpf` reads or recovers anything: commits first when a
   // declaration journal of `cpf` is there (one of this run's, or one a crash
@@ -90,7 +92,7 @@ class HeldTables {
   // run's beginning, `failed_journal` removed, the tables let go, and the
   // declarations finished in the run redone from their journals (each durable
   // on its own). When the rollback fails the journals stay for the next run.
-  Status Abort(const std::string& failed_journal);
+  Status Abort(JournalHold failed_journal);
 
   // Every table written since the construction (for the rebuild that follows).
   const std::set<int>& written() const { return written_; }
@@ -106,7 +108,7 @@ class HeldTables {
   std::set<int> held_;
   std::set<int> touched_;
   std::set<int> written_;
-  std::vector<std::pair<std::string, std::string>> finished_;  // CPF, journal
+  std::vector<std::pair<std::string, JournalHold>> finished_;  // CPF, journal
   int64_t since_ms_ = 0;
 };
 

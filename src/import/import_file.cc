@@ -1,6 +1,7 @@
 #include "import/import_file.h"
 
 #include "core/codepage.h"
+#include "import/internal/table_open.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "store/key_expr.h"
@@ -34,7 +35,12 @@ std::optional<std::string> Lookup(store::WorkAreas& areas, int number, int order
 
 Status CRIA_BASE(store::OpenerContext& ctx, store::WorkAreas& areas) {
   for (int n = 1; n <= 21; ++n) {
-    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, n));
+    // Another station may have the table for a moment (a load, a save, an
+    // import): waited for, as a station waits, instead of refused at once.
+    Status st = internal::OpenSharedWaiting(ctx, areas, n);
+    // Any other failure again through the opener, which tells it.
+    if (!st.ok() && !st.IsLocked() && !st.IsCancelled()) st = store::ABERTURA(ctx, areas, n);
+    DODU_RETURN_IF_ERROR(st);
     areas.Close(n);
   }
   return Status::Ok();

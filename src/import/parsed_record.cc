@@ -75,8 +75,19 @@ Status Bad(const FieldLayout& f, std::string_view what) {
   return Status::Corrupt(std::string("campo ") + std::string(f.name) + " " + std::string(what));
 }
 
+bool HasControlCharacter(std::string_view s) {
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return true;
+  }
+  return false;
+}
+
 Result<FieldValue> ReadField(const FieldLayout& f, std::string_view line) {
   std::string_view raw = Slice(line, f.start, f.length);
+  // A name or a text with a control character would reach the tables, the
+  // screens and the documents written from them.
+  if (HasControlCharacter(raw)) return Bad(f, "com caractere de controle");
   switch (f.kind) {
     case FieldKind::kText:
     case FieldKind::kFlag:

@@ -89,7 +89,8 @@ constexpr FieldLayout k16[] = {
     Txt("TELEFO", 498, 11),
 };
 
-constexpr FieldLayout k17[] = {Amt("I13_31", 14, kCur), Amt("I13_33", 79, kCur)};
+constexpr FieldLayout k17[] = {Amt("I13_31", 14, kCur), Amt("I13_33", 79, kCur),
+                               Amt("IR_EXTER", 313, kCur)};
 constexpr FieldLayout k19[] = {Punct("CGCPAGADOR", 14, 14, kCur), Amt("I13_32", 28, kCur),
                                Amt("I13_31", 41, kCur), Amt("I13_33", 54, kCur)};
 
@@ -130,6 +131,7 @@ constexpr FieldLayout k27[] = {Num("I7_5", 14, 2),
                                Txt("BAIRIMO", 644, 30),
                                Txt("CEPIMO", 684, 8),
                                Txt("UFIMO", 693, 2),
+                               Txt("CODMIMO", 695, 4),
                                Txt("MUNICIMO", 699, 30),
                                Flag("REGISTRO", 739),
                                Txt("MATRICU", 740, 40),

@@ -87,6 +87,14 @@ struct DirEntry {
   bool operator==(const DirEntry&) const = default;
 };
 
+// What a path is, seen without following a symbolic link at its end.
+struct PathInfo {
+  bool is_dir = false;
+  bool is_link = false;    // a symbolic link (whatever it points at)
+  uint64_t hard_links = 1; // names of the file; above 1 it is reachable elsewhere too
+  uint64_t size = 0;
+};
+
 struct SpawnOptions {
   bool wait = true;                // false: start and return at once
   std::string cwd;                 // empty: the current folder
@@ -114,8 +122,24 @@ class Env {
   // Creates the folder and any missing parents; OK when it already exists.
   virtual Status CreateDir(const std::string& path) = 0;
   virtual Status RemoveDir(const std::string& path) = 0;
+  // Makes the folder's entries durable: the creates, renames and removes done
+  // in it so far survive a power cut once this returns. Every change that
+  // commits by a rename or a remove syncs its folder after it.
+  virtual Status SyncDir(const std::string& path) {
+    (void)path;
+    return Status::Ok();
+  }
   // The entries of a folder (no "." or ".."), sorted by name, byte order.
   virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
+  // The path itself, a symbolic link not followed. kNotFound when nothing is
+  // there. An Env without links (the in-memory one) answers from Exists and
+  // IsDirectory.
+  virtual Result<PathInfo> Inspect(const std::string& path) {
+    if (!Exists(path)) return Status::NotFound(path + ": not found");
+    PathInfo info;
+    info.is_dir = IsDirectory(path);
+    return info;
+  }
   virtual Result<uint64_t> FreeSpace(const std::string& path) = 0;
   // True when the folder lies on a network filesystem (NFS, SMB/CIFS, ...).
   virtual Result<bool> IsNetworkFilesystem(const std::string& path) = 0;
@@ -161,6 +185,8 @@ Status WriteFileAtomic(Env& env, const std::string& path, std::string_view data)
 // `to`, synced, then renamed over `to`), in pieces, so large tables need no
 // memory of their size. kNotFound when `from` is missing; `to` is untouched on failure.
 Status CopyFile(Env& env, const std::string& from, const std::string& to);
+// Env::SyncDir of the folder `path` lies in (the current folder for a bare name).
+Status SyncParentFolder(Env& env, const std::string& path);
 // A name in the folder of `path` for a temporary file: "<name>.<pid>-<n>.tmp~".
 // Unique in this process; the caller creates it with OpenMode::kCreateNew.
 std::string TemporaryNameFor(Env& env, const std::string& path);

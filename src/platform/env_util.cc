@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/paths.h"
 
 namespace dodu::platform {
 namespace {
@@ -38,11 +39,19 @@ Status ReplaceThroughTemporary(Env& env, const std::string& path, WriteFn write)
   if (st.ok()) st = file->Sync();
   file.reset();
   if (st.ok()) st = env.Rename(tmp, path);
-  if (!st.ok()) (void)env.Remove(tmp);
-  return st;
+  if (!st.ok()) {
+    (void)env.Remove(tmp);
+    return st;
+  }
+  return SyncParentFolder(env, path);
 }
 
 }  // namespace
+
+Status SyncParentFolder(Env& env, const std::string& path) {
+  const std::string parent = ParentPath(path);
+  return env.SyncDir(parent.empty() ? env.CurrentFolder() : parent);
+}
 
 std::string TemporaryNameFor(Env& env, const std::string& path) {
   uint64_t n = temporary_counter.fetch_add(1, std::memory_order_relaxed);

@@ -82,6 +82,8 @@ const char* FaultOpName(FaultEnv::Op op) {
       return "free space";
     case Op::kSpawn:
       return "spawn";
+    case Op::kSyncDir:
+      return "folder sync";
   }
   return "?";
 }
@@ -120,6 +122,7 @@ bool FaultEnv::Mutates(Op op) {
     case Op::kRemove:
     case Op::kCreateDir:
     case Op::kRemoveDir:
+    case Op::kSyncDir:
       return true;
     default:
       return false;
@@ -180,9 +183,19 @@ Status FaultEnv::Rename(const std::string& from, const std::string& to) {
   return base_.Rename(from, to);
 }
 
+Status FaultEnv::SyncDir(const std::string& path) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSyncDir, path));
+  return base_.SyncDir(path);
+}
+
 Status FaultEnv::CreateDir(const std::string& path) {
   DODU_RETURN_IF_ERROR(Check(Op::kCreateDir, path));
   return base_.CreateDir(path);
+}
+
+Status FaultEnv::SyncFileSystem(const std::string& folder) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSync, folder));
+  return platform::SyncFileSystem(base_, folder);
 }
 
 Status FaultEnv::RemoveDir(const std::string& path) {
@@ -204,6 +217,12 @@ Result<SpawnResult> FaultEnv::Spawn(const std::vector<std::string>& argv,
                                     const SpawnOptions& options) {
   DODU_RETURN_IF_ERROR(Check(Op::kSpawn, argv.empty() ? std::string() : argv[0]));
   return base_.Spawn(argv, options);
+}
+
+Result<std::unique_ptr<ChildProcess>> FaultEnv::SpawnConversation(
+    const std::vector<std::string>& argv, const SpawnOptions& options) {
+  DODU_RETURN_IF_ERROR(Check(Op::kSpawn, argv.empty() ? std::string() : argv[0]));
+  return platform::SpawnConversation(base_, argv, options);
 }
 
 }  // namespace dodu::platform

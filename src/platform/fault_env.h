@@ -20,10 +20,11 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 
 namespace dodu::platform {
 
-class FaultEnv final : public Env {
+class FaultEnv final : public Env, public EnvExtensions {
  public:
   enum class Op {
     kOpen,      // Env::Open, every mode
@@ -41,8 +42,9 @@ class FaultEnv final : public Env {
     kListDir,
     kFreeSpace,
     kSpawn,
+    kSyncDir,  // Env::SyncDir
   };
-  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSpawn) + 1;
+  static constexpr size_t kOpCount = static_cast<size_t>(Op::kSyncDir) + 1;
 
   explicit FaultEnv(Env& base);
 
@@ -70,18 +72,25 @@ class FaultEnv final : public Env {
   Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override;
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  Result<PathInfo> Inspect(const std::string& path) override { return base_.Inspect(path); }
   Status Remove(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  Status SyncDir(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
+  // Counted, failed and stopped by a crash as a sync.
+  Status SyncFileSystem(const std::string& folder) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override {
     return base_.IsNetworkFilesystem(path);
   }
   Result<SpawnResult> Spawn(const std::vector<std::string>& argv,
                             const SpawnOptions& options) override;
   Result<SpawnResult> Wait(int pid) override { return base_.Wait(pid); }
+  // Counted and failed as a spawn.
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override;
   std::optional<std::string> GetEnv(const std::string& name) override { return base_.GetEnv(name); }
   Clock& clock() override { return base_.clock(); }
   int ProcessId() override { return base_.ProcessId(); }

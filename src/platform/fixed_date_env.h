@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 
 namespace dodu::platform {
 
@@ -20,7 +21,7 @@ namespace dodu::platform {
 // impossible day (2019-02-29) included.
 std::optional<CivilTime> ParseIsoDate(std::string_view text);
 
-class FixedDateEnv final : public Env {
+class FixedDateEnv final : public Env, public EnvExtensions {
  public:
   // `date` must be valid (ParseIsoDate's result); its time of day is ignored.
   FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& date);
@@ -30,6 +31,7 @@ class FixedDateEnv final : public Env {
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  Result<PathInfo> Inspect(const std::string& path) override { return base_->Inspect(path); }
   Status Remove(const std::string& path) override { return base_->Remove(path); }
   Status Rename(const std::string& from, const std::string& to) override {
     return base_->Rename(from, to);
@@ -48,6 +50,13 @@ class FixedDateEnv final : public Env {
     return base_->Spawn(argv, options);
   }
   Result<SpawnResult> Wait(int pid) override { return base_->Wait(pid); }
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override {
+    return platform::SpawnConversation(*base_, argv, options);
+  }
+  Status SyncFileSystem(const std::string& folder) override {
+    return platform::SyncFileSystem(*base_, folder);
+  }
   std::optional<std::string> GetEnv(const std::string& name) override {
     return base_->GetEnv(name);
   }

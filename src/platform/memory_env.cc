@@ -222,6 +222,12 @@ Status MemoryEnv::Remove(const std::string& path) {
   return Status::Ok();
 }
 
+Status MemoryEnv::SyncDir(const std::string& path) {
+  if (!state_->dirs.count(Normalize(path))) return Status::NotFound(path + ": sync: no such folder");
+  ++dir_syncs_;
+  return Status::Ok();
+}
+
 Status MemoryEnv::Rename(const std::string& from, const std::string& to) {
   std::string f = Normalize(from), t = Normalize(to);
   if (!state_->dirs.count(Parent(t))) return Status::NotFound(to + ": rename: no such folder");

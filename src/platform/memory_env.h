@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 #include "platform/fake_clock.h"
 
 namespace dodu::platform {
 
-class MemoryEnv final : public Env {
+class MemoryEnv final : public Env, public EnvExtensions {
  public:
   // Free space reported when none was set: 100 GiB.
   static constexpr uint64_t kDefaultFreeSpace = uint64_t{100} << 30;
@@ -44,8 +45,20 @@ class MemoryEnv final : public Env {
   Status Rename(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  // Counted (dir_syncs()); kNotFound for a folder that is not there.
+  Status SyncDir(const std::string& path) override;
+  int dir_syncs() const { return dir_syncs_; }
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;
+  // No program is started from the memory.
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions&) override {
+    return Status::NotFound((argv.empty() ? std::string() : argv[0]) + ": not in memory");
+  }
+  // Nothing is kept back from the memory: OK for a folder that exists.
+  Status SyncFileSystem(const std::string& folder) override {
+    return IsDirectory(folder) ? Status::Ok() : Status::NotFound(folder);
+  }
   Result<bool> IsNetworkFilesystem(const std::string& path) override;
   // Records the call and runs what was scripted for argv[0] (matched whole, then by
   // its last component): a handler, else an exit status. An unscripted program is
@@ -91,6 +104,7 @@ class MemoryEnv final : public Env {
  private:
   std::shared_ptr<State> state_;
   FakeClock clock_;
+  int dir_syncs_ = 0;
   int pid_ = 4242;
   int next_child_pid_ = 10000;
   std::map<std::string, std::string> vars_;

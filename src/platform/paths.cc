@@ -265,6 +265,16 @@ std::string PathMap::ToSystem(std::string_view native) const {
   return std::string(1, best) + ":\\" + rest;
 }
 
+std::string PathMap::ToShown(std::string_view native) const {
+  if (native.empty() || native.front() != '/') return std::string(native);
+  const std::string system = ToSystem(native);
+  if (system.size() >= 2 && system[1] == ':') {
+    std::optional<std::string> root = DriveRoot(system[0]);
+    if (root && *root != "/") return system;
+  }
+  return TidyPosix(native);
+}
+
 bool PathMap::SameFolder(std::string_view a, std::string_view b) const {
   auto na = ToNative(a);
   auto nb = ToNative(b);

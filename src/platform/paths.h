@@ -82,6 +82,12 @@ class PathMap {
   // itself is "L:\"); any other path comes back unchanged.
   std::string ToSystem(std::string_view native) const;
 
+  // The form an operator reads and types: a path under a drive mapped on this
+  // machine's own account (DODU_DRIVES) in its drive form, as ToSystem; any
+  // other path native, as typed ("/srv/dados", never "C:\SRV\DADOS" from the
+  // default C: = "/").
+  std::string ToShown(std::string_view native) const;
+
   // True when two folder names denote the same folder: both are converted to native
   // paths (either may be a system or a POSIX path) and compared case-insensitively,
   // trailing separators ignored. A name that cannot be converted is compared as text.

@@ -2,6 +2,8 @@
 // one process conflict like two stations do.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 #include "platform/internal/mount_table.h"
 
 extern char** environ;
@@ -26,14 +29,151 @@ extern char** environ;
 namespace dodu::platform {
 namespace {
 
+// The system's reason in the operator's language: messages reach the screens
+// and the command line's error stream as they are.
+std::string ErrnoText(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "sem permissão de acesso";
+    case EROFS:
+      return "pasta somente para leitura";
+    case ENOSPC:
+      return "disco cheio";
+    case EDQUOT:
+      return "cota de disco esgotada";
+    case ENOENT:
+      return "não encontrado";
+    case ENOTDIR:
+      return "não é uma pasta";
+    case EISDIR:
+      return "é uma pasta";
+    case EEXIST:
+      return "já existe";
+    case EIO:
+      return "erro de leitura ou gravação no disco";
+    case ENAMETOOLONG:
+      return "nome longo demais";
+    case ENOTEMPTY:
+      return "a pasta não está vazia";
+    default:
+      return std::strerror(err);
+  }
+}
+
 Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
-  std::string msg = path + ": " + what + ": " + std::strerror(err);
+  std::string msg = path + ": " + what + ": " + ErrnoText(err);
   if (err == ENOENT || err == ENOTDIR) return Status::NotFound(msg);
   // EACCES from open() or rename() is a permission problem, not another
   // station's lock: retrying would not help. Lock conflicts are told apart in Fcntl.
   if (err == EAGAIN || err == EWOULDBLOCK) return Status::Locked(msg);
   return Status::IoError(msg);
 }
+
+// The environment of a started program: ours, with `extra` added or replacing.
+std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string kv = *e;
+    bool replaced = false;
+    for (const auto& [k, v] : extra)
+      if (kv.compare(0, k.size() + 1, k + "=") == 0) replaced = true;
+    if (!replaced) out.push_back(std::move(kv));
+  }
+  for (const auto& [k, v] : extra) out.push_back(k + "=" + v);
+  return out;
+}
+
+Result<SpawnResult> WaitFor(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno == ECHILD) return Status::NotFound("wait: no child " + std::to_string(pid));
+    if (errno != EINTR) return ErrnoStatus("aguardar", std::to_string(pid), errno);
+  }
+  SpawnResult result;
+  result.pid = pid;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
+  return result;
+}
+
+// A started program joined by two pipes. A write to a program that has gone
+// must not end this one: SIGPIPE is held back around the write and the
+// pending one taken.
+class PosixChild final : public ChildProcess {
+ public:
+  PosixChild(pid_t pid, int to_child, int from_child)
+      : pid_(pid), to_child_(to_child), from_child_(from_child) {}
+  ~PosixChild() override { (void)Finish(); }
+
+  Status WriteLine(const std::string& line) override {
+    if (to_child_ < 0) return Status::IoError("child " + std::to_string(pid_) + ": input closed");
+    const std::string text = line + "\n";
+    sigset_t pipe_signal, old_mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+    Status st;
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(to_child_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        if (err == EPIPE) {
+          const struct timespec none = {0, 0};
+          (void)sigtimedwait(&pipe_signal, nullptr, &none);
+        }
+        st = Status::IoError("child " + std::to_string(pid_) + ": write: " + std::strerror(err));
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    return st;
+  }
+
+  Result<std::optional<std::string>> ReadLine() override {
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return std::optional<std::string>(std::move(line));
+      }
+      if (from_child_ < 0) return std::optional<std::string>();
+      char chunk[4096];
+      const ssize_t n = ::read(from_child_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrnoStatus("ler", "programa " + std::to_string(pid_), errno);
+      if (n == 0) {
+        ::close(from_child_);
+        from_child_ = -1;
+        if (buffer_.empty()) return std::optional<std::string>();
+        std::string last = std::move(buffer_);  // a last line without its "\n"
+        buffer_.clear();
+        return std::optional<std::string>(std::move(last));
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  Result<SpawnResult> Finish() override {
+    if (to_child_ >= 0) ::close(to_child_);
+    to_child_ = -1;
+    if (from_child_ >= 0) ::close(from_child_);
+    from_child_ = -1;
+    if (pid_ <= 0) return finished_;
+    finished_ = WaitFor(pid_);
+    pid_ = 0;
+    return finished_;
+  }
+
+ private:
+  pid_t pid_;
+  int to_child_, from_child_;
+  std::string buffer_;
+  Result<SpawnResult> finished_ = SpawnResult{};
+};
 
 class SystemClock final : public Clock {
  public:
@@ -62,7 +202,7 @@ class PosixFile final : public File {
       ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return ErrnoStatus("read", path_, errno);
+        return ErrnoStatus("ler", path_, errno);
       }
       if (n == 0) break;
       done += static_cast<size_t>(n);
@@ -76,7 +216,7 @@ class PosixFile final : public File {
       ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Status::IoError(path_ + ": write: " + std::strerror(errno));
+        return Status::IoError(path_ + ": gravar: " + ErrnoText(errno));
       }
       done += static_cast<size_t>(n);
     }
@@ -85,18 +225,18 @@ class PosixFile final : public File {
 
   Result<uint64_t> Size() override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return ErrnoStatus("stat", path_, errno);
+    if (::fstat(fd_, &st) != 0) return ErrnoStatus("consultar", path_, errno);
     return static_cast<uint64_t>(st.st_size);
   }
 
   Status Truncate(uint64_t size) override {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-      return Status::IoError(path_ + ": truncate: " + std::strerror(errno));
+      return Status::IoError(path_ + ": truncar: " + ErrnoText(errno));
     return Status::Ok();
   }
 
   Status Sync() override {
-    if (::fdatasync(fd_) != 0) return Status::IoError(path_ + ": sync: " + std::strerror(errno));
+    if (::fdatasync(fd_) != 0) return Status::IoError(path_ + ": sincronizar: " + ErrnoText(errno));
     return Status::Ok();
   }
 
@@ -121,7 +261,7 @@ class PosixFile final : public File {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EACCES)
         return Status::Locked(path_ + ": locked by another station");
-      return Status::IoError(path_ + ": " + what + ": " + std::strerror(errno));
+      return Status::IoError(path_ + ": " + what + ": " + ErrnoText(errno));
     }
   }
 
@@ -170,7 +310,7 @@ bool IsNetworkMagic(long type) {
   }
 }
 
-class PosixEnv final : public Env {
+class PosixEnv final : public Env, public EnvExtensions {
  public:
   Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
     int flags = O_CLOEXEC;
@@ -187,7 +327,7 @@ class PosixEnv final : public Env {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       if (errno == EEXIST) return Status::Invalid(path + ": already exists");
-      return ErrnoStatus("open", path, errno);
+      return ErrnoStatus("abrir", path, errno);
     }
     if (mode == OpenMode::kRead) {
       struct stat st {};
@@ -208,12 +348,32 @@ class PosixEnv final : public Env {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  Result<PathInfo> Inspect(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return ErrnoStatus("lstat", path, errno);
+    PathInfo info;
+    info.is_dir = S_ISDIR(st.st_mode);
+    info.is_link = S_ISLNK(st.st_mode);
+    info.hard_links = static_cast<uint64_t>(st.st_nlink);
+    info.size = static_cast<uint64_t>(st.st_size);
+    return info;
+  }
   Status Remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0) return ErrnoStatus("remove", path, errno);
+    if (::unlink(path.c_str()) != 0) return ErrnoStatus("remover", path, errno);
     return Status::Ok();
   }
   Status Rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename to " + to, from, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("renomear para " + to, from, errno);
+    return Status::Ok();
+  }
+  Status SyncDir(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("open folder", path, errno);
+    int err = 0;
+    // A file system that cannot sync a folder (EINVAL) keeps its entries as it may.
+    if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::close(fd);
+    if (err != 0) return ErrnoStatus("sync folder", path, err);
     return Status::Ok();
   }
   Status CreateDir(const std::string& path) override {
@@ -223,17 +383,17 @@ class PosixEnv final : public Env {
     if (::mkdir(path.c_str(), 0777) != 0) {
       int err = errno;
       // EEXIST is fine only when a folder won a race with us, not when a file has the name.
-      if (err != EEXIST || !IsDirectory(path)) return ErrnoStatus("mkdir", path, err);
+      if (err != EEXIST || !IsDirectory(path)) return ErrnoStatus("criar a pasta", path, err);
     }
     return Status::Ok();
   }
   Status RemoveDir(const std::string& path) override {
-    if (::rmdir(path.c_str()) != 0) return ErrnoStatus("rmdir", path, errno);
+    if (::rmdir(path.c_str()) != 0) return ErrnoStatus("remover a pasta", path, errno);
     return Status::Ok();
   }
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
     DIR* d = ::opendir(path.c_str());
-    if (d == nullptr) return ErrnoStatus("list", path, errno);
+    if (d == nullptr) return ErrnoStatus("listar", path, errno);
     std::vector<DirEntry> out;
     while (struct dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
@@ -254,12 +414,12 @@ class PosixEnv final : public Env {
   }
   Result<uint64_t> FreeSpace(const std::string& path) override {
     struct statvfs sv {};
-    if (::statvfs(path.c_str(), &sv) != 0) return ErrnoStatus("statvfs", path, errno);
+    if (::statvfs(path.c_str(), &sv) != 0) return ErrnoStatus("consultar o disco", path, errno);
     return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
   }
   Result<bool> IsNetworkFilesystem(const std::string& path) override {
     struct statfs sf {};
-    if (::statfs(path.c_str(), &sf) != 0) return ErrnoStatus("statfs", path, errno);
+    if (::statfs(path.c_str(), &sf) != 0) return ErrnoStatus("consultar o disco", path, errno);
     if (static_cast<unsigned long>(sf.f_type) == kFuseMagic) return IsNetworkFuse(path);
     return IsNetworkMagic(sf.f_type);
   }
@@ -284,21 +444,13 @@ class PosixEnv final : public Env {
                                              O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (!options.cwd.empty() && arc == 0)
       arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-    if (arc != 0) return ErrnoStatus("spawn", argv[0], arc);
+    if (arc != 0) return ErrnoStatus("executar", argv[0], arc);
 
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string kv = *e;
-      bool replaced = false;
-      for (const auto& [k, v] : options.extra_env)
-        if (kv.compare(0, k.size() + 1, k + "=") == 0) replaced = true;
-      if (!replaced) env_store.push_back(std::move(kv));
-    }
-    for (const auto& [k, v] : options.extra_env) env_store.push_back(k + "=" + v);
+    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
     std::vector<char*> envp;
     for (auto& kv : env_store) envp.push_back(kv.data());
     envp.push_back(nullptr);
@@ -307,24 +459,66 @@ class PosixEnv final : public Env {
     // glibc reports a failed exec (program missing, not executable) and a failed
     // file action (cwd or redirection) here, as the error of posix_spawnp itself.
     int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    if (rc != 0) return ErrnoStatus("spawn", argv[0], rc);
+    if (rc != 0) return ErrnoStatus("executar", argv[0], rc);
     SpawnResult result;
     result.pid = pid;
     if (!options.wait) return result;
     return Wait(pid);
   }
 
-  Result<SpawnResult> Wait(int pid) override {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno == ECHILD) return Status::NotFound("wait: no child " + std::to_string(pid));
-      if (errno != EINTR) return ErrnoStatus("wait", std::to_string(pid), errno);
+  Status SyncFileSystem(const std::string& folder) override {
+    // A network share's client may keep what it wrote whatever syncfs says.
+    DODU_ASSIGN_OR_RETURN(bool network, IsNetworkFilesystem(folder));
+    if (network) return Status::NotFound(folder + ": a network share is synced file by file");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("abrir", folder, errno);
+    const int rc = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) return Status::IoError(folder + ": syncfs: " + std::strerror(err));
+    return Status::Ok();
+  }
+
+  Result<SpawnResult> Wait(int pid) override { return WaitFor(pid); }
+
+  Result<std::unique_ptr<ChildProcess>> SpawnConversation(const std::vector<std::string>& argv,
+                                                          const SpawnOptions& options) override {
+    if (argv.empty()) return Status::Invalid("spawn: empty argument vector");
+    int to_child[2], from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0) return ErrnoStatus("criar o canal", argv[0], errno);
+    if (::pipe2(from_child, O_CLOEXEC) != 0) {
+      const int err = errno;
+      ::close(to_child[0]);
+      ::close(to_child[1]);
+      return ErrnoStatus("criar o canal", argv[0], err);
     }
-    SpawnResult result;
-    result.pid = pid;
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
-    return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int arc = posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    if (arc == 0) arc = posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    if (!options.stderr_path.empty() && arc == 0)
+      arc = posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!options.cwd.empty() && arc == 0)
+      arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
+    std::vector<char*> envp;
+    for (auto& kv : env_store) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (arc == 0) arc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    if (arc != 0) {
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      return ErrnoStatus("executar", argv[0], arc);
+    }
+    return std::unique_ptr<ChildProcess>(std::make_unique<PosixChild>(pid, to_child[1], from_child[0]));
   }
 
   std::optional<std::string> GetEnv(const std::string& name) override {

@@ -140,7 +140,9 @@ void Suspended(Writer& w, bool dependants) {
       "NOME DA FONTE PAGADORA        CNPJ/CPF            REND.SUSPENSO   DEPOSITO JUD.";
   const std::string kind = dependants ? "D" : "J";
   w.PulaPag(7);
-  w.Next(0, std::string("RENDIMENTOS TRIBUTAVEIS RECEBIDOS DE PESSOAS JURIDICAS ") +
+  // Within the page's 80 columns: the whole title ran to 97, and the printout
+  // cut "EXIGIBILIDADE".
+  w.Next(0, std::string("REND.TRIB. DE PESSOAS JURIDICAS ") +
                 (dependants ? "PELOS DEPENDENTES " : "PELO TITULAR ") +
                 "COM EXIGIBILIDADE SUSPENSA");
   w.Next(0, w.Div1());

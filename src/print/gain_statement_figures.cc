@@ -123,7 +123,7 @@ void RealEstate(Statement& s) {
     s.Next();
   };
   const Decimal fr1 = Ratio(g.fator1, r2, 8);
-  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR1", fr1, g.fator1);
+  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR1)", fr1, g.fator1);
   const Decimal r3 = r2 - g.fator1;
   value("Ganhos de Capital - Resultado 3", r3);
   const Decimal fr2 = Ratio(g.fator2, r3, 8);
@@ -337,7 +337,7 @@ void Computation(Statement& s) {
 void CashSale(Statement& s) {
   const gains::Gain& g = s.g;
   if (g.IsInstalment()) return;
-  s.Line(0, "CALCULO DO IMPOSTO - ALIENACAO `A VISTA");
+  s.Line(0, core::Cp850("CALCULO DO IMPOSTO - ALIENACAO À VISTA"));
   s.Labelled(g.tipo_bem == gains::kRealEstate ? "Ganho de Capital resultado 5"
                                               : "Ganho de Capital resultado 1",
              g.val_tribu, 48);

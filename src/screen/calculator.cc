@@ -22,13 +22,14 @@ constexpr const char* kTextAppendMask = "@EZ 9999,999,999.99";
 constexpr int kDisplayCol = 4;  // the display's first column inside the window
 constexpr int kDisplayWidth = 19;
 
-// The keypad picture, one text per key row (rows 4, 6, 8, 10, 12).
+// The keypad picture, one text per key row (rows 4, 6, 8, 10, 12), each
+// within the window's 24 inner columns.
 constexpr const char* kKeypad[] = {
-    " Mr  Mc  M-  M+   ^Enter",
-    "  7   8   9   *   ESC",
-    "  4   5   6   +   <-",
-    "  1   2   3   -   (C)lear",
-    "  0   .   =   /   I +/-",
+    "Mr  Mc  M-  M+   ^Enter",
+    " 7   8   9   *   ESC",
+    " 4   5   6   +   <-",
+    " 1   2   3   -   (C)lear",
+    " 0   .   =   /   I +/-",
 };
 
 std::string Trim(std::string s) {

@@ -184,6 +184,7 @@ Result<EditBuffer> EditBuffer::Create(const EditValue& value, std::string_view p
   DODU_ASSIGN_OR_RETURN(std::string text, internal::FormatForEdit(layout, value));
   auto s = std::make_unique<EditState>();
   s->layout = std::move(layout);
+  s->layout.no_minus = options.no_minus;
   s->options = options;
   s->insert = options.insert;
   s->original_text = text;

@@ -53,6 +53,9 @@ const char* EditEffectName(EditEffect e);
 struct EditOptions {
   bool confirm = false;  // typing past the end is refused instead of leaving
   bool insert = false;   // start in insert mode
+  // A number that has no meaning below zero (an income, a tax withheld): the
+  // minus sign is refused as any other character the picture does not take.
+  bool no_minus = false;
 };
 
 // The text a field shows while it is not being edited ("@Z" blanks a zero,

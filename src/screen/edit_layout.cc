@@ -61,7 +61,7 @@ std::optional<uint8_t> AcceptAt(const EditLayout& l, int pos, uint8_t b) {
     case EditKind::kNumber:
       // A blank takes a digit back; the sign belongs to the integer part.
       if (IsDigit(b) || b == ' ') return b;
-      if (b == '-' && (l.decimal_pos < 0 || pos < l.decimal_pos)) return b;
+      if (b == '-' && !l.no_minus && (l.decimal_pos < 0 || pos < l.decimal_pos)) return b;
       return std::nullopt;
     case EditKind::kDate:
       if (IsDigit(b) || b == ' ') return b;

@@ -189,6 +189,8 @@ Result<FormResult> Form::Read() {
       insert_ = buf.insert();
       if (effect == EditEffect::kFilled) {
         active.Draw();
+        // Told before the field's check, whose box takes a key of its own.
+        tk_.FieldFilled();
         DODU_ASSIGN_OR_RETURN(bool left, leave());
         if (left) move = +1;
         continue;

@@ -6,11 +6,13 @@ Layout ComputeLayout(int rows, int cols) {
   Layout l;
   if (rows < 25 || cols < 80) return l;
   l.fits = true;
+  l.width = cols;
+  l.app_left = (cols - 80) / 2;
   if (rows >= 28) {
     l.caption_row = 0;
     l.menu_row = 1;
-    l.app_top = 2;
-    l.status_row = 27;
+    l.app_top = 2 + (rows - 28) / 2;
+    l.status_row = rows - 1;
   } else if (rows == 27) {
     l.caption_row = 0;
     l.menu_row = 0;

@@ -11,7 +11,10 @@
 //            the application has on row 24 wins when any cell of it is not a
 //            blank, otherwise the status bar shows there.
 //   fewer than 25 rows or 80 columns: the program refuses to start.
-// The application area is at column 0; wider terminals leave the rest blank.
+// A terminal larger than 28 x 80 is used as it is: the caption, menu and
+// status bars take its whole width (the menu bar shows whole where 80 columns
+// made it scroll), the status bar its last row, and the 25 x 80 application
+// area stands in the middle of what is left between the bars.
 #ifndef DODU_SCREEN_LAYOUT_H_
 #define DODU_SCREEN_LAYOUT_H_
 
@@ -25,6 +28,8 @@ struct Layout {
   int menu_row = -1;     // terminal row of the menu bar (-1 never)
   bool menu_only_while_active = false;
   int app_top = 0;       // terminal row of application row 0
+  int app_left = 0;      // terminal column of application column 0
+  int width = 80;        // columns of the caption, menu and status bars
   int status_row = -1;   // terminal row of the status bar
   bool status_shares_app_row = false;  // 25 rows: status on application row 24 by the rule
 };

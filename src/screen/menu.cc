@@ -114,6 +114,8 @@ LMenu* Toolkit::current_menu() {
 
 void Toolkit::RefreshMenuBar(int highlighted, bool active) {
   MenuBarView view;
+  const Layout layout = ComputeLayout(term_.rows(), term_.cols());
+  if (layout.fits) view.width = layout.width;
   if (LMenu* m = current_menu()) {
     for (const LMenuItem& it : m->aItem()) view.captions.push_back(it.cPrompt);
   }
@@ -134,7 +136,12 @@ Key Toolkit::RawKey() {
     if (now >= next_tick_ms_) TimerTick();
     Flush();
     int wait = static_cast<int>(std::max<int64_t>(next_tick_ms_ - clock().MonotonicMillis(), 1));
-    if (std::optional<Key> k = term_.ReadKey(wait)) return *k;
+    if (std::optional<Key> k = term_.ReadKey(wait)) {
+      // A box or a menu that opened after a field filled asks a question of
+      // its own: the key answers it, and ends the burst.
+      burst_until_ms_ = -1;
+      return *k;
+    }
   }
 }
 
@@ -292,7 +299,9 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
   const int n = static_cast<int>(top.size());
   MenuBarView view;
   for (const LMenuItem& it : top) view.captions.push_back(it.cPrompt);
-  const int drop_top = ComputeLayout(term_.rows(), term_.cols()).menu_only_while_active ? 1 : 0;
+  const Layout layout = ComputeLayout(term_.rows(), term_.cols());
+  if (layout.fits) view.width = layout.width;
+  const int drop_top = layout.menu_only_while_active ? 1 : 0;
   int sel = 0;
   bool open = false;
   if (opening_key && opening_key->type == KeyType::kClick) {
@@ -317,7 +326,10 @@ int Toolkit::RunMenuBar(std::optional<Key> opening_key) {
       // A bar too long for the screen scrolls to show the highlighted caption.
       view.highlighted = sel;
       const int column = MenuBarColumns(view)[sel];
-      DropResult r = RunDropdown(item.items, drop_top, std::max(column - 1, 0), false);
+      // Under its caption, in the application area's columns (the dropdown
+      // keeps itself inside them).
+      DropResult r =
+          RunDropdown(item.items, drop_top, std::max(column - 1 - layout.app_left, 0), false);
       if (r.id > 0) {
         result = r.id;
         break;

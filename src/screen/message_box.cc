@@ -89,7 +89,7 @@ AlertGeometry AlertBoxGeometry(const std::vector<std::string>& lines,
 }
 
 int MSGALERT(Toolkit& tk, const std::vector<std::string>& lines, const std::vector<std::string>& buttons,
-             Attr colour, std::string_view title, bool exit_on_esc) {
+             Attr colour, std::string_view title, bool exit_on_esc, int initial) {
   Toolkit::BindingsSuspended suspended(tk);
   AlertGeometry g = AlertBoxGeometry(lines, buttons, title);
   const int inner = g.right - g.left - 2;
@@ -110,7 +110,7 @@ int MSGALERT(Toolkit& tk, const std::vector<std::string>& lines, const std::vect
       col += places[i].width + 1;
     }
   }
-  int sel = 0;
+  int sel = initial >= 1 && initial <= static_cast<int>(buttons.size()) ? initial - 1 : 0;
   auto draw = [&] {
     tk.Fill(g.top, g.left, g.bottom, g.right, ' ', colour);
     tk.Frame(g.top, g.left, g.bottom, g.right, colour, title);
@@ -173,8 +173,10 @@ int MSGALERT(Toolkit& tk, const std::vector<std::string>& lines, const std::vect
   return result;
 }
 
-std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& given, int style,
-                    const std::vector<std::string>& choices, std::string_view title) {
+namespace {
+
+std::string Avisosn(Toolkit& tk, const std::vector<std::string>& given, int style,
+                    const std::vector<std::string>& choices, std::string_view title, int initial) {
   std::vector<std::string> lines;
   for (const std::string& l : given) {
     for (std::string& part : SplitLines(l)) lines.push_back(std::move(part));
@@ -216,7 +218,7 @@ std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& given, int styl
       colour = native;
       break;
   }
-  int pressed = MSGALERT(tk, lines, buttons, colour, shown_title, true);
+  int pressed = MSGALERT(tk, lines, buttons, colour, shown_title, true, initial);
   std::string answer = pressed == 0 ? on_esc : answers[pressed - 1];
   BoxRecord rec;
   rec.style = style;
@@ -226,6 +228,18 @@ std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& given, int styl
   rec.answer = answer;
   tk.terminal().RecordBox(rec);
   return answer;
+}
+
+}  // namespace
+
+std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& given, int style,
+                    const std::vector<std::string>& choices, std::string_view title) {
+  return Avisosn(tk, given, style, choices, title, 1);
+}
+
+std::string AskDestructive(Toolkit& tk, const std::vector<std::string>& lines,
+                           std::string_view title) {
+  return Avisosn(tk, lines, 2, {}, title, 2);
 }
 
 std::string AVISOSN(Toolkit& tk, std::string_view text, int style, const std::vector<std::string>& choices,

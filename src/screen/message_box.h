@@ -37,11 +37,12 @@ AlertGeometry AlertBoxGeometry(const std::vector<std::string>& lines,
                                const std::vector<std::string>& buttons, std::string_view title);
 
 // Shows the alert box; returns the 1-based number of the button pressed, 0 for
-// Esc (when exit_on_esc; otherwise Esc is ignored). Key bindings are suspended
+// Esc (when exit_on_esc; otherwise Esc is ignored). `initial` (1-based) is the
+// button Enter presses until another is chosen. Key bindings are suspended
 // meanwhile. The screen under the box is restored.
 int MSGALERT(Toolkit& tk, const std::vector<std::string>& lines,
              const std::vector<std::string>& buttons, Attr colour, std::string_view title,
-             bool exit_on_esc = true);
+             bool exit_on_esc = true, int initial = 1);
 
 // AVISOSN(lines, style, choices, title): `lines` may hold line breaks ("\n" or
 // CR LF), each becoming a line. Returns the answer text of the table above.
@@ -49,6 +50,12 @@ std::string AVISOSN(Toolkit& tk, const std::vector<std::string>& lines, int styl
                     const std::vector<std::string>& choices = {}, std::string_view title = {});
 std::string AVISOSN(Toolkit& tk, std::string_view text, int style = 0,
                     const std::vector<std::string>& choices = {}, std::string_view title = {});
+
+// A question whose "Sim" destroys something (deleting declarations, a gain):
+// AVISOSN style 2 with "Não" chosen at first, so that an Enter typed ahead
+// or pressed without reading keeps everything. "S" or "N" ("N" for Esc).
+std::string AskDestructive(Toolkit& tk, const std::vector<std::string>& lines,
+                           std::string_view title = {});
 
 // The error box for a typed date that does not exist ("31/02/2019"): the field
 // is not left, and the operator is told why. `typed` is the field's text.

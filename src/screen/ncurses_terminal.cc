@@ -163,18 +163,21 @@ struct NcursesTerminal::Impl {
     mvadd_wch(prow, pcol, &cc);
   }
 
-  void DrawText(int prow, const std::string& text, Attr a) {
-    for (int c = 0; c < kScreenCols; ++c) {
+  // A bar's text across `width` columns.
+  void DrawText(int prow, const std::string& text, Attr a, int width = kScreenCols) {
+    for (int c = 0; c < width; ++c) {
       Draw(prow, c, c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ', a);
     }
   }
 
-  void DrawMenuBar(int prow) {
-    std::vector<int> cols = MenuBarColumns(menu);
-    DrawText(prow, "", 0x70);
+  void DrawMenuBar(int prow, int width) {
+    MenuBarView shown = menu;
+    shown.width = width;
+    std::vector<int> cols = MenuBarColumns(shown);
+    DrawText(prow, "", 0x70, width);
     // A bar that scrolls marks the hidden captions' side.
-    if (MenuBarHasMore(menu, true)) Draw(prow, 0, '<', 0x70);
-    if (MenuBarHasMore(menu, false)) Draw(prow, kMenuBarWidth - 1, '>', 0x70);
+    if (MenuBarHasMore(shown, true)) Draw(prow, 0, '<', 0x70);
+    if (MenuBarHasMore(shown, false)) Draw(prow, width - 1, '>', 0x70);
     for (size_t i = 0; i < menu.captions.size(); ++i) {
       if (cols[i] < 0) continue;
       bool hi = static_cast<int>(i) == menu.highlighted;
@@ -207,22 +210,32 @@ struct NcursesTerminal::Impl {
       return;
     }
     for (int r = 0; r < kScreenRows; ++r) {
-      for (int c = 0; c < kScreenCols; ++c) Draw(l.app_top + r, c, cells[r][c].ch, cells[r][c].attr);
+      for (int c = 0; c < kScreenCols; ++c) {
+        Draw(l.app_top + r, l.app_left + c, cells[r][c].ch, cells[r][c].attr);
+      }
     }
-    if (l.caption_row >= 0) DrawText(l.caption_row, caption, 0x1F);
+    if (l.caption_row >= 0) DrawText(l.caption_row, caption, 0x1F, l.width);
     if (l.menu_row >= 0 && (!l.menu_only_while_active || menu.active) && !menu.captions.empty()) {
-      DrawMenuBar(l.menu_row);
+      DrawMenuBar(l.menu_row, l.width);
     }
     if (l.status_row >= 0) {
       bool app_has_row = false;
       if (l.status_shares_app_row) {
         for (const Cell& c : cells[kScreenRows - 1]) app_has_row |= c.ch != ' ';
+        for (const StatusPartView& p : status) app_has_row &= !p.notice;
       }
-      if (!app_has_row) DrawText(l.status_row, StatusBarText(status), 0x70);
+      if (!app_has_row) {
+        DrawText(l.status_row, StatusBarText(status, l.width), 0x70, l.width);
+      } else if (l.app_left > 0) {
+        // The application's row wins; the bar's colour goes on around it.
+        for (int c = 0; c < l.width; ++c) {
+          if (c < l.app_left || c >= l.app_left + kScreenCols) Draw(l.status_row, c, ' ', 0x70);
+        }
+      }
     }
     if (cursor_visible) {
       curs_set(1);
-      move(l.app_top + cursor_row, cursor_col);
+      move(l.app_top + cursor_row, l.app_left + cursor_col);
     } else {
       curs_set(0);
     }
@@ -248,7 +261,10 @@ struct NcursesTerminal::Impl {
       out.row = Key::kStatusBarRow;
     } else {
       out.row = prow - l.app_top;
-      if (out.row < 0 || out.row >= kScreenRows || out.col >= kScreenCols) return std::nullopt;
+      out.col = k.col - l.app_left;
+      if (out.row < 0 || out.row >= kScreenRows || out.col < 0 || out.col >= kScreenCols) {
+        return std::nullopt;
+      }
     }
     int64_t now = clock.MonotonicMillis();
     if (last_click.row == out.row && last_click.col == out.col && now - last_click_ms < kDoubleClickMs) {

@@ -17,16 +17,17 @@ std::vector<int> MenuBarColumns(const MenuBarView& view) {
   // application area, one when it does not: the main menu's seven captions
   // need 82 columns with two, which cut "Fim" to its first letter.
   const int n = static_cast<int>(view.captions.size());
+  const int bar = view.width;
   int width = 1;
   for (const std::string& c : view.captions) width += ShownLength(c) + 2;
-  const int gap = width - 2 > kMenuBarWidth ? 1 : 2;
+  const int gap = width - 2 > bar ? 1 : 2;
   std::vector<int> cols(n, -1);
   int col = 1;
   for (int i = 0; i < n; ++i) {
     cols[i] = col;
     col += ShownLength(view.captions[i]) + gap;
   }
-  if (n == 0 || cols[n - 1] + ShownLength(view.captions[n - 1]) <= kMenuBarWidth) return cols;
+  if (n == 0 || cols[n - 1] + ShownLength(view.captions[n - 1]) <= bar) return cols;
 
   // Still too long: the bar scrolls. The captions from `first` on are laid out
   // after the "<" mark (none when `first` is 0), as far as they fit whole before
@@ -37,7 +38,7 @@ std::vector<int> MenuBarColumns(const MenuBarView& view) {
     for (int i = first; i < n; ++i) {
       const int end = at + ShownLength(view.captions[i]);
       // The last caption may use the column of the ">" mark, which it makes needless.
-      if (end > (i + 1 < n ? kMenuBarWidth - 2 : kMenuBarWidth)) break;
+      if (end > (i + 1 < n ? bar - 2 : bar)) break;
       shown[i] = at;
       at = end + gap;
     }

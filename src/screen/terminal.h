@@ -45,14 +45,15 @@ struct MenuBarView {
   std::vector<std::string> captions;  // cp850
   int highlighted = -1;               // index into captions, -1 none
   bool active = false;
+  int width = 80;                     // the columns the bar may use (the terminal's)
   bool operator==(const MenuBarView&) const = default;
 };
 
-// The columns the menu bar may use.
+// The columns the menu bar may use on an 80-column terminal.
 inline constexpr int kMenuBarWidth = 80;
 // Terminal columns where each caption of the bar starts (one space before each
 // caption, two between them, one when two do not fit). Shared by drawing and by
-// mouse hit tests. A bar too long for kMenuBarWidth scrolls: the captions
+// mouse hit tests. A bar too long for the view's width scrolls: the captions
 // around the highlighted one are shown whole and the others answer -1; a "<"
 // at column 0 and a ">" at the last column tell that captions are hidden
 // before or after (MenuBarHasMore).
@@ -66,6 +67,9 @@ int MenuBarHit(const MenuBarView& view, int col);
 struct StatusPartView {
   std::string text;  // cp850
   int width = 0;
+  // A notice: on a 25-row terminal the bar shows over the application's last
+  // row (which otherwise wins there).
+  bool notice = false;
   bool operator==(const StatusPartView&) const = default;
 };
 

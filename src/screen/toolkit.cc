@@ -6,6 +6,7 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "screen/status_bar.h"
+#include "screen/virtual_terminal.h"
 
 namespace dodu::screen {
 namespace {
@@ -173,6 +174,12 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
     Flush();
     std::optional<Key> key = term_.ReadKey(static_cast<int>(std::max<int64_t>(wait, 1)));
     if (!key) continue;
+    if (DropsBurstEnter(*key)) continue;
+    if (status_notice_ && key->type != KeyType::kResize) {
+      // A notice has been seen once a key comes: the row is the application's again.
+      status_notice_ = false;
+      RefreshStatusBar();
+    }
     if (std::optional<Key> out = DispatchSpecial(*key)) return out;
     // A bound key or the menu ran: a timed wait returns so its caller can look
     // at what changed (an event loop ended by the bound key).
@@ -182,6 +189,33 @@ std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
 
 Key Toolkit::WaitKey() { return *ReadKey(-1); }
 
+void Toolkit::FieldFilled() {
+  burst_until_ms_ = -1;
+  // A key script is read key by key unless its test says it was typed in
+  // bursts; a real terminal's keys always come as typed.
+  if (const auto* script = dynamic_cast<const VirtualTerminal*>(&term_);
+      script != nullptr && !script->types_in_bursts()) {
+    return;
+  }
+  if (!kept_keys_.empty()) {
+    if (kept_keys_.front().type == KeyType::kEnter) kept_keys_.pop_front();
+    return;
+  }
+  // A key typed already came in the burst that filled the field.
+  if (std::optional<Key> next = term_.ReadKey(0)) {
+    if (next->type != KeyType::kEnter) kept_keys_.push_back(*next);
+    return;
+  }
+  burst_until_ms_ = clock().MonotonicMillis() + kBurstMillis;
+}
+
+bool Toolkit::DropsBurstEnter(const Key& key) {
+  if (burst_until_ms_ < 0) return false;
+  const bool drop = key.type == KeyType::kEnter && clock().MonotonicMillis() <= burst_until_ms_;
+  burst_until_ms_ = -1;
+  return drop;
+}
+
 std::optional<Key> Toolkit::PollKey() {
   Flush();
   if (!kept_keys_.empty()) {
@@ -189,7 +223,9 @@ std::optional<Key> Toolkit::PollKey() {
     kept_keys_.pop_front();
     return key;
   }
-  return term_.ReadKey(0);
+  std::optional<Key> key = term_.ReadKey(0);
+  if (key && DropsBurstEnter(*key)) return term_.ReadKey(0);
+  return key;
 }
 
 bool Toolkit::PollEsc() {
@@ -329,7 +365,14 @@ LStatusBar& Toolkit::LSBDRAW(const std::vector<PartSpec>& parts) {
   return ref;
 }
 
+void Toolkit::SetStatusNotice(std::string_view text) {
+  SetStatusLine(text);
+  status_notice_ = true;
+  RefreshStatusBar();
+}
+
 void Toolkit::SetStatusLine(std::string_view text) {
+  status_notice_ = false;
   LDialog& w = active_window();
   if (w.status_bar() == nullptr) w.set_status_bar(std::make_unique<LStatusBar>());
   LStatusBar& bar = *w.status_bar();
@@ -340,7 +383,9 @@ void Toolkit::SetStatusLine(std::string_view text) {
 
 void Toolkit::RefreshStatusBar() {
   LStatusBar* bar = active_window().status_bar();
-  term_.SetStatusBar(bar != nullptr ? bar->view() : std::vector<StatusPartView>{});
+  std::vector<StatusPartView> view = bar != nullptr ? bar->view() : std::vector<StatusPartView>{};
+  if (status_notice_ && !view.empty()) view[0].notice = true;
+  term_.SetStatusBar(view);
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -127,6 +127,13 @@ class Toolkit {
   // kept keys first, in the order typed, so what the operator types ahead
   // during the wait reaches the screen that comes next.
   bool PollEsc();
+  // Told by an editor whose field filled by itself and moved on: an Enter the
+  // operator typed in the same burst (already typed, or within
+  // kBurstMillis) confirms that field, as it would have without the automatic
+  // move, so it is dropped instead of acting on what comes next (the next
+  // field, a list that opens). Any other key, or an Enter later, counts.
+  void FieldFilled();
+  static constexpr int kBurstMillis = 100;
   // Forgets the keys typed ahead, those kept by PollEsc too.
   void DropPendingKeys() {
     kept_keys_.clear();
@@ -194,6 +201,10 @@ class Toolkit {
   LStatusBar& LSBDRAW(const std::vector<PartSpec>& parts);
   // Part 1 of the active window's status bar (created when there is none).
   void SetStatusLine(std::string_view text);
+  // The same for a text the operator must see now (what a key just did):
+  // on a 25-row terminal it shows over the application's last row, which
+  // otherwise wins, until the next key is read.
+  void SetStatusNotice(std::string_view text);
   // Sends the active window's status bar to the terminal.
   void RefreshStatusBar();
 
@@ -271,9 +282,15 @@ class Toolkit {
   int bindings_suspended_ = 0;
   std::optional<int> menu_request_;
   std::deque<Key> kept_keys_;  // typed during a wait for Esc, read before the terminal's
+  // Until when (clock millis) an Enter belongs to the burst that filled a
+  // field; -1 when none is awaited.
+  int64_t burst_until_ms_ = -1;
+  // True (and the marker cleared) when `key` is that Enter.
+  bool DropsBurstEnter(const Key& key);
   int64_t next_tick_ms_ = 0;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
+  bool status_notice_ = false;  // part 1 is a notice (SetStatusNotice) until the next key
   MenuBarView shown_bar_;  // the bar as last handed to the terminal (hit tests)
   Key menu_key_ = Key::CtrlF(10);
 };

@@ -62,6 +62,11 @@ class VirtualTerminal : public Terminal {
   void FeedBytes(std::string_view cp850);
   bool script_empty() const { return script_.empty(); }
   size_t keys_left() const;
+  // Keys fed without a wait between them count as typed in one burst (as a
+  // real terminal's do): an Enter right after a key that fills a field then
+  // confirms that field. Off unless a test asks: scripts are read key by key.
+  void set_types_in_bursts(bool on) { types_in_bursts_ = on; }
+  bool types_in_bursts() const { return types_in_bursts_; }
 
   // --- reading back ---
   Cell At(int row, int col) const { return cells_[row][col]; }
@@ -137,6 +142,7 @@ class VirtualTerminal : public Terminal {
   int rows_, cols_;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
   std::deque<Entry> script_;
+  bool types_in_bursts_ = false;
   int cursor_row_ = 0, cursor_col_ = 0;
   bool cursor_visible_ = false;
   std::string caption_;

@@ -6,9 +6,13 @@
 #include "core/codepage.h"
 #include "handover/official_folder.h"
 #include "platform/paths.h"
+#include "services/folder_identity.h"
+#include "services/folder_swap.h"
 #include "services/folder_text.h"
 #include "services/internal/listed_folders.h"
 #include "services/internal/texts.h"
+#include "services/staged_check.h"
+#include "services/staged_restore.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -27,7 +31,7 @@ using internal::Trimmed;
 // A folder as typed (trailing blanks of its field included) as it is shown.
 std::string WithBackslash(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return WithFinalBackslash(std::move(s));
+  return WithFinalSeparator(std::move(s));
 }
 
 std::string RegisterFileName(const std::string& year) { return "IMP09" + year + ".DBF"; }
@@ -85,37 +89,6 @@ std::optional<std::string> CompressorOrBox(BackupContext& bc) {
   return *program;
 }
 
-// The names the archive holds ("7z l -slt"); nullopt when it cannot be listed
-// (the box has been shown).
-std::optional<std::vector<std::string>> ArchiveNames(BackupContext& bc, const std::string& program,
-                                                     const std::string& archive) {
-  const std::string listing = LogPath(bc.ctx) + ".lst";
-  std::optional<int> rc =
-      RunCompressor(bc, {program, "l", "-slt", archive}, QuietSpawn(bc.ctx, listing));
-  if (!rc) return std::nullopt;
-  Result<std::string> text = platform::ReadWholeFile(bc.ctx.env, listing);
-  (void)bc.ctx.env.Remove(listing);
-  if (*rc >= 2 || !text.ok()) {
-    Error(bc.op, {Cp850("O arquivo compactado ") + core::Utf8ToCp850(archive),
-                  Cp850("não pôde ser lido (erro ") + std::to_string(*rc) + ")."});
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  bool entries = false;
-  size_t pos = 0;
-  const std::string& t = *text;
-  while (pos < t.size()) {
-    size_t end = t.find('\n', pos);
-    if (end == std::string::npos) end = t.size();
-    std::string line = t.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos = end + 1;
-    if (line.rfind("----------", 0) == 0) entries = true;
-    if (entries && line.rfind("Path = ", 0) == 0) names.push_back(line.substr(7));
-  }
-  return names;
-}
-
 bool HasAnyFile(platform::Env& env, const std::string& folder) {
   Result<std::vector<platform::DirEntry>> list = env.ListDir(folder);
   if (!list.ok()) return false;
@@ -125,48 +98,44 @@ bool HasAnyFile(platform::Env& env, const std::string& folder) {
   return false;
 }
 
-// The tables of the archive that the destination holds, each opened
-// exclusively; empty optional when one is in use (the opener's box shown).
-std::optional<std::vector<std::unique_ptr<store::Table>>> HoldTables(
-    BackupContext& bc, const std::string& folder, const std::vector<std::string>& names) {
-  std::vector<std::unique_ptr<store::Table>> held;
-  for (const std::string& name : names) {
-    if (name.find('/') != std::string::npos || name.size() < 4 ||
-        !platform::EqualsIgnoreCase(name.substr(name.size() - 4), ".DBF")) {
-      continue;
-    }
-    Result<std::string> path = platform::ResolveExisting(bc.ctx.env, platform::JoinPath(folder, name));
-    if (!path.ok()) continue;  // a table the destination does not have yet
-    Result<std::unique_ptr<store::Table>> t =
-        store::Table::Open(bc.ctx.env, *path, store::Sharing::kExclusive);
-    if (!t.ok()) {
-      if (t.status().IsCorrupt()) continue;  // whatever it is, the archive's copy replaces it
-      const std::string base = core::Utf8ToCp850(name.substr(0, name.size() - 4));
-      Error(bc.op, {t.status().IsLocked() ? store::msg::HeldElsewhere(base)
-                                          : store::msg::NotAvailable(base)});
+// The declaration tables `folder` holds now (1..21), each held alone; empty
+// optional when one is in use (its box shown). A table the folder does not
+// have yet is held only at the swap, so a refused restore leaves no lock file.
+std::optional<std::vector<std::unique_ptr<store::LockFile>>> HoldLiveTables(
+    BackupContext& bc, const std::string& folder) {
+  std::vector<std::unique_ptr<store::LockFile>> held;
+  const store::NameContext names = bc.ctx.names();
+  for (int n = 1; n <= 21; ++n) {
+    const store::TableDef* def = store::FindTable(n);
+    if (def == nullptr) continue;
+    const std::string base = store::TableFileName(*def, names);
+    Result<std::string> path =
+        platform::ResolveExisting(bc.ctx.env, platform::JoinPath(folder, base + ".DBF"));
+    if (!path.ok()) continue;
+    Result<std::unique_ptr<store::LockFile>> lock = HoldTableAlone(bc.ctx.env, *path);
+    if (!lock.ok()) {
+      const std::string shown = core::Utf8ToCp850(base);
+      Error(bc.op, {lock.status().IsLocked() ? store::msg::HeldElsewhere(shown)
+                                             : store::msg::NotAvailable(shown)});
       return std::nullopt;
     }
-    held.push_back(std::move(*t));
+    held.push_back(std::move(*lock));
   }
   return held;
 }
 
-// The index files of the restored tables: they describe the records that
-// were there before; the opener builds them again from the restored tables.
-void RemoveIndexFiles(BackupContext& bc, const std::string& folder,
-                      const std::vector<std::string>& names) {
-  const store::NameContext names_ctx = bc.ctx.names();
-  for (const std::string& name : names) {
-    if (name.size() < 4) continue;
-    const store::TableDef* def =
-        store::FindTableByFileName(name.substr(0, name.size() - 4), names_ctx);
-    if (def == nullptr) continue;
-    for (const std::string& index : store::IndexFileNames(*def, names_ctx)) {
-      Result<std::string> path =
-          platform::ResolveExisting(bc.ctx.env, platform::JoinPath(folder, index + ".CDX"));
-      if (path.ok()) (void)bc.ctx.env.Remove(*path);
-    }
+// The staging of `folder`, or the box of why not.
+std::unique_ptr<Staging> BeginStaging(BackupContext& bc, const std::string& folder) {
+  Result<std::unique_ptr<Staging>> staging = Staging::Begin(bc.ctx.env, folder, bc.ctx.names());
+  if (staging.ok()) return std::move(*staging);
+  if (staging.status().IsLocked()) {
+    Error(bc.op, {Cp850("Outra recuperação está em andamento nesta pasta."),
+                  Cp850("Nada foi alterado na pasta.")});
+  } else {
+    Error(bc.op, {Cp850("Não foi possível preparar a recuperação:"),
+                  core::Utf8ToCp850(staging.status().message()), Cp850("Nada foi alterado na pasta.")});
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -309,6 +278,26 @@ Outcome Backup(BackupContext& bc, const std::string& destination, const std::str
   const std::string archive = platform::JoinPath(*to, ArchiveName(kind, bc.ctx.year));
   std::vector<std::string> argv = {*program, "a", archive};
   argv.insert(argv.end(), sources.begin(), sources.end());
+  // The folder's identity, numbered for this copy, goes in with the tables; a
+  // backup that fails gives the folder its identity back. A folder where it
+  // cannot be written is backed up without one (a restore then asks).
+  std::optional<CopyStamp> stamp;
+  if (kind == BackupKind::kData) {
+    if (Result<CopyStamp> s = StampNewCopy(env, *from, bc.ctx.year); s.ok()) {
+      stamp = *s;
+      const std::string id_path = platform::JoinPath(*from, IdentityFileName(bc.ctx.year));
+      argv.push_back(platform::ResolveExisting(env, id_path).value_or(id_path));
+    }
+  }
+  struct StampGuard {
+    BackupContext& bc;
+    const std::string& folder;
+    std::optional<CopyStamp>& stamp;
+    bool done = false;
+    ~StampGuard() {
+      if (!done && stamp) PutBackIdentity(bc.ctx.env, folder, bc.ctx.year, *stamp);
+    }
+  } stamp_guard{bc, *from, stamp};
   std::optional<int> rc = RunCompressor(bc, argv, QuietSpawn(bc.ctx));
   if (!rc) return Outcome::kFailed;
   if (!JudgeExit(bc.op, *rc, Cp850("compactar a pasta ") + shown_origin)) return Outcome::kFailed;
@@ -335,6 +324,7 @@ Outcome Backup(BackupContext& bc, const std::string& destination, const std::str
       return Outcome::kFailed;
     }
   }
+  stamp_guard.done = true;
   return Outcome::kDone;
 }
 
@@ -397,22 +387,68 @@ Outcome Restore(BackupContext& bc, const std::string& destination, const std::st
 
   std::optional<std::string> program = CompressorOrBox(bc);
   if (!program) return Outcome::kFailed;
-  std::optional<std::vector<std::string>> names = ArchiveNames(bc, *program, source);
-  if (!names) return Outcome::kFailed;
-  std::optional<std::vector<std::unique_ptr<store::Table>>> held;
+  std::optional<std::vector<std::unique_ptr<store::LockFile>>> held;
   if (kind == BackupKind::kData) {
-    held = HoldTables(bc, *to, *names);
+    held = HoldLiveTables(bc, *to);
     if (!held) return Outcome::kFailed;
   }
 
-  // 6.
+  // 6. Into the staging folder inside the destination; the destination's own
+  // files change only at the swap, after every check.
+  std::unique_ptr<Staging> staging = BeginStaging(bc, *to);
+  if (staging == nullptr) return Outcome::kFailed;
   std::optional<int> rc = RunCompressor(
-      bc, {*program, "x", source, "-o" + *to, "-aoa"}, QuietSpawn(bc.ctx));
-  if (held) held->clear();
+      bc, {*program, "x", source, "-o" + staging->files(), "-aoa"}, QuietSpawn(bc.ctx));
   if (!rc) return Outcome::kFailed;
-  if (!JudgeExit(bc.op, *rc, Cp850("descompactar em ") + shown_destination)) return Outcome::kFailed;
-  if (kind == BackupKind::kData) RemoveIndexFiles(bc, *to, *names);
-  return Outcome::kDone;
+  if (*rc != 0) {
+    Error(bc.op, {Cp850("Erro ") + std::to_string(*rc) + Cp850(" do 7-Zip ao descompactar ") +
+                      core::Utf8ToCp850(name) + ".",
+                  Cp850("A cópia não foi recuperada. Nada foi alterado na pasta.")});
+    return Outcome::kFailed;
+  }
+
+  if (kind == BackupKind::kOfficial) {
+    Result<std::vector<SwapEntry>> files = CheckStagedFiles(env, staging->files());
+    if (!files.ok()) {
+      std::vector<std::string> lines;
+      for (const std::string& l : RefusalLines(files.status().message())) {
+        lines.push_back(core::Utf8ToCp850(l));
+      }
+      Error(bc.op, lines);
+      return Outcome::kFailed;
+    }
+    if (Status s = staging->SwapIn(*files); !s.ok()) {
+      Error(bc.op, {Cp850("Erro ao recuperar em ") + shown_destination,
+                    core::Utf8ToCp850(s.message())});
+      return Outcome::kFailed;
+    }
+    return Outcome::kDone;
+  }
+
+  const HoldTables hold_new = [&](const std::vector<std::string>& paths)
+      -> std::optional<std::vector<std::unique_ptr<store::LockFile>>> {
+    std::vector<std::unique_ptr<store::LockFile>> more;
+    for (const std::string& path : paths) {
+      if (env.Exists(path)) continue;  // held since before the extraction
+      Result<std::unique_ptr<store::LockFile>> lock = HoldTableAlone(env, path);
+      if (!lock.ok()) {
+        std::string base = path.substr(path.rfind('/') + 1);
+        base.resize(base.size() - 4);  // a table's ".DBF"
+        Error(bc.op, {store::msg::HeldElsewhere(core::Utf8ToCp850(base))});
+        return std::nullopt;
+      }
+      more.push_back(std::move(*lock));
+    }
+    return more;
+  };
+  switch (FinishStagedRestore(env, bc.op, *staging, bc.ctx.names(), hold_new)) {
+    case StagedOutcome::kDone:
+      return Outcome::kDone;
+    case StagedOutcome::kDeclined:
+      return Outcome::kDeclined;
+    default:
+      return Outcome::kFailed;
+  }
 }
 
 bool StopAsked(Operator& op) {
@@ -471,7 +507,7 @@ bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
     }
     if (!bc.ctx.env.IsDirectory(*mapped) && !bc.ctx.env.CreateDir(*mapped).ok()) {
       Error(bc.op, {Cp850("Problemas na criação da pasta "),
-                    core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped))});
+                    core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped))});
       created_failed = true;
       return false;
     }
@@ -497,7 +533,7 @@ bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
     }
     if (!mapped.ok() || !bc.ctx.env.IsDirectory(*mapped)) {
       const std::string shown =
-          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToSystem(*mapped)) : diretor;
+          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped)) : diretor;
       Error(bc.op, {Cp850("Pasta ") + shown + Cp850(" não encontrada."),
                     Cp850("Cópia dessa pasta cancelada")});
       ok = false;

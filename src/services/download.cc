@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/codepage.h"
+#include "core/sha256.h"
 #include "platform/paths.h"
 
 namespace dodu::services {
@@ -49,6 +50,7 @@ struct Sink {
   platform::File* file;
   uint64_t written = 0;
   bool failed = false;
+  core::Sha256 digest;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -60,6 +62,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return 0;  // stops the transfer
   }
   sink.written += n;
+  sink.digest.Update(std::string_view(data, n));
   return n;
 }
 
@@ -84,7 +87,7 @@ std::string InstallerName(const std::string& version) {
 }
 
 bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings& settings,
-                       const std::string& version, long size) {
+                       const std::string& version, long size, const std::string& sha256) {
   // 1. The address.
   const std::string name = InstallerName(version);
   std::string base;
@@ -104,6 +107,16 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   curl_easy_setopt(probe.get(), CURLOPT_NOBODY, 1L);
   if (CURLcode rc = curl_easy_perform(probe.get()); rc != CURLE_OK) {
     op.Box(kErrorBox, {Cp850("Erro de conexão:") + core::Utf8ToCp850(curl_easy_strerror(rc))}, "");
+    return false;
+  }
+
+  // Without the digest the file cannot be told from another one of its size.
+  if (sha256.empty()) {
+    op.Box(kErrorBox,
+           {Cp850("O índice de atualização não traz o código SHA-256"),
+            Cp850("do programa ") + name + Cp850(": ele não será baixado nem instalado."),
+            Cp850("Para atualizar, baixe-o e confira-o você mesmo em:"), core::Utf8ToCp850(url)},
+           "");
     return false;
   }
 
@@ -132,17 +145,32 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   const std::string target = platform::JoinPath(folder, name);
   const std::string partial = platform::TemporaryNameFor(env, target);
   bool ok = false;
+  bool mismatch = false;
   {
     Result<std::unique_ptr<platform::File>> file = env.Open(partial, platform::OpenMode::kCreateNew);
     CurlHandle get = NewHandle(url, settings.timeout_seconds);
     if (file.ok() && get) {
-      Sink sink{file->get()};
+      Sink sink{file->get(), 0, false, core::Sha256()};
       curl_easy_setopt(get.get(), CURLOPT_WRITEFUNCTION, WriteBody);
       curl_easy_setopt(get.get(), CURLOPT_WRITEDATA, &sink);
       const CURLcode rc = curl_easy_perform(get.get());
       ok = rc == CURLE_OK && !sink.failed && size > 0 &&
-           sink.written == static_cast<uint64_t>(size) && (*file)->Sync().ok();
+           sink.written == static_cast<uint64_t>(size);
+      if (ok && sink.digest.HexDigest() != sha256) {
+        ok = false;
+        mismatch = true;
+      }
+      ok = ok && (*file)->Sync().ok();
     }
+  }
+  if (mismatch) {
+    (void)env.Remove(partial);
+    op.Line(kProgressRow, kProgressCol, "");
+    op.Box(kErrorBox,
+           {Cp850("O programa baixado não confere com o código SHA-256"),
+            Cp850("do índice de atualização. Ele foi descartado.")},
+           "");
+    return false;
   }
   if (!ok || !env.Rename(partial, target).ok()) {
     (void)env.Remove(partial);

@@ -6,10 +6,13 @@
 
 namespace dodu::services {
 
-// `folder` with a final backslash, unless it ends in a backslash or a slash
-// already or is empty.
-inline std::string WithFinalBackslash(std::string folder) {
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+// `folder` with a final separator, unless it ends in a backslash or a slash
+// already or is empty: a slash for a native name ("/srv/copia/"), as typed, a
+// backslash for a drive's name ("C:\\COPIA\\").
+inline std::string WithFinalSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
+    folder += folder.front() == '/' ? '/' : '\\';
+  }
   return folder;
 }
 

@@ -22,6 +22,11 @@ class Operator {
   virtual void Box(int style, const std::vector<std::string>& lines, const std::string& title) = 0;
   // A yes/no question; true for "Sim". Esc answers no.
   virtual bool YesNo(const std::vector<std::string>& lines, const std::string& title) = 0;
+  // A yes/no question whose answer on Enter (and Esc) is "Não": for a step
+  // that cannot be undone. True only for a deliberate "Sim".
+  virtual bool YesNoDefaultNo(const std::vector<std::string>& lines, const std::string& title) {
+    return YesNo(lines, title);
+  }
   // Writes `text` at a screen position, over what is there; an empty text
   // erases the line written there last.
   virtual void Line(int row, int col, const std::string& text) = 0;

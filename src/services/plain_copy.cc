@@ -8,10 +8,15 @@
 #include "core/codepage.h"
 #include "platform/paths.h"
 #include "services/backup.h"
+#include "services/folder_identity.h"
+#include "services/folder_swap.h"
 #include "services/folder_text.h"
 #include "services/internal/listed_folders.h"
 #include "services/internal/texts.h"
+#include "services/staged_check.h"
+#include "services/staged_restore.h"
 #include "store/catalogue.h"
+#include "store/dbt_file.h"
 #include "store/folder_list.h"
 #include "store/lock_file.h"
 #include "store/opener.h"
@@ -50,19 +55,6 @@ std::string PathIn(platform::Env& env, const std::string& folder, const std::str
   return on_disk.ok() ? *on_disk : path;
 }
 
-// Removes the index files of table `def` in `folder`. A file that stays
-// (refused removal) is reported: the new table must not meet an old index.
-Status RemoveIndexFiles(const store::OpenerContext& ctx, const store::TableDef& def,
-                        const std::string& folder) {
-  for (const std::string& index : store::IndexFileNames(def, ctx.names())) {
-    Result<std::string> path =
-        platform::ResolveExisting(ctx.env, platform::JoinPath(folder, index + ".CDX"));
-    if (!path.ok()) continue;
-    DODU_RETURN_IF_ERROR(ctx.env.Remove(*path));
-  }
-  return Status::Ok();
-}
-
 // Tries `attempt` until it is not refused for another station's use, asking
 // the operator between tries. nullopt when the operator gave up (the stop box
 // has been shown); otherwise the last attempt's result.
@@ -85,12 +77,36 @@ std::optional<Result<T>> WaitWhileInUse(Operator& op, platform::Env& env, const 
   }
 }
 
-// The destination table `path` held alone (its lock file's open mode), so no
-// station opens it while its index files go and its new file comes in.
-Result<std::unique_ptr<store::LockFile>> HoldAlone(platform::Env& env, const std::string& path) {
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::LockFile> lock, store::LockFile::Open(env, path));
-  DODU_RETURN_IF_ERROR(lock->LockOpenMode(store::Sharing::kExclusive));
-  return lock;
+// Every table of `paths` held alone for the swap, asking while one is in
+// use; nullopt when the operator gave up (the stop box has been shown).
+std::optional<std::vector<std::unique_ptr<store::LockFile>>> HoldAll(
+    Operator& op, platform::Env& env, const std::vector<std::string>& paths) {
+  std::vector<std::unique_ptr<store::LockFile>> held;
+  for (const std::string& path : paths) {
+    const std::string file = core::Utf8ToCp850(path.substr(path.find_last_of('/') + 1));
+    std::optional<Result<std::unique_ptr<store::LockFile>>> lock =
+        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, env, path, file,
+                                                         [&] { return HoldTableAlone(env, path); });
+    if (!lock) return std::nullopt;
+    if (!lock->ok()) {
+      Error(op, {Cp850("O arquivo ") + file + Cp850(" não pôde ser reservado:"),
+                 core::Utf8ToCp850(lock->status().message()), Cp850("Cópia encerrada sem terminar.")});
+      return std::nullopt;
+    }
+    held.push_back(std::move(**lock));
+  }
+  return held;
+}
+
+// The staging of `folder`, or the box of why not.
+std::unique_ptr<Staging> BeginStaging(CopyContext& cc, const std::string& folder) {
+  Result<std::unique_ptr<Staging>> staging = Staging::Begin(cc.ctx.env, folder, cc.ctx.names());
+  if (staging.ok()) return std::move(*staging);
+  Error(cc.op, {Cp850(staging.status().IsLocked() ? "Outra cópia está em andamento na pasta"
+                                                  : "A pasta não pôde ser preparada para a cópia:"),
+                core::Utf8ToCp850(staging.status().IsLocked() ? folder : staging.status().message()),
+                Cp850("Cópia encerrada sem terminar.")});
+  return nullptr;
 }
 
 }  // namespace
@@ -107,8 +123,28 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
     op.Line(kProgressRow, kProgressCol, "");
     free_space = free > needed ? free - needed : 0;
     result.finished = finished;
+    if (!finished) result.copied = 0;  // nothing of a stopped copy reached the destination
     return result;
   };
+
+  // Every table goes into the staging folder of the destination first and the
+  // lot is swapped in at the end: a copy stopped anywhere leaves the
+  // destination wholly the older copy or wholly this one.
+  std::unique_ptr<Staging> staging = BeginStaging(cc, destination);
+  if (staging == nullptr) return finish(false);
+  std::optional<CopyStamp> stamp;
+  if (Result<CopyStamp> s = StampNewCopy(env, origin, cc.ctx.year); s.ok()) stamp = *s;
+  struct StampGuard {
+    CopyContext& cc;
+    const std::string& folder;
+    std::optional<CopyStamp>& stamp;
+    bool done = false;
+    ~StampGuard() {
+      if (!done && stamp) PutBackIdentity(cc.ctx.env, folder, cc.ctx.year, *stamp);
+    }
+  } stamp_guard{cc, origin, stamp};
+  std::vector<SwapEntry> entries;
+  std::vector<std::string> targets;
 
   for (int n = kFirstTable; n <= kLastTable; ++n) {
     const store::TableDef* def = store::FindTable(n);
@@ -152,29 +188,40 @@ TableCopyResult CopyFolderTables(CopyContext& cc, const std::string& origin,
 
     op.Line(kProgressRow, kProgressCol,
             Cp850("Copiando para ") + destination_shown + Cp850(" o arquivo ") + file);
-    const std::string target = PathIn(env, destination, file);
-    // The destination's old indexes go first, while no one may open the table.
-    std::optional<Result<std::unique_ptr<store::LockFile>>> held =
-        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, env, target, file,
-                                                         [&] { return HoldAlone(env, target); });
-    if (!held) return finish(false);
-    Status status = held->status();
-    if (status.ok()) status = RemoveIndexFiles(cc.ctx, *def, destination);
-    held->value().reset();
-    if (status.ok()) {
-      Result<uint32_t> written = store::CopyToNewTable(
-          env, *table, target,
-          [](store::RecNo, const store::Record& r) -> Result<bool> { return !r.deleted(); });
-      status = written.status();
-    }
+    Result<uint32_t> written = store::CopyToNewTable(
+        env, *table, platform::JoinPath(staging->files(), file),
+        [](store::RecNo, const store::Record& r) -> Result<bool> { return !r.deleted(); });
+    const Status status = written.status();
     if (!status.ok()) {
       Error(op, {Cp850("Erro ao gravar o arquivo ") + file + Cp850(" em ") + destination_shown,
                  core::Utf8ToCp850(status.message()), Cp850("Cópia encerrada sem terminar.")});
       return finish(false);
     }
+    entries.push_back({file, file});
+    targets.push_back(PathIn(env, destination, file));
     ++result.copied;
     // 3. Closed after its copy (the unique_ptr goes here).
   }
+
+  if (stamp) {
+    const std::string id = IdentityFileName(cc.ctx.year);
+    if (WriteIdentity(env, staging->files(), cc.ctx.year, stamp->copy).ok()) {
+      entries.push_back({id, id});
+    }
+  }
+  std::optional<std::vector<std::unique_ptr<store::LockFile>>> held = HoldAll(op, env, targets);
+  if (!held) {
+    result.copied = 0;
+    return finish(false);
+  }
+  if (Status s = staging->SwapIn(entries); !s.ok()) {
+    Error(op, {Cp850("Erro ao gravar a cópia em ") + destination_shown,
+               core::Utf8ToCp850(s.message()), Cp850("Cópia encerrada sem terminar.")});
+    result.copied = 0;
+    return finish(false);
+  }
+  held->clear();
+  stamp_guard.done = true;
 
   std::vector<std::string> lines = {Cp850("Arquivos copiados para a pasta ") + destination_shown};
   if (!result.no_room.empty()) {
@@ -257,13 +304,13 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       ++result.skipped;
       continue;
     }
-    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToSystem(*mapped));
+    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToShown(*mapped));
     if (!env.IsDirectory(*mapped) && !env.CreateDir(*mapped).ok()) {
       Error(op, {Cp850("Problemas na criação da pasta ") + shown});
       ++result.skipped;
       continue;
     }
-    if (CopyFolderTables(cc, *folder, *mapped, WithFinalBackslash(shown), free_space).complete()) {
+    if (CopyFolderTables(cc, *folder, *mapped, WithFinalSeparator(shown), free_space).complete()) {
       ++result.copied;
     } else {
       ++result.skipped;
@@ -303,32 +350,77 @@ bool RestoreFolderTables(CopyContext& cc, const std::string& origin, const std::
     return false;
   }
 
+  // The copy is read where it is and nothing is written there: a copy whose
+  // swap stopped halfway is not brought back.
+  if (HasUnfinishedSwap(env, origin)) {
+    Error(op, {Cp850("A cópia em ") + origin_shown + Cp850(" não terminou de ser gravada."),
+               Cp850("Faça a cópia de novo antes de recuperá-la."),
+               Cp850("Nada foi alterado na pasta.")});
+    return false;
+  }
+  std::unique_ptr<Staging> staging = BeginStaging(cc, destination);
+  if (staging == nullptr) return false;
+  auto refuse = [&](const std::string& reason) {
+    op.Line(kProgressRow, kProgressCol, "");
+    std::vector<std::string> lines;
+    for (const std::string& l : RefusalLines(reason)) lines.push_back(core::Utf8ToCp850(l));
+    Error(op, lines);
+    return false;
+  };
+  // What is brought: the tables, their memo files and the copy's identity,
+  // each a plain file of one name (a link would bring another file in).
+  std::vector<std::string> wanted;
   for (const Found& f : found) {
-    const std::string file = store::TableFileName(*f.def, names) + ".DBF";
-    const std::string target = PathIn(env, destination, file);
-    std::optional<Result<std::unique_ptr<store::LockFile>>> held =
-        WaitWhileInUse<std::unique_ptr<store::LockFile>>(op, env, target, file,
-                                                         [&] { return HoldAlone(env, target); });
-    if (!held) {
-      op.Line(kProgressRow, kProgressCol, "");
-      return false;
+    wanted.push_back(f.name);
+    if (Result<std::string> memo =
+            platform::ResolveExisting(env, store::MemoPathFor(platform::JoinPath(origin, f.name)));
+        memo.ok()) {
+      wanted.push_back(memo->substr(memo->find_last_of('/') + 1));
+    }
+  }
+  if (Result<std::string> id = platform::ResolveExisting(
+          env, platform::JoinPath(origin, IdentityFileName(cc.ctx.year)));
+      id.ok()) {
+    wanted.push_back(id->substr(id->find_last_of('/') + 1));
+  }
+  if (Result<std::vector<platform::DirEntry>> all = env.ListDir(origin); all.ok()) {
+    for (const platform::DirEntry& e : *all) {
+      if (e.name.size() > 4 && platform::EqualsIgnoreCase(e.name.substr(e.name.size() - 4), ".JNL")) {
+        return refuse("a cópia traz um registro de alterações interrompidas: " + e.name);
+      }
+    }
+  }
+  for (const std::string& name : wanted) {
+    const std::string from = platform::JoinPath(origin, name);
+    Result<platform::PathInfo> info = env.Inspect(from);
+    if (info.ok() && info->is_link) return refuse("a cópia tem um atalho (link): " + name);
+    if (info.ok() && info->hard_links > 1) {
+      return refuse("a cópia tem um arquivo ligado a outro (hard link): " + name);
     }
     op.Line(kProgressRow, kProgressCol,
-            Cp850("Copiando para ") + destination_shown + Cp850(" o arquivo ") + f.name);
-    // Indexes first: a stop after this leaves the old table without its
-    // indexes, which the next open rebuilds, never a new table with old ones.
-    Status status = held->status();
-    if (status.ok()) status = RemoveIndexFiles(cc.ctx, *f.def, destination);
-    if (status.ok()) status = platform::CopyFile(env, platform::JoinPath(origin, f.name), target);
-    held->value().reset();
-    if (!status.ok()) {
+            Cp850("Copiando para ") + destination_shown + Cp850(" o arquivo ") + name);
+    if (Status s = platform::CopyFile(env, from, platform::JoinPath(staging->files(), name));
+        !s.ok()) {
       op.Line(kProgressRow, kProgressCol, "");
-      Error(op, {Cp850("Erro ao copiar o arquivo ") + f.name + Cp850(" para ") + destination_shown,
-                 core::Utf8ToCp850(status.message()), Cp850("Cópia encerrada sem terminar.")});
+      Error(op, {Cp850("Erro ao copiar o arquivo ") + name + Cp850(" para ") + destination_shown,
+                 core::Utf8ToCp850(s.message()), Cp850("Cópia encerrada sem terminar."),
+                 Cp850("Nada foi alterado na pasta.")});
       return false;
     }
   }
   op.Line(kProgressRow, kProgressCol, "");
+  const HoldTables hold = [&](const std::vector<std::string>& paths) {
+    return HoldAll(op, env, paths);
+  };
+  if (FinishStagedRestore(env, op, *staging, names, hold) != StagedOutcome::kDone) return false;
+  // Said, as the copies say where they went: a restore that ended without a
+  // word left the operator guessing whether anything was written.
+  op.Box(kInfoBox,
+         {Cp850("Cópia recuperada em ") + destination_shown,
+          std::to_string(found.size()) + Cp850(found.size() == 1 ? " arquivo copiado de "
+                                                                 : " arquivos copiados de ") +
+              origin_shown},
+         "");
   return true;
 }
 

@@ -85,9 +85,14 @@ std::optional<std::vector<SelicEntry>> ParseSelic(std::string_view reply) {
   for (int i = 0; i < kSelicEntries; ++i, p += kSelicStep) {
     if (p + 11 > reply.size()) return std::nullopt;
     std::optional<core::YearMonth> month = store::ParseAnoMes(reply.substr(p, 6));
-    Result<core::Decimal> rate = store::ParseRate(reply.substr(p + 7, 4));
-    if (!month || !rate.ok() || Trimmed(reply.substr(p + 7, 4)).empty()) return std::nullopt;
-    out.push_back({*month, *rate});
+    // A minus sign is read too, so that the check of plausible rates names
+    // the entry instead of the block going unread.
+    std::string text = Trimmed(reply.substr(p + 7, 4));
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.erase(0, 1);
+    Result<core::Decimal> rate = store::ParseRate(text);
+    if (!month || !rate.ok() || text.empty()) return std::nullopt;
+    out.push_back({*month, negative ? -*rate : *rate});
   }
   return out;
 }
@@ -106,7 +111,33 @@ std::optional<VersionRecord> ParseVersion(std::string_view reply) {
   long n = 0;
   auto [end, ec] = std::from_chars(size.data(), size.data() + size.size(), n);
   if (ec == std::errc() && end == size.data() + size.size()) v.size = n;
+  std::string digest(field(27, 64));
+  for (char& c : digest) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == std::string::npos) {
+    v.sha256 = digest;
+  }
   return v;
+}
+
+std::vector<std::string> ImplausibleSelic(const std::vector<SelicEntry>& entries,
+                                          const core::YearMonth& current) {
+  const core::Decimal ceiling = core::Decimal::FromInt(5);
+  std::vector<std::string> out;
+  for (const SelicEntry& e : entries) {
+    const std::string month = TwoDigits(e.month.month()) + "/" + std::to_string(e.month.year());
+    if (e.month.MonthsSince(current) > 0) {
+      out.push_back(month + ": mês ainda por vir");
+    } else if (e.rate > ceiling || e.rate < core::Decimal()) {
+      std::string rate = e.rate.ToString();
+      for (char& c : rate) {
+        if (c == '.') c = ',';
+      }
+      out.push_back(month + ": taxa de " + rate + "% ao mês");
+    }
+  }
+  return out;
 }
 
 Result<int> MergeSelic(store::OpenerContext& ctx, store::WorkAreas& areas, Operator& op,
@@ -210,8 +241,18 @@ UpdateReport UpdateCheck(store::OpenerContext& ctx, store::WorkAreas& areas, Ope
   report.reached = true;
 
   if (std::optional<std::vector<SelicEntry>> rates = ParseSelic(*reply)) {
-    Result<int> n = MergeSelic(ctx, areas, op, *rates);
-    if (n.ok()) report.selic_written = *n;
+    const platform::CivilTime now = ctx.env.clock().Now();
+    const std::vector<std::string> wrong =
+        ImplausibleSelic(*rates, *core::YearMonth::Of(now.year, now.month));
+    if (!wrong.empty()) {
+      std::vector<std::string> lines = {Cp850("As taxas SELIC recebidas não foram aceitas:")};
+      for (size_t i = 0; i < wrong.size() && i < 6; ++i) lines.push_back(Cp850(wrong[i]));
+      lines.push_back(Cp850("A tabela SELIC ficou como estava."));
+      op.Box(kErrorBox, lines, "");
+    } else {
+      Result<int> n = MergeSelic(ctx, areas, op, *rates);
+      if (n.ok()) report.selic_written = *n;
+    }
   }
 
   report.version = ParseVersion(*reply);
@@ -231,7 +272,7 @@ UpdateReport UpdateCheck(store::OpenerContext& ctx, store::WorkAreas& areas, Ope
                 Cp850("Atualização feita em ") + v.build_date + Cp850(". Deseja atualizar agora?")},
                Cp850(kTitle));
   if (!wanted) return report;
-  report.downloaded = settings.download && settings.download(v.version, v.size);
+  report.downloaded = settings.download && settings.download(v);
   if (!report.downloaded) op.Box(kErrorBox, {Cp850("Nova atualização não instalada!")}, "");
   return report;
 }

@@ -13,9 +13,13 @@
 //             apart: "yyyymm", a blank, the rate in per cent in 4 characters;
 //   "KEVA20"  from its first letter: the version in the 5 characters at +5
 //             (trimmed), the build date "dd/mm/yy" at +10, the installer's size
-//             in bytes in the 7 characters at +19.
+//             in bytes in the 7 characters at +19 and, when the server gives
+//             it, the installer's SHA-256 in the 64 hexadecimal digits at +27.
 // The rates are merged only when the marker is there and all twelve entries
-// are valid; each month is found or appended by itself under its record lock.
+// are valid and plausible (a monthly rate from 0 to 5 %, a month not after
+// the current one); each month is found or appended by itself under its
+// record lock. A block with an implausible entry is refused whole, with a box
+// naming it: a rate the DARF interest is worked from is never guessed at.
 #ifndef DODU_SERVICES_UPDATE_CHECK_H_
 #define DODU_SERVICES_UPDATE_CHECK_H_
 
@@ -56,10 +60,15 @@ struct VersionRecord {
   std::string version;     // trimmed
   std::string build_date;  // "dd/mm/yy"
   long size = 0;           // installer bytes; 0 when the field is not a number
+  std::string sha256;      // lower-case hexadecimal; empty when the reply has none
 };
 // The twelve entries after "SELIC"; nullopt without the marker, with the reply
 // cut short, or when any entry is not a valid month and a number.
 std::optional<std::vector<SelicEntry>> ParseSelic(std::string_view reply);
+// The entries that cannot be true rates, one text each (UTF-8): a rate above
+// 5 % a month or below zero, a month after `current`.
+std::vector<std::string> ImplausibleSelic(const std::vector<SelicEntry>& entries,
+                                          const core::YearMonth& current);
 // The version record after "KEVA20"; nullopt without the marker.
 std::optional<VersionRecord> ParseVersion(std::string_view reply);
 
@@ -82,7 +91,7 @@ struct UpdateSettings {
   // Writes VER_ATUAL to the installation's defaults (table 43).
   std::function<void(const std::string&)> store_ver_atual;
   // The download of a newer build (BAIXARQ): true when the installer was saved.
-  std::function<bool(const std::string& version, long size)> download;
+  std::function<bool(const VersionRecord& version)> download;
 };
 
 enum class UpdateMode { kSilent = 0, kFromMenu = 1 };

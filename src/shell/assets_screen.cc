@@ -116,7 +116,8 @@ void DrawTotals(Shared& sh) {
               {" D" + Money(t.lines.debts_current)}});
     DrawLine(tk, kDebtsTotalsRow + 1,
              {{" Pagos F" + Money(t.lines.debts_paid)},
-              {"  E=(C-D) DIFER.(F-E) " + Money(t.paid_less_amortisation())}});
+              {"  E=(C-D)" + Money(t.amortisation())},
+              {" DIFER.(F-E) " + Money(t.paid_less_amortisation())}});
   }
   tk.Flush();
 }

@@ -19,7 +19,7 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-using services::WithFinalBackslash;
+using services::WithFinalSeparator;
 
 services::BackupSettings BackupSettingsOf(const Station& st) {
   services::BackupSettings s;
@@ -52,6 +52,14 @@ bool OneFolder(Station& st, ActionContext& c, bool restore) {
       official ? services::BackupKind::kOfficial : services::BackupKind::kData;
   const services::Outcome o = restore ? services::Restore(bc, p.destination, p.origin, kind, true)
                                       : services::Backup(bc, p.destination, p.origin, kind);
+  // What was done is said (the compressor runs hidden and ends quietly).
+  if (o == services::Outcome::kDone) {
+    op.Box(services::kInfoBox,
+           {restore ? Cp850("Cópia recuperada em ") + p.destination
+                    : Cp850("Cópia feita em ") + p.destination +
+                          Cp850(" (") + services::ArchiveName(kind, st.ctx.year) + ")"},
+           "");
+  }
   return services::Succeeded(o);
 }
 
@@ -90,8 +98,15 @@ bool AllFolders(Station& st, bool restore) {
   RegisterClosed closed(st);
   ToolkitOperator op(st.tk);
   services::BackupContext bc{st.ctx, op, BackupSettingsOf(st)};
-  return restore ? services::RestoreAll(bc, st.areas, *letter)
-                 : services::BackupAll(bc, st.areas, *letter);
+  const bool done = restore ? services::RestoreAll(bc, st.areas, *letter)
+                            : services::BackupAll(bc, st.areas, *letter);
+  if (done) {
+    op.Box(services::kInfoBox,
+           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista")
+                    : Cp850("Cópia feita de todas as pastas da lista")},
+           "");
+  }
+  return done;
 }
 
 bool UpdateFromMenu(Station& st, ActionContext& c) {
@@ -126,7 +141,7 @@ void StoreRotaback(Station& st, ActionContext& c, const std::string& folder) {
 
 FolderDialogStart BackupDialogStart(const Station& st) {
   FolderDialogStart start{st.settings.rotadoano, st.menu.rotaback, TransmittedFolderText(st)};
-  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder));
+  start.data_folder = core::Utf8ToCp850(st.ctx.paths.ToShown(st.ctx.data_folder));
   return start;
 }
 
@@ -134,6 +149,12 @@ int ToolkitOperator::Choose(const std::vector<std::string>& lines,
                             const std::vector<std::string>& choices, const std::string& title) {
   const std::string answer = screen::AVISOSN(tk_, lines, 6, choices, title);
   return answer.empty() ? 0 : answer[0] - '0';
+}
+
+bool ToolkitOperator::YesNoDefaultNo(const std::vector<std::string>& lines,
+                                     const std::string& title) {
+  // "Não" first, so Enter keeps what is there; Esc answers no as well.
+  return Choose(lines, {Cp850("&Não"), Cp850("&Sim")}, title) == 2;
 }
 
 void ToolkitOperator::Box(int style, const std::vector<std::string>& lines,
@@ -183,10 +204,10 @@ services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
   };
   services::DownloadSettings ds;
   ds.dirinst = st.dirinst;
-  ds.dirinst_shown = WithFinalBackslash(core::Utf8ToCp850(st.ctx.paths.ToSystem(st.dirinst)));
+  ds.dirinst_shown = WithFinalSeparator(core::Utf8ToCp850(st.ctx.paths.ToShown(st.dirinst)));
   ds.cultimaver = kCultimaver;
-  s.download = [&st, &op, ds](const std::string& version, long size) {
-    return services::DownloadInstaller(st.env, op, ds, version, size);
+  s.download = [&st, &op, ds](const services::VersionRecord& v) {
+    return services::DownloadInstaller(st.env, op, ds, v.version, v.size, v.sha256);
   };
   return s;
 }

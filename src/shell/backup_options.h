@@ -34,6 +34,8 @@ class ToolkitOperator : public services::Operator {
   explicit ToolkitOperator(screen::Toolkit& tk) : tk_(tk) {}
   void Box(int style, const std::vector<std::string>& lines, const std::string& title) override;
   bool YesNo(const std::vector<std::string>& lines, const std::string& title) override;
+  // "Não" and "Sim" as buttons, "Não" the one Enter presses.
+  bool YesNoDefaultNo(const std::vector<std::string>& lines, const std::string& title) override;
   void Line(int row, int col, const std::string& text) override;
   bool EscPending() override;
   void Redraw() override {}

@@ -22,7 +22,7 @@ using core::Decimal;
 
 constexpr const char* kMoney = "@Ez 999,999,999.99";
 constexpr const char* kFeeMoney = "@Ez 99,999,999.99";
-constexpr const char* kIndex = "@Z 999.99";
+constexpr const char* kIndex = "@EZ 999.99";  // a decimal comma, as every amount
 constexpr const char* kSize = "@Ez 999,999";
 
 // Two columns of labels and values; row n of the table at screen row

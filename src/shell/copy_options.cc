@@ -16,7 +16,7 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
-using services::WithFinalBackslash;
+using services::WithFinalSeparator;
 
 // TRANOME modes: this system's data, and the official program's files.
 constexpr int kCopyData = 2;
@@ -56,7 +56,7 @@ bool CopyOneFolder(Station& st, ActionContext& c) {
   if (!f) return false;
   services::CopyContext cc{st.ctx, op};
   return services::CopyOneFolder(cc, f->origin, f->destination,
-                                 WithFinalBackslash(f->shown.destination))
+                                 WithFinalSeparator(f->shown.destination))
       .complete();
 }
 
@@ -95,8 +95,8 @@ bool RestoreData(Station& st, ActionContext& c) {
   if (!f) return false;
   services::CopyContext cc{st.ctx, op};
   return services::RestoreFolderTables(cc, f->origin, f->destination,
-                                       WithFinalBackslash(f->shown.origin),
-                                       WithFinalBackslash(f->shown.destination));
+                                       WithFinalSeparator(f->shown.origin),
+                                       WithFinalSeparator(f->shown.destination));
 }
 
 }  // namespace

@@ -120,7 +120,12 @@ std::optional<size_t> ChooseEntry(screen::Toolkit& tk, const std::vector<MenuEnt
 void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) {
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   tk.Fill(1, 0, 23, 79, ' ', attr);
-  tk.Write(1, 2, d.kind == Kind::kCapitalGain ? "D A R F   Qual ganho" : "D A R F", attr);
+  // A gain's slip names the gain it was asked for.
+  std::string title = "D A R F";
+  if (d.kind == Kind::kCapitalGain && d.gain_number > 0) {
+    title += Cp850("   Ganho nº ") + std::to_string(d.gain_number);
+  }
+  tk.Write(1, 2, title, attr);
   const char* labels[] = {
       "02-Periodo de apuracao", "03-Numero do CPF/CNPJ ", "04-Codigo da receita  ",
       "05-Nro de referencia  ", "06-Data de Vencimento ", "07-Valor do principal ",
@@ -144,7 +149,7 @@ void DrawSlip(screen::Toolkit& tk, const darf::Darf& d, bool several, bool all) 
   tk.Write(19, 60, d.BlankFuture() ? std::string(13, ' ') : darf::Amount(d.total), attr);
   if (!several) tk.Write(3, 1, d.name.substr(0, 35), attr);
   if (several && !all) tk.Write(3, 1, "Nomes marcados com S conforme lista", attr);
-  if (!several && !d.phone.empty()) tk.Write(4, 1, core::Transform(d.phone, "@R 99999-9999"), attr);
+  if (!several && !d.phone.empty()) tk.Write(4, 1, core::FormatPhone(d.phone), attr);
   for (int i = 0; i < 5; ++i) tk.Write(6 + i, 1, d.lines[i].substr(0, 35), attr);
   tk.Write(13, 1, Cp850("Quota ou mês Inicial     Data Pgto."), attr);
   tk.Write(15, 1, Cp850("Quota ou mês Final"), attr);

@@ -97,6 +97,10 @@ void DeclarationWindow::Bind() {
     clock_off_ = !clock_off_;
     session_.SetClockOff(clock_off_);
   });
+  if (options_.entry_state != nullptr) {
+    saved_calculator_ = options_.entry_state->hot_keys.calculator;
+    options_.entry_state->hot_keys.calculator = [this] { return calculator_.Run(st_.tk, 5, 27); };
+  }
 }
 
 void DeclarationWindow::Unbind() {
@@ -107,6 +111,9 @@ void DeclarationWindow::Unbind() {
     (void)st_.tk.BindKey(it->first, std::move(it->second));
   }
   saved_bindings_.clear();
+  if (options_.entry_state != nullptr) {
+    options_.entry_state->hot_keys.calculator = std::move(saved_calculator_);
+  }
 }
 
 std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
@@ -190,7 +197,7 @@ void DeclarationWindow::PartialSave() {
   const std::optional<declaration::SaveReport> report = session_.SAL_DEC();
   last_save_ms_ = st_.tk.clock().MonotonicMillis();
   // The operator sees that the save happened (Alt W or the automatic save).
-  if (report && report->ok()) st_.tk.SetStatusLine(core::Cp850("Declaração gravada."));
+  if (report && report->ok()) st_.tk.SetStatusNotice(core::Cp850("Declaração gravada."));
   if (report && !report->ok()) {
     ErrorBox({"A gravação não foi completada: " + report->status.message(),
               "Tabelas gravadas: " + TableNames(report->saved),
@@ -312,8 +319,13 @@ void DeclarationWindow::Giro() {
       // screen (a help box) shows the same screen again.
       state_.key_changed = false;
       st_.tk.RunMenuRequest();
+      RefreshMenu();
       continue;
     }
+    // The screen may have changed what the menu offers (a dependant added):
+    // the menu shows it before the next screen. A pending menu choice above
+    // ran first, on the menu it was chosen from.
+    RefreshMenu();
     if (k == Key::Alt('T')) {
       SaiDaDec(111);
       continue;
@@ -373,7 +385,7 @@ void DeclarationWindow::RunNewStyle() {
   if (state_.new_taxpayer && !state_.lsai) {
     Menucomum(61);
     if (state_.key_changed && state_.pos.tela != kScreenNone) Giro();
-    if ((state_.qtd_dep > 0) != menu_with_dependants_) BuildNewMenu();
+    RefreshMenu();
   }
   while (!state_.lsai) {
     DrawKeysPanel();
@@ -388,7 +400,7 @@ void DeclarationWindow::RunNewStyle() {
       continue;
     }
     if (state_.key_changed && state_.pos.tela != kScreenNone) Giro();
-    if ((state_.qtd_dep > 0) != menu_with_dependants_) BuildNewMenu();
+    RefreshMenu();
   }
 }
 

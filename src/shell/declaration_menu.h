@@ -16,6 +16,7 @@
 #include "platform/status.h"
 #include "shell/declaration_screen.h"
 #include "declaration/session.h"
+#include "entry/entry_context.h"
 #include "shell/station.h"
 
 namespace dodu::shell {
@@ -32,6 +33,10 @@ struct DeclarationRunOptions {
   // graphical display exists (`DISPLAY` or `WAYLAND_DISPLAY` set); empty or no
   // display: the toolkit's calculator.
   std::vector<std::string> calculator_program;
+  // The entry screens' state: while the window runs, Alt S in their lists
+  // opens this window's calculator and hands its result to the cell (the
+  // lists had no calculator). nullptr: the lists keep what they have.
+  entry::EntryState* entry_state = nullptr;
 };
 
 enum class DeclarationEnd {

@@ -241,17 +241,53 @@ std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_a
   return out;
 }
 
+namespace {
+
+void CollectPlaces(const std::vector<Node>& nodes, std::vector<int>& path,
+                   std::vector<MenuItemPlace>& out) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    path.push_back(static_cast<int>(i));
+    if (nodes[i].code == 0) {
+      CollectPlaces(nodes[i].children, path, out);
+    } else {
+      out.push_back({path, nodes[i].code, nodes[i].caption});
+    }
+    path.pop_back();
+  }
+}
+
+}  // namespace
+
+std::vector<MenuItemPlace> DeclarationMenuItems(bool dependants, bool rural, bool rural_abroad,
+                                                bool lcdpr) {
+  std::vector<MenuItemPlace> out;
+  std::vector<int> path;
+  CollectPlaces(NewMenu(dependants, rural, rural_abroad, lcdpr), path, out);
+  return out;
+}
+
+DeclarationWindow::MenuShape DeclarationWindow::CurrentMenuShape() const {
+  return MenuShape{.dependants = state_.qtd_dep > 0,
+                   .rural = Rural(),
+                   .abroad = session_.vars().Text("AAR_EXTER").starts_with("S"),
+                   .lcdpr = session_.vars().Number("TIPO_LANCA") == core::Decimal::FromInt(2)};
+}
+
 void DeclarationWindow::BuildNewMenu() {
   if (window_ == nullptr) return;
   CountDependants();
-  menu_with_dependants_ = state_.qtd_dep > 0;
-  const bool lcdpr = session_.vars().Number("TIPO_LANCA") == core::Decimal::FromInt(2);
-  const bool abroad = session_.vars().Text("AAR_EXTER").starts_with("S");
+  menu_shape_ = CurrentMenuShape();
   screen::LMenu& menu = window_->newMenu();
   // MENUOPC: the item's code through the dispatcher.
-  Build(menu, NewMenu(menu_with_dependants_, Rural(), abroad, lcdpr),
+  Build(menu,
+        NewMenu(menu_shape_.dependants, menu_shape_.rural, menu_shape_.abroad, menu_shape_.lcdpr),
         [this](int code, const std::string& variant) { Menucomum(code, variant); });
   menu.create();
+}
+
+void DeclarationWindow::RefreshMenu() {
+  if (classic_ || window_ == nullptr) return;
+  if (CurrentMenuShape() != menu_shape_) BuildNewMenu();
 }
 
 // ---- the old style ----------------------------------------------------------------

@@ -145,7 +145,7 @@ void DeclarationWindow::HelpGeneral() { HelpBox(st_.tk, HelpGeneralLines(), "Aju
 void DeclarationWindow::HelpKeys() { HelpBox(st_.tk, HelpKeysLines(), "Teclas especiais"); }
 
 void DeclarationWindow::About() {
-  screen::AVISOSN(st_.tk, {Cp850("DODU2020 Versão ") + kVersao, std::string("de ") + kCultimaver},
+  screen::AVISOSN(st_.tk, {Cp850("DODU2020 Versão ") + kProgramVersion, std::string("de ") + kCultimaver},
                   0, {}, "Sobre o IR");
 }
 

@@ -53,6 +53,18 @@ struct ScreenKeyEntry {
 // function keys in their order and then the Alt keys.
 std::vector<ScreenKeyEntry> ScreenKeys(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
 
+// An item of the window's pull-down menu and where it stands: the index of its
+// caption on the bar, then its index in each pull-down down to it (the way the
+// arrows reach it), its option code and caption (UTF-8).
+struct MenuItemPlace {
+  std::vector<int> path;
+  int code = 0;
+  std::string caption;
+};
+// Every item of the menu built for the taxpayer's conditions, in menu order.
+std::vector<MenuItemPlace> DeclarationMenuItems(bool dependants, bool rural, bool rural_abroad,
+                                                bool lcdpr);
+
 // CREATEMAINMENU's bar for the taxpayer's conditions (texts in code page 850).
 std::vector<ClassicMenu> ClassicMenuBar(bool dependants, bool rural, bool rural_abroad, bool lcdpr);
 // An identifier of the bar as (code, variant): 821 -> (82, "S"), 822 -> (82, "N"),
@@ -116,6 +128,7 @@ class DeclarationWindow final : public DeclarationControl {
   bool Mudatel(screen::Key key) override;
   void Quetel(int tela, bool force) override;
   Status Mudatel1() override;
+  void MenuMayHaveChanged() override { RefreshMenu(); }
 
   DeclarationState& state() { return state_; }
   ScreenConditions Conditions() const;
@@ -161,10 +174,23 @@ class DeclarationWindow final : public DeclarationControl {
   screen::Calculator calculator_;
   bool converter_running_ = false;
   bool clock_off_ = false;
-  bool menu_with_dependants_ = false;
+  // What the pull-down menu was built for: it is built again as soon as one
+  // of these changes (a dependant added, the rural activity turned on ...).
+  struct MenuShape {
+    bool dependants = false;
+    bool rural = false;
+    bool abroad = false;
+    bool lcdpr = false;
+    bool operator==(const MenuShape&) const = default;
+  };
+  MenuShape CurrentMenuShape() const;
+  // Builds the menu again when the declaration no longer has its shape.
+  void RefreshMenu();
+  MenuShape menu_shape_;
   bool classic_ = false;
   int64_t last_save_ms_ = 0;
   std::vector<std::pair<screen::Key, screen::Toolkit::KeyAction>> saved_bindings_;
+  std::function<std::optional<core::Decimal>()> saved_calculator_;  // the lists' own, put back
   bool bound_ = false;
 };
 

@@ -140,6 +140,9 @@ class DeclarationControl {
   // MUDATEL1: writes the variables back to the work copy of table 01, then
   // moves to screen 1.
   virtual Status Mudatel1() = 0;
+  // A screen changed what the declaration's menu offers (the rural activity
+  // turned on or off): the menu is built again at once.
+  virtual void MenuMayHaveChanged() {}
 };
 
 // MUDATEL12 (zoom 22) and MUDATEL14 (23): the place screen 5 switches to from

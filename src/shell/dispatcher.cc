@@ -86,6 +86,7 @@ bool RecordsBackup(int code, int sub1) { return (code == 71 || code == 73) && su
 MainMenuState MainMenuStateFrom(const declaration::TerminalSettings& t, const declaration::InstallationSettings& i) {
   MainMenuState s;
   s.locirpf = t.locirpf;
+  s.rotajava = t.rotajava;
   s.opcirpf = t.opcirpf;
   s.opcfim = t.opcfim;
   s.opttran = t.opttran;
@@ -107,6 +108,8 @@ MainMenuState MainMenuStateFrom(const declaration::TerminalSettings& t, const de
 
 void StoreBack(const MainMenuState& s, declaration::TerminalSettings& t) {
   t.locirpf = s.locirpf;
+  // The settings written at exit carry the folder chosen during the run.
+  t.rotajava = s.rotajava;
   t.opcirpf = s.opcirpf;
   t.opcfim = s.opcfim;
   t.opttran = s.opttran;

@@ -37,6 +37,7 @@ struct MainMenuState {
   bool lestounadecl = false;  // a declaration is open: main-menu actions are ignored
   bool lbuscacep = true;      // internet postcode look-up, for this run only
   std::string locirpf;        // official program's folder with separator; "" = no hand-over
+  std::string rotajava;       // that folder as the operator typed it (ROTAJAVA)
   std::string opcirpf = "J";  // declaration menu: "J" pull-down, "N" old in-screen bar
   int opcfim = 0;             // after closing a declaration: 1 main menu, 0 stay in selection
   int opttran = 0;            // automatic hand-over: 0 never, 1 always, 2 status SOESTE only

@@ -39,6 +39,10 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The data folder as proposed: a drive's name in upper case, as the folder
+// list keeps it; a native name as it is on the disk.
+std::string Proposed(std::string s) { return !s.empty() && s.front() == '/' ? s : Upper(s); }
+
 bool IsDrive(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void ErrorBox(screen::Toolkit& tk, const std::string& line) {
@@ -51,11 +55,11 @@ struct Start {
 
 Start StartValues(int mode, const FolderDialogStart& s) {
   switch (mode) {
-    case 2: return {Upper(s.data_folder), s.rotaback};
-    case 3: return {s.rotaback, Upper(s.data_folder)};
+    case 2: return {Proposed(s.data_folder), s.rotaback};
+    case 3: return {s.rotaback, Proposed(s.data_folder)};
     case 4: return {s.transmitted, s.rotaback};
     case 5: return {s.rotaback, s.transmitted};
-    default: return {Upper(s.data_folder), ""};  // 1 and 6
+    default: return {Proposed(s.data_folder), ""};  // 1 and 6
   }
 }
 
@@ -75,7 +79,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
             entry::LookupList list;
             list.area = store::kFolderListArea;
             list.title = Cp850("Pastas deste terminal");
-            list.columns = {{"DIRETOR", "", "@!S56", Cp850("Nome dos diretórios"), "", false}};
+            list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
             Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
             if (pick.ok() && pick->has_value()) {
               (void)field.set_value(

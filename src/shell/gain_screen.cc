@@ -427,7 +427,11 @@ Key Screen8(Shared& sh, ScreenContext& c) {
         gainform::Say(tk, gains::MissingGainMessage(), 8);
         return;
       }
-      if (!gainform::Ask(tk, gains::DeleteQuestion(g->bem_nro))) return;
+      std::vector<std::string> question;
+      for (const std::string& l : gains::DeleteQuestion(g->bem_nro)) {
+        question.push_back(core::Cp850(l));
+      }
+      if (screen::AskDestructive(tk, question) != "S") return;
       ShowError(tk, declaration::DeleteGain(c.session, gain));
     };
     entry::FieldLookups lookups(ec, hooks);

@@ -419,7 +419,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   }
   out.push_back(F("Imposto pago", "IMPPAGO", kMoney, IsNot("VEN_PRAZO", "S", e)));
   if (e.abroad) out.push_back(F("Imposto exterior", "IMP_PAGEX", kMoney));
-  if (shares) out.push_back(F("IR retido Lei11033", "LEI_11083", kMoney));
+  if (shares) out.push_back(F("IR ret. Lei 11.033", "LEI_11083", kMoney));
   if (property) {
     out.push_back(F("Pequeno valor", "PEQ_VALOR", "@!"));
     const When may_reinvest = [&e](VariableStore&) {
@@ -453,7 +453,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("Município", "MUNICIMO", "@S18"));
   }
   if (!currency) {
-    out.push_back(F("% tributável", "PER_TRI", "@Z 999.999999", earlier,
+    out.push_back(F("% tributável", "PER_TRI", "@EZ 999.999999", earlier,
                     [&e](VariableStore&, ActiveField& f) {
                       Result<EditValue> v = f.value();
                       if (v.ok() && std::get<Decimal>(*v) > Decimal::FromInt(100)) {
@@ -494,7 +494,7 @@ void DrawResults(GainEdit& e) {
                  money(Number(e, "GAN_TRIV"))),
            a);
   std::string line = "Imposto " + money(Number(e, "VAL_IMPOSV")) + "  Alíquota " +
-                     core::Transform(Number(e, "PERIMP"), "99.999999") + "%";
+                     core::Transform(Number(e, "PERIMP"), "@E 99.999999") + "%";
   if (!r.label.empty()) line += "  " + r.label;
   tk.Write(21, 2, Cp850(line), a);
   tk.Flush();

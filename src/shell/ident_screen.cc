@@ -117,6 +117,7 @@ void RegisterIdentificationScreens(ScreenRegistry& screens, entry::ProfileRegist
     ports.postcode = shared->postcode;
     ports.receipts = [&c, &entry](core::Variables& v) { ReadReceipts(c, entry, v); };
     ports.debit_allowed = [&c](core::Variables& v) { return DebitAllowed(c, v); };
+    ports.rural_changed = [&c] { c.control.MenuMayHaveChanged(); };
     entry::IdentOptions o;
     o.base_year = BaseYear(c);
     o.exercise = c.station.ctx.year;

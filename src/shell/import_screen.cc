@@ -73,8 +73,11 @@ class ScreenObserver : public import::RunObserver {
   }
   void Converted(const import::ListingEntry& e, const import::ImportOutcome& out) override {
     for (const std::string& n : out.notes) notes.push_back(Trim(e.name) + ": " + n);
+    if (!out.report.register_added) replaced.emplace_back(e.cpf, e.name);
   }
   std::vector<std::string> notes;
+  // CPF and name of each taxpayer registered before the import.
+  std::vector<std::pair<std::string, std::string>> replaced;
 
  private:
   screen::Toolkit& tk_;
@@ -166,6 +169,18 @@ Status MarkAndConvert(
   }
   ScreenObserver observer(tk);
   convert(entries, observer);
+  // The figures of a declaration replaced by the import belong to the old one
+  // until it is calculated again.
+  if (s.recalculate && !observer.replaced.empty()) {
+    for (int n = 1; n <= 21; ++n) s.areas.Close(n);
+    for (const auto& [cpf, name] : observer.replaced) {
+      tk.SetStatusLine(Cp850("Recalculando ") + Trim(name));
+      if (Status st = s.recalculate(cpf, name); !st.ok()) {
+        observer.notes.push_back(Trim(name) + Cp850(": não recalculado (") + st.message() + ")");
+      }
+    }
+    tk.SetStatusLine("");
+  }
   tk.Flush();
   (void)tk.WaitKey();
   if (!observer.notes.empty()) {

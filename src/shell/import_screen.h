@@ -9,6 +9,7 @@
 #ifndef DODU_SHELL_IMPORT_SCREEN_H_
 #define DODU_SHELL_IMPORT_SCREEN_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct ImportScreenContext {
   entry::EntryContext& ec;
   const entry::ProfileRegistry& profiles;  // with profile 56 (entry/profile_import.h)
   import::LocateFn locate;                 // BUSCA_OUTRO by CPF; null: the destination only
+  // A taxpayer registered before, whose declaration the import replaced,
+  // calculated again and saved (declaration/recalculate_stored.h); null: not.
+  std::function<Status(const std::string& cpf, const std::string& name)> recalculate;
 };
 
 // One import of the official programs' files: its menu code and mode.

@@ -35,11 +35,6 @@ std::string Pad(std::string s, int width) {
   return s;
 }
 
-std::string WithBackslash(const std::string& folder) {
-  if (folder.empty() || folder.back() == '\\') return folder;
-  return folder + "\\";
-}
-
 using screen::ScopedDialog;
 
 void Info(screen::Toolkit& tk, const std::string& cp850, const std::string& title = "") {
@@ -128,8 +123,7 @@ Status SELAREA(MaintenanceContext& m, MainMenuState& state, declaration::Setting
   if (kind == FolderKind::kWork) {
     current = m.ctx.work_folder;  // as the operator's system writes it
   } else {
-    current = state.locirpf;
-    if (!current.empty() && current.back() == '\\' && current.size() > 3) current.pop_back();
+    current = Trim(state.rotajava);
   }
   DODU_ASSIGN_OR_RETURN(std::optional<std::string> chosen, NOVA_ROTA(m, kind, current, 80));
   if (!chosen) return Status::Cancelled();
@@ -144,8 +138,11 @@ Status SELAREA(MaintenanceContext& m, MainMenuState& state, declaration::Setting
     if (tables != nullptr) return tables->WriteConfig({declaration::CharField("DIRTRAB", Pad(value, 80))});
     return Status::Ok();
   }
-  state.locirpf = value.empty() ? "" : WithBackslash(value);
-  if (tables != nullptr) return tables->WriteConfig({declaration::CharField("ROTAJAVA", state.locirpf)});
+  // Kept as typed: a separator added here named another folder on the next
+  // start, and the hand-over asked for a new one.
+  state.rotajava = value;
+  state.locirpf = declaration::LocIrpf(value);
+  if (tables != nullptr) return tables->WriteConfig({declaration::CharField("ROTAJAVA", value)});
   return Status::Ok();
 }
 

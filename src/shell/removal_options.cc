@@ -72,7 +72,8 @@ Result<bool> RemoveSeveral(SelectionContext& s, entry::EntryContext& ec,
   DODU_ASSIGN_OR_RETURN(bool removed,
                         declaration::RemoveMarkedTaxpayers(s.ctx, s.areas, prompts, scope,
                                                            start.rural_only,
-                                                           core::Cp850(title_utf8)));
+                                                           core::Cp850(title_utf8),
+                                                           start.impre_before));
   if (removed) ForgetRemovedCpf(s);
   return removed;
 }

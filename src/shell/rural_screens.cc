@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/ids.h"
 #include "core/picture.h"
 #include "declaration/rural.h"
@@ -255,7 +256,15 @@ class RuralScreen {
          [this](screen::VariableStore&, screen::ActiveField& f) {
            Result<screen::EditValue> v = f.value();
            const std::string* t = v.ok() ? std::get_if<std::string>(&*v) : nullptr;
-           return core::CpfCgc(c_.session.ctx().sink, t ? *t : "", false);
+           if (!core::CpfCgc(c_.session.ctx().sink, t ? *t : "", false)) return false;
+           // Kept punctuated, as it is read (the file takes its digits).
+           if (t != nullptr) {
+             std::string shown = core::ContaPonto(core::TiraPonto(*t));
+             shown.resize(std::max(shown.size(), t->size()), ' ');
+             (void)f.set_value(shown);
+             vars_.SetText("CPFCNPJ_CO", shown);
+           }
+           return true;
          }},
         {11, 19, "FONE_CONT", "@R (99)!9999-9999", 0, nullptr, nullptr},
         {12, 19, "CRC_CONT", "@S15", 0, nullptr, nullptr},
@@ -412,8 +421,9 @@ class RuralScreen {
     tk_.Write(1, 50, "Valores em REAIS", a);
     static const char* const kNext[] = {"So totais", "LCDPR", "Livro Caixa"};
     const int m = Mode() >= 0 && Mode() <= 2 ? Mode() : 0;
-    tk_.SetStatusLine(Cp850(std::string("<Esc> Tela inicial Alt A ou Mouse no ª muda p/") +
-                            kNext[m] + "<TAB/SHIFT+TAB>Avanca / Volta Pag "));
+    // Within the 80 columns of the status line, the longest mode included.
+    tk_.SetStatusLine(Cp850(std::string("Esc início  Alt A ou clique no ª: p/") + kNext[m] +
+                            "  Tab avança  Shift Tab volta"));
   }
 
   void DrawMonthsNote() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "core/picture.h"
 #include "entry/edita.h"
 #include "screen/dialog.h"
@@ -70,8 +71,15 @@ std::vector<std::string> DetailLines(const store::Record& reg, const AgeText& ag
   l.push_back("CPF " + pic("CPF", "@r 999.999.999-99") + " DIRPF Senha " + f("SENACESSO") +
               Cp850(" Código ") + f("CODACESSO") + " Tem Rural " + f("TEMRURAL"));
   l.push_back("Nome" + f("NOMECONTR") + "Idade" + age.years + " anos" + age.months + " meses");
-  l.push_back("Nascimento " + Pad(birth, 10) + " Tit.Eleitor " +
-              pic("TITULO", "@r 99999999999-99") + " CPF do conjuge " +
+  // The voter card and the account as typed: the masks put a "-" among
+  // blanks when they were shorter than the mask.
+  auto typed = [&](const char* field) {
+    std::string s = f(field);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  l.push_back("Nascimento " + Pad(birth, 10) + " Tit.Eleitor " + typed("TITULO") +
+              " CPF do conjuge " +
               pic("CPFCONJU", "@r 999.999.999-99"));
   l.push_back("Brasil " + f("EBRASIL") + " Exterior " + f("EXTERIOR") + " Retificadora? " +
               f("RETIFICA") + Cp850(" Número do Recibo Anterior ") +
@@ -79,16 +87,16 @@ std::vector<std::string> DetailLines(const store::Record& reg, const AgeText& ag
   l.push_back(Cp850("Último recibo de 2020 ") + pic("RECIBOATU", "@r 999999999999") +
               Cp850("  Último recibo em 2019 ") + pic("RECIBOANT", "@r 999999999999"));
   l.push_back(Cp850("No caso de Devolução  Banco ") + pic("BANCO", "@r ###") + Cp850(" Agência ") +
-              pic("AGENCIA", "@r !!!!!-!") + " Conta " + pic("CONTACO", "@r !!!!!!!!!!!!!-!!"));
+              typed("AGENCIA") + " Conta " + typed("CONTACO"));
   l.push_back("Tipo " + f("TIPOEND") + " Logradouro " + f("ENDERECO") + " Novo End. " +
               f("NOVOEND"));
   l.push_back(Cp850("Número ") + f("NUMERO") + " Complemento " + f("COMPLEM") + " Bairro " +
               f("BAIRRO"));
   l.push_back("CEP " + pic("CEP", "@r 99999-999") + " UF " + f("UF") + Cp850(" Município ") +
               f("MUNICIPIO") + Cp850(" Código ") + f("CODMUNI"));
-  l.push_back(Cp850("País ") + f("CODPAIS") + " Embaixada " + f("CODEMB") + " DDD " +
-              pic("DDDTEL", "@R #999") + " Telefone " + pic("TELEFO", "@R 99999-9999") + " FAX " +
-              pic("NROFAX", "@R 99999-9999"));
+  l.push_back(Cp850("País ") + f("CODPAIS") + " Embaixada " + f("CODEMB") + " Telefone " +
+              core::FormatPhone(f("TELEFO"), f("DDDTEL")) + " FAX " +
+              core::FormatPhone(f("NROFAX"), f("DDDFAX")));
   l.push_back(Cp850("Correio Eletrônico (Email) ") + f("EMAIL"));
   l.push_back(age.notice);
   for (std::string& s : l) {

@@ -155,7 +155,7 @@ bool RemoveCentMarkers(Station& st, ActionContext& c) {
   std::optional<bool> yes =
       c.prompts.YesNo({Cp850("Essa opção irá retirar todos os R$ 0,01 dos rendimentos na tela 1"),
                        Cp850("das declarações na pasta") +
-                           core::Utf8ToCp850(st.ctx.paths.ToSystem(st.ctx.data_folder))},
+                           core::Utf8ToCp850(st.ctx.paths.ToShown(st.ctx.data_folder))},
                       "Retira os centavos de aviso");
   if (!yes.value_or(false)) return false;
   Result<FolderUpdateReport> report = ClearCentMarkers(st.ctx, st.areas);

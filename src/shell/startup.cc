@@ -231,7 +231,7 @@ Status LoadColours(Station& st) {
 }
 
 std::string BannerLine(const Station& st) {
-  return "Terminal " + st.ctx.terminal + Cp850(" IR Versão ") + kVersao + std::string(7, ' ') +
+  return "Terminal " + st.ctx.terminal + Cp850(" IR Versão ") + kProgramVersion + std::string(7, ' ') +
          st.settings.nomeag + std::string(5, ' ') + " de " + kCultimaver;
 }
 

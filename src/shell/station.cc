@@ -18,6 +18,11 @@ std::optional<bool> ToolkitPrompts::YesNo(const std::vector<std::string>& lines,
   return screen::AVISOSN(tk_, lines, 2, {}, title) == "S";
 }
 
+std::optional<bool> ToolkitPrompts::ConfirmDestructive(const std::vector<std::string>& lines,
+                                                       const std::string& title) {
+  return screen::AskDestructive(tk_, lines, title) == "S";
+}
+
 std::optional<int> ToolkitPrompts::Number(const std::string& prompt, const std::string& title,
                                           int digits, int initial) {
   screen::MapVariableStore vars;

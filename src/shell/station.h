@@ -24,8 +24,11 @@
 
 namespace dodu::shell {
 
-// Build constants shown on the main screen and in "Sobre".
+// Build constants. kVersao is the licence label the update check sends and
+// compares ("Lib": a version that is never renamed); the main screen and
+// "Sobre" show the program's own version and build date.
 inline constexpr char kVersao[] = "Lib  ";
+inline constexpr char kProgramVersion[] = "2020.1";
 inline constexpr char kCultimaver[] = "22/07/21";
 inline constexpr char kProgramCaption[] = "DODU2020 - Vesk";
 
@@ -54,6 +57,8 @@ class ToolkitPrompts : public declaration::Prompts {
   explicit ToolkitPrompts(screen::Toolkit& tk) : tk_(tk) {}
   std::optional<bool> YesNo(const std::vector<std::string>& lines,
                             const std::string& title) override;
+  std::optional<bool> ConfirmDestructive(const std::vector<std::string>& lines,
+                                         const std::string& title) override;
   std::optional<int> Number(const std::string& prompt, const std::string& title, int digits,
                             int initial) override;
   // AVISOSN style 7; the digit typed.

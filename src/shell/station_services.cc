@@ -1,6 +1,7 @@
 #include "shell/station_services.h"
 
 #include "declaration/calc_hooks.h"
+#include "declaration/recalculate_stored.h"
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
 #include "shell/assets_screen.h"
@@ -68,7 +69,7 @@ StationServices::StationServices(Station& station)
       session(station.ctx, station.areas, SessionSettingsOf(station), hooks, selection.frame),
       maintenance{station.tk, station.ctx, station.areas, ""},
       entry{station.tk, station.ctx, station.areas, entry_state},
-      import{station.tk, station.ctx, station.areas, entry, profiles, nullptr},
+      import{station.tk, station.ctx, station.areas, entry, profiles, nullptr, nullptr},
       printers(print::NewCupsPrinters(station.env, station.ctx.work_folder)),
       print_run(station, entry, profiles, *printers) {
   selection.base_year = declaration::kNanoAtual - 1;
@@ -81,6 +82,9 @@ StationServices::StationServices(Station& station)
     if (found.ok() && *found) folder = st.ctx.data_folder;
     st.ctx.data_folder = before;
     return folder;
+  };
+  import.recalculate = [this](const std::string& cpf, const std::string& name) {
+    return declaration::RecalculateStored(st, hooks, selection.frame, cpf, name);
   };
   // The entry screens of the declaration. The identification comes after the
   // assets: its screen 5 runs the spouse, estate and exit sub-screens and hands
@@ -115,6 +119,7 @@ void RegisterStationServices(StationServices& s) {
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;
+  run.entry_state = &s.entry_state;
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);

@@ -24,14 +24,14 @@ using core::Decimal;
 using screen::Key;
 using screen::KeyType;
 
-// The labels as the statements have always shown them ("Opçöes" included).
+// The labels of the statements' lines, each within the label column.
 constexpr std::array<const char*, tax::kStockLines> kStockLabels = {
-    "01.Mercado à Vista - Açoes     ", "02.Mercado à Vista - Ouro      ",
-    "03.Mer.Vista Ouro fora de bolsa", "04.Mercado de Opçöes - Açoes   ",
-    "05.Mercado de Opçöes - Ouro    ", "06.Merc.de Opçöes fora de bolsa",
-    "07.Mercado de Opçöes - Outros  ", "08.Mercado Futuro Dolar do EUA ",
+    "01.Mercado à Vista - Ações     ", "02.Mercado à Vista - Ouro      ",
+    "03.Mer.Vista Ouro fora de bolsa", "04.Mercado de Opções - Ações   ",
+    "05.Mercado de Opções - Ouro    ", "06.Merc.de Opções fora de bolsa",
+    "07.Mercado de Opções - Outros  ", "08.Mercado Futuro Dolar do EUA ",
     "09.Mercado Futuro - Indices    ", "10.Mercado Futuro - Juros      ",
-    "11.Mercado Futuro - Outros     ", "12.Mercado a Termo - Açöes/Ouro",
+    "11.Mercado Futuro - Outros     ", "12.Mercado a Termo - Ações/Ouro",
     "13.Mercado a Termo - Outros    ", "14.RESUL.LIQUIDO DO MES        ",
     "15.RESUL.NEGAT. MES ANTERIOR   ", "16.BASE DE CALCULO             ",
     "17.PREJUIZO A COMPENSAR        ", "18.Imposto Operação comum (15%)",

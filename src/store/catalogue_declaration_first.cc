@@ -50,7 +50,7 @@ Layout Table01() {
               "AMORUR", "OUTREC", "VALFUTUR", "OUTRDES", "PREJVEN", "PREJVEN1", "PREJRUR",
               "PREJRVA", "LUCRRVA", "DESPNAO", "EMPREST", "DESPDECLA", "DESPADRAO"})
       .N({"INDALERTA"}, 2)
-      .Money({"IMPOANTER", "CUSTOANT", "CUSTOANO", "ENTRADGP", "ISENTNAO"})
+      .Money({"IMPOANTER", "CUSTOANT", "CUSTOANO", "ENTRADGP", "ISENTNAO", "TOTCORRET"})
       .N({"CAL_AUTO"}, 1)
       .L({"SO_REC", "NOVREG"});
   return b.Build();

@@ -16,15 +16,15 @@ namespace {
 
 // A character key counts as followed by blanks without end, so a seek key
 // longer than the keys compares its excess against blanks. With `letters`
-// (character keys in the national order) the bytes compare as their sort
-// letters: keys that differ only in accents compare equal, which keeps the
-// comparison monotonic along the order for the descent.
+// (character keys in the national order) the bytes compare by their weights
+// in that order (core/collation.h), which keeps the comparison monotonic along
+// the order for the descent.
 int SeekCompare(std::string_view entry, std::string_view sought, char pad, bool letters) {
   static const std::array<std::array<uint8_t, 256>, 2> kMaps = [] {
     std::array<std::array<uint8_t, 256>, 2> m{};
     for (int b = 0; b < 256; ++b) {
       m[0][static_cast<size_t>(b)] = static_cast<uint8_t>(b);
-      m[1][static_cast<size_t>(b)] = core::Cp850SortLetter(static_cast<uint8_t>(b));
+      m[1][static_cast<size_t>(b)] = core::Cp850SortWeight(static_cast<uint8_t>(b));
     }
     return m;
   }();
@@ -34,8 +34,9 @@ int SeekCompare(std::string_view entry, std::string_view sought, char pad, bool 
     const uint8_t x = map[static_cast<uint8_t>(entry[i])], y = map[static_cast<uint8_t>(sought[i])];
     if (x != y) return x < y ? -1 : 1;
   }
+  const uint8_t padded = map[static_cast<uint8_t>(pad)];
   for (size_t i = n; i < sought.size(); ++i) {
-    if (sought[i] != pad) return static_cast<unsigned char>(pad) < map[static_cast<uint8_t>(sought[i])] ? -1 : 1;
+    if (sought[i] != pad) return padded < map[static_cast<uint8_t>(sought[i])] ? -1 : 1;
   }
   return 0;
 }
@@ -43,31 +44,9 @@ int SeekCompare(std::string_view entry, std::string_view sought, char pad, bool 
 }  // namespace
 
 Result<bool> CdxIndex::Cursor::Seek(std::string_view key, bool soft) {
-  const bool letters = impl_->pad == ' ';
-  DODU_ASSIGN_OR_RETURN(bool found, SeekLetters(key, soft || letters));
-  if (!letters || !found) {
-    if (!found && !soft) eof_ = true;
-    return found;
-  }
-  // The first key equal in its sort letters; the one with the very bytes
-  // sought, if any, is among those that follow it.
-  const uint32_t leaf = leaf_, recno = recno_, counter = counter_;
-  const size_t pos = pos_;
-  const std::string first = key_;
-  while (valid() && SeekCompare(key_, key, ' ', true) == 0) {
-    if (SeekCompare(key_, key, ' ', false) == 0) return found_ = true;
-    DODU_RETURN_IF_ERROR(Next());
-  }
-  // None: as a soft seek, on the first of them.
-  leaf_ = leaf;
-  pos_ = pos;
-  recno_ = recno;
-  counter_ = counter;
-  key_ = first;
-  eof_ = !soft;
-  bof_ = false;
-  found_ = false;
-  return false;
+  DODU_ASSIGN_OR_RETURN(bool found, SeekLetters(key, soft));
+  if (!found && !soft) eof_ = true;
+  return found;
 }
 
 Result<bool> CdxIndex::Cursor::SeekLetters(std::string_view key, bool soft) {

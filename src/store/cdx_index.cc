@@ -450,8 +450,8 @@ namespace {
 using KeyRun = CdxIndex::KeyRun;
 
 // The build's order: each entry as one fixed-width byte string that compares
-// with memcmp as the index orders (character keys: their sort letters, then
-// their bytes; others: their bytes; then the record number, big endian). The
+// with memcmp as the index orders (character keys: their weights in the
+// national order; others: their bytes; then the record number, big endian). The
 // first 8 bytes go into a word, so most comparisons are one integer compare.
 struct SortItem {
   uint64_t head;
@@ -462,10 +462,10 @@ class SortKeys {
  public:
   SortKeys(const KeyRun& run, int key_length, char pad)
       : klen_(static_cast<size_t>(key_length)), letters_(pad == ' ') {
-    width_ = (letters_ ? 2 * klen_ : klen_) + 4;
-    static const std::array<uint8_t, 256> letter = [] {
+    width_ = klen_ + 4;
+    static const std::array<uint8_t, 256> weight = [] {
       std::array<uint8_t, 256> t{};
-      for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = core::Cp850SortLetter(static_cast<uint8_t>(b));
+      for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = core::Cp850SortWeight(static_cast<uint8_t>(b));
       return t;
     }();
     bytes_.assign(run.count * width_, '\0');
@@ -474,8 +474,7 @@ class SortKeys {
       char* out = bytes_.data() + i * width_;
       const char* key = run.keys.data() + i * klen_;
       if (letters_) {
-        for (size_t j = 0; j < klen_; ++j) out[j] = static_cast<char>(letter[static_cast<uint8_t>(key[j])]);
-        std::memcpy(out + klen_, key, klen_);
+        for (size_t j = 0; j < klen_; ++j) out[j] = static_cast<char>(weight[static_cast<uint8_t>(key[j])]);
       } else {
         std::memcpy(out, key, klen_);
       }

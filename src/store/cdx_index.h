@@ -49,7 +49,8 @@ struct CdxStamp {
   bool present = true;        // false: a file written by another tool, without a stamp
   bool interrupted = false;   // a change was cut short; the index must be rebuilt
   // Character keys in the national order (core/collation.h); false for a file
-  // stamped before that order or written by another tool (byte order).
+  // stamped under an earlier order (byte order, or accents folded into their
+  // base letters) or written by another tool: the opener rebuilds those.
   bool national_order = true;
 };
 
@@ -178,9 +179,9 @@ class CdxIndex::Cursor {
   // Not found: soft = false leaves eof(); soft = true positions on the first key
   // greater than `key` (eof() when there is none).
   Result<bool> Seek(std::string_view key, bool soft = false);
-  // Character keys are found by their sort letters first (core/collation.h),
-  // then among those by their bytes: "AGUAS" soft-seeks onto "ÁGUAS DA PRATA"
-  // and is not found in it.
+  // Character keys run in the national order (core/collation.h), where each
+  // accented letter is a letter of its own: "AGUAS" is not found in "ÁGUAS DA
+  // PRATA", and soft-seeks onto the first key after the AGUAS... ones.
   // Positions on exactly (key, recno); not found: as a soft seek would.
   Result<bool> SeekEntry(std::string_view key, uint32_t recno);
   Status Top();
@@ -199,7 +200,8 @@ class CdxIndex::Cursor {
  private:
   friend class CdxIndex;
   explicit Cursor(Impl* impl) : impl_(impl) {}
-  // Seek by the sort letters of character keys alone (the bytes of others).
+  // The descent of Seek: the first key not before `key` (character keys by
+  // their weights in the national order, others by their bytes).
   Result<bool> SeekLetters(std::string_view key, bool soft);
 
   Impl* impl_;

@@ -44,7 +44,9 @@ bool IsTerminalRunning(OpenerContext& ctx, const std::string& terminal) {
 std::string FolderListName(const OpenerContext& ctx, const std::string& native_folder) {
   std::string system = ctx.paths.ToSystem(native_folder);
   while (system.size() > 3 && (system.back() == '\\' || system.back() == '/')) system.pop_back();
-  return UpperCp850(core::Utf8ToCp850(system));
+  // Kept in the case it has: on a disk where case matters, the upper-case
+  // name may be another folder or none. Entries are compared without case.
+  return core::Utf8ToCp850(system);
 }
 
 Result<std::string> FolderFromList(const OpenerContext& ctx, const std::string& diretor) {
@@ -104,7 +106,7 @@ Result<std::optional<std::string>> MUDADIR(OpenerContext& ctx, WorkAreas& areas,
   WorkArea* reg = areas.Get(9);
   if (!st.ok() || reg == nullptr) {
     ctx.sink.Box(static_cast<int>(platform::BoxStyle::kError),
-                 {msg::CouldNotOpen(), core::Utf8ToCp850(ctx.paths.ToSystem(req.file))}, "");
+                 {msg::CouldNotOpen(), core::Utf8ToCp850(ctx.paths.ToShown(req.file))}, "");
     return st.ok() ? Status::NotFound(req.file) : st;
   }
   std::optional<std::string> name;

@@ -167,7 +167,10 @@ Status WriteJournal(platform::Env& env, const std::string& table_path, const Jou
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, internal::AsBytes(std::string_view(bytes))));
-  return f->Sync();
+  DODU_RETURN_IF_ERROR(f->Sync());
+  // Its entry too: a table changed after a power cut that lost the journal's
+  // name could not be rolled back.
+  return platform::SyncParentFolder(env, path);
 }
 
 Result<std::optional<Journal>> ReadJournal(platform::Env& env, const std::string& table_path) {
@@ -178,7 +181,9 @@ Result<std::optional<Journal>> ReadJournal(platform::Env& env, const std::string
 }
 
 Status RemoveJournal(platform::Env& env, const std::string& table_path) {
-  return env.Remove(JournalPathFor(table_path));
+  const std::string path = JournalPathFor(table_path);
+  DODU_RETURN_IF_ERROR(env.Remove(path));
+  return platform::SyncParentFolder(env, path);
 }
 
 Result<bool> RollBackInterruptedReplacement(platform::Env& env, const std::string& table_path) {
@@ -227,12 +232,14 @@ Result<bool> RollBackInterruptedReplacement(platform::Env& env, const std::strin
       DODU_ASSIGN_OR_RETURN(std::vector<CdxIndex> built, BuildIndexFiles(env, *dbf, builds, stamp));
     }
     for (size_t i = 0; i < builds.size(); ++i) DODU_RETURN_IF_ERROR(env.Rename(builds[i].path, finals[i]));
+    if (!builds.empty()) DODU_RETURN_IF_ERROR(env.SyncDir(folder.empty() ? env.CurrentFolder() : folder));
   }
   {
     DODU_ASSIGN_OR_RETURN(std::unique_ptr<LockFile> lock, LockFile::Open(env, table_path));
     DODU_RETURN_IF_ERROR(lock->WriteChangeWord(rollback_generation));
   }
   DODU_RETURN_IF_ERROR(env.Remove(jpath));
+  DODU_RETURN_IF_ERROR(platform::SyncParentFolder(env, jpath));
   return true;
 }
 

@@ -199,7 +199,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
   if (!HasIndexFile(ctx, folder)) return report;
   DODU_ASSIGN_OR_RETURN(std::optional<std::string> open_on, OpenDeclarationTerminal(ctx, folder));
   if (open_on) {
-    ctx.sink.Box(kErrorBox, {msg::FolderInUse(ctx.paths.ToSystem(folder), *open_on)}, "");
+    ctx.sink.Box(kErrorBox, {msg::FolderInUse(ctx.paths.ToShown(folder), *open_on)}, "");
     report.blocked_by = open_on;
     return report;
   }
@@ -217,6 +217,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
     }
     if (n == 9) continue;
     report.failed = base;
+    report.why = st;
     return report;
   }
   if (mode == 4 && platform::EqualsIgnoreCase(folder, ctx.installation_folder)) {
@@ -271,7 +272,7 @@ Result<ReindexReport> REINDEXA(OpenerContext& ctx, WorkAreas& areas, const std::
     if (platform::EqualsIgnoreCase(base, list_base)) continue;
     bool existed = false;
     Status st = RebuildInstallation(ctx, base, existed);
-    if (st.IsLocked()) report.busy.push_back(ctx.paths.ToSystem(ctx.installation_folder) + ": " + base);
+    if (st.IsLocked()) report.busy.push_back(ctx.paths.ToShown(ctx.installation_folder) + ": " + base);
   }
   std::vector<std::string> folders;
   if (list != nullptr) {
@@ -296,7 +297,7 @@ Result<ReindexReport> REINDEXA(OpenerContext& ctx, WorkAreas& areas, const std::
   for (const std::string& folder : folders) {
     Result<ReorgReport> r = REORG(ctx, areas, folder, 4);
     if (!r.ok()) continue;
-    const std::string shown = ctx.paths.ToSystem(folder);
+    const std::string shown = ctx.paths.ToShown(folder);
     if (r->blocked_by) report.refused.push_back(shown);
     for (const std::string& b : r->busy) report.busy.push_back(shown + ": " + b);
   }

@@ -53,6 +53,7 @@ struct ReorgReport {
   std::optional<std::string> blocked_by;  // refused: declaration open on this terminal
   std::vector<std::string> busy;      // tables skipped, held by another station (base names)
   std::optional<std::string> failed;  // the table whose failure ended the rebuild
+  Status why;                         // ... and what the failure was
 };
 
 // REORG(folder, mode): rebuilds the declaration tables 01..21 of `folder`

@@ -103,6 +103,8 @@ Status Table::Rewrite(const KeepFn& keep) {
     if (!st.ok() && result.ok())
       result = after_commit(st, f.final_path + " was not replaced (stale: rebuild it)");
   }
+  if (Status st = platform::SyncParentFolder(env_, path_); !st.ok() && result.ok())
+    result = after_commit(st, "its folder could not be synced");
   if (Status st = OpenFiles(); !st.ok()) return result.ok() ? after_commit(st, "reopening failed") : result;
   change_word_ = generation;
   for (IndexHook* hook : hooks_) {

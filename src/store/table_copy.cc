@@ -89,6 +89,7 @@ Result<uint32_t> CopyToNewTable(platform::Env& env, Table& source, const std::st
     if (Status st = env.Rename(memo_temp, MemoPathFor(dest_path)); !st.ok()) return fail(st);
   }
   if (Status st = env.Rename(temp, dest_path); !st.ok()) return fail(st);
+  DODU_RETURN_IF_ERROR(platform::SyncParentFolder(env, dest_path));
   return written;
 }
 

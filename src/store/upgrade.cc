@@ -71,7 +71,7 @@ Status CopyByName(const Record& from, Record& to) {
 
 const std::vector<UpgradeSignature>& UpgradeSignatures() {
   static const std::vector<UpgradeSignature> kSignatures = {
-      {1, "I3_04EXTRC", FieldType::kNumeric}, {4, "NROBANCO", FieldType::kChar},
+      {1, "TOTCORRET", FieldType::kNumeric}, {4, "NROBANCO", FieldType::kChar},
       {6, "I6_8", FieldType::kNumeric},       {9, "AAR_EXTER", FieldType::kChar},
       {11, "COLUN", FieldType::kNumeric},     {15, "FONE_CONT", FieldType::kChar},
       {16, "CPFPJ_CONT", FieldType::kChar},   {19, "NUM_DOC", FieldType::kChar},

@@ -31,7 +31,7 @@ struct UpgradeSignature {
   FieldType type;
 };
 
-// 01 I3_04EXTRC N, 04 NROBANCO C, 06 I6_8 N, 09 AAR_EXTER C, 11 COLUN N,
+// 01 TOTCORRET N, 04 NROBANCO C, 06 I6_8 N, 09 AAR_EXTER C, 11 COLUN N,
 // 15 FONE_CONT C, 16 CPFPJ_CONT C, 19 NUM_DOC C; in this order.
 const std::vector<UpgradeSignature>& UpgradeSignatures();
 // The signature of `table`, nullptr for a table that never needs an upgrade.

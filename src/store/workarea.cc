@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <set>
 
-#include "core/collation.h"
 #include "platform/paths.h"
 #include "store/dbf_file.h"
 
@@ -84,13 +83,9 @@ Status WorkArea::CompareOrderWithRecords(std::string_view key) {
   OrderIndex& order = *orders_[active_ - 1];
   const std::string want(key.substr(0, std::min(key.size(), static_cast<size_t>(order.index().key_length()))));
   auto carries = [&](std::string_view k) { return k.substr(0, want.size()) == want; };
-  // Character keys run in the national order: the keys that start with
-  // `want` lie among those whose first letters sort as its letters do.
-  const bool letters = order.expr().type() == KeyType::kCharacter;
-  auto span_of = [&](std::string_view k) {
-    std::string head(k.substr(0, want.size()));
-    return letters ? core::Cp850SortLetters(head) : head;
-  };
+  // In the index's order (character keys in the national order, where every
+  // byte has its own weight) the keys that start with `want` run together.
+  auto span_of = [&](std::string_view k) { return std::string(k.substr(0, want.size())); };
   const std::string span = span_of(want);
   DODU_ASSIGN_OR_RETURN(uint32_t count, table_->RefreshCount());
   std::set<uint32_t> listed;

@@ -67,10 +67,13 @@ bool BelongsTo(const CarneLine& line, const CarneRow& person) {
 
 using MonthSums = std::array<Decimal, kYearRow>;  // months 1..12 and the year
 
-// Fill modes 1 and 3: columns 2..6 from the lines.
-void BuildFromLines(core::Variables& vars, CarneRow& row, FillMode mode,
-                    std::span<const CarneLine> lines, std::span<const CarnePayment> payments,
-                    const CarneSetting& setting, CarnePass pass, CarneOutcome& out) {
+// Fill modes 1 and 3: columns 2..6 from the lines. Answers the person's type
+// totals (work, rent, other) of income from individuals.
+std::array<Decimal, 3> BuildFromLines(const core::Variables& vars, CarneRow& row, FillMode mode,
+                                      std::span<const CarneLine> lines,
+                                      std::span<const CarnePayment> payments,
+                                      const CarneSetting& setting, CarnePass pass,
+                                      CarneOutcome& out) {
   const char tipo_pf = FirstLetter(vars.Text("TIPO_PF"));
   const bool titular = row.IsTitular();
   std::array<MonthSums, kPaid + 1> sums{};  // indexed by grid kind 1..5
@@ -98,9 +101,6 @@ void BuildFromLines(core::Variables& vars, CarneRow& row, FillMode mode,
       }
     }
   }
-  const char* const* names = titular ? kTitularTotals : kDependantTotals;
-  for (int b = 0; b < 3; ++b) vars.SetNumber(names[b], type_totals[b]);
-
   MonthSums alimony{};
   if (titular) {
     for (const CarnePayment& p : payments) {
@@ -129,6 +129,20 @@ void BuildFromLines(core::Variables& vars, CarneRow& row, FillMode mode,
   for (int kind = kFromIndividuals; kind <= kPaid; ++kind) {
     for (int m = first_month; m <= kYearRow; ++m) row.at(kind, m) = sums[kind][m - 1];
   }
+  return type_totals;
+}
+
+// The month's due of every month and the corrected amounts of `row`; kind 7
+// is cleared when a SELIC month is missing (the answer says so).
+Status DueAndCorrection(CarneRow& row, const CarneSetting& setting, SelicAge* age) {
+  for (int m = 1; m <= 12; ++m) MonthDue(row, m, m == 12);
+  Result<SelicAge> got = CorrDarf(row, setting.payment, setting.selic, setting.today);
+  if (got.ok()) {
+    if (age != nullptr) *age = *got;
+    return Status::Ok();
+  }
+  for (int m = 1; m <= kYearRow; ++m) row.at(kCorrected, m) = Decimal();
+  return got.status();
 }
 
 // Fill modes 2 and 4: the typed grid stands; its year rows are re-summed.
@@ -152,6 +166,21 @@ Decimal SumLines(std::span<const CarneLine> lines, bool titular) {
 
 }  // namespace
 
+bool FromLines(FillMode mode) {
+  return mode == FillMode::kIndividual || mode == FillMode::kCashBookLedger;
+}
+
+std::vector<std::string> PersonsWithLines(std::span<const CarneLine> lines) {
+  std::vector<std::string> out;
+  for (const CarneLine& line : lines) {
+    if (KindOfLine(line.kind) == 0) continue;
+    const std::string person = line.titular ? std::string() : Trim(line.dependant_cpf);
+    if (!line.titular && person.empty()) continue;
+    if (std::find(out.begin(), out.end(), person) == out.end()) out.push_back(person);
+  }
+  return out;
+}
+
 CarneOutcome FdeLeao(core::Variables& vars, std::vector<CarneRow>& rows, size_t current,
                      std::span<const CarneLine> lines, std::span<const CarnePayment> payments,
                      const CarneSetting& setting, CarnePass pass) {
@@ -162,19 +191,31 @@ CarneOutcome FdeLeao(core::Variables& vars, std::vector<CarneRow>& rows, size_t 
   for (const char* n : kDependantTotals) vars.SetNumber(n, Decimal());
 
   const FillMode mode = FillModeOf(vars.Number("CAL_AUTO"));
-  const bool from_lines = mode == FillMode::kIndividual || mode == FillMode::kCashBookLedger;
+  const bool from_lines = FromLines(mode);
   if (from_lines) {
-    BuildFromLines(vars, row, mode, lines, payments, setting, pass, out);
+    const std::array<Decimal, 3> totals =
+        BuildFromLines(vars, row, mode, lines, payments, setting, pass, out);
+    const char* const* names = row.IsTitular() ? kTitularTotals : kDependantTotals;
+    for (int b = 0; b < 3; ++b) vars.SetNumber(names[b], totals[b]);
   } else {
     TypedGrid(vars, row, mode, setting);
   }
-  for (int m = 1; m <= 12; ++m) MonthDue(row, m, m == 12);
-  auto age = CorrDarf(row, setting.payment, setting.selic, setting.today);
-  if (age.ok()) {
-    out.age = *age;
-  } else {
-    out.correction = age.status();
-    for (int m = 1; m <= kYearRow; ++m) row.at(kCorrected, m) = Decimal();
+  out.correction = DueAndCorrection(row, setting, &out.age);
+
+  // The other persons' tables are rebuilt from their own lines too: the year's
+  // totals below count every row, and a row left as it stood when its screen
+  // was last open (or never made, for lines that came from an import) would
+  // count stale figures or none.
+  if (from_lines) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i == current) continue;
+      CarneOutcome other;
+      BuildFromLines(vars, rows[i], mode, lines, payments, setting, CarnePass::kSilent, other);
+      out.line_updates.insert(out.line_updates.end(), other.line_updates.begin(),
+                              other.line_updates.end());
+      Status st = DueAndCorrection(rows[i], setting, nullptr);
+      if (out.correction.ok()) out.correction = std::move(st);
+    }
   }
 
   if (from_lines) {

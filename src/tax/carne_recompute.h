@@ -79,8 +79,20 @@ struct CarneOutcome {
   Status correction;
 };
 
+// Whether the fill mode builds the month tables from the income lines (modes
+// 1 and 3) rather than from what was typed into them (2 and 4).
+bool FromLines(FillMode mode);
+
+// The persons who have carnê-leão lines (kinds F, E, L, P, I), in the order of
+// their first line: "" for the titular, else the dependant's CPF.
+std::vector<std::string> PersonsWithLines(std::span<const CarneLine> lines);
+
 // Runs the recomputation for rows[current] (the person on screen; its
-// `cpfdepen` says whose). `vars` must hold the declaration variables named
+// `cpfdepen` says whose). In fill modes 1 and 3 every other row of `rows` is
+// rebuilt from its person's lines as well (its due and correction included),
+// so that the summary lines count every person; the type totals `TOT...` and
+// the outcome's alimony and dependants' deduction stay those of the current
+// person. `vars` must hold the declaration variables named
 // above plus `CAL_AUTO`, `SO_REC`, `TIPO_PF` and the grid `I2_kmm`; a missing
 // one is a programming error (std::logic_error). current < rows.size().
 CarneOutcome FdeLeao(core::Variables& vars, std::vector<CarneRow>& rows, size_t current,

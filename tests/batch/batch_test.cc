@@ -6,6 +6,8 @@
 // leaving the data folder as it was.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -25,8 +29,11 @@
 
 #include "import/declaration_journal.h"
 #include "import/testutil.h"
+#include "core/collation.h"
 #include "core/decimal.h"
+#include "core/ids.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "batch/batch.h"
 #include "store/table.h"
 #include "test_paths.h"
@@ -456,7 +463,12 @@ TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
     ASSERT_TRUE(held.ok()) << held.status().ToString();
     Outcome o = Batch("calc " + Folders() + " 11144477735");
     EXPECT_EQ(o.rc, 1) << o.out;
-    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta: outro terminal está usando o "
+                         "arquivo IMP0220.DBF"),
+              std::string::npos)
+        << o.err;
+    // In the operator's language only.
+    EXPECT_EQ(o.err.find("another station"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
   }
   EXPECT_TRUE(data() == before) << "a refused table changed the data folder";
@@ -662,6 +674,179 @@ TEST_F(BatchTest, ImportedQuotasAndCumulativeIncomeTaxSurviveTheCalculation) {
   }
 }
 
+// A declaration of the current year with a salary of 40,000.00 (record 21),
+// the carnê-leão months of record 22 (`monthly`), the records of the model's
+// summary (`summary`: 17 simplified, 19 complete) and a dependant (code 11,
+// `dependant`) when not empty.
+std::string FiguresDeclaration(const std::string& cpf, bool complete,
+                               const std::vector<it::Rec>& monthly,
+                               const std::vector<it::Rec>& summary,
+                               const std::string& dependant = "") {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, "FIGURAS " + cpf).Text(165, 10, "");  // not delivered yet
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, "FIGURAS " + cpf).Put(388, complete ? "S" : "N");
+  it::Rec salary("21", 170, cpf, ' ');
+  salary.Put(14, "11222333000181").Text(28, 60, "EMPRESA").Cents(88, 4000000).Cents(127, 0);
+  std::vector<it::Rec> records = {header, id};
+  records.insert(records.end(), summary.begin(), summary.end());
+  records.push_back(salary);
+  records.insert(records.end(), monthly.begin(), monthly.end());
+  if (!dependant.empty()) {
+    it::Rec dep("25", 121, cpf, ' ');
+    dep.Num(14, 5, 1).Num(19, 2, 11).Text(21, 41, "DEPENDENTE").Put(81, "01011980");
+    dep.Put(89, dependant);
+    records.push_back(dep);
+  }
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  records.push_back(end);
+  return it::File(records);
+}
+
+// Record 22: one month of `cpf`'s carnê-leão, the titular's or the dependant's.
+it::Rec MonthlyRecord(const std::string& cpf, const std::string& dependant, int month,
+                      int64_t other, int64_t abroad, int64_t inss, int64_t paid) {
+  it::Rec r("22", 167, cpf, ' ');
+  r.Put(14, dependant.empty() ? "N" : "S").Text(15, 11, dependant).Num(26, 2, month);
+  r.Cents(41, 0).Cents(54, other).Cents(67, abroad).Cents(80, 0).Cents(119, inss).Cents(145, paid);
+  return r;
+}
+
+// Faults: a dependant's carnê-leão of an imported declaration (records 22)
+// never reached the year's totals (lines 04, 50 and 30 were 0.00 while his
+// social security was deducted), because only the table of the person on
+// screen was recomputed; the tax paid abroad of records 17 and 19 was not
+// imported into the field the calculation reads, so line 32 came out 0; and a
+// whole import left a taxpayer in typed-totals mode, where the imported
+// monthly lines are ignored. The figures are worked by hand below.
+TEST_F(BatchTest, ImportedCarneLeaoAndTaxPaidAbroadReachTheBalance) {
+  const std::string kDependant = "33333333414";
+  struct Case {
+    const char* what;
+    std::string cpf;
+    std::string file;
+    std::map<std::string, std::string> figures;
+  };
+  it::Rec simplified_summary("17", 361, "66677788830", ' ');
+  simplified_summary.Cents(14, 0).Cents(79, 0).Cents(313, 50000);
+  it::Rec complete_summary("19", 346, "77788899941", ' ');
+  complete_summary.Put(14, "11222333000181").Cents(28, 50000).Cents(41, 0).Cents(54, 0);
+  const std::vector<Case> cases = {
+      // Salary 40,000.00; the dependant's March: 5,000.00 from individuals,
+      // 1,000.00 from abroad, 200.00 social security, 400.00 paid. Simplified:
+      // total 46,000.00, discount 9,200.00, base 36,800.00, tax 36,800.00 x 15 %
+      // - 4,257.57 = 1,262.43; paid 400.00 (only the paid tax is carried).
+      {"a dependant's carnê-leão", "12312312387",
+       FiguresDeclaration("12312312387", false,
+                          {MonthlyRecord("12312312387", kDependant, 3, 500000, 100000, 20000, 40000)},
+                          {}, kDependant),
+       {{"I13_04", "5000.00"}, {"I13_50", "1000.00"}, {"I13_08", "46000.00"},
+        {"I13_30", "400.00"}, {"I13_26", "1262.43"}, {"I13_36", "862.43"}}},
+      // Salary 40,000.00 and 6,000.00 from abroad in March, 500.00 paid abroad.
+      // Simplified: base 36,800.00, tax 1,262.43; without the foreign income
+      // 32,000.00 x 7.5 % - 1,713.58 = 686.42; limit 576.01; credit 500.00.
+      {"tax paid abroad, simplified", "66677788830",
+       FiguresDeclaration("66677788830", false,
+                          {MonthlyRecord("66677788830", "", 3, 0, 600000, 0, 0)},
+                          {simplified_summary}),
+       {{"I13_49", "6000.00"}, {"I13_26", "1262.43"}, {"I13_32", "500.00"},
+        {"I13_35", "500.00"}, {"I13_36", "762.43"}}},
+      // The same, complete: base 46,000.00, tax x 22.5 % - 7,633.51 = 2,716.49;
+      // without: 40,000.00 x 15 % - 4,257.57 = 1,742.43; limit 974.06.
+      {"tax paid abroad, complete", "77788899941",
+       FiguresDeclaration("77788899941", true,
+                          {MonthlyRecord("77788899941", "", 3, 0, 600000, 0, 0)},
+                          {complete_summary}),
+       {{"I13_49", "6000.00"}, {"I13_26", "2716.49"}, {"I13_32", "500.00"},
+        {"I13_35", "500.00"}, {"I13_36", "2216.49"}}},
+  };
+  Init();
+  std::string files;
+  for (const Case& c : cases) {
+    files += " '" + Source(c.cpf + "-IRPF-A-2020-2019-ORIGI.DEC", c.file) + "'";
+  }
+  Outcome imported = Batch("import " + Folders() + files);
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  for (const Case& c : cases) {
+    Outcome calc = Batch("calc " + Folders() + " " + c.cpf);
+    ASSERT_EQ(calc.rc, 0) << c.what << "\n" << calc.err;
+    for (const auto& [name, value] : c.figures) {
+      EXPECT_EQ(Figure(calc.out, name), value) << c.what << ": " << name;
+    }
+  }
+
+  // The hand-over and the printout carry the dependant's figures.
+  const std::string bin = folder_ + "/bin", irpf = folder_ + "/irpf";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+  WriteAll(bin + "/java", "#!/bin/sh\nf=\"$3\"\necho sealed > \"${f%.*}.conf\"\n");
+  ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
+  Outcome handed = Batch("handover " + Folders() + " --irpf '" + irpf + "' 12312312387", bin);
+  EXPECT_EQ(handed.rc, 0) << handed.err;
+  const std::string xml = ReadAll(irpf + "/12312312387/12312312387-0000000000.xml");
+  for (const char* t : {"carneLeaoDependentes=\"400,00\"", "rendPFEXTRecebidoDependentes=\"6.000,00\"",
+                        "saldoImpostoPagar=\"862,43\""}) {
+    EXPECT_NE(xml.find(t), std::string::npos) << t;
+  }
+  const std::string pdf = folder_ + "/figures.pdf";
+  Outcome printed = Batch("print " + Folders() + " --report 1 --pdf '" + pdf + "' 12312312387");
+  EXPECT_EQ(printed.rc, 0) << printed.err;
+  if (std::optional<std::string> text = PdfText(pdf, folder_)) {
+    for (const char* t : {"6.000,00", "400,00", "862,43"}) {
+      EXPECT_NE(text->find(t), std::string::npos) << t;
+    }
+  }
+
+  // The taxpayer left in typed-totals mode, then imported again with 7,000.00
+  // in March: the whole import puts him back in the mode that reads the lines.
+  SetNumber(data_ + "/IMP0120.DBF", "CAL_AUTO", 2);
+  const std::string again = FiguresDeclaration(
+      "12312312387", false,
+      {MonthlyRecord("12312312387", kDependant, 3, 700000, 100000, 20000, 40000)}, {}, kDependant);
+  imported = Batch("import " + Folders() + " --yes '" +
+                   Source("12312312387-IRPF-A-2020-2019-ORIGI.DEC", again) + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  Outcome calc = Batch("calc " + Folders() + " 12312312387");
+  ASSERT_EQ(calc.rc, 0) << calc.err;
+  EXPECT_EQ(Figure(calc.out, "I13_04"), "7000.00");
+  EXPECT_EQ(Figure(calc.out, "I13_08"), "48000.00");
+}
+
+// The name indexes were in an order no xBase engine keeps (accents folded
+// into their base letter): an office's other tools walked the banks' name
+// index with "BANCO CRÉDIT AGRICOLE" before "BANCO CREFISA" and missed their
+// seeks. An outside reader (Perl's XBase::Index) walks the index a fresh
+// installation builds in the national order.
+TEST_F(BatchTest, AnOutsideReaderWalksTheBanksNameIndexInTheNationalOrder) {
+  if (std::system("perl -MXBase::Index -e 1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no XBase::Index";
+  Init();
+  const std::string cmd =
+      "cd '" + inst_ + "' && perl -MXBase::Index -e '"
+      "my $i = XBase::Index->new(\"BANCOSB.CDX\", tag => \"BANCOSB\", type => \"char\") or die;"
+      " $i->prepare_select; while (my ($k, $v) = $i->fetch) { print \"$k\\n\" }'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> keys;
+  char line[512];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    std::string k(line);
+    while (!k.empty() && (k.back() == '\n' || k.back() == ' ')) k.pop_back();
+    keys.push_back(k);
+  }
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_GT(keys.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), core::NationalLess));
+  auto at = [&](const std::string& prefix) {
+    return std::find_if(keys.begin(), keys.end(),
+                        [&](const std::string& k) { return k.rfind(prefix, 0) == 0; }) -
+           keys.begin();
+  };
+  const auto crefisa = at("BANCO CREFISA"), credit = at("BANCO CR\x90" "DIT");
+  ASSERT_LT(credit, static_cast<long>(keys.size()));
+  EXPECT_LT(crefisa, credit);
+}
+
 TEST_F(BatchTest, PrintRendersTheDeclarationToPdf) {
   Init();
   const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
@@ -827,6 +1012,88 @@ TEST_F(BatchTest, HandoverSealedByTheStandInSealTool) {
   }
 }
 
+// Each seal of a hand-over started a Java machine of its own (two per
+// taxpayer: the document and the index), most of what a hand-over of a whole
+// folder took. A run now seals everything in one machine, through our
+// launcher beside the program; a document the seal tool refuses still fails
+// its taxpayer alone, and a program without the launcher beside it seals
+// each file with a Java of its own, as before.
+TEST_F(BatchTest, HandoverSealsTheWholeRunInOneJavaMachine) {
+  const std::string jar = SealStubJar();
+  const std::string launcher =
+      std::filesystem::path(program_).parent_path().string() + "/SealLauncher.jar";
+  if (access(jar.c_str(), R_OK) != 0 || access(launcher.c_str(), R_OK) != 0 ||
+      std::system("command -v java >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no stand-in seal tool, no launcher (" << launcher << ") or no java";
+  }
+  // The same program alone in a folder: no launcher beside it.
+  const std::string bare = folder_ + "/bare/dodu2020";
+  std::filesystem::create_directories(folder_ + "/bare");
+  std::filesystem::copy_file(program_, bare);
+
+  struct Case {
+    const char* what;
+    std::string program;
+    const char* mode;  // the stand-in's behaviour
+    int java_starts;
+    std::vector<bool> transferred;  // per taxpayer of the case
+  };
+  const std::vector<Case> cases = {
+      {"a run with the launcher", program_, "", 1, {true, true, true}},
+      // Java 17 lets the launcher catch the tool's exit: the machine goes on.
+      {"a document the tool refuses", program_, "fail:-SECOND-", 1, {true, false, true}},
+      {"a program without the launcher", bare, "", 6, {true, true, true}},
+  };
+  // Three taxpayers of their own per case: a declaration handed over asks
+  // before it goes again.
+  Init();
+  std::vector<std::vector<std::string>> cpfs(cases.size());
+  std::string files;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    for (int t = 0; t < 3; ++t) {
+      const std::string base = std::to_string(300000000 + 100 * static_cast<int>(c) + t);
+      const std::string cpf = base + *core::CpfDigits(base);
+      cpfs[c].push_back(cpf);
+      files += " '" + Source(cpf + "-IRPF-A-2020-2019-ORIGI.DEC",
+                             Declaration(cpf, "CONTRIBUINTE " + cpf, false, false)) + "'";
+    }
+  }
+  ASSERT_EQ(Batch("import " + Folders() + files).rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string irpf = folder_ + "/irpf" + std::to_string(++n);
+    ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+    std::filesystem::copy_file(jar, irpf + "/IHash.jar");
+    // The refused document is the second taxpayer's: its folder is renamed
+    // in the stand-in's eyes by the text it looks for.
+    std::string mode = c.mode;
+    if (mode == "fail:-SECOND-") mode = "fail:" + cpfs[n - 1][1];
+    const std::string starts = irpf + "/starts.log";
+    std::string named;
+    for (const std::string& cpf : cpfs[n - 1]) named += " " + cpf;
+    const std::string saved_program = program_;
+    program_ = c.program;
+    Outcome o = Batch("handover " + Folders() + " --irpf '" + irpf + "'" + named, "",
+                      "IHASH_STUB_MODE='" + mode + "' IHASH_STUB_STARTS='" + starts + "'");
+    program_ = saved_program;
+    std::string expected_out;
+    bool all = true;
+    for (size_t t = 0; t < 3; ++t) {
+      const std::string& cpf = cpfs[n - 1][t];
+      if (c.transferred[t]) expected_out += cpf + "\ttransferido\n";
+      all &= c.transferred[t];
+      const std::string conf = irpf + "/" + cpf + "/" + cpf + "-0000000000.conf";
+      EXPECT_EQ(std::filesystem::exists(conf), c.transferred[t]) << c.what << ": " << cpf;
+    }
+    EXPECT_EQ(o.rc, all ? 0 : 1) << c.what << "\n" << o.err;
+    EXPECT_EQ(o.out, expected_out) << c.what << "\n" << o.err;
+    const std::string started = ReadAll(starts);
+    EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), c.java_starts) << c.what;
+  }
+}
+
 // An Env over the real one whose opens of one table fail once a run has
 // loaded the declaration (its work copy exists): the save stops at that table
 // as when the disk or another station refuses it.
@@ -896,7 +1163,9 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("11144477735: o salvamento parou: "), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("tabelas salvas: 01 02 03 04; não salvas: 05 06 "), std::string::npos)
+  // One change: the tables before the refused one are not written either, and
+  // the report lists none of them as saved.
+  EXPECT_NE(err.str().find("tabelas salvas: -; não salvas: 01 02 03 04 05 06 "), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("rode o comando de novo"), std::string::npos) << err.str();
 
@@ -981,6 +1250,234 @@ TEST_F(BatchTest, AnImportCutShortIsCompletedByTheNextRun) {
   EXPECT_NE(listed.err.find(cpf + ": interrupted import completed"), std::string::npos) << listed.err;
   EXPECT_FALSE(std::filesystem::exists(log));
   EXPECT_EQ(TaxpayerTables(data_, cpf), new_tables);
+}
+
+// Fault: `batch calc --all` killed, or failing a write, left declarations with
+// some tables calculated and others not until another calc, and on a full disk
+// said "tabelas salvas: -" after writing every register record. Each save is
+// now one change under an intent log: the machine stops after N writes of the
+// run, or its Nth write fails, for N across the run, and once the next run
+// (another process) has started every taxpayer is wholly as imported or wholly
+// calculated; a failure says whether it was undone or will be completed.
+TEST_F(BatchTest, CalcKilledOrFailingAnywhereLeavesEveryDeclarationWhole) {
+  Init();
+  const std::vector<std::string> cpfs = {"11144477735", "22233344405"};
+  for (const std::string& cpf : cpfs) {
+    const std::string file = Source(cpf + ".DEC", RraDeclaration(cpf, "1", 5000000, 120, 20000));
+    Outcome o = Batch("import " + Folders() + " '" + file + "'");
+    ASSERT_EQ(o.rc, 0) << o.err;
+  }
+  const std::string saved = folder_ + "/saved";
+  for (const char* f : {"/inst", "/data"}) {
+    std::filesystem::create_directories(saved + f);
+    std::filesystem::copy(folder_ + f, saved + f, std::filesystem::copy_options::recursive);
+  }
+  auto restore = [&] {
+    for (const char* f : {"/inst", "/data"}) {
+      std::filesystem::remove_all(folder_ + f);
+      std::filesystem::copy(saved + f, folder_ + f, std::filesystem::copy_options::recursive);
+    }
+  };
+  // The register's working time follows the clock and its mark of an open
+  // declaration the station (a load cut short leaves it, for the recovery):
+  // neither is part of the declaration compared.
+  auto tables_of = [&](const std::string& cpf) {
+    auto tables = TaxpayerTables(data_, cpf);
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto reg = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+    if (!reg.ok()) return tables;
+    for (std::string& bytes : tables[9]) {
+      store::Record r((*reg)->shared_layout(), bytes);
+      (void)r.PutText("NUSUAT", "");
+      (void)r.PutNumber("TEM_USO", core::Decimal());
+      bytes = r.bytes();
+    }
+    return tables;
+  };
+  std::map<std::string, std::map<int, std::vector<std::string>>> imported, calculated;
+  for (const std::string& cpf : cpfs) imported[cpf] = tables_of(cpf);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  for (const std::string& cpf : cpfs) {
+    calculated[cpf] = tables_of(cpf);
+    ASSERT_NE(imported[cpf], calculated[cpf]) << cpf;
+  }
+
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
+  for (bool crash : {true, false}) {
+    bool finished = false;
+    for (int n = 0; !finished && n < 20000; n += 1 + n / 5) {
+      SCOPED_TRACE((crash ? "crash after write " : "failed write ") + std::to_string(n));
+      restore();
+      std::ostringstream out, err;
+      int rc = 0;
+      {
+        platform::FaultEnv faulty(*posix);
+        if (crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+        } else {
+          faulty.FailNth(platform::FaultEnv::Op::kWrite, n + 1);
+        }
+        rc = RunBatch(faulty, {"calc", "--installation", inst_, "--data", data_, "--all"}, out, err);
+        finished = crash ? !faulty.crashed() : faulty.failures() == 0;
+      }
+      if (was != nullptr) {
+        setenv("DIR2020", previous.c_str(), 1);
+      } else {
+        unsetenv("DIR2020");
+      }
+      if (finished) {
+        EXPECT_EQ(rc, 0) << err.str();
+      }
+      // A save is never reported with a table it did not write.
+      const std::string told = err.str();
+      EXPECT_EQ(told.find("tabelas salvas: 0"), std::string::npos) << told;
+
+      Outcome next = Batch("list " + Folders());
+      EXPECT_EQ(next.rc, 0) << next.err;
+      for (const std::string& cpf : cpfs) {
+        const auto now = tables_of(cpf);
+        const bool is_old = now == imported[cpf], is_new = now == calculated[cpf];
+        EXPECT_TRUE(is_old || is_new) << cpf << "\n" << told << next.err;
+        if (rc == 0) {
+          EXPECT_TRUE(is_new) << cpf;
+        }
+        // The taxpayer's own line says what became of its save.
+        const size_t at = told.find(cpf + ": o salvamento parou");
+        if (at == std::string::npos) continue;
+        const std::string line = told.substr(at, told.find('\n', at) - at);
+        if (line.find("desfeito: nada foi gravado") != std::string::npos) {
+          EXPECT_TRUE(is_old) << line;
+        }
+        if (line.find("completada no próximo início") != std::string::npos) {
+          EXPECT_TRUE(is_new) << line;
+        }
+      }
+    }
+    EXPECT_TRUE(finished);
+  }
+}
+
+// Every live record of every declaration table of `data`, by CPF and table.
+std::map<std::string, std::map<int, std::vector<std::string>>> EveryTaxpayersTables(
+    const std::string& data) {
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  std::map<std::string, std::map<int, std::vector<std::string>>> out;
+  for (const auto& e : std::filesystem::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != 11 || name.rfind("IMP", 0) != 0 || name.substr(7) != ".DBF") continue;
+    const int number = std::stoi(name.substr(3, 2));
+    auto t = store::Table::Open(*env, e.path().string(), store::Sharing::kShared);
+    if (!t.ok()) continue;
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted()) out[r->GetTrimmed("CPF").value_or("")][number].push_back(r->bytes());
+    }
+  }
+  return out;
+}
+
+// A batch import tells a taxpayer converted only once the group of
+// declarations holding it is durable (one sync for the group). Killed at a
+// random moment, an import of a thousand files leaves every taxpayer it
+// reported converted wholly imported once the next run has completed what the
+// journals decided, and every other taxpayer wholly imported or absent: the
+// same records, table by table, as an import of the same files run to its end.
+TEST_F(BatchTest, AnImportKilledAtRandomKeepsEveryTaxpayerItReportedConverted) {
+  constexpr int kFiles = 1000;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  Init();
+  std::string files;
+  std::vector<std::string> cpfs;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string base = std::to_string(400000000 + i);
+    const std::string cpf = base + *core::CpfDigits(base);
+    const std::string name = "CONTRIBUINTE " + std::to_string(i);
+    it::Rec header = it::Header(2020);
+    header.Put(22, cpf).Text(40, 53, name).Text(165, 10, "");
+    it::Rec id = it::Identification();
+    id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
+    std::vector<it::Rec> recs = {header, id};
+    if (i % 2 == 0) {
+      it::Rec payment("26", 156, cpf, ' ');
+      payment.Num(14, 2, 10).Text(35, 50, "CLINICA").Cents(106, 5000 + i);
+      recs.push_back(payment);
+    }
+    for (int a = 0; a <= i % 3; ++a) {
+      it::Rec asset("27", 1110, cpf, ' ');
+      asset.Num(14, 2, 11).Put(16, "0").Put(17, "105").Text(20, 512, "BEM " + std::to_string(a));
+      asset.Cents(532, 100 * a).Cents(545, 200 + i);
+      recs.push_back(asset);
+    }
+    it::Rec end = it::End();
+    end.Put(3, cpf);
+    recs.push_back(end);
+    cpfs.push_back(cpf);
+    files += " '" + Source(cpf + "-IRPF-A-2020-2019-ORIGI.DEC", it::File(recs)) + "'";
+  }
+  // The reference: the same files imported to the end into a folder of their own.
+  const std::string reference = folder_ + "/reference";
+  ASSERT_EQ(Batch("init --installation '" + inst_ + "' --data '" + reference + "'").rc, 0);
+  Outcome whole = Batch("import --installation '" + inst_ + "' --data '" + reference + "'" + files);
+  ASSERT_EQ(whole.rc, 0) << std::regex_replace(whole.out, std::regex("[0-9]+\tconvertido\n"), "");
+  const auto imported = EveryTaxpayersTables(reference);
+  ASSERT_EQ(imported.size(), cpfs.size());
+
+  // The run killed once it has told some taxpayers converted, a little later.
+  const std::string out = folder_ + "/killed.txt";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string cmd = "exec env -u DIR2020 -u TERMINAL -u DODU_REFDATA '" + program_ +
+                            "' batch import " + Folders() + files + " >'" + out + "' 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const size_t told = std::uniform_int_distribution<size_t>(0, kFiles * 3 / 4)(random);
+  int status = 0;
+  bool ended = false;
+  while (!ended) {
+    const std::string lines = ReadAll(out);
+    if (static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) >= told) break;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(1000);
+  }
+  if (!ended) {
+    usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  std::set<std::string> converted;
+  std::istringstream said(ReadAll(out));
+  for (std::string line; std::getline(said, line);) {
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    ASSERT_EQ(line.substr(tab + 1), "convertido") << line;
+    converted.insert(line.substr(0, tab));
+  }
+  SCOPED_TRACE(std::to_string(converted.size()) + " told converted before the kill");
+
+  // The next run completes what the journals decided.
+  Outcome listed = Batch("list " + Folders());
+  ASSERT_EQ(listed.rc, 0) << listed.err;
+  const auto after = EveryTaxpayersTables(data_);
+  int mixed = 0, lost = 0;
+  for (const std::string& cpf : cpfs) {
+    const auto found = after.find(cpf);
+    const bool absent = found == after.end();
+    const bool whole_new = !absent && found->second == imported.at(cpf);
+    if (!absent && !whole_new && ++mixed <= 3) ADD_FAILURE() << cpf << " is neither absent nor whole";
+    if (converted.count(cpf) && !whole_new && ++lost <= 3) ADD_FAILURE() << cpf << " was told converted";
+  }
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(lost, 0);
+  // No one else in the tables.
+  for (const auto& [cpf, tables] : after) {
+    EXPECT_TRUE(imported.count(cpf)) << "records of " << cpf;
+  }
 }
 
 // A missing declaration table was recreated empty and the loss saved by
@@ -1126,6 +1623,180 @@ TEST_F(BatchTest, CalcFollowsTheSpousesLastSave) {
   // The spouse's register is as the spouse's save left it.
   EXPECT_EQ(RegisterNumber("22233344405", "I13_20"), *core::Decimal::Parse("80000.00"));
   EXPECT_EQ(RegisterText("22233344405", "DIRCONJU"), "");
+}
+
+}  // namespace
+}  // namespace dodu::batch
+
+namespace dodu::batch {
+namespace {
+
+// A declaration with one company income of `income_cents`, `withheld_cents`
+// of it withheld: much withheld is a refund, nothing withheld a debt.
+std::string IncomeDeclaration(const std::string& cpf, const std::string& name,
+                              int64_t income_cents, int64_t withheld_cents) {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, name);
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
+  it::Rec r21("21", 170, cpf, '0');
+  r21.Put(14, "11222333000181").Text(28, 60, "EMPRESA").Cents(88, income_cents);
+  r21.Cents(127, withheld_cents).Put(140, "00000000");
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  return it::File({header, id, r21, end});
+}
+
+// Fault: an import over a calculated declaration kept the old calculation's
+// figures: `list` showed the old file's refund beside the new file's debt
+// until somebody ran calc. The import now calculates it again.
+TEST_F(BatchTest, ImportOverACalculatedDeclarationCalculatesItAgain) {
+  Init();
+  const std::string cpf = "11144477735";
+  const std::string refund = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                                    IncomeDeclaration(cpf, "ANA PEREIRA", 10000000, 3000000));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + refund + "'").rc, 0);
+  Outcome first = Batch("calc " + Folders() + " " + cpf);
+  ASSERT_EQ(first.rc, 0) << first.err;
+  ASSERT_LT(FigureNumber(first.out, "IMPPGRE"), core::Decimal()) << first.out;
+
+  std::filesystem::create_directory(folder_ + "/src2");
+  const std::string debt = folder_ + "/src2/11144477735-IRPF-A-2020-2019-RETIF.DEC";
+  WriteAll(debt, IncomeDeclaration(cpf, "ANA PEREIRA", 10000000, 0));
+  Outcome imported = Batch("import " + Folders() + " '" + debt + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  EXPECT_EQ(imported.out, cpf + "\tconvertido\n");
+
+  // What list shows right after the import is what a calc finds.
+  const core::Decimal listed = RegisterNumber(cpf, "IMPPGRE");
+  EXPECT_GT(listed, core::Decimal());
+  Outcome again = Batch("calc " + Folders() + " " + cpf);
+  ASSERT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(listed, FigureNumber(again.out, "IMPPGRE")) << again.out;
+  EXPECT_NE(Batch("list " + Folders()).out.find(cpf + "\tANA PEREIRA\t1\t" + Figure(again.out, "IMPPGRE")),
+            std::string::npos);
+}
+
+// Fault: the PDF was written through a rename over whatever had the name, so
+// a device node (or a link, or a FIFO) was replaced by the PDF. Only a
+// regular file is replaced now; anything else is refused and left as it was.
+TEST_F(BatchTest, PrintReplacesOnlyARegularFile) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  const std::string elsewhere = folder_ + "/elsewhere.txt";
+  WriteAll(elsewhere, "not a PDF");
+  ASSERT_EQ(mkdir((folder_ + "/folder.pdf").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (folder_ + "/link.pdf").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder_ + "/fifo.pdf").c_str(), 0644), 0);
+  struct Case {
+    std::string name, expected;
+  };
+  std::vector<Case> cases = {{"folder.pdf", "é uma pasta"},
+                             {"link.pdf", "é um link"},
+                             {"fifo.pdf", "é um dispositivo ou outro arquivo especial"}};
+  // A device node of our own (the null device's numbers), where nodes can be made.
+  if (mknod((folder_ + "/device.pdf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    cases.push_back({"device.pdf", "é um dispositivo ou outro arquivo especial"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder_ + "/" + c.name;
+    struct stat before {};
+    ASSERT_EQ(lstat(target.c_str(), &before), 0);
+    Outcome o = Batch("print " + Folders() + " --report 1 --pdf '" + target + "' --all");
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find(c.expected), std::string::npos) << o.err;
+    struct stat after {};
+    ASSERT_EQ(lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+  EXPECT_EQ(ReadAll(elsewhere), "not a PDF");
+  // A regular file is replaced.
+  WriteAll(folder_ + "/old.pdf", "old");
+  Outcome replaced = Batch("print " + Folders() + " --report 1 --pdf '" + folder_ + "/old.pdf' --all");
+  EXPECT_EQ(replaced.rc, 0) << replaced.err;
+  EXPECT_EQ(ReadAll(folder_ + "/old.pdf").rfind("%PDF", 0), 0u);
+}
+
+// Fault: any folder served as an installation or a data folder: `batch list
+// --data /` created 45 files there. Only init makes them; the other verbs
+// refuse a folder without the settings table or the register, writing nothing.
+TEST_F(BatchTest, VerbsButInitRefuseFoldersThatAreNoInstallationOrData) {
+  Init();
+  const std::string empty = folder_ + "/empty";
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  const std::string tail_of[] = {"list", "reindex", "calc --all", "import '" + a + "'",
+                                 "print --report 1 --pdf '" + folder_ + "/x.pdf' --all",
+                                 "handover --irpf '" + folder_ + "' --all"};
+  for (const std::string& verb : tail_of) {
+    const std::string name = verb.substr(0, verb.find(' '));
+    const std::string rest = verb.size() > name.size() ? verb.substr(name.size()) : "";
+    for (bool data : {true, false}) {
+      SCOPED_TRACE(verb + (data ? " --data" : " --installation"));
+      const std::string folders = data ? "--installation '" + inst_ + "' --data '" + empty + "'"
+                                       : "--installation '" + empty + "' --data '" + data_ + "'";
+      Outcome o = Batch(name + " " + folders + rest);
+      EXPECT_EQ(o.rc, 1);
+      EXPECT_NE(o.err.find(data ? "não é uma pasta de dados" : "não é uma pasta de instalação"),
+                std::string::npos)
+          << o.err;
+      EXPECT_TRUE(std::filesystem::is_empty(empty)) << "written into " << empty;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/x.pdf"));
+}
+
+// Fault: a relative --data was kept as typed and in capitals ("dbg/d" became
+// "DBG/D"), so no later run from another folder found it. Folders are kept
+// whole, in the case they have on disk.
+TEST_F(BatchTest, RelativeFoldersAreKeptWholeInTheirCaseOnDisk) {
+  const std::string run_in = "cd '" + folder_ + "' && ";
+  const std::string prog = "env -u DIR2020 -u TERMINAL -u DODU_REFDATA HOME='" + folder_ + "' '" +
+                           program_ + "' batch ";
+  ASSERT_EQ(std::system((run_in + prog + "init --installation inst --data Dbg/d >/dev/null").c_str()), 0);
+  // Named in another case, from a folder below.
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(std::system(("cd '" + folder_ + "/sub' && " + prog +
+                         "list --installation ../inst --data ../dbg/D >/dev/null")
+                            .c_str()),
+            0);
+  std::vector<std::string> folders;
+  {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto list = store::Table::Open(*env, inst_ + "/DIRET99.DBF", store::Sharing::kShared);
+    ASSERT_TRUE(list.ok()) << list.status().ToString();
+    for (uint32_t n = 1; n <= (*list)->record_count(); ++n) {
+      auto r = (*list)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted()) folders.push_back(r->GetTrimmed("DIRETOR").value_or(""));
+    }
+  }
+  // The system's own form of the whole path ("C:" is the root), in the case on disk.
+  std::string system = "C:" + folder_ + "/Dbg/d";
+  std::replace(system.begin(), system.end(), '/', '\\');
+  EXPECT_NE(std::find(folders.begin(), folders.end(), system), folders.end())
+      << ::testing::PrintToString(folders);
+  // And a run from anywhere finds it.
+  Outcome from_here = Batch("list --installation '" + inst_ + "' --data '" + folder_ + "/Dbg/d'");
+  EXPECT_EQ(from_here.rc, 0) << from_here.err;
+}
+
+// Fault: list printed the register and answered 0 in a folder that had lost
+// a declaration table.
+TEST_F(BatchTest, ListFailsWhenADeclarationTableIsMissing) {
+  Init();
+  const std::string a = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
+                               Declaration("11144477735", "ANA PEREIRA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  ASSERT_EQ(Batch("list " + Folders()).rc, 0);
+  std::filesystem::remove(data_ + "/IMP0520.DBF");
+  Outcome o = Batch("list " + Folders());
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_NE(o.err.find("Falta o arquivo IMP0520.DBF na pasta de dados"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -23,9 +23,29 @@ TEST(Collation, NamesRunAsABrazilianReaderExpects) {
       {"ZACARIAS", "ÓLEO", "AMPARO", "ÁGUAS DA PRATA", "AMÉRICO BRASILIENSE", "ÉDEN", "ADAMANTINA",
        "CAÇAPAVA", "CACHOEIRA", "SÃO PAULO", "SANTOS", "ITAPEVA", "ÍNDIA"});
   std::sort(names.begin(), names.end(), NationalLess);
-  EXPECT_EQ(names, Cp850All({"ADAMANTINA", "ÁGUAS DA PRATA", "AMÉRICO BRASILIENSE", "AMPARO",
-                             "CAÇAPAVA", "CACHOEIRA", "ÉDEN", "ÍNDIA", "ITAPEVA", "ÓLEO", "SANTOS",
+  EXPECT_EQ(names, Cp850All({"ADAMANTINA", "AMÉRICO BRASILIENSE", "AMPARO", "ÁGUAS DA PRATA",
+                             "CACHOEIRA", "CAÇAPAVA", "ÉDEN", "ITAPEVA", "ÍNDIA", "ÓLEO", "SANTOS",
                              "SÃO PAULO", "ZACARIAS"}));
+}
+
+// Accents folded into their base letters at the first level was an order no
+// xBase engine keeps: an outside tool walking the banks' name index found
+// "BANCO CRÉDIT AGRICOLE" before "Banco Crefisa" and missed its seeks. The
+// order is the one the office's other tools read with the Portuguese code
+// page 850: each accented letter a letter of its own right after its base
+// letter, the capitals before the small letters.
+TEST(Collation, RunsAsTheOutsideEnginesPortugueseOrder) {
+  const std::vector<std::string> expected = Cp850All(
+      {"ACZ", "AÇO", "ADA", "AGUA", "AGUAS", "AMÉRICO", "AMPARO", "ANZOL", "ÁGUAS", "ÂNGELO",
+       "BANCO DA AMAZONIA", "BANCO DA AMAZOZ", "BANCO DA AMAZÔNIA", "CA", "CREFISA", "CRÉDIT", "CZ",
+       "ÇA", "EZ", "Ea", "ÉA", "ZEBRA", "ea", "éa"});
+  std::vector<std::string> names(expected.rbegin(), expected.rend());
+  std::rotate(names.begin(), names.begin() + 7, names.end());
+  std::sort(names.begin(), names.end(), NationalLess);
+  EXPECT_EQ(names, expected);
+  for (size_t i = 1; i < expected.size(); ++i) {
+    EXPECT_LT(Cp850SortKey(expected[i - 1]), Cp850SortKey(expected[i])) << "the sort keys agree";
+  }
 }
 
 TEST(Collation, Comparisons) {
@@ -38,11 +58,15 @@ TEST(Collation, Comparisons) {
       {"JOSE", "JOSÉ", -1},      // equal letters: the plain one first
       {"JOSÉ", "JOSE", 1},       //
       {"JOSÉ", "JOSÉ", 0},       //
-      {"JOSÉ A", "JOSE B", -1},  // the letters decide before the accents
+      {"JOSÉ A", "JOSE B", 1},   // É is a letter of its own, after E
       {"ANA", "ANAS", -1},       // a prefix first
-      {"ação", "acao", 1},       // lower case folds to lower case
-      {"Ação", "ação", -1},      // case is not folded: bytes decide
+      {"ação", "acao", 1},       // ç right after c
+      {"Ação", "ação", -1},      // the capitals first
+      {"Zz", "a", -1},           //
+      {"Z[", "Za", -1},          // a sign between Z and a sorts between them
+      {"z", "{", -1},            // and one after z after them
       {"123", "124", -1},        // digits as bytes
+      {"1", "A", -1},            // before the letters
   };
   for (const Case& c : cases) {
     const int got = CompareNational(Cp850(c.a), Cp850(c.b));

@@ -48,7 +48,30 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"111444", false, false, {"ATENÇÃO! CPF está incompleto."}},
         // Regression: letters were read as zeros, so "abcdefghi00" passed.
         ValidationCase{"abcdefghi00", false, false, {"ATENÇÃO! CPF está incompleto."}},
-        ValidationCase{"11144477735  ", false, true, {}}));
+        ValidationCase{"11144477735  ", false, true, {}},
+        // Regression: one digit repeated passes the digits' rule and was taken.
+        ValidationCase{"00000000000", false, false, {"ATENÇÃO! CPF 000.000.000-00 está incorreto. "}},
+        ValidationCase{"11111111111", true, false, {"ATENÇÃO! CPF 111.111.111-11 está incorreto. "}},
+        ValidationCase{"99999999999", false, false, {"ATENÇÃO! CPF 999.999.999-99 está incorreto. "}}));
+
+// Regression: 000.000.000-00 and 111.111.111-11 were valid CPFs to every check.
+TEST(IsValidCpf, DigitsFormAndRepeatedDigits) {
+  struct Case {
+    const char* cpf;
+    bool valid;
+  };
+  for (const Case& c : std::vector<Case>{{"22222222303", true},
+                                         {"11144477735", true},
+                                         {"11144477736", false},
+                                         {"00000000000", false},
+                                         {"11111111111", false},
+                                         {"55555555555", false},
+                                         {"2222222230", false},
+                                         {"222222223033", false},
+                                         {"2222222230a", false}}) {
+    EXPECT_EQ(IsValidCpf(c.cpf), c.valid) << c.cpf;
+  }
+}
 
 TEST(ValCpf, SelectionMode) {
   platform::RecordingSink sink;
@@ -269,6 +292,24 @@ TEST(Punctuation, ContaPontoPoePontoTiraPonto) {
   EXPECT_EQ(TiraPonto(" 111.444.777-35  "), "11144477735");
   EXPECT_EQ(TiraPonto("11.222.333/0001-81"), "11222333000181");
   EXPECT_EQ(TiraPonto("abc"), "");
+}
+
+// An 8-digit phone went through the 9-digit mask and came out "33334-444".
+TEST(Punctuation, PhonesAsReadAloud) {
+  struct Case {
+    const char* number;
+    const char* area;
+    const char* out;
+  } cases[] = {
+      {"33334444 ", "", "3333-4444"},
+      {"944445555", "", "94444-5555"},
+      {"44445555", "11", "(11) 4444-5555"},
+      {"44445555", "011 ", "(11) 4444-5555"},  // the old long-distance zero
+      {"4444-5555", " 21", "(21) 4444-5555"},  // typed punctuated
+      {"1234", "", "1234"},
+      {"         ", "11", ""},  // no number, no area code alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatPhone(c.number, c.area), c.out) << c.number;
 }
 
 }  // namespace

@@ -123,6 +123,50 @@ TEST(BelowMinimumTest, DecidedOnTheTotal) {
   }
 }
 
+// Fault: a quota of 617,82 whose charges could not be computed (the SELIC
+// month of a later payment date not published yet) kept the total 0,00, and
+// its slip said "VALOR INFERIOR R$ 10,00 - NAO PAGAR". Every kind, above and
+// below 10,00, with the total computed or not.
+TEST(BelowMinimumTest, PrincipalCountsUntilTheTotalIsKnown) {
+  const Kind kinds[] = {Kind::kQuota,          Kind::kCarneLeao,       Kind::kCapitalGain,
+                        Kind::kVariableIncome, Kind::kInvestmentFund,  Kind::kLateFilingFine,
+                        Kind::kChildrenFund,   Kind::kForeignCash,     Kind::kFree,
+                        Kind::kElderlyFund};
+  struct Case {
+    const char* principal;
+    bool total_known;
+    bool below;
+  } cases[] = {
+      {"617.82", false, false}, {"617.82", true, false}, {"10.00", false, false},
+      {"9.99", false, true},    {"9.99", true, true},
+  };
+  for (Kind kind : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " " + c.principal +
+                   (c.total_known ? " computed" : " not computed"));
+      Darf d;
+      d.kind = kind;
+      d.principal = Dec(c.principal);
+      if (c.total_known) d.total = d.principal;
+      EXPECT_EQ(BelowMinimum(d), c.below);
+    }
+  }
+}
+
+// The slip of a quota whose SELIC month is missing: CALCJU fails, the texts
+// still judge the quota by its principal.
+TEST(BelowMinimumTest, QuotaWithoutItsSelicMonthIsNotMarkedNotToPay) {
+  core::VariableMap vars = testing::DeclarationVars();
+  vars.SetNumber("I13_37", Dec("617.82"));
+  const DarfSources src = testing::Sources(vars);
+  Darf d = testing::HolderDarf(Kind::kQuota, D(2021, 3, 31));
+  ASSERT_TRUE(BusImpo(d, src, Mode::kSilent).found);
+  EXPECT_FALSE(CalcJu(d, testing::Selic2020(), testing::Today()).ok());
+  Preenche(d, src);
+  EXPECT_FALSE(BelowMinimum(d));
+  EXPECT_EQ(d.lines[2].find("VALOR INFERIOR"), std::string::npos) << d.lines[2];
+}
+
 TEST(LateFilingFineTest, MinimumCapAndMonths) {
   struct Case {
     Decimal tax_due;

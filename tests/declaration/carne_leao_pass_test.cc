@@ -79,7 +79,42 @@ TEST_F(LeaoPassTest, LoadingRebuildsTheMonthTableFromTheLines) {
   EXPECT_EQ(Var("I13_03"), "3000");
   // SO_REC false (as the declaration record holds it): the larger of paid and due.
   EXPECT_EQ(Var("I13_29"), "100");
-  EXPECT_EQ(CarneRows(), 1u) << "the dependant's lines wait for the dependant's own table";
+  EXPECT_EQ(CarneRows(), 1u) << "a CPF that is no dependant gets no table";
+}
+
+// Fault: only the table of the person the grid holds (the titular, after
+// loading) was recomputed, so a dependant's lines that no screen had opened
+// (an import's) never reached lines 04, 50 and 30, while his social security
+// was deducted. Every person with lines gets his table; one left with no
+// lines behind it goes.
+TEST_F(LeaoPassTest, EveryPersonWithLinesGetsHisTable) {
+  const std::string dependant = "98765432100";
+  Declaration(1);
+  Put(st, 3, kCpfA, {{"NOMEDEPEN", "BIA"}, {"CODIDEPEN", "11"}, {"CPFDEPEN", dependant}});
+  auto dep_line = [&](const char* kind, const char* march) {
+    Line({{"I1_1", kind}, {"I1_11", "N"}, {"I1_8", dependant}, {"I1_4", march}, {"I1_403", march}});
+  };
+  dep_line("F", "5000");
+  dep_line("E", "1000");
+  dep_line("P", "200");
+  dep_line("I", "400");
+  Put(st, 12, kCpfA, {{"I2_101", "50"}, {"I2_113", "50"}});  // the titular's, no lines behind it
+  Load();
+  ASSERT_EQ(CarneRows(), 1u) << "the titular's row went, the dependant's came";
+  auto t = ReadCarneTable(*session->WorkCopy(12));
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t->rows[0].cpfdepen, dependant);
+  EXPECT_EQ(Carne("I2_103"), "5000");
+  EXPECT_EQ(Carne("I2_203"), "1000");
+  EXPECT_EQ(Carne("I2_403"), "200");
+  // Base 5,800.00: 27.5 % less 869.36.
+  EXPECT_EQ(Carne("I2_603"), "725.64");
+  EXPECT_EQ(Var("I13_03"), "0");
+  EXPECT_EQ(Var("I13_04"), "5000");
+  EXPECT_EQ(Var("I13_50"), "1000");
+  EXPECT_EQ(Var("CARNEDEPEN"), "200");
+  // SO_REC false (as the declaration record holds it): the larger of paid and due.
+  EXPECT_EQ(Var("I13_30"), "725.64");
 }
 
 TEST_F(LeaoPassTest, TotalsPassRebuildsOnlyTheYearRow) {

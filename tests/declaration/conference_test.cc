@@ -134,7 +134,7 @@ TEST_F(ConferenceTest, MainMenuReplacesTheTaxpayersFindingsAndKeepsHisNotes) {
   EXPECT_EQ(ConfLiveOf(Table11(), kCpfA), expected);
   EXPECT_EQ(r->counts, (ConferenceCounts{2, 0, 0, 2}));
   EXPECT_EQ(shown.status.back(),
-            "Conferido.  Resultado =======>       2        0          0");
+            "Conferido.  Resultado =======>      Erro  2  Perigo  0  Atenção  0");
   EXPECT_TRUE(shown.messages.empty());  // the main menu's list shows them
 }
 
@@ -318,11 +318,13 @@ TEST(ResultMessageTest, ByModeAndSeverities) {
   }
 }
 
+// The final line showed the counts bare ("12  3  0"), their headings gone
+// with the line that had them: they now carry them.
 TEST(StatusLineTest, StageAtColumn15AndCountsUnderTheirHeadings) {
   EXPECT_EQ(CheckingStatusLine(housekeeping::Stage::kIncome),
             "Conferindo !! Rendimentos           Erro     Perigo     Atenção");
   EXPECT_EQ(CheckedStatusLine({12, 3, 0, 15}),
-            "Conferido.  Resultado =======>      12        3          0");
+            "Conferido.  Resultado =======>      Erro 12  Perigo  3  Atenção  0");
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // A declaration's save cut short at every injected point, a station killed
 // while a declaration is open, and two stations saving different taxpayers of
-// one folder at the same time.
+// one folder at the same time; the deletion and the recall of declarations
+// killed or failing at every write.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
+#include "core/codepage.h"
 #include "platform/fault_env.h"
 #include "platform/memory_env.h"
+#include "declaration/removal.h"
 #include "declaration/session.h"
 #include "declaration/testutil.h"
+#include "import/apply.h"
 
 namespace dodu::declaration {
 namespace {
@@ -46,12 +51,58 @@ void LoadAndEdit(declaration::DeclarationSession& s) {
   s.vars().SetNumber("I2_105", Decimal::FromInt(321));
 }
 
+// What the start of any station runs first: the changes cut short completed,
+// here at terminal 02 (not the terminal that was saving).
+void NextStart(platform::Env& env) {
+  SessionStation other(env, "", "02");
+  Result<std::vector<std::string>> done = import::RecoverInterruptedImports(other.ctx, other.areas);
+  other.areas.CloseAll();
+  EXPECT_TRUE(done.ok()) << done.status().ToString();
+}
+
+// A failed change's message says what became of it.
+enum class Told { kUndone, kLater, kNothing };
+Told WhatWasTold(const Status& st) {
+  const std::string m = core::Cp850ToUtf8(st.message());
+  if (m.find("desfeito: nada foi gravado") != std::string::npos) return Told::kUndone;
+  if (m.find("será completada no próximo início") != std::string::npos) return Told::kLater;
+  return Told::kNothing;
+}
+
+enum class Fault { kCrash, kFailedWrite, kFailedSync };
+const char* FaultName(Fault f) {
+  return f == Fault::kCrash ? "crash after write " : f == Fault::kFailedWrite ? "failed write " : "failed sync ";
+}
+
+void Inject(platform::FaultEnv& faulty, Fault f, int n) {
+  switch (f) {
+    case Fault::kCrash:
+      faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+      break;
+    case Fault::kFailedWrite:
+      faulty.FailNth(platform::FaultEnv::Op::kWrite, n + 1);
+      break;
+    case Fault::kFailedSync:
+      faulty.FailNth(platform::FaultEnv::Op::kSync, n + 1);
+      break;
+  }
+}
+
+bool Injected(const platform::FaultEnv& faulty, Fault f) {
+  return f == Fault::kCrash ? faulty.crashed() : faulty.failures() > 0;
+}
+
 // Fault: the assets renumbered line by line in the work copy, cut short and
 // renumbered again by the recovery's save, came out in another order.
-// The machine stops after N writes of a final save, for N across the whole
-// save: every shared table then holds A's old records or its new ones, B's are
-// untouched, and the register still offers the recovery unless the save got
-// to its end.
+// Fault: a save killed between two tables left some tables with the old
+// declaration and others with the new one until the same terminal reopened
+// the taxpayer; a write that failed half-way left them so too, and the report
+// listed as saved the tables written before it.
+// The machine stops after N writes of a final save, or its Nth write or sync
+// fails, for N across the whole save: once any other station has started,
+// every shared table holds A's old records or every one its new ones, B's are
+// untouched, the register offers the recovery exactly when the old ones
+// stayed, and a failure says whether it was undone or will be completed.
 TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
   Versions old_a, new_a, b;
   {
@@ -68,54 +119,197 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
   }
   ASSERT_NE(old_a[4], new_a[4]);
   ASSERT_NE(old_a[5], new_a[5]);
-  bool finished = false;
-  int points = 0;
-  for (int n = 0; !finished && n < 5000; n += 1 + n / 8) {
-    SCOPED_TRACE("crash after " + std::to_string(n) + " writes");
-    ++points;
-    platform::MemoryEnv mem;
-    MakeFolders(mem, "");
-    TwoTaxpayers(mem, "");
-    {
-      platform::FaultEnv faulty(mem);
-      SessionStation st(faulty, "");
-      auto s = st.Session();
-      LoadAndEdit(*s);
-      faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
-      const bool ok = s->SaveAll(declaration::SaveMode::kFinal).ok();
-      finished = !faulty.crashed();
-      EXPECT_EQ(ok, finished);
-      st.areas.CloseAll();
-    }
-    Versions after = TaxpayerTables(mem, kCpfA);
-    for (int t : kSaved) {
-      EXPECT_TRUE(after[t] == old_a[t] || after[t] == new_a[t]) << "table " << t;
-    }
-    EXPECT_EQ(TaxpayerTables(mem, kCpfB), b);
-    ASSERT_EQ(after[9].size(), 1u);
-    SessionStation st(mem, "");
-    auto reg = store::Table::Open(mem, "/data/IMP0920.DBF", store::Sharing::kShared);
-    ASSERT_TRUE(reg.ok());
-    store::Record r((*reg)->shared_layout(), after[9][0]);
-    if (!finished) {
-      // Still marked: the next selection offers the recovery, which works and
-      // whose save completes the replacement.
-      EXPECT_EQ(*r.GetText("NUSUAT"), "01");
+  // The register as loaded (NUSUAT "01") and as saved, for the comparison.
+  auto without_register = [](Versions v) {
+    v.erase(9);
+    return v;
+  };
+  for (Fault fault : {Fault::kCrash, Fault::kFailedWrite, Fault::kFailedSync}) {
+    bool finished = false;
+    int points = 0;
+    for (int n = 0; !finished && n < 5000; n += fault == Fault::kCrash ? 1 + n / 8 : 1 + n / 4) {
+      SCOPED_TRACE(FaultName(fault) + std::to_string(n));
+      ++points;
+      platform::MemoryEnv mem;
+      MakeFolders(mem, "");
+      TwoTaxpayers(mem, "");
+      declaration::SaveReport rep;
+      {
+        platform::FaultEnv faulty(mem);
+        SessionStation st(faulty, "");
+        auto s = st.Session();
+        LoadAndEdit(*s);
+        Inject(faulty, fault, n);
+        rep = s->SaveAll(declaration::SaveMode::kFinal);
+        finished = !Injected(faulty, fault);
+        if (finished) {
+          EXPECT_TRUE(rep.ok()) << rep.status.ToString();
+        }
+        st.areas.CloseAll();
+      }
+      NextStart(mem);
+      Versions after = TaxpayerTables(mem, kCpfA);
+      const bool is_old = without_register(after) == without_register(old_a);
+      const bool is_new = without_register(after) == without_register(new_a);
+      EXPECT_TRUE(is_old || is_new);
+      EXPECT_EQ(TaxpayerTables(mem, kCpfB), b);
+      if (!rep.ok() && fault != Fault::kCrash) {
+        const Told told = WhatWasTold(rep.status);
+        if (told == Told::kUndone) {
+          EXPECT_TRUE(is_old);
+        }
+        if (told == Told::kLater) {
+          EXPECT_TRUE(is_new);
+        }
+        if (told == Told::kNothing) {
+          EXPECT_TRUE(is_old) << rep.status.ToString();
+        }
+      }
+      if (rep.ok()) {
+        EXPECT_TRUE(is_new);
+      }
+      // Nothing is listed as saved that the disk did not take (a failure
+      // after the tables, of the usage log, lists them all).
+      if (!rep.saved.empty() || rep.register_saved) {
+        EXPECT_TRUE(is_new) << rep.status.ToString();
+      }
+      ASSERT_EQ(after[9].size(), 1u);
+      SessionStation st(mem, "");
+      auto reg = store::Table::Open(mem, "/data/IMP0920.DBF", store::Sharing::kShared);
+      ASSERT_TRUE(reg.ok());
+      store::Record r((*reg)->shared_layout(), after[9][0]);
       reg->reset();
+      if (is_new) {
+        EXPECT_EQ(*r.GetText("NUSUAT"), "  ");
+        continue;
+      }
+      // Still marked: the next selection offers the recovery, which works and
+      // whose save saves the edit.
+      EXPECT_EQ(*r.GetText("NUSUAT"), "01");
       if (declaration::RecoveryFilesExist(st.ctx, kCpfA)) {
         auto s = st.Session();
         ASSERT_TRUE(s->Load({declaration::LoadKind::kRecovery, kCpfA, "ANA", 11}).ok());
-        declaration::SaveReport rep = s->SaveAll(declaration::SaveMode::kFinal);
-        ASSERT_TRUE(rep.ok()) << rep.status.ToString();
+        declaration::SaveReport again = s->SaveAll(declaration::SaveMode::kFinal);
+        ASSERT_TRUE(again.ok()) << again.status.ToString();
         Versions done = TaxpayerTables(mem, kCpfA);
         for (int t : kSaved) EXPECT_EQ(done[t], new_a[t]) << "table " << t;
       }
-    } else {
-      EXPECT_EQ(*r.GetText("NUSUAT"), "  ");
+    }
+    EXPECT_TRUE(finished);
+    if (fault == Fault::kCrash) {
+      EXPECT_GT(points, 20);
     }
   }
-  EXPECT_TRUE(finished);
-  EXPECT_GT(points, 20);
+}
+
+// Every record of `cpf` in tables 01 to 21, deleted ones too (their flag shows).
+Versions WholeDeclaration(platform::Env& env, const std::string& cpf) {
+  Versions v;
+  for (int n = 1; n <= 21; ++n) v[n] = RecordsOf(env, "/data", n, cpf, true);
+  return v;
+}
+
+// Taxpayers A and B with rural activity and a record in every table.
+void RuralTaxpayers(platform::Env& env) {
+  SessionStation s(env, "");
+  for (const auto& [cpf, name] : {std::pair{kCpfA, "ANA"}, std::pair{kCpfB, "BRUNO"}}) {
+    Put(s, 9, cpf, {{"NOMECONTR", name}, {"TEMRURAL", "S"}, {"ATV_BRASIL", "S"}});
+    for (int n = 1; n <= 21; ++n) {
+      if (n != 9) Put(s, n, cpf, {});
+    }
+  }
+}
+
+struct RemovalCase {
+  const char* what;
+  bool deleted_first;  // A and B deleted before the run (the recall's start)
+  std::function<Status(SessionStation&)> run;
+};
+
+// Fault: deleting several declarations, or recalling them, killed between
+// two tables or failing on a write, left taxpayers with some tables deleted
+// and others live; nothing repaired them. Each run is now one change: after
+// the next start of any station A and B are both as they were or both
+// changed, and a failure says whether it was undone or will be completed.
+TEST(DeclarationCrashTest, DeletionAndRecallCutShortAnywhereLeaveEveryTaxpayerWhole) {
+  auto remove = [](std::vector<std::string> cpfs, RemovalScope scope) {
+    return [cpfs, scope](SessionStation& st) {
+      return RemoveTaxpayers(st.ctx, st.areas, cpfs, scope).status();
+    };
+  };
+  const std::vector<RemovalCase> cases = {
+      {"several deleted", false, remove({kCpfA, kCpfB}, RemovalScope::kDeclaration)},
+      {"one deleted", false, remove({kCpfA}, RemovalScope::kDeclaration)},
+      {"rural data of both deleted", false, remove({kCpfA, kCpfB}, RemovalScope::kRuralData)},
+      {"both recalled", true, [](SessionStation& st) {
+         testing::AnsweringPrompts yes;
+         yes.answers = {true};
+         return RecoverDeclarations(st.ctx, st.areas, yes, "").status();
+       }},
+  };
+  for (const RemovalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto seed = [&](platform::MemoryEnv& mem) {
+      MakeFolders(mem, "");
+      RuralTaxpayers(mem);
+      if (c.deleted_first) {
+        SessionStation st(mem, "");
+        ASSERT_TRUE(RemoveTaxpayers(st.ctx, st.areas, {kCpfA, kCpfB}, RemovalScope::kDeclaration).ok());
+        st.areas.CloseAll();
+      }
+    };
+    Versions old_a, old_b, new_a, new_b;
+    {
+      platform::MemoryEnv mem;
+      seed(mem);
+      old_a = WholeDeclaration(mem, kCpfA);
+      old_b = WholeDeclaration(mem, kCpfB);
+      SessionStation st(mem, "");
+      ASSERT_TRUE(c.run(st).ok());
+      st.areas.CloseAll();
+      new_a = WholeDeclaration(mem, kCpfA);
+      new_b = WholeDeclaration(mem, kCpfB);
+    }
+    ASSERT_NE(old_a, new_a);
+    for (Fault fault : {Fault::kCrash, Fault::kFailedWrite}) {
+      bool finished = false;
+      for (int n = 0; !finished && n < 2000; n += fault == Fault::kCrash ? 1 : 1 + n / 4) {
+        SCOPED_TRACE(FaultName(fault) + std::to_string(n));
+        platform::MemoryEnv mem;
+        seed(mem);
+        Status result;
+        {
+          platform::FaultEnv faulty(mem);
+          SessionStation st(faulty, "");
+          Inject(faulty, fault, n);
+          result = c.run(st);
+          finished = !Injected(faulty, fault);
+          st.areas.CloseAll();
+        }
+        if (finished) {
+          EXPECT_TRUE(result.ok()) << result.ToString();
+        }
+        NextStart(mem);
+        const Versions a = WholeDeclaration(mem, kCpfA), b = WholeDeclaration(mem, kCpfB);
+        const bool is_old = a == old_a && b == old_b;
+        const bool is_new = a == new_a && b == new_b;
+        ASSERT_TRUE(is_old || is_new) << result.ToString();
+        if (result.ok()) {
+          EXPECT_TRUE(is_new);
+        }
+        if (!result.ok() && fault != Fault::kCrash) {
+          const Told told = WhatWasTold(result);
+          if (told == Told::kLater) {
+            EXPECT_TRUE(is_new);
+          }
+          if (told != Told::kLater) {
+            EXPECT_TRUE(is_old) << result.ToString();
+          }
+        }
+      }
+      EXPECT_TRUE(finished);
+    }
+  }
 }
 
 std::string TempRoot() {

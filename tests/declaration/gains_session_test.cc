@@ -59,15 +59,15 @@ TEST_F(GainSessionTest, LoadRebuildsTheGainFiguresFromTheWorkCopies) {
   const core::Variables& v = s->vars();
   // The hand-computed figures of the six gains (tests/gains/totals_test.cc).
   const std::pair<const char*, const char*> figures[] = {
-      {"I3_04GCPVC", "20000"},     {"I3_04UNICC", "100000"},  {"I3_04REDUC", "126433.89"},
-      {"I3_04EXTRC", "0"},         {"I4_02", "81231.20"},     {"I4_11", "85000"},
-      {"I4_12", "2720"},           {"I13_46", "29814.91"},    {"I13_48", "0"},
+      {"I3_04GCPVC", "20000"},     {"I3_04UNICC", "100000"},  {"I3_04REDUC", "126433.94"},
+      {"I3_04EXTRC", "0"},         {"I4_02", "81231.16"},     {"I4_11", "85000"},
+      {"I4_12", "2720"},           {"I13_46", "29814.90"},    {"I13_48", "0"},
       {"ENTRADGP", "1257000"},     {"VALFUTUR", "20000"},     {"CUSTOANO", "63800"},
-      {"CUSTOANT", "690000"},      {"ISENTNAO", "416393.09"},
-      // The exempt part: the typed 5.00 plus the computed 246,433.89.
-      {"I3_04", "246438.89"},
+      {"CUSTOANT", "690000"},      {"ISENTNAO", "416393.10"},
+      // The exempt part: the typed 5.00 plus the computed 246,433.94.
+      {"I3_04", "246438.94"},
       // Exempt and exclusive totals follow.
-      {"I13_44", "247438.89"},     {"I13_45", "169651.20"},
+      {"I13_44", "247438.94"},     {"I13_45", "169651.16"},
   };
   for (const auto& [name, value] : figures) EXPECT_EQ(v.Number(name), GainsDec(value)) << name;
 }
@@ -84,7 +84,7 @@ TEST_F(GainSessionTest, CalculationScreenFiveWritesTheComputedExemptParts) {
   EXPECT_TRUE(last->ok()) << last->ToString();
   EXPECT_EQ(v.Number("I3_04GCPVC"), GainsDec("20000"));
   EXPECT_EQ(v.Number("I3_04UNICC"), GainsDec("100000"));
-  EXPECT_EQ(v.Number("I3_04REDUC"), GainsDec("126433.89"));
+  EXPECT_EQ(v.Number("I3_04REDUC"), GainsDec("126433.94"));
 }
 
 TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {
@@ -99,6 +99,23 @@ TEST_F(GainSessionTest, DeletingTheGainOfTheReinvestmentDateClearsIt) {
   const gains::Deletion d = gains::DEL_GP(tables->gains, 3, FactsOf(s->vars()));
   EXPECT_TRUE(d.found);
   EXPECT_TRUE(d.ultresi.IsBlank());
+}
+
+// The brokerage total was computed into a variable that table 01 had no field
+// for: the save dropped it.
+TEST_F(GainSessionTest, TheBrokerageTotalIsSavedWithTheDeclaration) {
+  auto s = Open();
+  ASSERT_TRUE(s->is_open());
+  EXPECT_EQ(s->vars().Number("TOTCORRET"), GainsDec("10000"));
+  ASSERT_TRUE(s->SaveAll(SaveMode::kFinal).ok());
+  s.reset();
+  store::NameContext names;
+  const std::string path = "/data/" + store::TableFileName(*store::FindTable(1), names) + ".DBF";
+  auto t = store::Table::Open(mem, path, store::Sharing::kShared);
+  ASSERT_TRUE(t.ok()) << path << ": " << t.status().ToString();
+  Result<store::Record> r = (*t)->Read(store::RecNo{1});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->GetNumber("TOTCORRET")->ToString(), "10000");
 }
 
 }  // namespace

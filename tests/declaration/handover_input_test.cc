@@ -104,7 +104,9 @@ TEST_F(HandOverInputTest, SettingsComeFromTheMenusAndTheStation) {
   EXPECT_EQ(h.option_code, 62);
   EXPECT_TRUE(h.set_status);
   EXPECT_EQ(h.transmitted_status, 4);
-  EXPECT_EQ(h.seal.start_folder, "/r/prog");
+  // The seal tool is looked for in the installation folder whatever folder
+  // the station was started from (with --demo they differ).
+  EXPECT_EQ(h.seal.start_folder, "/r/inst");
   EXPECT_EQ(h.seal.official_folder, h.official_folder);
 
   // No official folder; the program's folder unknown: the installation's.

@@ -216,7 +216,48 @@ TEST_F(RemovalTest, RecoveryBringsBackTheDeletedAndKeepsOneRegisterRecordOfACpf)
   EXPECT_EQ(RecordsOf(*env, data(), 4, kCpfA).size(), 1u);
   // B's deleted asset belongs to a live declaration: it stays deleted.
   EXPECT_TRUE(RecordsOf(*env, data(), 4, kCpfB).empty());
-  EXPECT_TRUE(prompts.told.empty());
+  // What was done is said (the recovery ended without a word).
+  EXPECT_EQ(prompts.told, std::vector<std::string>{"1 declaração recuperada"});
+}
+
+// Fault: the marking list of "Vários" borrows the register's IMPRE (the print
+// run's marks): every taxpayer was left "N" but the ones deleted, and those
+// came back "S" from a recall. The marks are now given back as they were.
+TEST_F(RemovalTest, DeletingSeveralAndRecallingKeepThePrintMarks) {
+  Put(*station, 9, kCpfA, {{"NOMECONTR", "ANA"}, {"IMPRE", "S"}});
+  Put(*station, 9, kCpfB, {{"NOMECONTR", "BRUNO"}, {"IMPRE", "N"}});
+  Put(*station, 4, kCpfB, {{"I7_2", "CASA"}});
+  auto start = StartRemovalMarking(station->ctx, station->areas, prompts, RemovalScope::kDeclaration);
+  ASSERT_TRUE(start.ok()) << start.status().ToString();
+  ASSERT_TRUE(start->go);
+  // The list: the operator marks B alone.
+  {
+    store::WorkArea* reg = station->areas.Get(9);
+    ASSERT_NE(reg, nullptr);
+    ASSERT_TRUE(reg->table().LockTable().ok());
+    for (uint32_t n = 1; n <= 2; ++n) {
+      store::Record r = *reg->table().Read(store::RecNo{n});
+      ASSERT_TRUE(r.PutText("IMPRE", r.GetTrimmed("CPF").value_or("") == kCpfB ? "S" : "N").ok());
+      ASSERT_TRUE(reg->table().Write(store::RecNo{n}, r).ok());
+    }
+    reg->table().UnlockTable();
+  }
+  prompts.answers = {true};
+  auto removed = RemoveMarkedTaxpayers(station->ctx, station->areas, prompts,
+                                       RemovalScope::kDeclaration, false, "", start->impre_before);
+  ASSERT_TRUE(removed.ok()) << removed.status().ToString();
+  ASSERT_TRUE(*removed);
+  EXPECT_EQ(RegisterField(kCpfA, "IMPRE"), "S");
+  EXPECT_TRUE(RecordsOf(*env, data(), 9, kCpfB).empty());
+  EXPECT_TRUE(RecordsOf(*env, data(), 4, kCpfB).empty());
+
+  prompts.answers = {true};
+  auto recalled = RecoverDeclarations(station->ctx, station->areas, prompts, "");
+  ASSERT_TRUE(recalled.ok()) << recalled.status().ToString();
+  station->areas.CloseAll();
+  EXPECT_EQ(RegisterField(kCpfA, "IMPRE"), "S");
+  EXPECT_EQ(RegisterField(kCpfB, "IMPRE"), "N");
+  EXPECT_EQ(RecordsOf(*env, data(), 4, kCpfB).size(), 1u);
 }
 
 TEST_F(RemovalTest, RecoveryWithNothingDeletedSaysSo) {
@@ -249,8 +290,9 @@ TEST_F(RemovalTest, RecoveryPassesOverACpfWithALiveDeclaration) {
     EXPECT_EQ(RecordsOf(*env, data(), n, kCpfA).size(), 1u);
   }
   EXPECT_EQ(prompts.told,
-            std::vector<std::string>{"CPF 111.111.111-11 não recuperado: já existe uma "
-                                     "declaração ativa com esse CPF"});
+            (std::vector<std::string>{"0 declarações recuperadas",
+                                      "CPF 111.111.111-11 não recuperado: já existe uma "
+                                      "declaração ativa com esse CPF"}));
 }
 
 // Fault: a table in use stopped a deletion halfway, with the tables before it

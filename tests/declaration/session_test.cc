@@ -306,14 +306,21 @@ TEST_F(DeclarationSessionTest, LoadAsksWhileAnotherStationHoldsATable) {
   auto s = st.Session();
   EXPECT_EQ(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).code(), StatusCode::kCancelled);
   EXPECT_FALSE(s->is_open());
+  // Asked only after the save's while of waiting with the waiting text: a
+  // table held for a moment by a station of the same folder (a batch run
+  // answers "Não") was given up at the first refusal.
+  EXPECT_GE(mem.fake_clock().slept_ms(), 30000);
+  EXPECT_EQ(st.wait.texts.front(), "Aguardando outro Terminal carregar dados...");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (std::vector<std::string>{"Outro terminal esta usando o arquivo IMP0420.DBF",
                                                 "                Aguarde ?"}));
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "  ");
 
   // "Sim": the load retries with the waiting text until the other lets go.
+  // Polls are counted from here: the first load's wait polled already.
+  const int before = st.wait.polls;
   st.wait.on_poll = [&](int poll) {
-    if (poll == 3) other->reset();
+    if (poll == before + 3) other->reset();
     return false;
   };
   D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
@@ -344,9 +351,14 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
   };
   declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kFinal);
   EXPECT_EQ(report.status.code(), StatusCode::kCancelled);
-  EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4}));
+  // The save is one change: the tables before the one given up are not
+  // written either.
+  EXPECT_TRUE(report.saved.empty());
   ASSERT_FALSE(report.not_saved.empty());
-  EXPECT_EQ(report.not_saved.front(), 5);
+  EXPECT_EQ(report.not_saved.front(), 1);
+  for (const std::string& asset : RecordsOf(mem, "/data", 4, kCpfA)) {
+    EXPECT_EQ(asset.find("NOVO"), std::string::npos);
+  }
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0][0], "Outro terminal esta usando o arquivo IMP0520.DBF");
   EXPECT_GE(mem.fake_clock().slept_ms(), 30000);

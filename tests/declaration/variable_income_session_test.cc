@@ -127,9 +127,8 @@ TEST_F(VariableIncomeSessionTest, StatementsReadAndWrittenBackLeaveEveryRowUncha
       }
     }
   };
-  // The common rows were stored before the day-trade statement changed: the
-  // first opening of the common statement shows (and stores) the new
-  // day-trade tax. From then on the rows stand.
+  // Every save derives both stock statements again: opening and saving
+  // them changes no row.
   open_and_save_all();
   const std::vector<RowKey> before = Rows(*s);
   ASSERT_FALSE(before.empty());
@@ -141,6 +140,38 @@ TEST_F(VariableIncomeSessionTest, StatementsReadAndWrittenBackLeaveEveryRowUncha
       EXPECT_LE(std::get<2>(r), 26);
     }
   }
+}
+
+// Fault: the month's tax to pay (line 27) is kept in the common statement's
+// rows, which were written only when that statement was saved; day trade
+// typed after it reached neither the DARF nor the document until the common
+// statement was opened again. Saving either statement derives both.
+TEST_F(VariableIncomeSessionTest, DayTradeTaxReachesTheCommonRowsWhicheverIsSavedLast) {
+  auto s = Open();
+  ASSERT_TRUE(s->is_open());
+  tax::Statement common = tax::EmptyStatement('1');
+  common.At(1, 3) = *Decimal::Parse("10000.00");
+  tax::RecomputeStatement(common);
+  D_ASSERT_OK(WriteStatement(*s, common, ""));
+  tax::Statement day = *ReadStatement(*s, '2', "");
+  day.At(1, 5) = *Decimal::Parse("2000.00");
+  day.At(21, 5) = *Decimal::Parse("20.00");
+  tax::RecomputeStatement(day);
+  D_ASSERT_OK(WriteStatement(*s, day, ""));
+
+  auto month = [&](const char* column, int line, int m) -> std::string {
+    for (const RowKey& r : Rows(*s)) {
+      if (std::get<1>(r) == column && std::get<2>(r) == line) return std::get<3>(r)[m - 1];
+    }
+    return "no row";
+  };
+  EXPECT_EQ(month("1", 18, 3), "1500");
+  EXPECT_EQ(month("1", 19, 5), "400");
+  EXPECT_EQ(month("1", 20, 5), "400");
+  EXPECT_EQ(month("1", 27, 3), "1500");
+  EXPECT_EQ(month("1", 27, 5), "380");
+  // The day-trade rows keep the common tax of March in its total.
+  EXPECT_EQ(month("2", 20, 3), "1500");
 }
 
 // Neither the work copy's key nor its area tells the persons apart: a save of

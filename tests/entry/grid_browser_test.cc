@@ -190,6 +190,27 @@ TEST_F(GridBrowserTest, CopyBufferCopiesAndPastesTheNumber) {
   EXPECT_EQ(grid_.Number(kTotalsRow, 1), "24691357.80"_dec);
 }
 
+// F7 and Alt W typed while a cell was edited did nothing (the edit went on):
+// a command key now ends the edit, taking what was typed, and then runs.
+TEST_F(GridBrowserTest, CommandKeyTypedInACellTakesTheEditAndRuns) {
+  GridOptions o = Frozen();
+  o.exit_keys = GridExitKeys(true);
+  int saves = 0;
+  o.save_declaration = [&] { ++saves; };
+  Result<GridExit> r = Run("12{Alt W}{Down}34{F7}", o);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(grid_.Number(0, 1), "12.00"_dec);
+  EXPECT_EQ(grid_.Number(1, 1), "34.00"_dec);
+  EXPECT_EQ(grid_.Number(kTotalsRow, 1), "46.00"_dec);
+  EXPECT_EQ(r->key, Key::F(7));
+  EXPECT_EQ(r->row, 1);
+  // Esc still abandons what was typed.
+  r = Run("99{Esc}{Esc}", o);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(grid_.Number(0, 1), "12.00"_dec);
+}
+
 TEST_F(GridBrowserTest, AltKStartsTheCalculatorAndAltWSaves) {
   GridOptions o = Frozen();
   int saves = 0;
@@ -271,7 +292,9 @@ TEST(ExitKeyTest, MovementAfterAnEdit) {
       {up, false, false, V{up}},
       {down, true, true, V{down}},
       {Key::Esc(), false, false, V{}},
-      {Key::F(2), false, false, V{}},
+      // A command that ended the edit runs next.
+      {Key::F(2), false, false, V{Key::F(2)}},
+      {Key::Alt('S'), true, true, V{Key::Alt('S')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExitKey(c.key, c.appending, c.last), c.next) << c.key.Name();

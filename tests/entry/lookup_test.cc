@@ -450,29 +450,71 @@ TEST_F(LookupTest, MunicipalitiesAreListedByNameAndTypingSeeks) {
   struct Case {
     const char* keys;
     const char* chosen;
+    const char* held = "";  // what the field holds when the list opens
   };
   const Case cases[] = {
-      {"{Down}{Enter}", "ÁGUAS DA PRATA"},
-      {"{Down}{Down}{Enter}", "AMÉRICO BRASILIENSE"},
+      // ADAMANTINA, AMÉRICO BRASILIENSE, AMPARO, ÁGUAS DA PRATA, BAURU, ÓLEO,
+      // ZACARIAS: Á is a letter of its own after A.
+      {"{Down}{Enter}", "AMÉRICO BRASILIENSE"},
+      {"{Down}{Down}{Enter}", "AMPARO"},
       {"o{Enter}", "ÓLEO"},    // a letter in lower case seeks too
       {"B{Enter}", "BAURU"},   //
       {"C{Enter}", "ÓLEO"},    // nothing under C: the next name
       {"Z{Up}{Enter}", "ÓLEO"},
+      // The letters typed one after another name the line (type-ahead).
+      {"amp{Enter}", "AMPARO"},
+      {"AMX{Backspace}P{Enter}", "AMPARO"},  // Backspace takes a letter back
+      {"A{Down}B{Enter}", "BAURU"},          // a movement key starts a new name
+      // The list opens on the name the field holds.
+      {"{Enter}", "BAURU", "BAURU"},
+      {"{Up}{Enter}", "ÁGUAS DA PRATA", "BAURU"},
   };
   for (const Case& c : cases) {
     screen::MapVariableStore vars;
-    for (const char* v : {"MUNICIPIO", "CODMUNI", "UF"}) vars.Define(v, std::string());
+    for (const char* v : {"CODMUNI", "UF"}) vars.Define(v, std::string());
+    vars.Define("MUNICIPIO", core::Cp850(c.held));
     FieldLookups lookups(ec);
     LookupTarget t;
     t.field = "MUNICIPIO";
     t.vars = &vars;
-    t.identification_screen = true;
     term.Feed(c.keys);
     Result<bool> chosen = lookups.GERAL(t);
     ASSERT_TRUE(chosen.ok()) << c.keys << ": " << chosen.status().ToString();
     EXPECT_TRUE(*chosen) << c.keys;
     EXPECT_EQ(core::Cp850ToUtf8(std::get<std::string>(*vars.Get("MUNICIPIO"))), c.chosen) << c.keys;
   }
+}
+
+// The bank list showed its numbers and a blank where the names go (the name
+// column did not wholly fit beside them), and F2 did not reorder it as its
+// title says. The names are drawn as far as they fit; F2 orders by number.
+TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
+  Reference(55, {{{"NUMBAN", "237"}, {"NOMEBAN", "BANCO BRADESCO S.A."}},
+                 {{"NUMBAN", "001"}, {"NOMEBAN", "BANCO DO BRASIL S.A."}},
+                 {{"NUMBAN", "104"}, {"NOMEBAN", "CAIXA ECONOMICA FEDERAL"}}});
+  ASSERT_TRUE(store::ABERTURA(ctx, areas, 55).ok());
+  LookupList list;
+  list.area = 55;
+  list.order = 2;
+  list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
+                  {"NOMEBAN", "", "", " Nome do Banco ", "", false},
+                  {"CNPJBAN", "", "", "CNPJ", "", false}};
+  // F2 orders by number; the highlight stays on the line it was on. Alt Y
+  // keeps the list as it is drawn then.
+  list.key = [this](RecordBrowser&, screen::Key k) {
+    if (k != screen::Key::Alt('Y')) return KeyOutcome::kNotMine;
+    shown = term.DumpUtf8();
+    return KeyOutcome::kHandled;
+  };
+  term.Feed("{F2}{Wait 10}{Alt Y}{Enter}");  // drawn whole once no key waits
+  Result<std::optional<LookupPick>> pick = HBROWSE(ec, list);
+  ASSERT_TRUE(pick.ok()) << pick.status().ToString();
+  ASSERT_TRUE(pick->has_value());
+  EXPECT_EQ(*(*pick)->record.GetTrimmed("NOMEBAN"), "BANCO BRADESCO S.A.");
+  const size_t brasil = shown.find("BANCO DO BRASIL S.A."), caixa = shown.find("CAIXA ECONOMICA");
+  ASSERT_NE(brasil, std::string::npos) << shown;
+  EXPECT_LT(brasil, caixa) << shown;
+  EXPECT_LT(caixa, shown.find("BANCO BRADESCO S.A.")) << shown;
 }
 
 TEST_F(LookupTest, AMissingTableShowsNoList) {

@@ -28,7 +28,8 @@ TEST_F(FolderListTest, Profile40EditsTheFolderListWithoutTheFinalSeparator) {
   ASSERT_TRUE(k.ok()) << k.status().ToString();
   EXPECT_EQ(*k, Key::Esc()) << "F1 does not leave the folder list";
   ASSERT_EQ(*list.table().RefreshCount(), 1u);
-  EXPECT_EQ(Text(list, 1, "DIRETOR"), "C:\\DODU2020\\CLIENTES");
+  // Kept as typed: where case matters the capitals would name another folder.
+  EXPECT_EQ(Text(list, 1, "DIRETOR"), "c:\\dodu2020\\clientes");
 }
 
 TEST_F(FolderListTest, Profile57RunsOnTheListTheCallerOpened) {

@@ -119,7 +119,9 @@ TEST_F(NotesTest, TypingInTheWarningsListLeavesForTheNotes) {
   EXPECT_EQ(Text(notes, 1, "OBSERV"), "aviso");
 }
 
-TEST_F(NotesTest, CtrlEnterOnAWarningAsksForItsScreen) {
+// Enter on a finding opened its text for editing: it now goes to the screen
+// the finding concerns, as Ctrl Enter did; Alt E edits the text.
+TEST_F(NotesTest, EnterOrCtrlEnterOnAWarningAsksForItsScreen) {
   store::RecNo n = Note("aviso", 5);
   store::Record r = Read(notes, n);
   ASSERT_TRUE(r.PutNumber("PAGINA", core::Decimal::FromInt(4)).ok());
@@ -129,16 +131,28 @@ TEST_F(NotesTest, CtrlEnterOnAWarningAsksForItsScreen) {
   ENTRY_ASSERT_OK(notes.table().LockRecord(n));
   ENTRY_ASSERT_OK(notes.table().Write(n, r));
   notes.table().UnlockRecord(n);
-  term.Feed("{Ctrl Enter}");
-  Result<Key> k = EDITA(ec, registry, 11, 0);
-  ASSERT_TRUE(k.ok());
-  EXPECT_EQ(*k, Key::CtrlEnter());
-  ASSERT_TRUE(state.jump.has_value());
-  EXPECT_EQ(state.jump->screen, 4);
-  EXPECT_EQ(state.jump->option, 41);
-  EXPECT_TRUE(state.LTEMERR);
-  EXPECT_EQ(state.NPOSIATU, 3);
-  EXPECT_EQ(state.NQCOL, 2);
+  for (const char* keys : {"{Ctrl Enter}", "{Enter}"}) {
+    SCOPED_TRACE(keys);
+    state.jump.reset();
+    state.LTEMERR = false;
+    term.Feed(keys);
+    Result<Key> k = EDITA(ec, registry, 11, 0);
+    ASSERT_TRUE(k.ok());
+    EXPECT_EQ(*k, std::string(keys) == "{Enter}" ? Key::Enter() : Key::CtrlEnter());
+    ASSERT_TRUE(state.jump.has_value());
+    EXPECT_EQ(state.jump->screen, 4);
+    EXPECT_EQ(state.jump->option, 41);
+    EXPECT_TRUE(state.LTEMERR);
+    EXPECT_EQ(state.NPOSIATU, 3);
+    EXPECT_EQ(state.NQCOL, 2);
+  }
+  EXPECT_EQ(term.status_part(0), "Enter vai \x85 tela do aviso   Alt E edita o texto do aviso");
+  // Alt E edits the finding's text in place.
+  state.jump.reset();
+  term.Feed("{Alt E}{Ctrl Y}mudado{Enter}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 11, 0).ok());
+  EXPECT_FALSE(state.jump.has_value());
+  EXPECT_EQ(Text(notes, 1, "OBSERV"), "mudado");
 }
 
 TEST_F(NotesTest, InsertBeforeMovesEveryFieldOfTheLinesDown) {

@@ -50,22 +50,22 @@ TEST(RealEstateGainTest, ChainOfResults) {
        "338915.56", "61084.44", "9162.66", ""},
       {"bought in 1965", Property(1, "500000", D(2019, 6, 15), "100000", D(1965, 1, 1)),
        "400000", "0", "0", "0", "400000", "0", "0", ""},
-      // R1 190,000.00 x 0.330883 = 62,867.77; R4 127,132.23 at 15 %.
-      {"bought 03/2010", bought_2010, "0", "0", "62867.77", "127132.23", "62867.77",
-       "127132.23", "19069.83", ""},
+      // R1 190,000.00 x 0.33088361 = 62,867.88; R4 127,132.12 at 15 %.
+      {"bought 03/2010", bought_2010, "0", "0", "62867.88", "127132.12", "62867.88",
+       "127132.12", "19069.81", ""},
       // Half the net sale reinvested: half of the gain after reductions, rounded.
-      {"half reinvested", half_reinvested, "0", "0", "62867.77", "127132.23", "126433.89",
-       "63566.11", "9534.91", ""},
+      {"half reinvested", half_reinvested, "0", "0", "62867.88", "127132.12", "126433.94",
+       "63566.06", "9534.9", ""},
       // Exempt: the whole R1 is not taxed, whatever the reductions.
-      {"small value", small, "0", "0", "6381.82", "13618.18", "20000", "0", "0",
+      {"small value", small, "0", "0", "6381.83", "13618.17", "20000", "0", "0",
        "Reducao Peq. valor "},
-      // A cent above the limit: taxed after FR2 (110 months, 0.319091).
-      {"small value above the limit", small_over, "0", "0", "7977.27", "17022.74", "7977.27",
-       "17022.74", "2553.41", ""},
-      {"single property", single, "0", "0", "33088.3", "66911.7", "100000", "0", "0",
+      // A cent above the limit: taxed after FR2 (110 months, 0.31909182).
+      {"small value above the limit", small_over, "0", "0", "7977.29", "17022.72", "7977.29",
+       "17022.72", "2553.4", ""},
+      {"single property", single, "0", "0", "33088.36", "66911.64", "100000", "0", "0",
        "Reducao Unic Imovel"},
-      {"single property above the limit", single_over, "0", "0", "49632.45", "100367.55",
-       "49632.45", "100367.55", "15055.13", ""},
+      {"single property above the limit", single_over, "0", "0", "49632.54", "100367.46",
+       "49632.54", "100367.46", "15055.11", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +116,7 @@ TEST(RealEstateGainTest, SeveralParcelsShareTheGain) {
   EXPECT_EQ(g.reducao, Dec("67500"));
   // Each parcel its own rates: FR2 of 2010 over 112 months.
   EXPECT_EQ(rows[1].per_red1, Dec("0"));
-  EXPECT_EQ(rows[1].per_red2, Dec("0.323833"));  // 1 - 1 / 1.0035^112, 6 decimals
+  EXPECT_EQ(rows[1].per_red2, Dec("0.32383327"));  // 1 - 1 / 1.0035^112, 8 decimals
   EXPECT_EQ(rows[0].per_red1, Dec("0.50927261"));
 }
 

@@ -10,9 +10,9 @@
 //    R1 100,000.00 not taxed.
 //  3 a taxed sale with reinvestment: 500,000.00 on 10/09/2019, brokerage
 //    10,000.00, cost 300,000.00 (03/2010), 245,000.00 reinvested (50 %):
-//    R1 190,000.00; FR2 0.330883 -> FATOR2 62,867.77; reinvested reduction
-//    (190,000.00 - 62,867.77) x 50 % = 63,566.12 (rounded); not taxed
-//    126,433.89; taxable 63,566.11; tax 15 % = 9,534.91, paid.
+//    R1 190,000.00; FR2 0.33088361 -> FATOR2 62,867.88; reinvested reduction
+//    (190,000.00 - 62,867.88) x 50 % = 63,566.06; not taxed 126,433.94;
+//    taxable 63,566.06; tax 15 % = 9,534.90, paid.
 //  4 an instalment sale of shares: 10,000 bought in 2018 for 60,000.00, sold on
 //    15/03/2019 for 100,000.00: R1 40,000.00, PER_TRI 40; received 50,000.00 in
 //    March (5.00 withheld) and 30,000.00 in April (3.00 withheld): taxable
@@ -146,13 +146,8 @@ inline SixGains MakeSixGains() {
     g.dolarven = Dec("4");
     g.val_ali = Dec("240000");
     g.imp_pagex = Dec("1000");
-    Compute(g, {}, s.costs);
+    Compute(g, {}, s.costs);  // its one cost row, 80,000.00 of 2015
     g.imppago = g.val_imposp;
-    CostRow parcel;
-    parcel.bem_nro = 5;
-    parcel.valor_cust = g.cus_atual;
-    parcel.data_cust = g.data_adq;
-    s.costs.push_back(parcel);
     s.gains.push_back(g);
   }
   {

@@ -110,8 +110,8 @@ TEST(InstalmentGridTest, BrokerageAndReinvestmentAgainstTheDeclared) {
 TEST(InstalmentGridTest, PropertyMonthWithReinvestment) {
   // Sold for 500,000.00 (cost 300,000.00, 03/2010), half reinvested; a month
   // receives 100,000.00 of which 50,000.00 is reinvested: net 100,000.00, cost part
-  // 60,000.00, v1 40,000.00, FR2 0.316708 (109 months) -> v4 27,331.68; v4 x 50 %
-  // rounded is not 50,000, so the reduction is v4 x 50,000 / 100,000 = 13,665.84.
+  // 60,000.00, v1 40,000.00, FR2 0.31670864 (109 months) -> v4 27,331.65; v4 x 50 %
+  // rounded is not 50,000, so the reduction is v4 x 50,000 / 100,000 = 13,665.82.
   Gain g = Property(1, "500000", D(2019, 3, 10), "300000", D(2010, 3, 1));
   g.ven_prazo = 'S';
   g.usa_art31 = 'S';
@@ -121,7 +121,7 @@ TEST(InstalmentGridTest, PropertyMonthWithReinvestment) {
   g.months[3].rec_mes = Dec("100000");
   g.months[3].val_a31 = Dec("50000");
   EXPECT_TRUE(FX_GANHO(g, 4, r.r1).empty());
-  EXPECT_EQ(g.months[3].val_tri, Dec("13665.84"));
+  EXPECT_EQ(g.months[3].val_tri, Dec("13665.82"));
   EXPECT_EQ(g.months[3].imp_dev, Dec("2049.87"));
 
   // A reinvested amount above the receipt is adjusted to it.

@@ -65,13 +65,16 @@ TEST(ReductionsTest, RatesByTheSaleDate) {
       {"bought 1980, sold 2019", D(1980, 5, 5), D(2019, 6, 15), "0.50927261", "0.43419396"},
       // Acquisition before 1996: the same months as one in January 1996.
       {"bought 1990, sold 2019", D(1990, 7, 1), D(2019, 6, 15), "0.50927261", "0.43419396"},
-      // A parcel after 2005: FR2 only, 115 months, cut to 6 decimals (0.33088361...).
-      {"bought 03/2010", D(2010, 3, 1), D(2019, 9, 10), "0", "0.330883"},
+      // A parcel after 2005: FR2 only, 115 months (0.3308836108...). Every
+      // case keeps 8 decimals: cut to 6 (0.330883) the reduction of a large
+      // gain lost cents.
+      {"bought 03/2010", D(2010, 3, 1), D(2019, 9, 10), "0", "0.33088361"},
+      {"bought 15/03/2010, sold 15/08/2019", D(2010, 3, 15), D(2019, 8, 15), "0", "0.32854170"},
       // A sale between 14/10/2005 and 30/11/2005: FR1 only (68 months).
-      {"sold 20/10/2005", D(2000, 3, 15), D(2005, 10, 20), "0.334209", "0"},
+      {"sold 20/10/2005", D(2000, 3, 15), D(2005, 10, 20), "0.33420993", "0"},
       // A sale in December 2005: FR1 up to November (66 months), FR2 one month.
       {"sold 05/12/2005", D(2000, 6, 10), D(2005, 12, 5), "0.32619648", "0.00348779"},
-      {"sold 2004", D(2000, 1, 1), D(2004, 6, 1), "0", "0.171940"},
+      {"sold 2004", D(2000, 1, 1), D(2004, 6, 1), "0", "0.17194029"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,36 +14,36 @@ using testing::SixGains;
 
 // The six gains of gains_fixture.h, summed by hand:
 // - exempt: small value 20,000.00 (gain 1); single property 100,000.00 (2);
-//   reductions 62,867.77 + 63,566.12 = 126,433.89 (3);
-// - I4_02: gain 3 63,566.11 - 9,534.91 = 54,031.20, gain 4 32,000.00 - (4,792.00 +
+//   reductions 62,867.88 + 63,566.06 = 126,433.94 (3);
+// - I4_02: gain 3 63,566.06 - 9,534.90 = 54,031.16, gain 4 32,000.00 - (4,792.00 +
 //   8.00) = 27,200.00; I4_11: 100,000.00 - (14,000.00 + 1,000.00) = 85,000.00;
 //   I4_12: 3,200.00 - 480.00 = 2,720.00;
-// - I13_46: 9,534.91 + (8.00 withheld + 4,792.00 paid) + (1,000.00 abroad +
-//   14,000.00 paid) + 480.00 = 29,814.91; I13_48: nothing (no earlier sale);
+// - I13_46: 9,534.90 + (8.00 withheld + 4,792.00 paid) + (1,000.00 abroad +
+//   14,000.00 paid) + 480.00 = 29,814.90; I13_48: nothing (no earlier sale);
 // - received: 30,000 + 400,000 + 500,000 + 80,000 + 240,000 + 7,000 = 1,257,000.00;
 //   receivable: 100,000.00 - 80,000.00 of the shares = 20,000.00;
 // - costs of 2019: the sales of shares 10,000 x 6.00 and of currency 1,000 x 3.80
 //   = 63,800.00; older: 10,000 + 300,000 + 300,000 + 80,000 = 690,000.00;
-// - ISENTNAO: 20,000.00 + 100,000.00 + (126,433.89 + 63,566.11 - 9,534.91) +
+// - ISENTNAO: 20,000.00 + 100,000.00 + (126,433.94 + 63,566.06 - 9,534.90) +
 //   (32,000.00 - 4,792.00) + (100,000.00 - 14,000.00) + (3,200.00 - 480.00) =
-//   416,393.09; brokerage 10,000.00.
+//   416,393.10; brokerage 10,000.00.
 TEST(GainTotalsTest, SixGainsSumToTheHandComputedFigures) {
   const SixGains s = MakeSixGains();
   const GainTotals t = SOMA_NTRIB(s.gains, s.costs, DeclarationFacts{}, 0);
   EXPECT_EQ(t.i3_04gcpvc, Dec("20000"));
   EXPECT_EQ(t.i3_04unicc, Dec("100000"));
-  EXPECT_EQ(t.i3_04reduc, Dec("126433.89"));
+  EXPECT_EQ(t.i3_04reduc, Dec("126433.94"));
   EXPECT_EQ(t.i3_04extrc, Decimal());
-  EXPECT_EQ(t.i4_02, Dec("81231.20"));
+  EXPECT_EQ(t.i4_02, Dec("81231.16"));
   EXPECT_EQ(t.i4_11, Dec("85000"));
   EXPECT_EQ(t.i4_12, Dec("2720"));
-  EXPECT_EQ(t.i13_46, Dec("29814.91"));
+  EXPECT_EQ(t.i13_46, Dec("29814.90"));
   EXPECT_EQ(t.i13_48, Decimal());
   EXPECT_EQ(t.entradgp, Dec("1257000"));
   EXPECT_EQ(t.valfutur, Dec("20000"));
   EXPECT_EQ(t.custoano, Dec("63800"));
   EXPECT_EQ(t.custoant, Dec("690000"));
-  EXPECT_EQ(t.isentnao, Dec("416393.09"));
+  EXPECT_EQ(t.isentnao, Dec("416393.10"));
   EXPECT_EQ(t.totcorret, Dec("10000"));
   EXPECT_TRUE(t.ultresi.IsBlank());  // nothing edited on load
   EXPECT_TRUE(t.ultimov.IsBlank());
@@ -68,7 +68,7 @@ TEST(GainTotalsTest, EachWithheldTaxCountsOnce) {
   }
   t = SOMA_NTRIB(s.gains, s.costs, DeclarationFacts{}, 0);
   EXPECT_EQ(t.i13_48, Dec("8"));
-  EXPECT_EQ(t.i13_46, Dec("29814.91") - Dec("8"));
+  EXPECT_EQ(t.i13_46, Dec("29814.90") - Dec("8"));
 }
 
 TEST(GainTotalsTest, EditedPropertyRecordsTheExemptionsItUsed) {

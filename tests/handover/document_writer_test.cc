@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "handover/declaration_fixtures.h"
+#include "handover/gain_fixtures.h"
 #include "handover/testutil.h"
 
 namespace dodu::handover {
@@ -65,7 +66,8 @@ TEST(DocumentWriterTest, PaymentCodesExclusionsAndMessages) {
     indices.push_back(n.node().attribute("indice").value());
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"60", "61", "62", "66", "70", "76", "99", "10"}));
-  EXPECT_EQ(indices, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  // Empty, as the official program writes them: it numbers the items itself.
+  EXPECT_EQ(indices, std::vector<std::string>(8, ""));
   EXPECT_EQ(w->At("//pagamentos/@ultimoIndiceGerado"), "8");
   EXPECT_EQ(w->At("//pagamentos/item[8]/@nomeBeneficiario"), "Dr  House");
   EXPECT_EQ(w->At("//doacoes/item/@codigo"), "99");
@@ -138,6 +140,30 @@ struct AreaCodeCase {
   const char* written;
   bool cleared;
 };
+
+// Fault: the summary's impostoDevidoGCAP carried the tax paid on gains (0,00
+// beside a tax due of 31.320,00) and impostoDevidoRendaVariavel the tax paid
+// on variable income. Each carries the tax due; the tax paid keeps its own
+// attributes.
+TEST(DocumentWriterTest, SummaryTaxDueOnGainsAndVariableIncome) {
+  auto row = [](const char* column, const char* line, const char* month, const char* value) {
+    return R().Num("TIPO_BEM", "4").Text("DAY_TRADE", column).Num("RVAR_NRO", line).Num(
+        std::string("REC_MES") + month, value);
+  };
+  testing::Fixture f = testing::WithGains(
+      {testing::HouseSale(),
+       // The common rows' total due holds both kinds; the day-trade row's is a copy.
+       row("1", "20", "03", "1500"), row("1", "20", "05", "400"), row("2", "20", "05", "400"),
+       row("3", "5", "02", "25"), row("1", "28", "03", "1500")},
+      {testing::HouseCost()});
+  f.vars.N("I13_46", "0").N("I13_47", "1500");
+  ScriptedDialog dialog;
+  auto w = WriteDoc(f.in, f.vars, dialog);
+  EXPECT_EQ(w->At("//resumo/outrasInformacoes/@impostoDevidoGCAP"), "31.320,00");
+  EXPECT_EQ(w->At("//resumo/outrasInformacoes/@impostoPagoGCAP"), "0,00");
+  EXPECT_EQ(w->At("//resumo/outrasInformacoes/@impostoDevidoRendaVariavel"), "1.925,00");
+  EXPECT_EQ(w->At("//resumo/outrasInformacoes/@impostoPagoSobreRendaVariavel"), "1.500,00");
+}
 
 TEST(DocumentWriterTest, AreaCodes) {
   const AreaCodeCase cases[] = {

@@ -205,6 +205,29 @@ TEST(LcdprTest, PropertyPostcodeKeepsItsLeadingZero) {
             "ESTRADA MUNICIPAL KM 5|S/N||RIBEIRAO PRETO|SP|3543402|01310100|1|10000");
 }
 
+// Fault: the text of the file went through the document's letter table, which
+// turned capital Ô into "a" and Ú into "e" ("IBIÚNA" came out "IBIeNA"). Each
+// accented letter is its base letter.
+TEST(LcdprTest, AccentedLettersBecomeTheirBaseLetters) {
+  struct Case {
+    const char* cp850;
+    const char* written;
+  } cases[] = {
+      {"IBI\xE9NA", "IBIUNA"},
+      {"\xB5\xB7\xB6\xC7\x90\xD2\xD6\xE0\xE2\xE5\xE9\x9A\x80", "AAAAEEIOOOUUC"},
+      {"\xA0\x85\x83\xC6\x82\x88\xA1\xA2\x93\xE4\xA3\x81\x87", "aaaaeeiooouuc"},
+      {"\xD4\xEA\xEB\xA5\xA4", "EUUNn"},  // È Û Ù Ñ ñ
+  };
+  for (const Case& c : cases) {
+    LcdprBook b = SmallBook();
+    b.taxpayer.district = c.cp850;
+    const std::vector<std::string> lines = LinesStartingWith(FormatLcdpr(b).text, "0030");
+    ASSERT_EQ(lines.size(), 1u) << c.written;
+    EXPECT_EQ(lines[0], std::string("0030|RUA DAS FLORES|10||") + c.written +
+                            "|SP|3550308|01310100|1133334444|jose@example.com");
+  }
+}
+
 TEST(LcdprTest, ThirdPartyOnlyForAShareBelowWholeOrAConditionOtherThanOwner) {
   struct Case {
     const char* share;
@@ -300,7 +323,13 @@ TEST(LcdprTest, EachMissingValueStopsWithItsBoxAndNoText) {
     ASSERT_TRUE(FormatLcdpr(b).ok());
     c.spoil(b);
     const LcdprText out = FormatLcdpr(b);
-    EXPECT_EQ(out.box, std::vector<std::string>{c.box});
+    // A property's missing value also says where it is typed (the box said
+    // only "Falta o CAEPF no imóvel 1").
+    std::vector<std::string> box{c.box};
+    if (std::string(c.box).find("no imóvel") != std::string::npos) {
+      box.push_back("Preencha em Rural > Identificação (Enter no nome do imóvel).");
+    }
+    EXPECT_EQ(out.box, box);
     EXPECT_TRUE(out.text.empty()) << c.box;
   }
 }

@@ -13,7 +13,7 @@ namespace dodu::handover {
 namespace {
 
 void Fill(platform::MemoryEnv& env, const std::string& path,
-          std::initializer_list<std::array<const char*, 3>> rows) {
+          std::initializer_list<std::array<const char*, 4>> rows) {
   auto table =
       store::Table::Create(env, path, store::FindTable(64)->layout, store::Sharing::kExclusive);
   ASSERT_TRUE(table.ok()) << table.status().ToString();
@@ -22,6 +22,7 @@ void Fill(platform::MemoryEnv& env, const std::string& path,
     ASSERT_OK(rec.PutText("NOMEMUNI", r[0]));
     ASSERT_OK(rec.PutText("UNIFED", r[1]));
     ASSERT_OK(rec.PutText("NROMUNI", r[2]));
+    ASSERT_OK(rec.PutText("CODCID", r[3]));
     ASSERT_TRUE((*table)->Append(rec).ok());
   }
 }
@@ -29,19 +30,24 @@ void Fill(platform::MemoryEnv& env, const std::string& path,
 TEST(MunicipalityLookupTest, FirstTableThenTheSecond) {
   platform::MemoryEnv env;
   ASSERT_OK(env.CreateDir("/inst"));
-  Fill(env, "/inst/TABMUNI.DBF", {{"SAO PAULO", "SP", "7107"}, {"CAMPINAS", "SP", "6291"}});
-  Fill(env, "/inst/TAB_MUNI.DBF", {{"CAMPINAS", "SP", "9999"}, {"NOVA CIDADE", "MT", "1234"}});
+  Fill(env, "/inst/TABMUNI.DBF",
+       {{"SAO PAULO", "SP", "7107", "3550308"}, {"CAMPINAS", "SP", "6291", "3509502"}});
+  Fill(env, "/inst/TAB_MUNI.DBF",
+       {{"CAMPINAS", "SP", "9999", "9999999"}, {"NOVA CIDADE", "MT", "1234", "5100000"}});
   struct Case {
     const char* name;
     const char* uf;
     const char* code;
-  } cases[] = {{"Sao Paulo", "SP", "7107"},
-               {" campinas ", "sp", "6291"},
-               {"Nova Cidade", "MT", "1234"},
-               {"Sao Paulo", "RJ", ""},
-               {"", "", ""}};
+    const char* ibge;  // the seven-digit code the rural cash book carries
+  } cases[] = {{"Sao Paulo", "SP", "7107", "3550308"},
+               {" campinas ", "sp", "6291", "3509502"},
+               {"Nova Cidade", "MT", "1234", "5100000"},
+               {"Sao Paulo", "RJ", "", ""},
+               {"", "", "", ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(FindMunicipalityCode(env, "/inst", c.name, c.uf), c.code) << c.name << "/" << c.uf;
+    EXPECT_EQ(FindMunicipalityIbgeCode(env, "/inst", c.name, c.uf), c.ibge)
+        << c.name << "/" << c.uf;
   }
   EXPECT_EQ(FindMunicipalityCode(env, "/nowhere", "Sao Paulo", "SP"), "");
 }

@@ -48,6 +48,10 @@ TEST(ValueFormatsTest, Numbers) {
       {"0", NumberFormat::kAmountOrEmpty, ""},
       {"1234.5", NumberFormat::kAmountOrEmpty, "1.234,50"},
       {"12.5", NumberFormat::kFixed4, "012,5000"},
+      // An area as the official program writes it: one decimal, zero too.
+      {"56.7", NumberFormat::kArea, "56,7"},
+      {"0", NumberFormat::kArea, "0,0"},
+      {"12345.25", NumberFormat::kArea, "12.345,3"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNumber(D(c.value), c.format), c.expected)
@@ -77,7 +81,10 @@ TEST(ValueFormatsTest, Texts) {
       {"   ", TextMode::kConverted, ""},
       // Cedilla and tilde (cp850 87, C6), an apostrophe and an ampersand.
       {"Jo\xC6o d'Avila & Con\x87\x84o", TextMode::kConverted, "Joao d Avila e Concao"},
-      {"<b>#1_", TextMode::kConverted, "-b- 1-"},
+      {"<b>#1", TextMode::kConverted, "-b- 1"},
+      // Fault: an underscore became "-": MATR_001 went out as MATR-001 where
+      // the official program keeps the registration's own text.
+      {"MATR_001", TextMode::kConverted, "MATR_001"},
       {"\xDB", TextMode::kConverted, "e"},
       {"7", TextMode::kTwoDigits, "07"},
       {" 3 ", TextMode::kTwoDigits, "03"},
@@ -123,8 +130,9 @@ TEST(ValueFormatsTest, DatesAndNumbersOfPersons) {
   EXPECT_EQ(FormatTrimmedDate(*core::Date::FromYmd(2020, 3, 5)), "05/03/2020");
   EXPECT_EQ(FormatNow({2020, 4, 7, 22, 4, 9}), "07/04/2020 22:04:09");
   EXPECT_EQ(FormatCpf("12345678909"), "123.456.789-09");
-  EXPECT_EQ(FormatCpf("           "), ".   .   -");
-  EXPECT_EQ(FormatCpf(""), ".   .   -");
+  // An empty CPF is the blank mask, as the official program writes it.
+  EXPECT_EQ(FormatCpf("           "), "   .   .   -  ");
+  EXPECT_EQ(FormatCpf(""), "   .   .   -  ");
   EXPECT_EQ(FormatCnpj("99111111000132"), "99.111.111/0001-32");
   EXPECT_EQ(FormatCnpj(""), "  .   .   /    -  ");
   EXPECT_EQ(FormatCep("01024900"), "01024-900");

@@ -11,6 +11,10 @@
 #include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/table.h"
+#include "store/table_hook.h"
+#include "store/cdx_index.h"
+
+#include <set>
 
 namespace dodu::import {
 namespace {
@@ -39,6 +43,42 @@ std::string Declaration(const std::vector<Rec>& body) {
 
 class ApplyFaultTest : public testing::StoreFixture {
  protected:
+  // Every order of the tables an import writes against their records, as the
+  // tables are (no rollback or rebuild first): "" when all agree.
+  std::string IndexDamage() {
+    std::string out;
+    for (int table : {1, 4, 6, 9}) {
+      const store::TableDef* def = store::FindTable(table);
+      const std::string base = store::TableFileName(*def, ctx.names());
+      if (!env.Exists("/data/" + base + ".DBF")) continue;
+      auto t = store::Table::Open(env, "/data/" + base + ".DBF", store::Sharing::kShared);
+      if (!t.ok()) return t.status().ToString();
+      for (const store::IndexDef& k : def->keys) {
+        const std::string index = "/data/" + store::IndexFileName(k, base);
+        if (!env.Exists(index)) continue;
+        auto cdx = store::CdxIndex::Open(env, index, (*t)->layout().fields(), false);
+        if (!cdx.ok()) return cdx.status().ToString();
+        // Stale by its stamp: the opener rebuilds it, nobody believes it.
+        auto stamp = (*t)->Stamp();
+        const store::CdxStamp& s = cdx->stamp();
+        if (!stamp.ok() || s.interrupted ||
+            !store::IndexAgreesWithTable(*stamp, {s.generation, s.record_count}))
+          continue;
+        std::set<std::pair<std::string, uint32_t>> want, have;
+        for (uint32_t n = 1; n <= stamp->record_count; ++n) {
+          auto r = (*t)->Read(store::RecNo{n});
+          if (!r.ok()) return r.status().ToString();
+          want.insert({cdx->expr().EvaluateImage(r->bytes()), n});
+        }
+        auto entries = cdx->ReadAll();
+        if (!entries.ok()) return entries.status().ToString();
+        for (const store::CdxEntry& e : *entries) have.insert({e.key, e.recno});
+        if (want != have) out += index + " believed but stale; ";
+      }
+    }
+    return out;
+  }
+
   // The first letters of the taxpayer's asset descriptions and payees, read
   // after an exclusive open (which rolls back an interrupted replacement).
   std::string State() {
@@ -88,6 +128,7 @@ TEST_F(ApplyFaultTest, FailedWriteLeavesOldOrNewNeverAMix) {
       Result<ImportOutcome> r = ImportFile(fctx, fareas, "/src/NEW.DEC", ImportMode::kWhole, {});
       finished = r.ok() && faulty.count(platform::FaultEnv::Op::kWrite) < n;
       fareas.CloseAll();
+      EXPECT_EQ(IndexDamage(), "") << (r.ok() ? "ok" : r.status().ToString());
       const std::string now = State();
       if (r.ok()) {
         EXPECT_EQ(now, new_state);
@@ -409,6 +450,94 @@ TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclara
     ASSERT_TRUE(ImportFile(ctx, run_areas, next.back(), ImportMode::kWhole, in).ok());
     ASSERT_TRUE(held.Commit().ok());
     run_areas.CloseAll();
+  }
+}
+
+// Fault: a batch import printed "convertido" and exited 1 because another
+// process's start-up completed its intent log while it was writing (the
+// log's tables were free for a moment). A log is now held by its writer
+// (a lock on the file) from before its name appears to its removal: the
+// start of another station passes it over, a load or an import of the
+// taxpayer is told it is being written, and once the writer is gone the log
+// is completed as before.
+TEST_F(ImportCrashTest, ALogWhoseWriterLivesIsLeftToIt) {
+  WriteFile("/src/OLD.DEC", Declaration({Payment("P1"), Asset("A1")}));
+  WriteFile("/src/NEW.DEC", Declaration({Payment("Q1"), Asset("B1"), Asset("B2")}));
+  ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEW.DEC", ImportMode::kWhole, {}).ok());
+  areas.CloseAll();
+  const Tables new_tables = TaxpayerTables(kCpf);
+  ASSERT_TRUE(ImportFile(ctx, areas, "/src/OLD.DEC", ImportMode::kWhole, {}).ok());
+  areas.CloseAll();
+  const Tables old_tables = TaxpayerTables(kCpf);
+
+  DeclarationImage image{kCpf, {}};
+  for (const auto& [number, records] : new_tables) {
+    if (number != 1 && number != 9 && records != old_tables.at(number))
+      image.tables.push_back({number, false, records});
+  }
+  image.tables.push_back({1, true, new_tables.at(1)});
+  image.tables.push_back({9, true, new_tables.at(9)});
+  const std::string path = DeclarationJournalPath("/data", kCpf);
+  Result<JournalHold> writer = WriteHeldJournal(env, path, {image});
+  ASSERT_TRUE(writer.ok()) << writer.status().ToString();
+
+  Result<std::vector<std::string>> at_start = RecoverInterruptedImports(ctx, areas);
+  ASSERT_TRUE(at_start.ok()) << at_start.status().ToString();
+  EXPECT_TRUE(at_start->empty());
+  EXPECT_TRUE(RecoverInterruptedImport(ctx, areas, kCpf).status().IsLocked());
+  EXPECT_TRUE(WriteHeldJournal(env, path, {image}).status().IsLocked());
+  areas.CloseAll();
+  EXPECT_TRUE(env.Exists(path));
+  EXPECT_EQ(TaxpayerTables(kCpf), old_tables);
+
+  writer->Release();  // the writer is gone
+  at_start = RecoverInterruptedImports(ctx, areas);
+  areas.CloseAll();
+  ASSERT_TRUE(at_start.ok()) << at_start.status().ToString();
+  EXPECT_EQ(*at_start, std::vector<std::string>{kCpf});
+  EXPECT_FALSE(env.Exists(path));
+  EXPECT_EQ(TaxpayerTables(kCpf), new_tables);
+}
+
+// Fault: no folder was ever synced, so a power cut could lose the rename that
+// commits a log or the removal that ends it. An import now syncs the data
+// folder, and a failure of that sync (or of a table's) leaves the taxpayer
+// old or new as any other failure does.
+TEST_F(ApplyFaultTest, AnImportSyncsItsFolderAndSurvivesAFailedSync) {
+  WriteFile("/src/OLD.DEC", Declaration({Payment("P1"), Asset("A1"), Asset("A2")}));
+  WriteFile("/src/NEW.DEC", Declaration({Payment("Q1"), Asset("B1")}));
+  const std::string new_state = "|B1 |Q1 ";
+  for (platform::FaultEnv::Op op : {platform::FaultEnv::Op::kSyncDir, platform::FaultEnv::Op::kSync}) {
+    bool finished = false;
+    for (int n = 1; n < 100 && !finished; ++n) {
+      SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " " + std::to_string(n));
+      ASSERT_TRUE(ImportFile(ctx, areas, "/src/OLD.DEC", ImportMode::kWhole, {}).ok());
+      areas.CloseAll();
+      platform::FaultEnv faulty(env);
+      store::OpenerContext fctx(faulty, sink, wait);
+      fctx.terminal = ctx.terminal;
+      fctx.installation_folder = ctx.installation_folder;
+      fctx.data_folder = ctx.data_folder;
+      fctx.work_folder = ctx.work_folder;
+      faulty.FailNth(op, n);
+      store::WorkAreas fareas;
+      Result<ImportOutcome> r = ImportFile(fctx, fareas, "/src/NEW.DEC", ImportMode::kWhole, {});
+      fareas.CloseAll();
+      finished = faulty.failures() == 0;
+      if (finished) {
+        EXPECT_GT(faulty.count(platform::FaultEnv::Op::kSyncDir), 0);
+      }
+      Result<std::vector<std::string>> next = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(next.ok()) << next.status().ToString();
+      const std::string now = State();
+      EXPECT_TRUE(now == "|A1 A2 |P1 " || now == new_state) << now;
+      if (r.ok()) {
+        EXPECT_EQ(now, new_state);
+      }
+      EXPECT_EQ(IndexDamage(), "");
+    }
+    EXPECT_TRUE(finished);
   }
 }
 

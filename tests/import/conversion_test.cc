@@ -158,6 +158,43 @@ TEST(Conversion, AssetItemsContinuationsAndExerciseRules) {
   EXPECT_EQ(b[1].NumberOf("I7_1"), N(2));
 }
 
+// The municipality code of an asset's address (positions 695-698) was not
+// read, and the hand-over wrote another list's code, or none, where the
+// official program keeps its own.
+TEST(Conversion, AssetKeepsTheMunicipalityCodeOfTheFile) {
+  Rec flat = Asset(11, 100, 200, "APARTAMENTO");
+  flat.Put(693, "RJ6001").Text(699, 40, "RIO DE JANEIRO");
+  Rec car = Asset(21, 5, 6, "CARRO");
+  car.Put(695, "0000");
+  TaxpayerPlan p = Convert(2020, {flat, car, Asset(41, 1, 1)});
+  const std::vector<Row>& a = p.replace[kAssetTable];
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].TextOf("CODMIMO"), "6001");
+  EXPECT_EQ(a[0].TextOf("MUNICIMO"), "RIO DE JANEIRO");
+  EXPECT_EQ(a[1].TextOf("CODMIMO"), "") << "zeros are no code";
+  EXPECT_EQ(a[2].TextOf("CODMIMO"), "") << "blanks neither";
+}
+
+Rec Monthly(bool dependant, std::string_view dep_cpf, int month, int64_t rent, int64_t abroad);
+
+// The tax paid abroad of the summary records (17 simplified, 19 complete)
+// went nowhere the calculation reads, and a whole import with monthly lines
+// left the carnê-leão in whatever fill mode the taxpayer had.
+TEST(Conversion, TaxPaidAbroadAndTheCarneLeaoModeOfAWholeImport) {
+  Rec simplified = Body("17", 361);
+  simplified.Cents(14, 0).Cents(79, 0).Cents(313, 12345);
+  TaxpayerPlan p = Convert(2020, {simplified});
+  EXPECT_EQ(p.declaration_fields.NumberOf("IR_EXTER"), Cents(12345));
+  EXPECT_EQ(p.declaration_fields.Get("CAL_AUTO"), nullptr) << "no monthly lines: the mode stays";
+
+  Rec complete = Body("19", 346);
+  complete.Put(14, "11222333000181").Cents(28, 54321).Cents(41, 0).Cents(54, 0);
+  p = Convert(2020, {complete, Monthly(false, "", 1, 1000, 0)});
+  EXPECT_EQ(p.declaration_fields.NumberOf("IR_EXTER"), Cents(54321));
+  EXPECT_EQ(p.declaration_fields.NumberOf("I13_32"), Cents(54321));
+  EXPECT_EQ(p.declaration_fields.NumberOf("CAL_AUTO"), N(1));
+}
+
 TEST(Conversion, BankNameByCnpjThenByNumber) {
   ConversionInputs in;
   in.bank_by_cnpj = [](const std::string& cnpj) -> std::optional<std::string> {

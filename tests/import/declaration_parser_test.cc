@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/codepage.h"
@@ -392,10 +393,137 @@ TEST(DeclarationParser, LinesEndAtLineFeedNulOrCrLf) {
   Result<DeclarationFile> a = ParseDeclarationFile("X.DEC", crlf);
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   EXPECT_EQ(a->records.size(), 1u);
-  std::string nul = recs[0].str() + '\0' + recs[1].str() + '\0' + recs[2].str() + '\0' +
-                    recs[3].str() + "\nHR...receipt lines are not read";
+  // The official program never writes a NUL: one cuts a line in two and
+  // makes a record of what follows, so it is refused, naming where it is.
+  std::string nul = recs[0].str() + '\n' + recs[1].str() + '\0' + recs[2].str() + '\n' +
+                    recs[3].str() + '\n';
   Result<DeclarationFile> b = ParseDeclarationFile("X.DEC", nul);
-  ASSERT_TRUE(b.ok()) << b.status().ToString();
+  ASSERT_FALSE(b.ok());
+  EXPECT_NE(b.status().message().find(core::Cp850("(linha 2, registro 16: byte NUL na posição 519)")),
+            std::string::npos)
+      << b.status().message();
+}
+
+// The header was taken on its hash alone, which does not cover it: 115 of 118
+// header byte flips were accepted, two of them changing the receipt numbers.
+// Every field the official program writes at the header's start now has its
+// form checked, its CPF is the records' one, and no control character passes.
+TEST(DeclarationParser, TheHeaderIsCheckedLikeTheRecords) {
+  struct Case {
+    const char* what;
+    std::function<void(Rec&)> damage;
+    std::string expected;  // UTF-8, part of the message
+  };
+  const std::vector<Case> cases = {
+      {"system in small letters", [](Rec& h) { h.Put(1, "irpf"); }, "campo SISTEMA (1-8) inválido"},
+      {"base year not the one before",
+       [](Rec& h) { h.Put(13, "2018"); },
+       "campo ANO_BASE (13-16) não é o ano anterior ao exercício"},
+      {"code with a letter", [](Rec& h) { h.Put(17, "30A0"); }, "campo CODIGO_RECNET (17-20) não numérico"},
+      {"rectifying flag", [](Rec& h) { h.Put(21, "2"); }, "campo IN_RETIFICADORA (21-21) inválido"},
+      {"CPF check digits", [](Rec& h) { h.Put(22, "22222222304"); },
+       "campo NR_CPF (22-32) CPF 22222222304 inválido"},
+      {"CPF of one repeated digit", [](Rec& h) { h.Put(22, "11111111111"); },
+       "campo NR_CPF (22-32) CPF 11111111111 inválido"},
+      {"another taxpayer's CPF", [](Rec& h) { h.Put(22, "11144477735"); },
+       "CPF do cabeçalho 11144477735 diferente do registro 16 (22222222303)"},
+      {"filler written", [](Rec& h) { h.Put(34, "X"); }, "campo FILLER (33-35) não está em branco"},
+      {"state in small letters", [](Rec& h) { h.Put(100, "sp"); }, "campo SG_UF (100-101) inválido"},
+      {"birth day that does not exist", [](Rec& h) { h.Put(113, "31022019"); },
+       "campo DT_NASCIM (113-120) não é uma data"},
+      {"model flag", [](Rec& h) { h.Put(121, "X"); }, "campo IN_COMPLETA (121-121) inválido"},
+      {"result flag", [](Rec& h) { h.Put(122, "7"); }, "campo IN_RESULTADO_IMPOSTO (122-122) inválido"},
+      {"rectified receipt with letters", [](Rec& h) { h.Put(124, "ABCDEFGHIJ"); },
+       "campo NR_RECIBO_ULTIMA_DEC_EX_ATUAL (124-133) não numérico"},
+      {"rectifying without the rectified receipt", [](Rec& h) { h.Put(21, "1"); },
+       "(124-133) ausente numa declaração retificadora"},
+      {"original with a rectified receipt", [](Rec& h) { h.Put(124, "1234567890"); },
+       "(124-133) preenchido numa declaração original"},
+      {"receipt with a letter", [](Rec& h) { h.Put(165, "12345678A0"); },
+       "campo NR_RECIBO_DECLARACAO_TRANSMITIDA (165-174) não numérico"},
+      {"receipt half blank", [](Rec& h) { h.Put(165, "12345     "); },
+       "campo NR_RECIBO_DECLARACAO_TRANSMITIDA (165-174) não numérico"},
+      {"previous receipt with a blank", [](Rec& h) { h.Put(204, "00000 0000"); },
+       "campo NR_RECIBO_ULTIMA_DEC_EX_ANTERIOR (204-213) não numérico"},
+      {"spouse's CPF check digits", [](Rec& h) { h.Put(179, "33333333415"); },
+       "campo NR_CONJ (179-189) CPF 33333333415 inválido"},
+      {"amount with a letter", [](Rec& h) { h.Put(195, "X"); }, "campo VR_IMPDEVIDO (191-203) não numérico"},
+      {"control character in the name", [](Rec& h) { h.Put(45, "\x07"); },
+       "campo NOMECONTR com caractere de controle"},
+      {"control character where nothing is read", [](Rec& h) { h.Put(500, "\x1b"); },
+       "caractere de controle na posição 500"},
+  };
+  ASSERT_TRUE(Parse({Header(2020), Identification(), End()}).ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rec header = Header(2020);
+    c.damage(header);
+    Result<DeclarationFile> f = Parse({header, Identification(), End()});
+    ASSERT_FALSE(f.ok());
+    EXPECT_TRUE(f.status().IsCorrupt());
+    EXPECT_NE(f.status().message().find("(linha 1, registro "), std::string::npos)
+        << f.status().message();
+    EXPECT_NE(f.status().message().find(core::Cp850(c.expected)), std::string::npos)
+        << f.status().message();
+  }
+}
+
+// After "T9" the official program writes only the receipt of a delivered
+// declaration; the rest of a file was never read, so anything could ride
+// there. NUL bytes cut records in two, and control characters in names reach
+// the tables and every document written from them.
+TEST(DeclarationParser, NothingButTheReceiptAfterTheLastRecordAndNoControlBytes) {
+  auto receipt = [](std::string_view type, int length, std::string_view cpf = testing::kCpf) {
+    return Rec(type, length, cpf, ' ');
+  };
+  Rec named = Identification();
+  named.Put(20, "\x01");
+  Rec repeated_id = Identification();
+  repeated_id.Put(3, "00000000000");
+  Rec repeated_end = End();
+  repeated_end.Put(3, "00000000000");
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expected;  // "" when the file is read
+  };
+  const std::string base = File({Header(2020), Identification(), End()});
+  const std::vector<Case> cases = {
+      {"line ends and one end-of-file mark", base + "\r\n\x1a", ""},
+      {"the receipt of a delivered declaration",
+       File({Header(2020), Identification(), End(), receipt("HR", 26), receipt("DR", 496),
+             receipt("R9", 36)}),
+       ""},
+      {"two end-of-file marks", base + "\x1a\x1a", "mais de uma marca de fim de arquivo"},
+      {"text after the last record", base + "LIXO\n", "(linha 4, registro LI: dados após o último registro"},
+      {"a receipt of another taxpayer",
+       File({Header(2020), Identification(), End(), receipt("HR", 26, "11144477735")}),
+       "(linha 4, registro HR: CPF diferente do registro 16)"},
+      {"receipt records out of order",
+       File({Header(2020), Identification(), End(), receipt("R9", 36), receipt("HR", 26)}),
+       "(linha 5, registro HR: dados após o último registro"},
+      {"a second receipt header",
+       File({Header(2020), Identification(), End(), receipt("HR", 26)}) + "HR" + testing::kCpf +
+           std::string(13, '9') + "\n",
+       "(linha 5, registro HR: dados após o último registro"},
+      {"a NUL in a name", base.substr(0, 1100) + '\0' + base.substr(1101), "byte NUL na posição"},
+      {"a control character in a name", File({Header(2020), named, End()}),
+       "(linha 2, registro 16: campo NOMECONTR com caractere de controle)"},
+      {"a CPF of one repeated digit", File({Header(2020), repeated_id, repeated_end}),
+       "(linha 2, registro 16: CPF 00000000000 inválido (um só dígito repetido))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result<DeclarationFile> f = ParseDeclarationFile("X.DEC", c.file);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(f.ok()) << f.status().ToString();
+      continue;
+    }
+    ASSERT_FALSE(f.ok());
+    EXPECT_TRUE(f.status().IsCorrupt()) << f.status().ToString();
+    EXPECT_NE(f.status().message().find(core::Cp850(c.expected)), std::string::npos)
+        << f.status().message();
+  }
 }
 
 TEST(DeclarationParser, ReceiptNumbersGetTwoCheckDigits) {
@@ -490,6 +618,46 @@ TEST(DeclarationParser, ReadsTheOfficialProgramsFile) {
   }
   EXPECT_EQ(exempt, Cents(34366));
   EXPECT_EQ(exclusive, Cents(864143));
+}
+
+// Every bit of the official file's header flipped in turn: the file is refused
+// or what the import takes from it is unchanged (two flips used to change the
+// receipt numbers).
+TEST(DeclarationParser, AHeaderByteFlippedIsRefusedOrChangesNothingRead) {
+  const std::string name = "22222222303-IRPF-A-2020-2019-ORIGI.DEC";
+  const std::string bytes = ReadShared(name);
+  if (bytes.empty()) GTEST_SKIP() << "reference files absent";
+  const auto facts = [](const DeclarationFile& f) {
+    const auto kind = [](const std::string& k) {
+      return k == "ESPL" || k == "SAID" ? k : std::string("ordinary");
+    };
+    const auto recnet = [](const std::string& r) {
+      return r == "2420" || r == "2421" ? r : std::string("other");
+    };
+    const DeclarationHeader& h = f.header;
+    return std::vector<std::string>{kind(h.kind), recnet(h.recnet), std::to_string(h.exercise),
+                                    h.rectifying ? "1" : "0", h.rectified_receipt, h.receipt,
+                                    h.previous_receipt, f.cpf()};
+  };
+  Result<DeclarationFile> original = ParseDeclarationFile(name, bytes);
+  ASSERT_TRUE(original.ok()) << original.status().ToString();
+  const size_t header_end = bytes.find('\n');
+  int accepted = 0, flips = 0;
+  for (size_t at = 0; at < header_end; ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string flipped = bytes;
+      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+      ++flips;
+      Result<DeclarationFile> f = ParseDeclarationFile(name, flipped);
+      if (!f.ok()) continue;
+      ++accepted;
+      EXPECT_EQ(facts(*f), facts(*original)) << "position " << at + 1 << ", bit " << bit;
+    }
+  }
+  // Much of the header is free text and figures the import does not read.
+  EXPECT_LT(accepted, flips);
+  RecordProperty("flips", flips);
+  RecordProperty("accepted", accepted);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST(FaultEnvTest, EveryKindOfCallCanFail) {
       {Op::kListDir, [&] { return env.ListDir("/d").status(); }},
       {Op::kFreeSpace, [&] { return env.FreeSpace("/d").status(); }},
       {Op::kSpawn, [&] { return env.Spawn({"prog"}, {}).status(); }},
+      {Op::kSyncDir, [&] { return env.SyncDir("/d"); }},
   };
   ASSERT_EQ(std::size(cases), FaultEnv::kOpCount);
   env.ResetCounts();

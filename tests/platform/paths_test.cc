@@ -81,6 +81,17 @@ TEST(PathMapTest, ToSystemUsesTheLongestMountPoint) {
   EXPECT_EQ(PathMap().ToSystem("/home/dodu/KEVA"), "C:\\home\\dodu\\KEVA");
 }
 
+// The operator saw "C:\TMP\QA\DEMO" for the folder he had typed as
+// /tmp/qa/demo: every absolute path lies on the default C:.
+TEST(PathMapTest, ShownFormKeepsNativePathsOffMappedDrives) {
+  EXPECT_EQ(PathMap().ToShown("/tmp/qa/demo"), "/tmp/qa/demo");
+  EXPECT_EQ(PathMap().ToShown("/tmp/qa//demo/"), "/tmp/qa/demo");
+  PathMap map = SampleMap();
+  EXPECT_EQ(map.ToShown("/mnt/d/DADOS"), "D:\\DADOS");  // a drive named on purpose
+  EXPECT_EQ(map.ToShown("/srv/cc/x"), "/srv/cc/x");
+  EXPECT_EQ(map.ToShown("relative/x"), "relative/x");
+}
+
 TEST(PathMapTest, RoundTripThroughNative) {
   PathMap map = SampleMap();
   for (const char* system : {"C:\\KEVA2019", "D:\\DADOS\\2020", "X:\\y"}) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/env_extensions.h"
 #include "platform/testutil.h"
 
 namespace dodu::platform {
@@ -102,6 +103,49 @@ TEST_F(PosixEnvTest, AProgramStartedWithoutWaitingIsWaitedForLater) {
 }
 
 // One station dies while holding a record lock: the lock must vanish with it.
+// A conversation in lines with a started program: answers read back one by
+// one, its end seen as the end of its output with its exit status, and a line
+// written to a program that has gone is an error, not a SIGPIPE that would end
+// this process.
+TEST_F(PosixEnvTest, AConversationWithAProgramGoesLineByLineToItsEnd) {
+  SpawnOptions opt;
+  opt.cwd = dir_;
+  opt.extra_env = {{"DODU_PROBE", "probe"}};
+  auto child = SpawnConversation(*env_, 
+      {"sh", "-c",
+       "echo \"ready $DODU_PROBE $(pwd)\"; while read l; do [ \"$l\" = stop ] && exit 7; "
+       "echo \"got $l\"; done"},
+      opt);
+  ASSERT_TRUE(child.ok()) << child.status().ToString();
+  auto line = (*child)->ReadLine();
+  ASSERT_TRUE(line.ok() && line->has_value());
+  EXPECT_EQ(**line, "ready probe " + dir_);
+  for (const char* text : {"one", "two words"}) {
+    ASSERT_TRUE((*child)->WriteLine(text).ok());
+    line = (*child)->ReadLine();
+    ASSERT_TRUE(line.ok() && line->has_value());
+    EXPECT_EQ(**line, std::string("got ") + text);
+  }
+  ASSERT_TRUE((*child)->WriteLine("stop").ok());
+  line = (*child)->ReadLine();
+  ASSERT_TRUE(line.ok());
+  EXPECT_FALSE(line->has_value());
+  auto ended = (*child)->Finish();
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended->exit_status, 7);
+  // Gone: what is written to it fails, and this process goes on.
+  EXPECT_FALSE((*child)->WriteLine("anyone?").ok());
+
+  auto gone = SpawnConversation(*env_, {"true"}, {});
+  ASSERT_TRUE(gone.ok());
+  ASSERT_TRUE((*gone)->ReadLine().ok());  // its end: the pipe's reader is gone too
+  Status st;
+  for (int i = 0; i < 100 && st.ok(); ++i) st = (*gone)->WriteLine(std::string(4096, 'x'));
+  EXPECT_FALSE(st.ok());
+
+  EXPECT_FALSE(SpawnConversation(*env_, {"dodu-no-such-program-xyz"}, {}).ok());
+}
+
 TEST_F(PosixEnvTest, LocksOfAKilledProcessVanish) {
   std::string path = dir_ + "/IMP0920.DBF";
   { ASSERT_OK(env_->Open(path, OpenMode::kCreate)); }

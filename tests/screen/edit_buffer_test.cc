@@ -165,6 +165,24 @@ TEST(EditBufferValue, ConfirmModeRefusesPastTheEnd) {
   EXPECT_EQ(buf->Text(), "x ");
 }
 
+// Fault: an income typed as -500 was taken; an amount that has no meaning
+// below zero refuses the minus sign (the others keep it for losses).
+TEST(EditBufferValue, MinusSignOnlyWhereAmountsMayBeNegative) {
+  for (bool no_minus : {false, true}) {
+    SCOPED_TRACE(no_minus ? "no minus" : "minus allowed");
+    EditOptions options;
+    options.no_minus = no_minus;
+    auto buf = EditBuffer::Create(EditValue(core::Decimal()), "@Ez 999,999.99", 0, options);
+    ASSERT_TRUE(buf.ok());
+    EXPECT_EQ(buf->Handle(Key::Char('-')) == EditEffect::kRefused, no_minus);
+    for (const Key& k : Keys("500,")) buf->Handle(k);
+    auto v = buf->Value();
+    ASSERT_TRUE(v.ok());
+    EXPECT_TRUE(*v == EditValue(no_minus ? *core::Decimal::Parse("500")
+                                         : *core::Decimal::Parse("-500")));
+  }
+}
+
 TEST(EditBufferView, ScrollsWithTheCursor) {
   auto buf = EditBuffer::Create(Txt("abcdefghij"), "@S4");
   ASSERT_TRUE(buf.ok());

@@ -58,6 +58,42 @@ TEST_F(FormTest, TypedFieldsAreReadBack) {
   EXPECT_EQ(term.At(2, 10).attr, FormOptions().inactive_attr);
 }
 
+// Fault: a full field moves on by itself, so the Enter typed after a full
+// date or CPF was taken by the next field, which was left empty and the
+// name typed after it went nowhere. An Enter in the same burst (typed before
+// the field filled, or within the burst's time) confirms the full field;
+// one typed later acts on the next field.
+TEST_F(FormTest, EnterTypedWithAFullFieldConfirmsIt) {
+  struct Case {
+    const char* script;
+    const char* name;  // NOME at the end
+  } cases[] = {
+      {"{Enter}3006202012345678909{Enter}ana{Enter}", "ANA                 "},
+      {"{Enter}30062020{Enter}12345678909{Enter}ana{Enter}", "ANA                 "},
+      {"{Enter}3006202012345678909{Wait 50}{Enter}ana{Enter}", "ANA                 "},
+      // Typed a second later: a new key, for the name.
+      {"{Enter}3006202012345678909{Wait 1000}{Enter}", "                    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    VirtualTerminal t;
+    t.set_types_in_bursts(true);
+    Toolkit k{t};
+    MapVariableStore v;
+    v.Define("VALOR", Num("0"));
+    v.Define("DATA", Date());
+    v.Define("CPF", std::string(11, ' '));
+    v.Define("NOME", std::string(20, ' '));
+    t.Feed(c.script);
+    Form form(k, v, Fields());
+    auto r = form.Read();
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    EXPECT_EQ(r->end, FormEnd::kSaved);
+    EXPECT_TRUE(*v.Get("CPF") == EditValue(std::string("12345678909")));
+    EXPECT_TRUE(*v.Get("NOME") == EditValue(std::string(c.name)));
+  }
+}
+
 TEST_F(FormTest, ActiveFieldHasTheActiveColourAndCursor) {
   term.Feed("12");
   Form form(tk, vars, Fields());

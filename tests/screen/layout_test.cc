@@ -16,11 +16,17 @@ TEST(Layout, RowsByTerminalSize) {
     bool fits;
     int caption, menu, app_top, status;
     bool menu_only_active, shares;
+    int app_left = 0;
   } cases[] = {
-      {28, 80, true, 0, 1, 2, 27, false, false},  {40, 120, true, 0, 1, 2, 27, false, false},
-      {27, 80, true, 0, 0, 1, 26, true, false},   {26, 80, true, -1, 0, 0, 25, true, false},
-      {25, 80, true, -1, 0, 0, 24, true, true},   {24, 80, false, -1, -1, 0, -1, false, false},
-      {30, 79, false, -1, -1, 0, -1, false, false},
+      {28, 80, true, 0, 1, 2, 27, false, false},  {27, 80, true, 0, 0, 1, 26, true, false},
+      {26, 80, true, -1, 0, 0, 25, true, false},  {25, 80, true, -1, 0, 0, 24, true, true},
+      {24, 80, false, -1, -1, 0, -1, false, false}, {30, 79, false, -1, -1, 0, -1, false, false},
+      // A larger terminal is used as it is: the status bar on its last row and
+      // the application area in the middle (at 120 x 40 it stood in the top
+      // left corner with the status bar on row 27).
+      {40, 120, true, 0, 1, 8, 39, false, false, 20},
+      {29, 81, true, 0, 1, 2, 28, false, false, 0},
+      {25, 100, true, -1, 0, 0, 24, true, true, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols);
@@ -32,6 +38,10 @@ TEST(Layout, RowsByTerminalSize) {
     EXPECT_EQ(l.status_row, c.status);
     EXPECT_EQ(l.menu_only_while_active, c.menu_only_active);
     EXPECT_EQ(l.status_shares_app_row, c.shares);
+    if (c.fits) {
+      EXPECT_EQ(l.app_left, c.app_left);
+      EXPECT_EQ(l.width, c.cols);
+    }
   }
   EXPECT_NE(TooSmallMessage(20, 70).find("80 columns and 25 rows"), std::string::npos);
 }

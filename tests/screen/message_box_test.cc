@@ -43,6 +43,21 @@ TEST_F(MessageBoxTest, EachStyleAnswersAsItsTableSays) {
   }
 }
 
+// Fault: the deletion's question started on "Sim", so an Enter deleted. A
+// destructive question starts on "Não"; "Sim" is still one key away.
+TEST_F(MessageBoxTest, DestructiveQuestionStartsOnNao) {
+  struct Case {
+    const char* script;
+    const char* answer;
+  } cases[] = {{"{Enter}", "N"}, {"{Left}{Enter}", "S"}, {"s", "S"}, {"{Esc}", "N"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    term_.Feed(c.script);
+    EXPECT_EQ(AskDestructive(tk_, {"Confirma exclusao?"}), c.answer);
+    EXPECT_TRUE(term_.script_empty());
+  }
+}
+
 TEST_F(MessageBoxTest, TitleDefaultsAndLines) {
   term_.Feed("{Enter}{Enter}{Enter}");
   AVISOSN(tk_, "Falhou", 8);

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "platform/paths.h"
+#include "services/folder_identity.h"
 #include "services/testutil.h"
 #include "store/maintenance_testutil.h"
 #include "store/opener.h"
@@ -75,10 +80,11 @@ TEST_F(BackupTest, ArchivesExactlyTheTablesOfAFolderWithBlanksInItsPath) {
 
   const std::string listing = dodu::testing::CommandOutput("7z l -slt '" + Data("pen/IR_ZIP20.zip") +
                                                            "' | sed -n 's/^Path = //p'");
-  EXPECT_EQ(listing, Data("pen/IR_ZIP20.zip") + "\nIMP0920.DBF\nimp0120.dbf\n");
+  EXPECT_EQ(listing, Data("pen/IR_ZIP20.zip") + "\nIMP0920.DBF\nPASTA20.ID\nimp0120.dbf\n");
   ASSERT_EQ(op_.questions.size(), 1u);
   EXPECT_EQ(op_.questions[0].lines[0], "Compacta os dados da pasta ");
-  EXPECT_EQ(op_.questions[0].lines[1], from + "\\");
+  // A native folder is shown as typed, with a slash ("…/copia\\" before).
+  EXPECT_EQ(op_.questions[0].lines[1], from + "/");
   EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
 }
 
@@ -116,7 +122,7 @@ TEST_F(BackupTest, FolderWithoutRegisterShowsTheBoxAndCountsAsDone) {
   ASSERT_TRUE(f_.env.CreateDir(Data("empty")).ok());
   EXPECT_EQ(Backup(*bc_, Data("work"), Data("empty"), BackupKind::kData), Outcome::kNoData);
   ASSERT_EQ(op_.boxes.size(), 1u);
-  EXPECT_EQ(op_.boxes[0].lines, (std::vector<std::string>{"A pasta " + Data("empty") + "\\",
+  EXPECT_EQ(op_.boxes[0].lines, (std::vector<std::string>{"A pasta " + Data("empty") + "/",
                                                           "não tem dados do DODU2020"}));
   EXPECT_TRUE(op_.questions.empty());
   EXPECT_TRUE(f_.env.spawned.empty());
@@ -308,7 +314,7 @@ TEST_F(BackupTest, RestoreWithoutArchiveNamesIt) {
   ASSERT_TRUE(f_.env.CreateDir(Data("b")).ok());
   EXPECT_EQ(Restore(*bc_, Data("b"), Data("work"), BackupKind::kData, true), Outcome::kFailed);
   EXPECT_EQ(op_.AllBoxes(), "Não encontrado o arquivo compactado " + Data("work") +
-                                "\\IR_ZIP20.zip|Obs. Uma vez descompactado o arquivo é excluido!|\n");
+                                "/IR_ZIP20.zip|Obs. Uma vez descompactado o arquivo é excluido!|\n");
 }
 
 TEST_F(BackupTest, StopBetweenFoldersOnlyAfterEscAndYes) {
@@ -328,6 +334,211 @@ TEST(MappedFolderTest, SamePathOnTheOtherDrive) {
   EXPECT_EQ(*MappedFolder(f.ctx, "D:\\ESCRITORIO\\IR", 'E'), "/mnt/e/ESCRITORIO/IR");
   EXPECT_EQ(*MappedFolder(f.ctx, "/srv/dados/ir", 'e'), "/mnt/e/srv/dados/ir");
   EXPECT_TRUE(MappedFolder(f.ctx, "D:\\X", 'Q').status().IsNotFound());
+}
+
+
+// Every file below `root` (relative path -> bytes, a link as "-> target"),
+// the station's work folder left out: the 7-Zip log goes there.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = fs::relative(it->path(), root).string();
+    if (rel == "work" || rel.rfind("work/", 0) == 0) continue;
+    if (it->is_symlink()) {
+      out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      out[rel + "/"] = "";
+    } else {
+      out[rel] = FileBytes(it->path().string());
+    }
+  }
+  return out;
+}
+
+void Shell(const std::string& command) {
+  ASSERT_EQ(std::system(("(" + command + ") >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+// A restore checks what it brought before it touches the folder. The live
+// folder "live" holds three declarations and has been backed up (so it has an
+// identity); each hostile archive is made by the test with the real 7z (or
+// tar, which 7z reads too) from a copy of another folder, and restoring it
+// must leave every file under the temporary folder as it was (the live
+// folder byte for byte, nothing written anywhere else), with a box or a
+// question that says why.
+class HostileArchiveTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    if (IsSkipped()) return;
+    MakeDataFolder(f_.env, Data("live"));
+    store::testing::AppendTo(f_.env, Data("live/IMP0920.DBF"),
+                             {{"CPF", "33333333333"}, {"NOMECONTR", "CARLA"}});
+    ASSERT_TRUE(f_.env.CreateDir(Data("mine")).ok());
+    ASSERT_EQ(Backup(*bc_, Data("mine"), Data("live"), BackupKind::kData), Outcome::kDone);
+    MakeDataFolder(f_.env, Data("other"));
+    ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+    op_.boxes.clear();
+    op_.questions.clear();
+  }
+  // The archive of the files of `folder` (relative names, as 7z a gets them).
+  void Archive(const std::string& folder, const std::string& names, const std::string& switches = "") {
+    Shell("cd '" + folder + "' && 7z a " + switches + " '" + Data("pen/IR_ZIP20.zip") + "' " + names);
+  }
+  // A folder "src" holding the other folder's tables as it backs them up.
+  std::string Source() {
+    Shell("mkdir -p '" + Data("src") + "' && cp '" + Data("other/IMP0920.DBF") + "' '" +
+        Data("other/imp0120.dbf") + "' '" + Data("src") + "'");
+    return Data("src");
+  }
+};
+
+TEST_F(HostileArchiveTest, EachKindIsRefusedAndTheFolderLeftAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // writes pen/IR_ZIP20.zip
+    std::string says;            // in a box or the question
+  } cases[] = {
+      {"a table cut short",
+       [&] {
+         const std::string src = Source();
+         std::filesystem::resize_file(src + "/IMP0920.DBF",
+                                      std::filesystem::file_size(src + "/IMP0920.DBF") - 40);
+         Archive(src, "*");
+       },
+       "a tabela IMP0920.DBF diz ter 2 registros e o arquivo tem 1"},
+      {"a header lying about its record count",
+       [&] {
+         const std::string src = Source();
+         std::string bytes = FileBytes(src + "/IMP0920.DBF");
+         bytes[4] = 9;
+         WriteText(src + "/IMP0920.DBF", bytes);
+         Archive(src, "*");
+       },
+       "a tabela IMP0920.DBF diz ter 9 registros e o arquivo tem 2"},
+      {"a memo file missing",
+       [&] {
+         const std::string src = Source();
+         store::Layout layout = store::FindTable(1)->layout;
+         layout.push_back({"NOTA", store::FieldType::kMemo, 10, 0});
+         ASSERT_TRUE(f_.env.Remove(src + "/imp0120.dbf").ok());
+         ASSERT_TRUE(store::Table::Create(f_.env, src + "/IMP0120.DBF", layout,
+                                          store::Sharing::kShared).ok());
+         Archive(src, "IMP0920.DBF IMP0120.DBF");  // without IMP0120.DBT
+       },
+       "falta o arquivo de memorandos da tabela IMP0120.DBF"},
+      {"a symbolic link",
+       [&] {
+         // Table 01 a link to the register: whatever the register's file is,
+         // a write to one would reach the other.
+         const std::string src = Source();
+         Shell("cd '" + src + "' && rm imp0120.dbf && ln -s IMP0920.DBF imp0120.dbf");
+         Archive(src, "*", "-snl");
+       },
+       "a cópia tem um atalho (link): imp0120.dbf"},
+      {"a hard link",
+       [&] {
+         const std::string src = Source();
+         Shell("cd '" + src + "' && ln IMP0920.DBF IMP0220.DBF && tar cf '" +
+             Data("pen/IR_ZIP20.zip") + "' IMP0920.DBF IMP0220.DBF imp0120.dbf");
+       },
+       "a cópia tem um arquivo ligado a outro (hard link)"},
+      {"two names that differ only in case",
+       [&] {
+         const std::string src = Source();
+         Shell("cd '" + src + "' && cp imp0120.dbf IMP0120.DBF");
+         Archive(src, "*");
+       },
+       "a cópia tem dois arquivos de nomes que só diferem em maiúsculas"},
+      {"an intent log inside",
+       [&] {
+         const std::string src = Source();
+         WriteText(src + "/D44444444444.JNL", "DODUDJN1 a foreign taxpayer");
+         Archive(src, "*");
+       },
+       "a cópia traz um registro de alterações interrompidas: D44444444444.JNL"},
+      {"a corrupt archive",
+       [&] {
+         ASSERT_EQ(Backup(*bc_, Data("pen"), Data("other"), BackupKind::kData), Outcome::kDone);
+         std::string bytes = FileBytes(Data("pen/IR_ZIP20.zip"));
+         for (size_t i = 40; i < 80 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
+         WriteText(Data("pen/IR_ZIP20.zip"), bytes);
+       },
+       "do 7-Zip ao descompactar IR_ZIP20.zip"},
+      {"another folder's backup",
+       [&] { ASSERT_EQ(Backup(*bc_, Data("pen"), Data("other"), BackupKind::kData), Outcome::kDone); },
+       "Atenção! Esta cópia é de outra pasta (nº "},
+      {"an older backup of this folder",
+       [&] {
+         // The live folder's backup in "mine" is its first; a second one is made since.
+         ASSERT_EQ(Backup(*bc_, Data("work"), Data("live"), BackupKind::kData), Outcome::kDone);
+         Shell("cp '" + Data("mine/IR_ZIP20.zip") + "' '" + Data("pen/IR_ZIP20.zip") + "'");
+       },
+       "Atenção! Esta cópia (nº 1, de "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell("rm -rf '" + Data("src") + "' '" + Data("pen") + "' && mkdir '" + Data("pen") + "'");
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    const std::map<std::string, std::string> before = Tree(f_.tmp.path());
+    ScriptedOperator op;
+    op.cautious_answers = {false};  // the question, if asked, is answered "Não"
+    BackupContext bc{f_.ctx, op, bc_->settings};
+
+    const Outcome o = Restore(bc, Data("live"), Data("pen"), BackupKind::kData, true);
+
+    EXPECT_NE(o, Outcome::kDone);
+    // Every line shown, joined by blanks: a long reason is wrapped in the box.
+    std::string said;
+    for (const auto* shown : {&op.boxes, &op.cautious}) {
+      for (const ScriptedOperator::Shown& b : *shown) {
+        for (const std::string& l : b.lines) said += l + " ";
+      }
+    }
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(Tree(f_.tmp.path()), before);
+  }
+}
+
+// Fault: another folder's backup replaced the declarations of this one
+// without a word. The question names both counts; only "Sim" restores, and
+// the folder keeps its own identity.
+TEST_F(HostileArchiveTest, AnotherFoldersBackupOnlyAfterTheQuestionIsAnsweredSim) {
+  ASSERT_EQ(Backup(*bc_, Data("pen"), Data("other"), BackupKind::kData), Outcome::kDone);
+  const std::string identity = FileBytes(Data("live/PASTA20.ID"));
+  ScriptedOperator op;
+  op.cautious_answers = {true};
+  BackupContext bc{f_.ctx, op, bc_->settings};
+
+  EXPECT_EQ(Restore(bc, Data("live"), Data("pen"), BackupKind::kData, true), Outcome::kDone)
+      << op.AllBoxes();
+
+  ASSERT_EQ(op.cautious.size(), 1u);
+  EXPECT_EQ(op.cautious[0].lines[1],
+            "Recuperá-la troca as 3 declarações desta pasta pelas 2 da cópia.");
+  EXPECT_EQ(op.cautious[0].lines[2], "Recupera assim mesmo?");
+  EXPECT_EQ(op.cautious[0].title, "Recupera o Backup");
+  EXPECT_EQ(FileBytes(Data("live/IMP0920.DBF")), FileBytes(Data("other/IMP0920.DBF")));
+  EXPECT_EQ(FileBytes(Data("live/PASTA20.ID")), identity);
+  EXPECT_FALSE(f_.env.Exists(Data("live/RESTAURA.TMP")));
+}
+
+// The folder's own latest backup comes back without a question, and a new
+// folder takes the identity of the backup it was restored from.
+TEST_F(HostileArchiveTest, ItsOwnLatestBackupAsksNothing) {
+  ScriptedOperator op;
+  op.cautious_answers = {false};
+  BackupContext bc{f_.ctx, op, bc_->settings};
+  EXPECT_EQ(Restore(bc, Data("live"), Data("mine"), BackupKind::kData, true), Outcome::kDone)
+      << op.AllBoxes();
+  EXPECT_TRUE(op.cautious.empty());
+
+  ASSERT_TRUE(f_.env.CreateDir(Data("new")).ok());
+  EXPECT_EQ(Restore(bc, Data("new"), Data("mine"), BackupKind::kData, true), Outcome::kDone);
+  EXPECT_TRUE(op.cautious.empty());
+  EXPECT_EQ(ReadIdentity(f_.env, Data("new"), "20")->id, ReadIdentity(f_.env, Data("live"), "20")->id);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/fault_env.h"
 #include "platform/paths.h"
+#include "services/folder_swap.h"
 #include "services/testutil.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
@@ -363,6 +364,104 @@ TEST_F(InterruptedCopyTest, RestoreLeavesOldOrNewTablesNeverWithOldIndexes) {
             });
 }
 
+// The declaration tables of `folder` (file name -> bytes).
+std::map<std::string, std::string> DeclarationTables(platform::Env& env, const std::string& folder) {
+  std::map<std::string, std::string> out;
+  Result<std::vector<platform::DirEntry>> files = platform::Glob(env, folder, "IMP??20.DBF");
+  if (files.ok()) {
+    for (const platform::DirEntry& e : *files) out[e.name] = BytesOf(folder + "/" + e.name);
+  }
+  return out;
+}
+
+// Fault: a plain copy or a plain restore killed between two tables left the
+// destination with the copy's register beside the older copy's table 01, and
+// nothing ever repaired it (24 of 100 killed runs left declarations mixed).
+// Stopped after every count of writes, or by an I/O error at each write or
+// rename, and then started again, the destination holds every table of the
+// older copy or every table of the new one; and an error is told.
+TEST_F(InterruptedCopyTest, StoppedAnywhereTheDestinationIsWhollyOldOrWhollyNewAfterTheNextStart) {
+  const std::string orig = f_.tmp / "orig";
+  MakeOffice(f_.env, orig);
+  using platform::FaultEnv;
+  struct Operation {
+    const char* name;
+    std::function<bool(CopyContext&, const std::string&)> run;
+  } operations[] = {
+      {"plain copy",
+       [&](CopyContext& cc, const std::string& dest) {
+         return CopyOneFolder(cc, orig, dest, "E:\\").complete();
+       }},
+      {"plain restore",
+       [&](CopyContext& cc, const std::string& dest) {
+         return RestoreFolderTables(cc, orig, dest, "E:\\", "C:\\IR\\");
+       }},
+  };
+  int dest_number = 0;
+  for (const Operation& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    auto fresh_destination = [&] {
+      const std::string dest = f_.tmp / ("dest" + std::to_string(dest_number++));
+      MakeOlderCopy(f_, dest);
+      return dest;
+    };
+    std::string dest = fresh_destination();
+    const std::map<std::string, std::string> old = DeclarationTables(f_.env, dest);
+    std::map<FaultEnv::Op, int> calls;
+    {
+      Crashable c(*base_);
+      ScriptedOperator op;
+      CopyContext cc{c.ctx, op};
+      ASSERT_TRUE(operation.run(cc, dest)) << op.AllBoxes();
+      for (FaultEnv::Op o : {FaultEnv::Op::kWrite, FaultEnv::Op::kRename}) calls[o] = c.fault.count(o);
+    }
+    const std::map<std::string, std::string> fresh = DeclarationTables(f_.env, dest);
+    ASSERT_NE(old, fresh);
+
+    struct Stop {
+      std::string name;
+      std::function<void(FaultEnv&)> plan;
+      bool io_error;  // the run goes on and must tell the failure
+    };
+    std::vector<Stop> stops;
+    for (int w = 0; w < calls[FaultEnv::Op::kWrite]; ++w) {
+      stops.push_back({"killed after " + std::to_string(w) + " writes",
+                       [w](FaultEnv& e) { e.CrashAfterWrites(w, 5); }, false});
+      stops.push_back({"write " + std::to_string(w + 1) + " fails",
+                       [w](FaultEnv& e) { e.FailNth(FaultEnv::Op::kWrite, w + 1); }, true});
+    }
+    for (int r = 1; r <= calls[FaultEnv::Op::kRename]; ++r) {
+      stops.push_back({"rename " + std::to_string(r) + " fails",
+                       [r](FaultEnv& e) { e.FailNth(FaultEnv::Op::kRename, r); }, true});
+    }
+    int wholly_old = 0, wholly_new = 0;
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(stop.name);
+      dest = fresh_destination();
+      {
+        Crashable c(*base_);
+        stop.plan(c.fault);
+        ScriptedOperator op;
+        CopyContext cc{c.ctx, op};
+        const bool ok = operation.run(cc, dest);
+        if (stop.io_error && !ok) {
+          EXPECT_FALSE(op.boxes.empty()) << "a failure not told";
+        }
+      }
+      // The next start.
+      Result<bool> completed = CompleteInterruptedSwap(f_.env, dest, f_.ctx.names());
+      ASSERT_TRUE(completed.ok()) << completed.status().ToString();
+      const std::map<std::string, std::string> now = DeclarationTables(f_.env, dest);
+      EXPECT_TRUE(now == old || now == fresh) << "declarations mixed";
+      EXPECT_FALSE(f_.env.Exists(dest + "/RESTAURA.TMP"));
+      wholly_old += now == old;
+      wholly_new += now == fresh;
+    }
+    EXPECT_GT(wholly_old, 0);
+    EXPECT_GT(wholly_new, 0);
+  }
+}
+
 TEST_F(PlainCopyTest, RestoreRebuildsEveryIndexOfTheRegister) {
   MakeOffice(f_.env, Data("pen"));
   MakeOlderCopy(f_, Data("data2"));
@@ -371,7 +470,8 @@ TEST_F(PlainCopyTest, RestoreRebuildsEveryIndexOfTheRegister) {
   EXPECT_EQ(op_.lines,
             (std::vector<std::string>{"Copiando para C:\\IR\\ o arquivo IMP0120.DBF",
                                       "Copiando para C:\\IR\\ o arquivo IMP0920.DBF", ""}));
-  EXPECT_TRUE(op_.boxes.empty()) << op_.AllBoxes();
+  // The one box says where the copy went and how much of it.
+  EXPECT_EQ(op_.AllBoxes(), "Cópia recuperada em C:\\IR\\|2 arquivos copiados de E:\\|\n");
   // The restore copies the file as it is, deleted records too.
   EXPECT_EQ(BytesOf(TablePath(Data("data2"), 9)), BytesOf(TablePath(Data("pen"), 9)));
 

@@ -54,6 +54,15 @@ class ScriptedOperator : public Operator {
     answers.pop_front();
     return a;
   }
+  // The questions that default to "Não" are kept apart, answered from their
+  // own queue (empty: "Sim").
+  bool YesNoDefaultNo(const std::vector<std::string>& lines, const std::string& title) override {
+    cautious.push_back({2, Utf8(lines), core::Cp850ToUtf8(title)});
+    if (cautious_answers.empty()) return true;
+    const bool a = cautious_answers.front();
+    cautious_answers.pop_front();
+    return a;
+  }
   void Line(int, int, const std::string& text) override { lines.push_back(core::Cp850ToUtf8(text)); }
   bool EscPending() override { return esc; }
   void Redraw() override { ++redraws; }
@@ -72,6 +81,8 @@ class ScriptedOperator : public Operator {
   std::vector<Shown> questions;
   std::vector<std::string> lines;
   std::deque<bool> answers;
+  std::vector<Shown> cautious;          // the questions that default to "Não"
+  std::deque<bool> cautious_answers;
   bool esc = false;
   int redraws = 0;
 
@@ -95,6 +106,7 @@ class ServicesTestEnv final : public platform::Env {
   }
   bool Exists(const std::string& p) override { return base_->Exists(p); }
   bool IsDirectory(const std::string& p) override { return base_->IsDirectory(p); }
+  Result<platform::PathInfo> Inspect(const std::string& p) override { return base_->Inspect(p); }
   Status Remove(const std::string& p) override { return base_->Remove(p); }
   Status Rename(const std::string& a, const std::string& b) override { return base_->Rename(a, b); }
   Status CreateDir(const std::string& p) override { return base_->CreateDir(p); }

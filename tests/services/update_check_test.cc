@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 
+#include "core/sha256.h"
 #include "services/download.h"
 #include "services/testutil.h"
 #include "store/catalogue.h"
@@ -34,13 +36,16 @@ std::vector<std::pair<std::string, std::string>> Year2020() {
   return m;
 }
 
-// "KEVA20" then the version from +5, the build date from +10, the size from +19.
-std::string VersionBlock(const std::string& version4, const std::string& date, long size) {
+// "KEVA20" then the version from +5, the build date from +10, the size from
+// +19 and the installer's SHA-256 from +27 when given.
+std::string VersionBlock(const std::string& version4, const std::string& date, long size,
+                         const std::string& sha256 = "") {
   std::string s = "KEVA20" + version4;  // +5 is the marker's last character
   s.resize(10, ' ');
   s += date + " ";
   std::string n = std::to_string(size);
   s += std::string(7 - n.size(), ' ') + n;
+  if (!sha256.empty()) s += " " + sha256;
   return s;
 }
 
@@ -222,11 +227,12 @@ TEST_F(UpdateCheckTest, ANewerBuildIsDownloadedIntoInstalAndNotStarted) {
   std::ofstream(f_.ctx.installation_folder + "/veskbase.txt")
       << "http://127.0.0.1:" << http.port() << "/\r\n";
   DownloadSettings ds{f_.ctx.installation_folder, "C:\\DODU2020\\", "22/07/21", 10};
-  settings_.download = [&](const std::string& version, long size) {
-    return DownloadInstaller(f_.env, op_, ds, version, size);
+  settings_.download = [&](const VersionRecord& v) {
+    return DownloadInstaller(f_.env, op_, ds, v.version, v.size, v.sha256);
   };
   LoopbackServer server([&](const std::string&) {
-    return HttpReply(VersionBlock("2.1", "01/09/21", static_cast<long>(installer.size())));
+    return HttpReply(VersionBlock("2.1", "01/09/21", static_cast<long>(installer.size()),
+                                  core::Sha256Hex(installer)));
   });
   UpdateReport r = Run(server, UpdateMode::kSilent);
   EXPECT_TRUE(r.downloaded) << op_.AllBoxes();
@@ -252,12 +258,141 @@ TEST_F(UpdateCheckTest, AShortDownloadIsRefused) {
   std::ofstream(f_.ctx.installation_folder + "/veskbase.txt")
       << "http://127.0.0.1:" << http.port() << "/";
   DownloadSettings ds{f_.ctx.installation_folder, "C:\\DODU2020\\", "22/07/21", 10};
-  EXPECT_FALSE(DownloadInstaller(f_.env, op_, ds, "02.1", 4321));
+  EXPECT_FALSE(DownloadInstaller(f_.env, op_, ds, "02.1", 4321,
+                                core::Sha256Hex(std::string(4321, 'x'))));
   EXPECT_EQ(op_.AllBoxes(), "Erro na carga do arquivo na internet!|Tente novamente mais tarde|\n");
   Result<std::vector<platform::DirEntry>> left =
       f_.env.ListDir(f_.ctx.installation_folder + "/instal");
   ASSERT_TRUE(left.ok());
   EXPECT_TRUE(left->empty());
+}
+
+// Fault: the installer was placed when only its size agreed with the update
+// index, so any file of that size (a damaged or foreign one) became the
+// program the operator runs next; and an index without a digest could not
+// tell such a file apart at all.
+TEST_F(UpdateCheckTest, TheInstallerIsPlacedOnlyWhenItsSizeAndDigestMatchTheIndex) {
+  const std::string installer(4321, 'x');
+  const std::string other = std::string(4320, 'x') + "y";  // same size, another file
+  struct Case {
+    const char* name;
+    std::string digest;  // what the index states
+    bool placed;
+    std::string box;     // the start of the box shown
+    bool fetched;        // the file was asked for at all
+  } cases[] = {
+      {"digest of the file served", core::Sha256Hex(installer), true,
+       "O programa DODU2020-021.exe foi salvo", true},
+      {"digest of another file", core::Sha256Hex(other), false,
+       "O programa baixado não confere com o código SHA-256", true},
+      {"digest in capitals", [&] {
+         std::string d = core::Sha256Hex(installer);
+         for (char& c : d) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return d;
+       }(), true, "O programa DODU2020-021.exe foi salvo", true},
+      {"no digest in the index", "", false,
+       "O índice de atualização não traz o código SHA-256", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOperator op;
+    LoopbackServer http([&](const std::string& req) {
+      return ServeInstaller(req, "DODU2020-021.exe", installer);
+    });
+    std::ofstream(f_.ctx.installation_folder + "/veskbase.txt")
+        << "http://127.0.0.1:" << http.port() << "/";
+    DownloadSettings ds{f_.ctx.installation_folder, "C:\\DODU2020\\", "22/07/21", 10};
+    settings_.download = [&](const VersionRecord& v) {
+      return DownloadInstaller(f_.env, op, ds, v.version, v.size, v.sha256);
+    };
+    LoopbackServer server([&](const std::string&) {
+      return HttpReply(VersionBlock("2.1", "01/09/21", 4321, c.digest));
+    });
+    settings_.server = UpdateServer{"127.0.0.1", server.port()};
+    UpdateReport r = UpdateCheck(f_.ctx, f_.areas, op, settings_, UpdateMode::kSilent);
+
+    EXPECT_EQ(r.downloaded, c.placed);
+    const std::string saved = f_.ctx.installation_folder + "/instal/DODU2020-021.exe";
+    EXPECT_EQ(f_.env.Exists(saved), c.placed);
+    ASSERT_FALSE(op.boxes.empty());
+    EXPECT_EQ(op.boxes[0].lines[0].rfind(c.box, 0), 0u) << op.AllBoxes();
+    bool got = false;
+    for (const std::string& req : http.requests()) got = got || req.rfind("GET", 0) == 0;
+    EXPECT_EQ(got, c.fetched);
+    if (!c.placed) {
+      Result<std::vector<platform::DirEntry>> left =
+          f_.env.ListDir(f_.ctx.installation_folder + "/instal");
+      EXPECT_TRUE(!left.ok() || left->empty());
+    }
+    (void)f_.env.Remove(saved);
+  }
+}
+
+// Fault: any twelve month/rate pairs went into the SELIC table, so a reply
+// with a rate of 50 % a month or months still to come set the DARF interest.
+// Such a block is refused whole and the box names the entries.
+TEST_F(UpdateCheckTest, ImplausibleRatesAndMonthsToComeAreRefused) {
+  struct Case {
+    const char* name;
+    int entry;
+    std::string month, rate;
+    std::string named;  // the line naming it; empty: accepted
+  } cases[] = {
+      {"a rate above 5 % a month", 3, "202004", "5.01", "04/2020: taxa de 5,01% ao mês"},
+      {"a negative rate", 7, "202008", "-0.1", "08/2020: taxa de -0,1% ao mês"},
+      {"a month to come", 11, "209912", "0.16", "12/2099: mês ainda por vir"},
+      {"exactly 5 %", 0, "202001", "5.00", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOperator op;
+    auto months = Year2020();
+    months[c.entry] = {c.month, c.rate};
+    LoopbackServer server([&](const std::string&) { return HttpReply(SelicBlock(months)); });
+    settings_.server = UpdateServer{"127.0.0.1", server.port()};
+    UpdateReport r = UpdateCheck(f_.ctx, f_.areas, op, settings_, UpdateMode::kSilent);
+    EXPECT_TRUE(r.reached);
+    if (c.named.empty()) {
+      EXPECT_EQ(r.selic_written, 12);
+      EXPECT_TRUE(op.boxes.empty()) << op.AllBoxes();
+      continue;
+    }
+    EXPECT_EQ(r.selic_written, 0);
+    EXPECT_TRUE(Selic().empty());
+    EXPECT_EQ(op.AllBoxes(), "As taxas SELIC recebidas não foram aceitas:|" + c.named +
+                                 "|A tabela SELIC ficou como estava.|\n");
+  }
+}
+
+// A server that cannot be reached is told as one that refuses: the operator
+// sees the same box whatever the network did.
+TEST_F(UpdateCheckTest, EveryFailureToReachTheServerGivesTheSameInternetError) {
+  const int closed_port = [] {
+    LoopbackServer probe([](const std::string&) { return std::string(); });
+    return probe.port();
+  }();
+  LoopbackServer silent_close([](const std::string&) { return std::string(); });
+  struct Case {
+    const char* name;
+    UpdateServer server;
+  } cases[] = {
+      {"connection refused", {"127.0.0.1", closed_port}},
+      {"an address nobody answers (TEST-NET-1)", {"192.0.2.1", 80}},
+      {"closed without a word", {"127.0.0.1", silent_close.port()}},
+  };
+  settings_.connect_ms = 300;
+  settings_.reply_ms = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOperator op;
+    op.answers = {true};
+    settings_.server = c.server;
+    UpdateReport r = UpdateCheck(f_.ctx, f_.areas, op, settings_, UpdateMode::kFromMenu);
+    EXPECT_FALSE(r.reached);
+    EXPECT_EQ(op.AllBoxes(),
+              "Erro no acesso a Internet. Tente depois!|Não é possível saber se há atualização!|\n");
+    EXPECT_TRUE(Selic().empty());
+  }
 }
 
 TEST(InstallerNameTest, DotsGoExceptForFreeAndLib) {

@@ -88,10 +88,11 @@ TEST_F(AssetsScreenTest, SplitScreenShowsBothListsAndTheirTotals) {
   EXPECT_NE(assets.find("B    145.000,00"), std::string::npos) << assets;
   EXPECT_NE(RowAt(21).find("C     50.000,00"), std::string::npos) << RowAt(21);
   EXPECT_NE(RowAt(21).find("D     40.000,00"), std::string::npos) << RowAt(21);
-  // E = 10,000.00, F = 15,000.00: F - E = 5,000.00.
+  // E = 10,000.00, F = 15,000.00: F - E = 5,000.00. E shows its own value
+  // (its label stood with nothing after it).
   EXPECT_NE(RowAt(22).find("F     15.000,00"), std::string::npos) << RowAt(22);
-  EXPECT_NE(RowAt(22).find("E=(C-D) DIFER.(F-E)       5.000,00"), std::string::npos)
-      << RowAt(22);
+  EXPECT_NE(RowAt(22).find("E=(C-D)     10.000,00"), std::string::npos) << RowAt(22);
+  EXPECT_NE(RowAt(22).find("DIFER.(F-E)       5.000,00"), std::string::npos) << RowAt(22);
   // 90,000.00 declared last year against 130,000.00 in column A: attention;
   // the debts' declared sum agrees with C.
   const int at = static_cast<int>(vt_.Row(11).find("90.000,00"));

@@ -96,7 +96,7 @@ TEST_F(BalanceScreenTest, ShowsReceiptsExpensesAndTheDeficit) {
   EXPECT_EQ(At(14, 65, 14), "     55.000,00");  // total of the expenses
   // Receipts 50,000.00 against 55,000.00: a deficit of 10 %.
   EXPECT_EQ(At(15, 40, 12), Cp850("Déficit de  "));
-  EXPECT_EQ(At(15, 53, 6), "-10.00");
+  EXPECT_EQ(At(15, 53, 6), "-10,00");  // a decimal comma, as the amounts (it was "-10.00")
   EXPECT_EQ(At(15, 65, 14), "     -5.000,00");
   EXPECT_EQ(vars.Number("SALDO"), "-5000.00"_dec);
   EXPECT_EQ(vars.Number("INDGAS"), "-10.00"_dec);
@@ -113,7 +113,7 @@ TEST_F(BalanceScreenTest, TypedReceiptTurnsTheResultIntoABalanceInTheAlertColour
   Run("10000{Enter}{F2}");
   EXPECT_EQ(vars.Number("OUTREC"), "10000.00"_dec);
   EXPECT_EQ(At(15, 40, 12), "   Saldo de ");
-  EXPECT_EQ(At(15, 53, 6), "  8.33");
+  EXPECT_EQ(At(15, 53, 6), "  8,33");
   EXPECT_EQ(At(15, 65, 14), "      5.000,00");
   EXPECT_EQ(tk.At(15, 70).attr, screen::ColourOr(tk.colours().CORATEN, 0x4F));
   // With the alert at 8 % the same balance is shown in the normal colour.

@@ -224,7 +224,8 @@ TEST_F(DeclarationMenuTest, HelpAndVersionBoxes) {
       << keys;
   EXPECT_GE(vt_.tones().size(), 2u);
   EXPECT_EQ(core::Cp850ToUtf8(boxes[6].title), "Sobre o IR");
-  EXPECT_EQ(core::Cp850ToUtf8(boxes[6].lines[0]), std::string("DODU2020 Versão ") + kVersao);
+  // The program's version, not the licence label ("Versão Lib").
+  EXPECT_EQ(core::Cp850ToUtf8(boxes[6].lines[0]), std::string("DODU2020 Versão ") + kProgramVersion);
   EXPECT_EQ(core::Cp850ToUtf8(boxes[6].lines[1]), std::string("de ") + kCultimaver);
 }
 

@@ -68,12 +68,12 @@ TEST_F(FolderDialogTest, TitlesAndStartValuesOfEachMode) {
     const char* title;
     const char* chosen;
   } cases[] = {
-      {1, "Transfere Declaração", "/DATA -> "},
-      {2, "Faz o Backup", "/DATA -> /pen"},
-      {3, "Recupera o Backup", "/pen -> /DATA"},
+      {1, "Transfere Declaração", "/data -> "},
+      {2, "Faz o Backup", "/data -> /pen"},
+      {3, "Recupera o Backup", "/pen -> /data"},
       {4, "Faz o Backup", "/rfb/transmitidas -> /pen"},
       {5, "Recupera o Backup", "/pen -> /rfb/transmitidas"},
-      {6, "Exporta Declaração de Bens", "/DATA -> "},
+      {6, "Exporta Declaração de Bens", "/data -> "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -84,17 +84,17 @@ TEST_F(FolderDialogTest, TitlesAndStartValuesOfEachMode) {
     const std::string origin = std::string(c.chosen).substr(0, std::string(c.chosen).find(" ->"));
     EXPECT_NE(snapshot.find("\u2502 " + origin + " "), std::string::npos) << snapshot;
   }
-  // Enter on both fields takes the start values (the data folder in upper
-  // case, the "/DATA" of this disk being "/data" in any case).
+  // Enter on both fields takes the start values (the data folder as it is on
+  // the disk: it was proposed in upper case, "/DATA", which is no name here).
   env.CreateDir("/rfb/transmitidas").ok();
-  EXPECT_EQ(Run(2, 2, "{Enter}{Enter}"), "/DATA -> /pen");
+  EXPECT_EQ(Run(2, 2, "{Enter}{Enter}"), "/data -> /pen");
   EXPECT_EQ(Run(5, 1, "{Enter}{Enter}"), "/pen -> /rfb/transmitidas");
   EXPECT_TRUE(BoxLines().empty());
 }
 
 TEST_F(FolderDialogTest, F1PutsTheChosenFolderOfTheListIntoTheField) {
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 50).ok());  // seeded with the installation folder
-  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}{F1}{Enter}{Enter}"), "/DATA -> C:\\INST");
+  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}{F1}{Enter}{Enter}"), "/data -> C:\\inst");
 }
 
 TEST_F(FolderDialogTest, EachCheckWithItsMessageAndBackToTheFields) {
@@ -118,7 +118,7 @@ TEST_F(FolderDialogTest, EachCheckWithItsMessageAndBackToTheFields) {
     EXPECT_EQ(core::Cp850ToUtf8(term.boxes().back().lines[0]), c.box);
   }
   // The same folders are accepted for a backup (check 2).
-  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}/data{Enter}"), "/DATA -> /data");
+  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}/data{Enter}"), "/data -> /data");
 }
 
 TEST_F(FolderDialogTest, ANewDestinationIsCreatedOnlyWithConsent) {
@@ -126,7 +126,7 @@ TEST_F(FolderDialogTest, ANewDestinationIsCreatedOnlyWithConsent) {
   EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}E:\\COPIAS\\IR{Enter}{Esc}"), "<esc>");
   EXPECT_FALSE(env.IsDirectory("/mnt/e/COPIAS/IR"));
   create_answer = true;
-  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}E:\\COPIAS\\IR{Enter}"), "/DATA -> E:\\COPIAS\\IR");
+  EXPECT_EQ(Run(2, 2, "{Enter}{Ctrl Y}E:\\COPIAS\\IR{Enter}"), "/data -> E:\\COPIAS\\IR");
   EXPECT_TRUE(env.IsDirectory("/mnt/e/COPIAS/IR"));
 }
 

@@ -21,7 +21,7 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   const std::string keys =
       "{Enter}"                    // the empty list asks for a new gain
       "N"                          // one buyer
-      "111.111.111-11{Enter}"      // the buyer's CPF
+      "111.444.777-35{Enter}"      // the buyer's CPF
       "FULANO DE TAL{Enter}"       // and name
       "{Enter}{Enter}"             // item 0, and its box
       "Casa, na praia!{Enter}{Enter}"  // the description cleaned, and its box
@@ -48,7 +48,7 @@ TEST_F(GainScreenTest, RealEstateCashSaleIsStored) {
   EXPECT_EQ(N(g, "BEM_NRO"), Num("1"));
   EXPECT_EQ(N(g, "TIPO_BEM"), Num("1"));
   EXPECT_EQ(T(g, "CPFALIEN"), kCpf);
-  EXPECT_EQ(T(g, "CPFADQ"), "111.111.111-11");
+  EXPECT_EQ(T(g, "CPFADQ"), "111.444.777-35");
   EXPECT_EQ(T(g, "NOME_ADQ"), "FULANO DE TAL");
   EXPECT_EQ(T(g, "ESPC_BEM"), "Casa na praia");
   EXPECT_EQ(T(g, "NATUOPER"), "Venda");
@@ -226,28 +226,28 @@ TEST_F(GainScreenTest, LeavingWithoutABuyerDropsTheGain) {
 TEST_F(GainScreenTest, ABuyersListThatDoesNotFitIsRefused) {
   AddTaxpayer();
   Open();
-  std::string list = "111.111.111-11," + std::string(235, 'A') + ",";  // 251 characters
+  std::string list = "111.444.777-35," + std::string(235, 'A') + ",";  // 251 characters
   ASSERT_EQ(list.size(), 251u);
   // Several buyers, the hint, the list refused, then a short one accepted.
-  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.111.111-11,BELTRANO,{Enter}"
+  RunScreen8(5, "{Enter}S{Enter}" + list + "{Enter}{Enter}{Ctrl Y}111.444.777-35,BELTRANO,{Enter}"
                 "{Esc}{Esc}");
   EXPECT_TRUE(ShowedBox("Atenção! A lista dos adquirentes não cabe em 250 caracteres."))
       << ::testing::PrintToString(Boxes());
   std::vector<store::Record> gains = Live(7);
   ASSERT_EQ(gains.size(), 1u);
-  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.111.111-11,BELTRANO,");
+  EXPECT_EQ(T(gains[0], "CPFNOME"), "111.444.777-35,BELTRANO,");
 }
 
 // The property of 150.000,00 bought on 01/07/2018 for 100.000,00, sold on
 // 15/06/2019 in instalments: 30.000,00 received on 15 June and 60.000,00 on
 // 20 July, typed in the monthly grid. Worked by hand, each month: the cost's
 // share net x 100.000/150.000, then FR2 (07/2018 to 06/2019, 12 months:
-// 1 - 1/1,0035^12 = 0,041059 cut at 6 places) taken off rounded to cents:
-//   June: 30.000 - 20.000 = 10.000,00; 10.000 x 0,041059 = 410,59;
-//         taxable 9.589,41; tax 15 % = 1.438,4115 -> 1.438,41
-//   July: 60.000 - 40.000 = 20.000,00; 20.000 x 0,041059 = 821,18;
-//         taxable 19.178,82; tax 2.876,823 -> 2.876,82
-// The year: taxable 28.768,23, tax 4.315,23, received 90.000,00, and
+// 1 - 1/1,0035^12 = 0,04105990, 8 places) taken off rounded to cents:
+//   June: 30.000 - 20.000 = 10.000,00; 10.000 x 0,0410599 = 410,60;
+//         taxable 9.589,40; tax 15 % = 1.438,41
+//   July: 60.000 - 40.000 = 20.000,00; 20.000 x 0,0410599 = 821,20;
+//         taxable 19.178,80; tax 2.876,82
+// The year: taxable 28.768,20, tax 4.315,23, received 90.000,00, and
 // 150.000 - 90.000 = 60.000,00 to receive in later years.
 TEST_F(GainScreenTest, InstalmentSaleWithTwoMonthsReceived) {
   AddTaxpayer();
@@ -275,8 +275,8 @@ TEST_F(GainScreenTest, InstalmentSaleWithTwoMonthsReceived) {
     const char* tax;
   };
   const MonthRow months[] = {{"05", "0", "0", "0", "0"},
-                             {"06", "30000", "15", "9589.41", "1438.41"},
-                             {"07", "60000", "20", "19178.82", "2876.82"},
+                             {"06", "30000", "15", "9589.40", "1438.41"},
+                             {"07", "60000", "20", "19178.80", "2876.82"},
                              {"08", "0", "0", "0", "0"}};
   for (const MonthRow& m : months) {
     const std::string mm = m.mm;
@@ -285,16 +285,16 @@ TEST_F(GainScreenTest, InstalmentSaleWithTwoMonthsReceived) {
     EXPECT_EQ(N(g, ("VAL_TRI" + mm).c_str()), Num(m.taxable)) << mm;
     EXPECT_EQ(N(g, ("IMP_DEV" + mm).c_str()), Num(m.tax)) << mm;
   }
-  EXPECT_EQ(N(g, "VAL_TRIBU"), Num("28768.23"));
+  EXPECT_EQ(N(g, "VAL_TRIBU"), Num("28768.20"));
   EXPECT_EQ(N(g, "VAL_IMPOSP"), Num("4315.23"));
   EXPECT_EQ(N(g, "VAL_RECOL"), Num("90000"));
   EXPECT_EQ(N(g, "IMPPAGO"), Num("0"));
   const std::vector<store::Record> costs = Live(8);
   ASSERT_EQ(costs.size(), 1u);
   EXPECT_EQ(N(costs[0], "VALOR_CUST"), Num("100000"));
-  EXPECT_EQ(N(costs[0], "PER_RED2"), Num("0.041059"));
+  EXPECT_EQ(N(costs[0], "PER_RED2"), Num("0.0410599"));
   // The declaration: the year's taxable part, the rest receivable later.
-  EXPECT_EQ(session_->vars().Number("I4_02"), Num("28768.23"));
+  EXPECT_EQ(session_->vars().Number("I4_02"), Num("28768.20"));
   EXPECT_EQ(session_->vars().Number("VALFUTUR"), Num("60000"));
   EXPECT_EQ(session_->vars().Number("ENTRADGP"), Num("90000"));
 }

@@ -83,11 +83,11 @@ TEST_F(GainsBatchTest, CalcPrintsTheGainTaxesOfTheSixGains) {
   }
 
   ASSERT_EQ(Batch("calc " + Folders() + " " + cpf, out), 0) << err_;
-  // 9,534.91 paid + 8.00 withheld and 4,792.00 paid on the shares + 1,000.00 paid
+  // 9,534.90 paid + 8.00 withheld and 4,792.00 paid on the shares + 1,000.00 paid
   // abroad and 14,000.00 paid + 480.00 on the currency; nothing withheld twice.
-  EXPECT_NE(out.find("\nI13_46=29814.91\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nI13_46=29814.90\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nI13_48=0.00\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nI13_45=168951.20\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nI13_45=168951.16\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ TEST_F(GainsWindowTest, ComputedColumnShowsTheExemptPartsOfTheGains) {
   EXPECT_NE(window[0].find("05.Bens de pequeno valor"), std::string::npos) << window[0];
   EXPECT_NE(window[0].find("5,00      20.000,00"), std::string::npos) << window[0];
   EXPECT_NE(window[1].find("100.000,00"), std::string::npos) << window[1];
-  EXPECT_NE(window[2].find("126.433,89"), std::string::npos) << window[2];
-  EXPECT_NE(window[4].find("246.433,89"), std::string::npos) << window[4];
-  EXPECT_EQ(session_->vars().Number("I3_04"), *core::Decimal::Parse("246438.89"));
+  EXPECT_NE(window[2].find("126.433,94"), std::string::npos) << window[2];
+  EXPECT_NE(window[4].find("246.433,94"), std::string::npos) << window[4];
+  EXPECT_EQ(session_->vars().Number("I3_04"), *core::Decimal::Parse("246438.94"));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST_F(HandOverStationTest, SettingsComeFromTheStation) {
   EXPECT_EQ(h.option_code, 62);
   EXPECT_TRUE(h.set_status);
   EXPECT_EQ(h.transmitted_status, 4);
-  EXPECT_EQ(h.seal.start_folder, root_ + "/inst");
+  // The installation folder, not the folder the station was started from.
+  EXPECT_EQ(h.seal.start_folder, station_.ctx.installation_folder);
   EXPECT_EQ(h.seal.official_folder, official_);
 
   station_.menu.locirpf = "";

@@ -268,10 +268,11 @@ TEST_F(IdentScreenTest, GoldenScreen) {
 class SpouseFetchTest : public IdentScreenTest {
  protected:
   // The spouse's register record in `folder`'s register.
-  void PutSpouse(const std::string& folder, const FieldList& fields) {
+  void PutSpouse(const std::string& folder, const FieldList& fields,
+                 const std::string& cpf = kOtherCpf) {
     const std::string before = station_.ctx.data_folder;
     station_.ctx.data_folder = folder;
-    Put(9, kOtherCpf, fields);
+    Put(9, cpf, fields);
     station_.ctx.data_folder = before;
   }
   Decimal SpouseNumber(const std::string& folder, const char* field) {
@@ -388,9 +389,11 @@ TEST_F(SpouseFetchTest, SpouseOpenOnAnotherTerminalIsNotWritten) {
 }
 
 TEST_F(SpouseFetchTest, TypedOnTheSpouseScreen) {
-  PutSpouse(root_ + "/data", {{"USAPADRAO", "N"}, {"I13_20", "800.00"}, {"I13_35", "100.00"}});
+  // Typed, the CPF is checked: one of a single repeated digit is refused.
+  const std::string spouse = "22233344405";
+  PutSpouse(root_ + "/data", {{"USAPADRAO", "N"}, {"I13_20", "800.00"}, {"I13_35", "100.00"}}, spouse);
   OpenTaxpayer();
-  Vars().SetText("CPFCONJU", kOtherCpf);
+  Vars().SetText("CPFCONJU", spouse);
   // The CPF as it is, then "S" fetches; manual and the filed flag are skipped.
   std::optional<screen::Key> k = Show(5, 56, "{Enter}S");
   ASSERT_TRUE(k.has_value());

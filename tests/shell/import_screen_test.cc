@@ -25,8 +25,8 @@ using core::Cp850;
 class ImportScreenTest : public ::testing::Test {
  protected:
   ImportScreenTest()
-      : sink(tk), ctx(env, sink, wait), ec{tk, ctx, areas, state}, s{tk, ctx,      areas,
-                                                                     ec, profiles, nullptr} {
+      : sink(tk), ctx(env, sink, wait), ec{tk, ctx, areas, state},
+        s{tk, ctx, areas, ec, profiles, nullptr, nullptr} {
     ctx.terminal = "01";
     ctx.installation_folder = "/inst";
     ctx.data_folder = "/data";

@@ -105,8 +105,12 @@ TEST_F(LcdprActionTest, SuccessBoxOfALongPathIsShownWhole) {
 TEST_F(LcdprActionTest, PropertyWithoutMunicipalityLeavesNoFile) {
   Seed("");
   Code109();
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Falta a cidade/distrito no imóvel 1",
-                                               "Arquivo não foi criado devido a pendências."}));
+  // The box says where the value is typed.
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{
+                "Falta a cidade/distrito no imóvel 1 / Preencha em Rural > Identificação (Enter no "
+                "nome do imóvel).",
+                "Arquivo não foi criado devido a pendências."}));
   EXPECT_TRUE(InstallationFiles().empty());
 }
 

@@ -210,14 +210,17 @@ TEST_F(PrintRunTest, OneTaxpayerFromTheChooser) {
   sel_.queimp = 1;
   sel_.quepag = 5;
   sel_.quecon = 1;
+  // Typed in the chooser, the CPF is checked: it must be a valid one.
+  const std::string typed = "52998224725";
+  Put(office_, 9, typed, {{"NOMECONTR", "BRUNO LIMA"}, {"ESTATUS", "3"}, {"IMPRE", "S"}});
   RegisterPrintRun(dispatcher_.registry(), selection_, run_);
-  term_.Feed(kCpfB + "{Enter}");
+  term_.Feed(typed + "{Enter}");
   EXPECT_TRUE(dispatcher_.MenuSelect(51));
   // A single taxpayer's run ends its last page.
-  EXPECT_EQ(print::testing::PageHeads(Job()), (std::vector<std::string>{kCpfB + " page 1"}));
+  EXPECT_EQ(print::testing::PageHeads(Job()), (std::vector<std::string>{typed + " page 1"}));
   ASSERT_EQ(dispatch_.jobs.size(), 1u);
-  EXPECT_EQ(dispatch_.jobs[0], std::make_pair(kCpfB + " BRUNO LIMA", true));
-  EXPECT_EQ(run_.last_cpf, kCpfB);
+  EXPECT_EQ(dispatch_.jobs[0], std::make_pair(typed + " BRUNO LIMA", true));
+  EXPECT_EQ(run_.last_cpf, typed);
 }
 
 // The whole declaration of a taxpayer with notes: the notes have no routine in

@@ -206,7 +206,10 @@ TEST_F(RuralScreensTest, AltAAndAClickOnTheMarkCycleTheLedgerModeInTheTitle) {
   RuralScreen(13, "S", "{Alt A}{Esc}");
   EXPECT_EQ(RuralVar("TIPO_LANCA"), "2");
   EXPECT_NE(ScreenRow(1).find("  LCDPR   ª"), std::string::npos) << ScreenRow(1);
-  EXPECT_NE(vt_.status_text().find("muda p/Livro Caixa"), std::string::npos) << vt_.status_text();
+  // The whole line within the 80 columns (it was cut at "Avanca / V").
+  EXPECT_NE(vt_.status_text().find(core::Cp850("p/Livro Caixa  Tab avança  Shift Tab volta")),
+            std::string::npos)
+      << vt_.status_text();
   // The mode is the activity's: it is saved with the declaration.
   declaration::SaveReport saved = session_->SaveAll(declaration::SaveMode::kFinal);
   ASSERT_TRUE(saved.ok()) << saved.status.ToString();
@@ -324,8 +327,9 @@ TEST_F(RuralScreensTest, AccountantRefusesAWrongCpfAndKeepsThePhoneDigits) {
 
   RuralAction(108, "JOSE CONTADOR{Enter}11144477736{Enter}{Enter}{Home}{Ctrl Y}11144477735{Enter}"
                    "11987654321SP-123456{Enter}jose@contador.com.br{Enter}");
+  // The CPF is kept punctuated, as it is read (it stayed bare digits).
   EXPECT_EQ(RuralRecord("S", fields),
-            (std::vector<std::string>{"JOSE CONTADOR", "11144477735", "11987654321", "SP-123456",
+            (std::vector<std::string>{"JOSE CONTADOR", "111.444.777-35", "11987654321", "SP-123456",
                                       "jose@contador.com.br"}));
   EXPECT_EQ(RuralRecord("N", fields), (std::vector<std::string>{"", "", "", "", ""}))
       << "abroad has no cash book";

@@ -424,7 +424,7 @@ TEST_F(SelectionTest, F7ShowsTheFolderListThenTheKeyLineAgain) {
   Result<bool> r = Run(11, "{F7}{Wait 10}{F9}{Esc}{Esc}");
   ASSERT_OK(r);
   EXPECT_TRUE(Shown("Pastas"));
-  EXPECT_TRUE(Shown(core::Cp850ToUtf8(store::FolderListName(ctx, data2))));
+  EXPECT_TRUE(Shown(core::Cp850ToUtf8(store::FolderListName(ctx, data2)))) << snapshot;
   // Back in the CPF field after it.
   r = Run(11, "{F7}{Wait 10}{Esc}{F9}{Esc}");
   ASSERT_OK(r);

@@ -120,6 +120,30 @@ TEST_F(SelectionWindowsTest, DetailLinesFitTheWindow) {
   EXPECT_EQ(lines[0].substr(0, 18), "CPF 123.456.789-09");
 }
 
+// The details showed an 8-digit phone through the 9-digit mask ("44445-555")
+// and stray "-" in a voter card and an account shorter than their masks.
+TEST_F(SelectionWindowsTest, DetailLinesShowPhonesCardsAndAccountsAsTyped) {
+  AddTaxpayers(data, {{ana, "ANA SOUZA", ""}});
+  ASSERT_OK(store::MUDADIR(ctx, areas, data, ana).status());
+  store::WorkArea& reg = *areas.Get(9);
+  ASSERT_OK(reg.SetOrder(1));
+  ASSERT_TRUE(*reg.Seek(ana));
+  store::Record r = *reg.Current();
+  for (const auto& [field, value] :
+       std::vector<std::pair<const char*, const char*>>{{"TITULO", "123456789012"},
+                                                        {"DDDTEL", "11"},
+                                                        {"TELEFO", "44445555"},
+                                                        {"AGENCIA", "1234"},
+                                                        {"CONTACO", "123456"}}) {
+    ASSERT_OK(r.PutText(field, value));
+  }
+  std::string all;
+  for (const std::string& l : DetailLines(r, AgeText{" 39", " 7", ""})) all += l + "\n";
+  EXPECT_NE(all.find("Tit.Eleitor 123456789012 CPF"), std::string::npos) << all;
+  EXPECT_NE(all.find("Telefone (11) 4444-5555"), std::string::npos) << all;
+  EXPECT_NE(all.find(core::Cp850("Agência ") + "1234 Conta 123456"), std::string::npos) << all;
+}
+
 TEST_F(SelectionWindowsTest, F11ShowsTheLiveWarningsOfTheCpf) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}, {bia, "BIA LIMA", ""}});
   AddWarnings(

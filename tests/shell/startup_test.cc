@@ -116,17 +116,18 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsColourAndPrinterRecordsWithTheirDe
   ExpectFields(ReadRecord("ListaIMP.DBF"),
                {{"NRO_TERM", "01"}, {"NOMEIMP", "NAO DOS"}, {"SEQ0", "\x12"}, {"SEQ1", "\x0F"}});
 
-  // The main screen's banner names the terminal and the operator.
+  // The main screen's banner names the terminal, the program's version (it
+  // showed the licence label, "Versão Lib") and the operator.
   std::string banner;
   for (int r = 0; r < 25; ++r) banner += station().vt.RowUtf8(r) + "\n";
   EXPECT_NE(
-      banner.find("Terminal 01 IR Versão Lib         USUARIO DO TERMINAL 01      de 22/07/21"),
+      banner.find("Terminal 01 IR Versão 2020.1       USUARIO DO TERMINAL 01      de 22/07/21"),
       std::string::npos)
       << banner;
   // The data folder is this terminal's only, selected, folder.
   CloseStation();
   ASSERT_EQ(RecordCount("DIRET01.DBF"), 1u);
-  ExpectFields(ReadRecord("DIRET01.DBF"), {{"SELEC", "S"}, {"DIRETOR", "C:\\INST"}});
+  ExpectFields(ReadRecord("DIRET01.DBF"), {{"SELEC", "S"}, {"DIRETOR", "C:\\inst"}});
   // The upgrade check created the declaration tables, the register among them.
   EXPECT_TRUE(env.Exists("/inst/IMP0920.DBF"));
   EXPECT_TRUE(env.Exists("/inst/IMP2120.DBF"));
@@ -333,7 +334,7 @@ TEST_F(StartupTest, AMissingWorkFolderIsReplacedByTheTerminalsOwnFolderForTheRun
   // The new data folder joined the folder list as the selected one.
   CloseStation();
   ASSERT_EQ(RecordCount("DIRET01.DBF"), 2u);
-  ExpectFields(ReadRecord("DIRET01.DBF", 2), {{"SELEC", "S"}, {"DIRETOR", "C:\\DADOS"}});
+  ExpectFields(ReadRecord("DIRET01.DBF", 2), {{"SELEC", "S"}, {"DIRETOR", "C:\\dados"}});
 }
 
 // Regression: a new terminal's work folder was the installation folder, the

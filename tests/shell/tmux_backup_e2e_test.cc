@@ -33,6 +33,9 @@ TEST_F(TmuxBackupTest, CompressedBackupOfTheDataFolderFromTheMenu) {
   TypeSecondFolder(pen);
   ASSERT_TRUE(WaitFor("Compacta os dados da pasta")) << Capture();
   Keys("S");
+  // The backup says where the copy went (it ended without a word).
+  ASSERT_TRUE(WaitFor("Cópia feita em " + pen)) << Capture();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
 

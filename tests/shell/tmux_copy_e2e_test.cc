@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,13 +79,10 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
   Keys("S");
   ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
   Keys("Enter Enter");
-  // The restore ends without a box: the dialog goes when it is done.
-  bool gone = false;
-  for (int i = 0; i < 400 && !gone; ++i) {
-    gone = Capture().find("Recupera o Backup") == std::string::npos;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(gone) << Capture();
+  // The restore says what it did (it ended without a word).
+  ASSERT_TRUE(WaitFor("Cópia recuperada em ")) << Capture();
+  EXPECT_NE(Capture().find("21 arquivos copiados de"), std::string::npos) << Capture();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
 
@@ -101,6 +99,68 @@ TEST_F(TmuxCopyTest, CopyOfTheDataFolderAndItsRestoreFromTheMenu) {
     store::testing::ExpectIndexFresh(*env, reg, demo + "/" + indexes[i] + ".CDX",
                                      def.keys[i].expression);
   }
+}
+
+// The declaration tables and the identity of a data folder, by name.
+std::map<std::string, std::string> FolderFiles(platform::Env& env, const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const char* pattern : {"IMP??20.DBF", "PASTA20.ID"}) {
+    Result<std::vector<platform::DirEntry>> files = platform::Glob(env, folder, pattern);
+    if (!files.ok()) continue;
+    for (const platform::DirEntry& e : *files) {
+      out[e.name] = platform::ReadWholeFile(env, folder + "/" + e.name).value_or("?");
+    }
+  }
+  return out;
+}
+
+// A copy of another folder brought back from the menu: the question says so
+// and names both counts; Enter (its "Não") leaves the data folder as it was,
+// "Sim" brings the copy in.
+TEST_F(TmuxCopyTest, AnotherFoldersCopyIsBroughtBackOnlyAfterSim) {
+  const std::string demo = folder_ + "/demo";
+  const std::string pen = folder_ + "/pen drive";
+  ASSERT_NO_FATAL_FAILURE(StartDemoWithPenDrive(*env_, demo, pen));
+  // The copy of another office: the demo's tables under another identity,
+  // with one taxpayer more.
+  ASSERT_TRUE(env_->CreateDir(pen).ok());
+  for (const char* name : {"IMP0920.DBF", "IMP0120.DBF"}) {
+    ASSERT_TRUE(platform::CopyFile(*env_, demo + "/" + name, pen + "/" + name).ok()) << name;
+  }
+  store::testing::AppendTo(*env_, pen + "/IMP0920.DBF",
+                           {{"CPF", "11144477735"}, {"NOMECONTR", "OUTRO ESCRITORIO"}});
+  ASSERT_TRUE(platform::WriteFileAtomic(*env_, pen + "/PASTA20.ID",
+                                        "DODU2020 PASTA\r\nID 0123456789abcdef0123456789abcdef\r\n"
+                                        "COPIA 4 02/03/2020 10:11:12\r\n")
+                  .ok());
+  const std::map<std::string, std::string> before = FolderFiles(*env_, demo);
+
+  auto restore_up_to_the_question = [&] {
+    BackupMenu("Down Down Down Right Enter");
+    ASSERT_TRUE(WaitFor("Recuperar uma cópia significa copiar TODOS")) << Capture();
+    Keys("S");
+    ASSERT_TRUE(WaitFor("Recupera o Backup")) << Capture();
+    TypeFolder(pen);
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("Esta cópia é de outra pasta (nº 4, de 02/03/2020 10:11:12).")) << Capture();
+    EXPECT_NE(Capture().find("declarações desta pasta pelas"), std::string::npos) << Capture();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(restore_up_to_the_question());
+  Keys("Enter");  // "Não", the button Enter presses
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  EXPECT_EQ(FolderFiles(*env_, demo), before);
+
+  ASSERT_NO_FATAL_FAILURE(restore_up_to_the_question());
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Cópia recuperada em " + demo)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  // The copy's records (the reopening stamps the header anew).
+  EXPECT_EQ(store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, pen + "/IMP0920.DBF"));
+  EXPECT_FALSE(env_->Exists(demo + "/RESTAURA.TMP"));
 }
 
 TEST_F(TmuxCopyTest, EveryListedFolderCopiedOntoTheChosenDrive) {

@@ -88,5 +88,28 @@ TEST_F(TmuxDarfTest, LateFilingFineOfTheDemoTaxpayerIsSavedAsAPdf) {
   Leave();
 }
 
+// The taxpayer's CPF typed with an Enter in one burst: the full field moved
+// on by itself and started the DARF menu, which took the Enter and chose its
+// first kind ("0211 - Imposto de renda: Só uma Quota") unasked. The Enter
+// confirms the CPF; the menu waits.
+TEST_F(TmuxDarfTest, EnterTypedWithTheFullCpfDoesNotChooseTheFirstKind) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo, "DODU_TODAY=2020-07-15"));
+  Keys("C-F10");
+  Keys("Right Right Down Right Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(ChoosePdfDestination());
+  PrintSelectedItems();
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+  ASSERT_TRUE(WaitFor("Impressão de Darfes")) << Capture();
+  ASSERT_TRUE(WaitUntilRead()) << Capture();
+  EXPECT_EQ(tmux_.WaitForAny({"Quota ou mês Inicial", "Essa quota não existe"}, 2), "")
+      << Capture();
+  EXPECT_NE(Capture().find("Impressão de Darfes"), std::string::npos) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Impressão de Darfes")) << Capture();
+}
+
 }  // namespace
 }  // namespace dodu::shell

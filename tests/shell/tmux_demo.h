@@ -130,6 +130,49 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     Keys("Enter");
   }
 
+  // The demonstration taxpayer opened from the selection (Alt I, its CPF);
+  // the declaration window with no screen open yet. On fewer than 28 rows the
+  // start is told by the banner, which shows a moment before the main loop
+  // reads keys: Alt I is repeated until taken.
+  void OpenDemoTaxpayer() {
+    bool selection = false;
+    for (int i = 0; i < 5 && !selection; ++i) {
+      Keys("M-i");
+      selection = WaitFor("F1=Nome F2=CPF", 4);
+    }
+    ASSERT_TRUE(selection) << Capture();
+    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+    ASSERT_TRUE(WaitFor("F7      Cálculo")) << Capture();
+  }
+
+  // Alt T in the declaration window: saved and closed, back in the
+  // selection; Esc there returns to the main menu.
+  void CloseDeclarationToMainMenu() {
+    Keys("M-t");
+    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+    Escape();
+    ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  }
+
+  // The program itself run with `arguments` (the shell reads them): its
+  // standard output and error together, and its exit status.
+  std::pair<std::string, int> RunProgram(const std::string& arguments) const {
+    return RunCommand("'" + program_ + "' " + arguments + " 2>&1");
+  }
+
+  // A whole file's bytes; "" when it cannot be read.
+  static std::string ReadText(const std::string& path) {
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+  }
+
   // Terminal 00's own work folder in the demo installation `demo`: where its
   // print files and saved PDFs go.
   static std::string WorkFolder(const std::string& demo) { return demo + "/TRAB00"; }

@@ -133,12 +133,13 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   Keys("Enter");
   Type("JOAO DA SILVA TESTE");
   Keys("Enter");
-  Type("15031980");
-  Keys("Enter");
+  // The full date moves on by itself; the Enter typed with it confirms it.
+  Keys("'15031980' Enter");
   ASSERT_TRUE(WaitFor("39 anos e 9 meses")) << Capture();  // the age at the end of 2019
-  // Past the spouse, the illness mark, the receipts, the bank and the
-  // residence (Brazil) to the postcode, and on to the street type.
-  for (int i = 0; i < 13; ++i) Keys("Enter");
+  // Past the voter card, the spouse, the illness mark, the receipts, the
+  // bank and the residence (Brazil) to the postcode, and on to the street
+  // type.
+  for (int i = 0; i < 14; ++i) Keys("Enter");
   Type("RUA");
   Keys("Enter");
   Type("DAS FLORES");
@@ -153,11 +154,12 @@ TEST_F(TmuxEntryEndToEndTest, NewTaxpayerTypedOnTheScreensIsWhatTheSharedTablesH
   ASSERT_TRUE(WaitFor("Código 6101")) << Capture();
   Type("11");
   Keys("Enter");
-  Type("933334444");
-  Keys("Enter Enter");  // no e-mail
+  // The full phone moves on by itself; the Enter typed with it confirms it.
+  Keys("'933334444' Enter Enter Enter");  // no e-mail
   Type("01");           // the nature of the occupation, then the occupation
   ASSERT_TRUE(WaitFor("Empregado de empresa do setor privado")) << Capture();
-  Type("291");
+  // The full code moves on by itself; the Enter typed with it confirms it.
+  Keys("'291' Enter");
   ASSERT_TRUE(WaitFor("Professor do ensino fundamental")) << Capture();
   Keys("Enter");  // the last field: on to screen 1
 

@@ -29,13 +29,6 @@ class TmuxGainEndToEndTest : public testing::TmuxDemoTest {
  protected:
   TmuxGainEndToEndTest() : TmuxDemoTest("dodu_gain_e2e") {}
 
-  void OpenDeclaration() {
-    Keys("M-i");
-    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
-    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
-  }
-
   // The demo taxpayer's live rows of declaration table `number` in `demo`.
   std::vector<store::Record> StoredRows(const std::string& demo, int number) {
     std::vector<store::Record> out;
@@ -69,15 +62,15 @@ class TmuxGainEndToEndTest : public testing::TmuxDemoTest {
 //   result 1 = 150.000,00 - 100.000,00 = 50.000,00; bought after 1988, no
 //   percentage reduction; bought after 2005, only FR2, over the months
 //   07/2018 to 06/2019 inclusive = 12:
-//   1,0035^12 = 1,042818007...; 1 - 1/1,042818007 = 0,0410599... -> 0,041059
-//   (cut at 6 places); the reduction 50.000,00 x 0,041059 = 2.052,95 is the
-//   exempt part; taxable 50.000,00 - 2.052,95 = 47.947,05; tax 15 % =
-//   7.192,0575 -> 7.192,05 (cut). With that tax paid the exclusive line 02
-//   holds 47.947,05 - 7.192,05 = 40.755,00.
+//   1,0035^12 = 1,042818007...; 1 - 1/1,042818007 = 0,041059904... -> 0,04105990
+//   (kept to 8 places); the reduction 50.000,00 x 0,04105990 = 2.052,995 ->
+//   2.052,99 is the exempt part; taxable 50.000,00 - 2.052,99 = 47.947,01; tax
+//   15 % = 7.192,0515 -> 7.192,05 (cut). With that tax paid the exclusive line
+//   02 holds 47.947,01 - 7.192,05 = 40.754,96.
 TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   const std::string demo = folder_ + "/demo";
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
-  ASSERT_NO_FATAL_FAILURE(OpenDeclaration());
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
 
   // F8: the holder's real-estate gains; the empty list asks for a new gain.
   Keys("F8");
@@ -92,11 +85,14 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   // Nature 1 (Venda), not the only property, the dates, the sale value, no
   // brokerage, the cost in one parcel, a cash sale, no tax paid yet, not of
   // small value, no reinvestment, and no address: the pass computes.
-  Keys("Enter N 01072018 15062019 '150000' Enter Enter N '100000' Enter N Enter N N");
-  Keys("Enter Enter Enter Enter Enter Enter Enter Enter");
+  // An Enter typed with a one-letter answer confirms it: after the cash sale
+  // the next Enter leaves the tax paid empty, after the reinvestment's answer
+  // eight more pass the address.
+  Keys("Enter N 01072018 15062019 '150000' Enter Enter N '100000' Enter N Enter Enter N N Enter"
+       " Enter Enter Enter Enter Enter Enter Enter Enter");
   ASSERT_TRUE(WaitFor("Ganho - Resultado 1      50.000,00")) << Capture();
-  ASSERT_TRUE(WaitFor("Não tributado       2.052,95  Tributável      47.947,05")) << Capture();
-  ASSERT_TRUE(WaitFor("Imposto       7.192,05  Alíquota 15.000000%")) << Capture();
+  ASSERT_TRUE(WaitFor("Não tributado       2.052,99  Tributável      47.947,01")) << Capture();
+  ASSERT_TRUE(WaitFor("Imposto       7.192,05  Alíquota 15,000000%")) << Capture();
 
   // The second pass starts on the first field: down to the tax paid (the
   // item's note shows again on the way), the tax typed, the gain left.
@@ -108,7 +104,7 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   ASSERT_TRUE(WaitFor("Imposto pago             7.192,05")) << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("GANHO DE CAPITAL - BENS IMÓVEIS - TITULAR")) << Capture();
-  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95")) << Capture();
+  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,01│   2.052,99")) << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
 
@@ -116,12 +112,12 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   Keys("C-F10");
   Keys("Right Right Down Down Enter");
   ASSERT_TRUE(WaitFor("Ganhos de capital na alienação de bens e ou direitos")) << Capture();
-  ASSERT_TRUE(WaitFor("40.755,00")) << Capture();
+  ASSERT_TRUE(WaitFor("40.754,96")) << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
   Keys("C-F10");
   Keys("Right Right Down Enter");
-  ASSERT_TRUE(WaitFor("05-08 Ganhos de capitais isentos (tecle enter para editar)            2.052,95"))
+  ASSERT_TRUE(WaitFor("05-08 Ganhos de capitais isentos (tecle enter para editar)            2.052,99"))
       << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
@@ -132,7 +128,7 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   Keys(std::string(kDemoTaxpayerCpf) + " Enter");
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
   Keys("F8");
-  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,05│   2.052,95│   7.192,05"))
+  ASSERT_TRUE(WaitFor("Casa na praia                 │  47.947,01│   2.052,99│   7.192,05"))
       << Capture();
   Escape();
   ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
@@ -156,11 +152,11 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   EXPECT_EQ(Num(g, "VAL_ALI"), "150000"_dec);
   EXPECT_EQ(Num(g, "CUS_ATUAL"), "100000"_dec);
   EXPECT_EQ(Num(g, "REDUCAO"), "0"_dec);
-  EXPECT_EQ(Num(g, "FR2"), "0.041059"_dec);
-  EXPECT_EQ(Num(g, "FATOR2"), "2052.95"_dec);
-  EXPECT_EQ(Num(g, "VAL_NAOTRI"), "2052.95"_dec);
-  EXPECT_EQ(Num(g, "GAN_TRIV"), "47947.05"_dec);
-  EXPECT_EQ(Num(g, "VAL_TRIBU"), "47947.05"_dec);
+  EXPECT_EQ(Num(g, "FR2"), "0.0410599"_dec);
+  EXPECT_EQ(Num(g, "FATOR2"), "2052.99"_dec);
+  EXPECT_EQ(Num(g, "VAL_NAOTRI"), "2052.99"_dec);
+  EXPECT_EQ(Num(g, "GAN_TRIV"), "47947.01"_dec);
+  EXPECT_EQ(Num(g, "VAL_TRIBU"), "47947.01"_dec);
   EXPECT_EQ(Num(g, "VAL_IMPOSV"), "7192.05"_dec);
   EXPECT_EQ(Num(g, "IMPPAGO"), "7192.05"_dec);
   const std::vector<store::Record> costs = StoredRows(demo, 8);
@@ -169,16 +165,16 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   EXPECT_EQ(Num(costs[0], "VALOR_CUST"), "100000"_dec);
   EXPECT_EQ(costs[0].GetDate("DATA_CUST").value_or(core::Date()).ToDmy(), "01/07/2018");
   EXPECT_EQ(Num(costs[0], "PER_RED"), "0"_dec);
-  EXPECT_EQ(Num(costs[0], "PER_RED2"), "0.041059"_dec);
-  EXPECT_EQ(Num(costs[0], "RESUL_3"), "2052.95"_dec);
+  EXPECT_EQ(Num(costs[0], "PER_RED2"), "0.0410599"_dec);
+  EXPECT_EQ(Num(costs[0], "RESUL_3"), "2052.99"_dec);
 
   // The batch's calculation of the saved declaration: the same figures.
   auto [out, status] = RunCommand("'" + program_ + "' batch calc --installation '" + demo +
                                   "' --data '" + demo + "' " + kDemoTaxpayerCpf + " 2>&1");
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("I13_46=7192.05"), std::string::npos) << out;
-  EXPECT_NE(out.find("I13_44=2052.95"), std::string::npos) << out;
-  EXPECT_NE(out.find("I13_45=40755.00"), std::string::npos) << out;
+  EXPECT_NE(out.find("I13_44=2052.99"), std::string::npos) << out;
+  EXPECT_NE(out.find("I13_45=40754.96"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -52,14 +52,16 @@ class TmuxLcdprEndToEndTest : public testing::TmuxDemoTest {
 
   // The demo installed, and a producer in ledger mode 2 with one property
   // (in `district`), the cash account and a bank account, a receipt and an
-  // expense.
-  void InstallWithProducer(const char* district, bool with_property = true) {
+  // expense. The producer lives abroad unless `uf` and `municipality` (code
+  // page 850) say where.
+  void InstallWithProducer(const char* district, bool with_property = true,
+                           const char* uf = "EX", const char* municipality = "") {
     demo_ = folder_ + "/demo";
     ASSERT_TRUE(InstallDemo(*env_, demo_, ::dodu::testing::SourceDir() + "/data").ok());
     Add(9, {{"NOMECONTR", "JOAO PRODUTOR"}, {"TEMRURAL", "S"}, {"ATV_BRASIL", "S"},
             {"TIPOEND", "RUA"}, {"ENDERECO", "DAS FLORES"}, {"NUMERO", "10"},
-            {"BAIRRO", "CENTRO"}, {"UF", "EX"}, {"CEP", "01310100"},
-            {"EMAIL", "joao@example.com"}});
+            {"BAIRRO", "CENTRO"}, {"UF", uf}, {"MUNICIPIO", municipality},
+            {"CEP", "01310100"}, {"EMAIL", "joao@example.com"}});
     Add(1, {});
     Add(15, {{"ATV_BRASIL", "S"}, {"TIPO_LANCA", "2"}, {"OPT_20", "N"}, {"I3_01OR", "1500"},
              {"I3_02OD", "2000"}, {"NOME_CONT", "CONTADOR"}, {"CPFCNPJ_CO", "123.456.789-09"}});
@@ -125,6 +127,32 @@ class TmuxLcdprEndToEndTest : public testing::TmuxDemoTest {
   std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
   std::string demo_;
 };
+
+// A producer of IBIÚNA (SP) with a property there: record 0030 carried the
+// four-digit code of the tax office (6495) where the file's layout wants the
+// seven-digit national code (3519709), and the names went through the
+// document's letter table, which turned Ú into "e" ("IBIeNA"). Each accented
+// letter is now its base letter.
+TEST_F(TmuxLcdprEndToEndTest, TaxpayerMunicipalityCodeAndAccentedNamesInTheFile) {
+  ASSERT_NO_FATAL_FAILURE(InstallWithProducer("IBI\xE9NA", true, "SP", "IBI\xE9NA"));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(GenerateLcdpr());
+  ASSERT_TRUE(WaitFor("gerado com sucesso.")) << Capture();
+  Result<std::string> text =
+      platform::ReadWholeFile(*env_, demo_ + "/LCDPR20-" + kProducerCpf + ".txt");
+  ASSERT_TRUE(text.ok()) << text.status().ToString();
+  EXPECT_NE(text->find("0030|RUA DAS FLORES|10||CENTRO|SP|3519709|01310100||joao@example.com"),
+            std::string::npos)
+      << *text;
+  EXPECT_NE(text->find("|ESTRADA 5|||IBIUNA|SP|"), std::string::npos) << *text;
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("gerado com sucesso.")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+}
 
 TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImportWindow) {
   ASSERT_NO_FATAL_FAILURE(InstallWithProducer("RIBEIRAO PRETO"));

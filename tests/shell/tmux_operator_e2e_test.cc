@@ -20,22 +20,6 @@ class TmuxOperatorTest : public testing::TmuxDemoTest {
  protected:
   TmuxOperatorTest() : TmuxDemoTest("dodu_operator") {}
 
-  // The demonstration taxpayer opened from the selection (Alt I, its CPF);
-  // the window with no screen open yet.
-  void OpenDemoTaxpayer() {
-    // On fewer than 28 rows the start is told by the banner, which shows a
-    // moment before the main loop reads keys: Alt I is repeated until taken.
-    bool selection = false;
-    for (int i = 0; i < 5 && !selection; ++i) {
-      Keys("M-i");
-      selection = WaitFor("F1=Nome F2=CPF", 4);
-    }
-    ASSERT_TRUE(selection) << Capture();
-    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
-    ASSERT_TRUE(WaitFor("F7      Cálculo")) << Capture();
-  }
-
   // The demo taxpayer's company income (F1) with a new line of "EMPRESA ALFA",
   // the cursor on its income cell.
   void StartOnANewCompanyIncomeLine() {

@@ -116,10 +116,31 @@ TEST_F(TmuxRemovalTest, OneTaxpayerDeletedFromTheMenuAndRecovered) {
   ExclusionMenu("Down Down Enter");  // "Recupera declaração Excluida recentemente"
   ASSERT_TRUE(WaitFor("Confirme! 1 contribuinte pode ser recuperado")) << Capture();
   Keys("S");
+  // The recovery says what it did (it ended without a word).
+  ASSERT_TRUE(WaitFor("1 declaração recuperada")) << Capture();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
   EXPECT_EQ(TaxpayerRecords(demo, 9), std::make_pair(1, 0));
   EXPECT_EQ(TaxpayerRecords(demo, 4).second, 0);
+}
+
+// The deletion's question started on "Sim": an Enter typed ahead, or pressed
+// without reading, deleted the declaration. It starts on "Não".
+TEST_F(TmuxRemovalTest, EnterOnTheDeletionQuestionKeepsTheDeclaration) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ExclusionMenu("Right Down Enter");  // "Exclui Declaração" › "Individual"
+  ASSERT_TRUE(WaitFor("Pasta atual")) << Capture();
+  Keys(std::string("'") + kDemoTaxpayerCpf + "'");
+  ASSERT_TRUE(WaitFor("Confirma exclusao do CPF 384.917.562-64")) << Capture();
+  // A key the box ignores first: an Enter right after the full CPF would
+  // belong to the CPF's burst of typing.
+  Keys("F12 Enter");
+  ASSERT_TRUE(WaitForGone("Confirma exclusao do CPF")) << Capture();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  EXPECT_EQ(TaxpayerRecords(demo, 9), std::make_pair(1, 0));
 }
 
 TEST_F(TmuxRemovalTest, SeveralDeclarationsMarkedInTheRegisterList) {

@@ -75,7 +75,9 @@ TEST_F(TmuxRuralEndToEndTest, RuralActivityTypedOnTheScreensIsSavedAndComputed) 
   Keys("S");
   // The cursor starts on the rural activity.
   ASSERT_TRUE(WaitFor("Identificação do Contribuinte")) << Capture();
-  Keys("S Enter");
+  // The Enter typed with the one-letter answer confirms it; the next one
+  // passes "Exterior".
+  Keys("S Enter Enter");
   TypeText("JOAO RURAL");
   Keys("Enter");
   TypeText("15031980");

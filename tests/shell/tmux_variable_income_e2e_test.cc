@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/decimal.h"
@@ -57,26 +55,13 @@ class TmuxVariableIncomeTest : public testing::TmuxDemoTest {
     areas.CloseAll();
   }
 
-  void OpenDeclaration() {
-    Keys("M-i");
-    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
-    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
-  }
-
-  static std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 TEST_F(TmuxVariableIncomeTest, StatementsOfHolderAndDependantSurviveTheSaveAndReachPrintAndBatch) {
   const std::string demo = folder_ + "/demo";
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
   ASSERT_NO_FATAL_FAILURE(AddDependant(demo));
-  ASSERT_NO_FATAL_FAILURE(OpenDeclaration());
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
 
   // F9: the holder's common operations. January: 1.000,00 on the spot
   // market; the tax of 150,00 paid on line 28.

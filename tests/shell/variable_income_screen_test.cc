@@ -238,7 +238,9 @@ TEST_F(VariableIncomeScreenTest, GridsShowTheirLabelsTitlesAndMonths) {
   Open();
   // The script runs out while the grid waits: the screen stands as drawn.
   EXPECT_THROW(Screen(91, ""), screen::ScriptExhausted);
-  EXPECT_TRUE(Shows(core::Cp850("04.Mercado de Opçöes - Açoes   ")));
+  // "Opções" and "Ações" spelt as they are (they read "Opçöes", "Açoes").
+  EXPECT_TRUE(Shows(core::Cp850("04.Mercado de Opções - Ações   ")));
+  EXPECT_TRUE(Shows(core::Cp850("12.Mercado a Termo - Ações/Ouro")));
   EXPECT_TRUE(Shows(core::Cp850("18.Imposto Operação comum (15%)")));
   EXPECT_TRUE(Shows(core::Cp850("Mercado/Ativo em Operacao Comum")));
   EXPECT_TRUE(Shows("Janeiro"));

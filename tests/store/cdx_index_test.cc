@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Name keys were ordered by their bytes: "ÁGUAS DA PRATA" and "ÓLEO" came
 // after "ZACARIAS" and "AMÉRICO" after "AMPARO", and typing "A" in a list of
 // names never reached "ÁGUAS". Character keys now run in the national order
-// (accents folded), built or inserted alike, and seek by their letters.
+// (each accented letter a letter of its own right after its base letter, as
+// the office's other xBase tools read it), built or inserted alike.
 TEST_F(CdxIndexTest, NameKeysRunInTheNationalOrder) {
   KeyExpr e = Expr("COD");
   // "\xB5GUAS" is ÁGUAS, "AM\x90RI" AMÉRI, "\xE0LEO" ÓLEO, "JOS\x90" JOSÉ in code page 850.
@@ -294,7 +295,7 @@ TEST_F(CdxIndexTest, NameKeysRunInTheNationalOrder) {
   ASSERT_OK(idx.Check());
   std::vector<uint32_t> order;
   for (const CdxEntry& x : All(idx)) order.push_back(x.recno);
-  EXPECT_EQ(order, (std::vector<uint32_t>{8, 2, 5, 3, 6, 7, 4, 1}));
+  EXPECT_EQ(order, (std::vector<uint32_t>{8, 5, 3, 2, 6, 7, 4, 1}));
 
   struct Case {
     const char* sought;
@@ -303,14 +304,16 @@ TEST_F(CdxIndexTest, NameKeysRunInTheNationalOrder) {
     uint32_t recno;  // 0: eof
   };
   const Case cases[] = {
-      {"A", false, true, 8},      // the first A, plain or accented
-      {"AG", true, false, 2},     // onto ÁGUAS, which is not AG
+      {"A", false, true, 8},      // the first A
+      {"AG", true, false, 5},     // onto AMÉRI: ÁGUAS is no AG and comes after AMP
       {"AG", false, false, 0},    //
+      {"\xB5", false, true, 2},   // Á: the first of the Á's
       {"\xB5G", false, true, 2},  // ÁG itself
-      {"AME", true, false, 5},    // AMÉ comes before AMP
-      {"JOS\x90", false, true, 7},  // of two keys equal in letters, the one typed
+      {"AME", true, false, 5},    // AMÉ comes after AME, before AMP
+      {"B", true, false, 6},      // past the Á's
+      {"JOS\x90", false, true, 7},  // of two keys equal but for an accent, the one typed
       {"JOSE", false, true, 6},
-      {"O", true, false, 4},      // ÓLEO among the O's
+      {"O", true, false, 4},      // ÓLEO right after the O's
       {"ZZ", true, false, 0},
   };
   for (const Case& c : cases) {

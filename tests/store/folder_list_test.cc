@@ -45,7 +45,7 @@ TEST_F(FolderListTest, NewListStartsWithTheInstallationFolderSelected) {
   EXPECT_TRUE(env.Exists("/inst/DIRET01.DBF"));
   EXPECT_TRUE(env.Exists("/inst/DIRET01.CDX"));
   EXPECT_EQ(areas.Get(50)->table().sharing(), Sharing::kExclusive);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\INST:S"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:S"}));
   EXPECT_EQ(sink.status.front(), "Criando DIRETOR.DBF");
 }
 
@@ -87,7 +87,7 @@ TEST_F(FolderListTest, UnreachableFoldersStayUnlessTheOperatorConfirms) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 50));
   AddFolder("C:\\SRV\\CLIENTES");
   AddFolder("C:\\REDE\\FORA");
-  const std::vector<std::string> all = {"C:\\INST:S", "C:\\SRV\\CLIENTES:N", "C:\\REDE\\FORA:N"};
+  const std::vector<std::string> all = {"C:\\inst:S", "C:\\SRV\\CLIENTES:N", "C:\\REDE\\FORA:N"};
 
   OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(50)));  // no screen
   EXPECT_EQ(Entries(), all);
@@ -104,7 +104,7 @@ TEST_F(FolderListTest, UnreachableFoldersStayUnlessTheOperatorConfirms) {
 
   ctx.confirm = [](const std::vector<std::string>&) { return true; };
   OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(50)));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\INST:S", "C:\\SRV\\CLIENTES:N"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:S", "C:\\SRV\\CLIENTES:N"}));
 }
 
 TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
@@ -123,13 +123,13 @@ TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
   OPENER_ASSERT_OK(TROCASIM(ctx, areas, 1, "12345678901"));
 
   EXPECT_EQ(ctx.data_folder, "/srv/clientes");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\INST:N", "C:\\SRV\\CLIENTES:S"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:N", "C:\\SRV\\CLIENTES:S"}));
   WorkArea* reg = areas.Get(9);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->table().path(), "/srv/clientes/IMP0920.DBF");
   EXPECT_EQ(reg->active_order(), 2);
   OPENER_ASSERT_OK(config.Top());
-  EXPECT_EQ(*config.Current()->GetTrimmed("ROTADOANO"), "C:\\SRV\\CLIENTES");
+  EXPECT_EQ(*config.Current()->GetTrimmed("ROTADOANO"), "C:\\srv\\clientes");
 }
 
 TEST_F(FolderListTest, MudadirFindsTheTaxpayerInTheOtherFolder) {

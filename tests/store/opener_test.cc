@@ -9,6 +9,7 @@
 
 #include "core/codepage.h"
 #include "platform/env.h"
+#include "store/key_expr.h"
 #include "store/opener_messages.h"
 #include "store/opener_testutil.h"
 #include "store/rec_lock.h"
@@ -88,7 +89,7 @@ TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
   EXPECT_EQ(w->order(0).expr().text(), "cpf");
   // Table 1's copy lives in area 21 with table 1's layout, not table 21's.
   OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, 1, false));
-  EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 159u);
+  EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 160u);
 }
 
 // Regression: the work copies of the rural tables 15 and 16 were indexed on
@@ -221,28 +222,54 @@ TEST_F(OpenerTest, IndexThatMissedAnAppendIsRebuilt) {
   EXPECT_TRUE(*found);
 }
 
-// Name indexes written before names took the national order hold their keys
-// in byte order; read with the national order their seeks would miss. The
-// opener tells them by the order mark of their stamp and rebuilds them.
-TEST_F(OpenerTest, NameIndexInTheOldByteOrderIsRebuilt) {
-  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  AddRecord(*areas.Get(9), "11111111111", "BRUNO");
-  AddRecord(*areas.Get(9), "22222222222", "ANA");
-  areas.CloseAll();
+// Name indexes written under an earlier order hold their keys in byte order
+// (0 in the order mark of their stamp) or with accents folded into their base
+// letters (1), which no outside xBase engine reads; read in the national order
+// their seeks would miss. The opener tells them by the mark and rebuilds them,
+// once; then every name seeks onto its record.
+TEST_F(OpenerTest, NameIndexInAnEarlierOrderIsRebuiltOnce) {
   const std::string path = "/data/IMP0920B.CDX";
-  ASSERT_EQ(Bytes(path)[0x31], 1) << "the national order mark";
-  {
-    auto f = env.Open(path, platform::OpenMode::kReadWrite);
-    ASSERT_TRUE(f.ok());
-    const std::byte old_order{0};
-    ASSERT_TRUE((*f)->WriteAt(0x31, std::span<const std::byte>(&old_order, 1)).ok());
+  // AMPARO, ÁGUAS, ANZOL, ÂNGELO, Banco Crefisa, BANCO CRÉDIT, in code page 850.
+  const std::vector<std::string> names = {"AMPARO", "\xB5GUAS", "ANZOL", "\xB6NGELO",
+                                          "Banco Crefisa", "BANCO CR\x90" "DIT"};
+  for (const char old_mark : {'\0', '\1'}) {
+    SCOPED_TRACE(static_cast<int>(old_mark));
+    for (const char* f :
+         {"/data/IMP0920.DBF", "/data/IMP0920.CDX", "/data/IMP0920B.CDX", "/data/IMP0920C.CDX"}) {
+      (void)env.Remove(f);
+    }
+    OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
+    for (size_t i = 0; i < names.size(); ++i) {
+      AddRecord(*areas.Get(9), std::string(11, static_cast<char>('1' + i)), names[i]);
+    }
+    areas.CloseAll();
+    ASSERT_EQ(Bytes(path)[0x31], 2) << "the national order mark";
+    {
+      auto f = env.Open(path, platform::OpenMode::kReadWrite);
+      ASSERT_TRUE(f.ok());
+      const std::byte mark{static_cast<unsigned char>(old_mark)};
+      ASSERT_TRUE((*f)->WriteAt(0x31, std::span<const std::byte>(&mark, 1)).ok());
+    }
+    OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9, /*exclusive=*/true));
+    areas.CloseAll();
+    const std::string rebuilt = Bytes(path);
+    EXPECT_EQ(rebuilt[0x31], 2) << "rebuilt";
+    OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
+    EXPECT_EQ(Bytes(path), rebuilt) << "rebuilt once";
+    // AMPARO, ANZOL, ÁGUAS, ÂNGELO, BANCO CREFISA, BANCO CRÉDIT.
+    std::vector<uint32_t> order;
+    for (const CdxEntry& e : Entries(path, 9)) order.push_back(e.recno);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 3, 2, 4, 5, 6}));
+    WorkArea& reg = *areas.Get(9);
+    OPENER_ASSERT_OK(reg.SetOrder(2));
+    for (size_t i = 0; i < names.size(); ++i) {
+      Result<bool> found = reg.Seek(UpperCp850(names[i]));
+      ASSERT_TRUE(found.ok()) << found.status().ToString();
+      EXPECT_TRUE(*found) << names[i];
+      EXPECT_EQ(reg.recno().value, i + 1) << names[i];
+    }
+    areas.CloseAll();
   }
-  OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  EXPECT_EQ(Bytes(path)[0x31], 1) << "rebuilt";
-  AddRecord(*areas.Get(9), "33333333333", "\xB5UREA");  // ÁUREA, code page 850
-  std::vector<uint32_t> order;
-  for (const CdxEntry& e : Entries(path, 9)) order.push_back(e.recno);
-  EXPECT_EQ(order, (std::vector<uint32_t>{2, 3, 1}));  // ANA, ÁUREA, BRUNO
 }
 
 // A table another station held exclusively was "não está disponível", as if

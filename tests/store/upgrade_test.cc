@@ -98,6 +98,31 @@ TEST_F(UpgradeTest, CheckSeesTheSignatureByNameAndType) {
   EXPECT_TRUE(VER_ATUAZ(ctx, 11));
 }
 
+// The brokerage total of the capital gains (TOTCORRET) was computed but had no
+// field in table 01, so a save lost it. Tables of the declaration written
+// before the field came need the upgrade, which adds it and keeps the rest.
+TEST_F(UpgradeTest, DeclarationTableGetsTheBrokerageTotal) {
+  Layout old;
+  for (const FieldSpec& f : FindTable(1)->layout) {
+    if (f.name != "TOTCORRET") old.push_back(f);
+  }
+  ASSERT_EQ(old.size() + 1, FindTable(1)->layout.size());
+  const std::string path = "/data/IMP0120.DBF";
+  ASSERT_TRUE(Table::Create(env, path, old, Sharing::kExclusive).ok());
+  AppendTo(env, path, {{"CPF", "12345678909"}, {"ISENTNAO", "416393.09"}, {"CAL_AUTO", "3"}});
+  EXPECT_TRUE(VER_ATUAZ(ctx, 1));
+  Result<bool> done = CORRIGE(ctx, 1);
+  ASSERT_TRUE(done.ok()) << done.status().ToString();
+  EXPECT_TRUE(*done);
+  Result<std::unique_ptr<Table>> t = Table::Open(env, path, Sharing::kShared);
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ((*t)->layout().fields(), FindTable(1)->layout);
+  Record r = *(*t)->Read(RecNo{1});
+  EXPECT_EQ(r.GetNumber("ISENTNAO")->ToString(), "416393.09");
+  EXPECT_EQ(r.GetNumber("CAL_AUTO")->ToString(), "3");
+  EXPECT_EQ(r.GetNumber("TOTCORRET")->ToString(), "0");
+}
+
 TEST_F(UpgradeTest, OldRegisterGetsTheNewLayoutTheRuralRuleAndFreshIndexes) {
   FillOldRegister(/*indexed=*/true);
   const std::vector<std::string> before = RecordImages(env, Reg());

@@ -127,6 +127,30 @@ TEST(CarneRecomputeTest, LedgerModeCountsADatedLineInItsMonthOnly) {
   EXPECT_EQ(out.line_updates[0].monthly, want);
 }
 
+// Fault: only the current person's row was rebuilt, so a dependant's row
+// left stale (or never opened on screen) counted wrong figures in lines 04,
+// 50 and 30. The other rows follow their lines too; the type totals and the
+// outcome stay the current person's.
+TEST(CarneRecomputeTest, EveryRowFollowsItsPersonsLines) {
+  Fixture f;
+  f.rows[1].at(kFromIndividuals, 2) = Dec("50");  // stale
+  f.rows[1].at(kPaid, 2) = Dec("9");
+  const std::vector<CarneLine> lines = {Line('F', 3, "5000", false), Line('E', 3, "1000", false),
+                                        Line('P', 3, "200", false), Line('I', 3, "400", false)};
+  FdeLeao(f.vars, f.rows, 0, lines, {}, f.setting, CarnePass::kTotals);
+  const CarneRow& dep = f.rows[1];
+  EXPECT_EQ(dep.at(kFromIndividuals, 2), Dec("0"));
+  EXPECT_EQ(dep.at(kFromIndividuals, 3), Dec("5000"));
+  EXPECT_EQ(dep.at(kDeductions, 3), Dec("200"));
+  EXPECT_EQ(dep.at(kDue, 3), Dec("725.64"));  // base 5,800.00: 27.5 % less 869.36
+  EXPECT_EQ(f.vars.Number("I13_04"), Dec("5000"));
+  EXPECT_EQ(f.vars.Number("I13_50"), Dec("1000"));
+  EXPECT_EQ(f.vars.Number("I13_30"), Dec("400"));  // SO_REC true: the paid tax
+  EXPECT_EQ(f.vars.Number("TOTOUTRD"), Dec("0")) << "the titular is on screen";
+  EXPECT_EQ(f.vars.Number("TOTTRABD"), Dec("0"));
+  EXPECT_EQ(PersonsWithLines(lines), std::vector<std::string>{kDependant});
+}
+
 TEST(CarneRecomputeTest, TypeTotalsOfIncomeFromIndividuals) {
   struct Case {
     char type;

@@ -73,6 +73,24 @@ class Turn {
   std::ostream& err_;
 };
 
+// Why a taxpayer could not go on, as a line of the run: a table another
+// station holds is named in Portuguese only, as the screens name it.
+std::string OperatorReason(const Status& s);
+
+// `given` (as typed, perhaps relative) made whole from the current folder, in
+// the case the folder has on disk when it exists.
+std::string WholeFolder(platform::Env& env, const std::string& given);
+
+// Why the folders of `o` are not an installation (its settings table) and a
+// data folder (its register), in the operator's words; "" when they are.
+std::string NotStationFolders(platform::Env& env, const BatchOptions& o);
+
+// Each taxpayer loaded, recalculated and saved for good, as `calc` does;
+// `saved` (may be null) is told each one saved. Answers how many failed (the
+// reason of each went to `err`).
+int CalculateEach(BatchStation& b, const std::vector<std::string>& cpfs, std::ostream& err,
+                  const std::function<void(const std::string&, const core::Variables&)>& saved);
+
 int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std::ostream& err);
 int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err);
 int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::ostream& err);

@@ -39,6 +39,7 @@ struct EditLayout {
   // character that starts the decimals (',' with "@E").
   int decimal_pos = -1;
   int decimals = 0;
+  bool no_minus = false;  // numbers: the minus sign is refused
 };
 
 Result<EditLayout> BuildLayout(EditKind kind, std::string_view picture, int width);

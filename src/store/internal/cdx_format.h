@@ -65,9 +65,11 @@ inline constexpr size_t kStampEnd = 0x32;
 inline constexpr char kStampMagic[4] = {'D', 'O', 'D', 'U'};
 inline constexpr uint8_t kStateClean = 0;
 inline constexpr uint8_t kStateWriting = 1;
-// Character keys ordered by core::CompareNational (accents folded). Files
-// stamped before that order have 0 here and are rebuilt by the opener.
-inline constexpr uint8_t kOrderNational = 1;
+// Character keys ordered by core::CompareNational (each accented letter a
+// letter of its own after its base letter). Files stamped under the earlier
+// orders hold 0 (byte order) or 1 (accents folded into their base letters)
+// here and are rebuilt by the opener.
+inline constexpr uint8_t kOrderNational = 2;
 
 // Node header.
 inline constexpr size_t kOffAttributes = 0;  // uint16 LE

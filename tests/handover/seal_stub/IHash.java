@@ -1,8 +1,10 @@
 // Stand-in for the seal tool in the tests: writes the seal file of a
 // declaration document and nothing for other files. IHASH_STUB_MODE changes
-// its behaviour: "fail" writes nothing and exits 2; "exit3" seals and exits 3;
+// its behaviour: "fail" writes nothing and exits 2 ("fail:TEXT" only for a file
+// whose path holds TEXT); "exit3" seals and exits 3;
 // "drop" deletes the file it was given. IHASH_STUB_LOG names a file that gets
-// one line per call with the argument received.
+// one line per call with the argument received; IHASH_STUB_STARTS one that
+// gets a line each time a Java machine loads the tool.
 import java.io.FileWriter;
 import java.io.IOException;
 import java.nio.file.Files;
@@ -10,6 +12,17 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 
 public class IHash {
+  static {
+    String starts = System.getenv("IHASH_STUB_STARTS");
+    if (starts != null) {
+      try (FileWriter w = new FileWriter(starts, true)) {
+        w.write("started\n");
+      } catch (IOException e) {
+        throw new RuntimeException(e);
+      }
+    }
+  }
+
   public static void main(String[] args) throws IOException {
     String mode = System.getenv().getOrDefault("IHASH_STUB_MODE", "");
     String log = System.getenv("IHASH_STUB_LOG");
@@ -20,7 +33,9 @@ public class IHash {
     }
     if (args.length != 1) System.exit(64);
     Path file = Paths.get(args[0]);
-    if (mode.equals("fail")) System.exit(2);
+    if (mode.equals("fail") || (mode.startsWith("fail:") && args[0].contains(mode.substring(5)))) {
+      System.exit(2);
+    }
     if (mode.equals("drop")) {
       Files.deleteIfExists(file);
       return;

@@ -1,0 +1,214 @@
+// The season's commands as the operator meets them: the real program started
+// for each run, on copies of the real declaration file (make_import_files.py
+// gives each copy a CPF of its own), timed on the wall clock from its start to
+// its exit, start-up and everything after the work included.
+//
+//   BM_ImportCommand/1000      `batch import` of 1,000 files into a fresh data
+//                              folder: files/s.
+//   BM_ImportCommandCalls/50   the same for 50 files under `strace -f -c`: the
+//                              syncs and opens per declaration, start-up
+//                              included (skipped without strace).
+//   BM_CalcCommand/50          `batch calc --all` of 50 imported taxpayers.
+//   BM_HandoverCommand/50      `batch handover --all` of 50 calculated
+//                              taxpayers, sealed by the stand-in seal tool the
+//                              tests build, run by Java (skipped without it).
+//
+// Each iteration is one run of the command; the figures are medians of the
+// repetitions (--benchmark_repetitions). The data folder of an iteration is
+// made before its clock starts.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kSourceDeclaration[] = DODU_SHARED_DIR "/reference/22222222303-IRPF-A-2020-2019-ORIGI.DEC";
+
+// Runs argv (no shell), its output thrown away; the exit status, -1 when it
+// could not be started. `wall` gets its seconds from start to exit.
+int Run(const std::vector<std::string>& argv, double* wall = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    unsetenv("DIR2020");
+    unsetenv("TERMINAL");
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (wall != nullptr) {
+    *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An installation, its data folder and `files` copies of the real declaration.
+class Office {
+ public:
+  explicit Office(int files) {
+    char tmpl[] = "/tmp/dodu_command_bench_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directories(root_ + "/inst");
+    fs::create_directories(root_ + "/src");
+    ok_ = fs::exists(kSourceDeclaration) &&
+          Run({"python3", DODU_SOURCE_DIR "/bench/make_import_files.py", kSourceDeclaration,
+               root_ + "/src", std::to_string(files)}) == 0;
+    if (ok_) ok_ = Fresh();
+  }
+  ~Office() { fs::remove_all(root_); }
+
+  bool ok() const { return ok_; }
+
+  // An empty data folder, the installation made.
+  bool Fresh() {
+    fs::remove_all(Data());
+    fs::create_directories(Data());
+    return Batch({"init", "--refdata", DODU_SOURCE_DIR "/data"}) == 0;
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root_ + "/src")) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::vector<std::string> Command(const std::string& verb, std::vector<std::string> rest) const {
+    std::vector<std::string> argv = {DODU_PROGRAM, "batch", verb, "--installation", root_ + "/inst",
+                                     "--data", Data()};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    return argv;
+  }
+  int Batch(const std::string& verb, std::vector<std::string> rest = {}, double* wall = nullptr) {
+    return Run(Command(verb, std::move(rest)), wall);
+  }
+  int Batch(std::vector<std::string> verb_and_rest) {
+    const std::string verb = verb_and_rest.front();
+    verb_and_rest.erase(verb_and_rest.begin());
+    return Batch(verb, verb_and_rest);
+  }
+
+  std::string Data() const { return root_ + "/data"; }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+  bool ok_ = false;
+};
+
+void BM_ImportCommand(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Office office(files);
+  if (!office.ok()) return state.SkipWithError("no copies of the real declaration");
+  const std::vector<std::string> paths = office.Files();
+  for (auto _ : state) {
+    if (!office.Fresh()) return state.SkipWithError("init failed");
+    double wall = 0;
+    if (office.Batch("import", paths, &wall) != 0) return state.SkipWithError("import failed");
+    state.SetIterationTime(wall);
+  }
+  state.counters["files/s"] = benchmark::Counter(
+      static_cast<double>(files) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportCommand)->Arg(1000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ImportCommandCalls(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  if (Run({"strace", "-V"}) != 0) return state.SkipWithError("no strace");
+  Office office(files);
+  if (!office.ok()) return state.SkipWithError("no copies of the real declaration");
+  const std::string summary = office.root() + "/strace.txt";
+  double syncs = 0, opens = 0;
+  for (auto _ : state) {
+    if (!office.Fresh()) return state.SkipWithError("init failed");
+    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
+    for (const std::string& a : office.Command("import", office.Files())) argv.push_back(a);
+    double wall = 0;
+    if (Run(argv, &wall) != 0) return state.SkipWithError("import failed");
+    state.SetIterationTime(wall);
+    // "% time seconds usecs/call calls errors syscall": the calls of each.
+    std::ifstream in(summary);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      for (std::string w; fields >> w;) f.push_back(w);
+      if (f.size() < 5 || f[0].find('.') == std::string::npos) continue;
+      const std::string& call = f.back();
+      const double count = std::stod(f[3]);
+      if (call == "fsync" || call == "fdatasync" || call == "syncfs" || call == "sync" ||
+          call == "sync_file_range") {
+        syncs += count;
+      } else if (call == "open" || call == "openat" || call == "openat2" || call == "creat") {
+        opens += count;
+      }
+    }
+  }
+  const double done = static_cast<double>(files) * static_cast<double>(state.iterations());
+  state.counters["syncs/decl"] = syncs / done;
+  state.counters["opens/decl"] = opens / done;
+}
+BENCHMARK(BM_ImportCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_CalcCommand(benchmark::State& state) {
+  const int taxpayers = static_cast<int>(state.range(0));
+  Office office(taxpayers);
+  if (!office.ok() || office.Batch("import", office.Files()) != 0)
+    return state.SkipWithError("no imported copies of the real declaration");
+  for (auto _ : state) {
+    double wall = 0;
+    if (office.Batch("calc", {"--all"}, &wall) != 0) return state.SkipWithError("calc failed");
+    state.SetIterationTime(wall);
+  }
+  state.counters["taxpayers/s"] = benchmark::Counter(
+      static_cast<double>(taxpayers) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CalcCommand)->Arg(50)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_HandoverCommand(benchmark::State& state) {
+  const int taxpayers = static_cast<int>(state.range(0));
+  if (!fs::exists(DODU_SEAL_STUB_JAR) || Run({"java", "-version"}) != 0)
+    return state.SkipWithError("no stand-in seal tool or no java");
+  Office office(taxpayers);
+  if (!office.ok() || office.Batch("import", office.Files()) != 0 ||
+      office.Batch("calc", {"--all"}) != 0) {
+    return state.SkipWithError("no calculated copies of the real declaration");
+  }
+  int run = 0;
+  for (auto _ : state) {
+    // A fresh official folder each time: nothing there was delivered before.
+    const std::string irpf = office.root() + "/irpf" + std::to_string(++run);
+    fs::create_directories(irpf);
+    fs::copy_file(DODU_SEAL_STUB_JAR, irpf + "/IHash.jar");
+    double wall = 0;
+    if (office.Batch("handover", {"--irpf", irpf, "--all"}, &wall) != 0)
+      return state.SkipWithError("handover failed");
+    state.SetIterationTime(wall);
+  }
+  state.counters["taxpayers/s"] = benchmark::Counter(
+      static_cast<double>(taxpayers) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HandoverCommand)->Arg(50)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
