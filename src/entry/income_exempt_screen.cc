@@ -233,9 +233,7 @@ Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env) {
       default:
         break;
     }
-    if (key == screen::Key::Alt('W') && env.window.save_declaration) {
-      env.window.save_declaration();
-    }
+    if (key == screen::Key::Alt('W') && ec.state.commands != nullptr) ec.state.commands->Save();
   }
 }
 

@@ -57,7 +57,7 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
 Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env);
 // Screen 3, option 32: the exclusive lines, shown only: Tab, Shift Tab, PgUp,
 // PgDn, Esc, the function keys, Alt F1..F12, Alt X, Alt Z and Alt T end it (the
-// screen loop moves by them), Alt W saves (env.window.save_declaration), any
+// screen loop moves by them), Alt W saves (the declaration's commands), any
 // other key is ignored.
 Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env);
 
