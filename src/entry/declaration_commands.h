@@ -42,6 +42,10 @@ class DeclarationCommands {
   // declaration menu does, refusals included (a rural screen without rural
   // activity). True when the current screen must end for it.
   virtual bool MoveTo(int code) = 0;
+  // The screen was left past its last field (its form taken): the next
+  // screen is the one Tab leads to. The screen then ends with no key of its
+  // own (screen::Key()).
+  virtual void MoveOn() = 0;
 };
 
 }  // namespace dodu::entry

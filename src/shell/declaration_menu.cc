@@ -175,13 +175,9 @@ bool DeclarationWindow::Mudatel(Key key) {
   return MoveTo(pos->code);
 }
 
-void DeclarationWindow::Quetel(int tela, bool force) {
-  if (tela == state_.pos.tela) return;
-  int code = tela * 10 + 1;
-  if (code == 91) code = 85;
-  state_.pos = {tela, code};
+void DeclarationWindow::MoveOn() {
+  state_.pos = NextScreen(state_.pos, Key::Named(KeyType::kTab), Conditions());
   state_.key_changed = true;
-  if (force) state_.ulttecla = Key::Named(KeyType::kPgDn);
 }
 
 Status DeclarationWindow::Mudatel1() {

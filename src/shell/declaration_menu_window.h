@@ -132,10 +132,10 @@ class DeclarationWindow final : public DeclarationControl {
   void ToggleClock() override;
   Status Recalculate(declaration::RecalcScope scope) override;
   bool MoveTo(int code) override;
+  void MoveOn() override;
 
   // DeclarationControl
   std::vector<screen::HotKey> FormHotKeys() override;
-  void Quetel(int tela, bool force) override;
   Status Mudatel1() override;
   void MenuMayHaveChanged() override { RefreshMenu(); }
 

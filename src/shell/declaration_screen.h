@@ -122,9 +122,6 @@ class DeclarationControl : public entry::DeclarationCommands {
   // Alt T leaving, Alt X, Alt Z, Alt F1, Alt F2, Alt F3 and Alt F7 changing
   // screen). Alt W, Alt K and Alt H are bound on the toolkit for every wait.
   virtual std::vector<screen::HotKey> FormHotKeys() = 0;
-  // QUETEL(screen, force): moves to `tela` unless it is the current one (code
-  // tela x 10 + 1; 91 becomes 85); with `force` the move counts as a PgDn.
-  virtual void Quetel(int tela, bool force) = 0;
   // MUDATEL1: writes the variables back to the work copy of table 01, then
   // moves to screen 1.
   virtual Status Mudatel1() = 0;

@@ -336,7 +336,10 @@ class RuralScreen {
       return Key::Esc();
     }
     if (r->end == screen::FormEnd::kEscaped) return Key::Esc();
-    if (r->end == screen::FormEnd::kSaved) return Key::Named(KeyType::kPgDn);
+    if (r->end == screen::FormEnd::kSaved) {
+      c_.control.MoveOn();
+      return Key();
+    }
     return r->key;
   }
 

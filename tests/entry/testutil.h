@@ -56,8 +56,9 @@ class FakeCommands : public DeclarationCommands {
     moves.push_back(code);
     return true;
   }
+  void MoveOn() override { ++moved_on; }
 
-  int saves = 0, leaves = 0, calculators = 0, outside_calculators = 0, clocks = 0;
+  int saves = 0, leaves = 0, calculators = 0, outside_calculators = 0, clocks = 0, moved_on = 0;
   std::optional<core::Decimal> calculator_result;
   std::function<Status(declaration::RecalcScope)> recalculate;
   std::vector<declaration::RecalcScope> scopes;

@@ -80,11 +80,11 @@ class ScreenAloneControl : public DeclarationControl {
     moves.push_back(code);
     return moves_;
   }
-  void Quetel(int, bool) override {}
+  void MoveOn() override { ++moved_on; }
   Status Mudatel1() override { return Status::Ok(); }
 
   declaration::DeclarationSession* session = nullptr;
-  int leaves = 0;
+  int leaves = 0, moved_on = 0;
   std::vector<int> moves;  // the option codes asked for
 
  private:
