@@ -56,6 +56,12 @@ Status Recalculate(DeclarationSession& s, RecalcScope scope) {
       (void)ApplyCashBalance(s.vars(), rows.view());
       return Status::Ok();
     }
+    case RecalcScope::kIncomeLine:
+      DODU_RETURN_IF_ERROR(
+          AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), tax::kCalcExemptTotals, 0));
+      return AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), tax::kCalcSocialSecurity, 0);
+    case RecalcScope::kSummary:
+      return AnnualCalc(s.vars(), s.ctx(), WorkCopiesOf(s), tax::kCalcWhole, 0);
   }
   return Status::Invalid("unknown recalculation scope");
 }

@@ -34,6 +34,14 @@ enum class RecalcScope {
   // The cash balance (SALDO, INDGAS, EMPREST) over the variables and rows as
   // they stand.
   kCashBalance,
+  // After an income line was written or deleted (screens 1 and 3): the
+  // exempt and exclusive totals with the tax of the cumulative lines (CALC 3),
+  // then the social-security figures (CALC 6). No step of kWhole runs.
+  kIncomeLine,
+  // After a dependant, alimony recipient or payment was written (screen 4):
+  // the summary lines with the payment totals (CALC 7) without the steps of
+  // kWhole (no carnê-leão, cash balance or quotas).
+  kSummary,
 };
 
 // Runs `scope` on `session`, open or being loaded (its variables and work
