@@ -220,7 +220,7 @@ bool Turn::Load(const std::string& cpf, int option) {
   req.name = (*reg)->GetText("NOMECONTR").value_or("");
   req.menu_option = option;
   if (Status s = session_.Load(req); !s.ok()) {
-    Fail(cpf, "a declaração não foi aberta: " + s.ToString());
+    Fail(cpf, "a declaração não foi aberta: " + core::Cp850ToUtf8(s.ToString()));
     return false;
   }
   return true;
