@@ -27,10 +27,8 @@ BatchStation::BatchStation(platform::Env& env, std::ostream& err, bool import_ye
 BatchStation::~BatchStation() { st.areas.CloseAll(); }
 
 Status BatchStation::Start(const BatchOptions& o) {
-  // The start-up finds the installation through its variable, as a station does.
-  setenv(declaration::InstallFolderVariable(declaration::kCanoAtual).c_str(),
-         o.installation.c_str(), 1);
   declaration::StartOptions so;
+  so.installation_folder = o.installation;
   so.terminal_arg = o.terminal;
   so.current_folder = o.installation;
   so.home_folder = o.installation;
