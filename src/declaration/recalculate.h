@@ -8,6 +8,9 @@
 #ifndef DODU_DECLARATION_RECALCULATE_H_
 #define DODU_DECLARATION_RECALCULATE_H_
 
+#include <functional>
+#include <string>
+
 #include "platform/status.h"
 
 namespace dodu::declaration {
@@ -46,10 +49,19 @@ enum class RecalcScope {
 
 // Runs `scope` on `session`, open or being loaded (its variables and work
 // copies in place). Errors: a work copy that is not open (kNotFound), the
-// store's, a record lock refused (kLocked); the calculation's steps that
-// failed are reported after it has run (the variables then hold what the
-// other steps computed).
+// store's, a record lock refused (kLocked), a figure past the range of the
+// numbers (kInvalid, see WithinRange); the calculation's steps that failed
+// are reported after it has run (the variables then hold what the other
+// steps computed).
 Status Recalculate(DeclarationSession& session, RecalcScope scope);
+
+// Runs `compute`, a computation over the open declaration. A total too large
+// for the numbers (core::Decimal's std::overflow_error) ends it with kInvalid
+// and a message in code page 850 naming the figure: the one
+// tax::FigureOutOfRange names, else `figure`. The computations started from
+// loading, saving and the screens go through here, so that an absurd value
+// fails that declaration alone, as any refused value does.
+Status WithinRange(const std::string& figure, const std::function<Status()>& compute);
 
 }  // namespace dodu::declaration
 

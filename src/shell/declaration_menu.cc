@@ -53,13 +53,7 @@ bool DeclarationWindow::RuralAbroad() const { return Rural() && session_.CATVATU
 
 ScreenConditions DeclarationWindow::Conditions() const { return ConditionsOf(session_, state_); }
 
-// A status of 0 is the one every new register record has: taking it for the
-// protected status would refuse to save every declaration never given a status.
-bool DeclarationWindow::Protected() const {
-  const int statrava = st_.installation.statrava;
-  if (statrava <= 0) return false;
-  return session_.vars().Number("ESTATUS") == core::Decimal::FromInt(statrava);
-}
+bool DeclarationWindow::Protected() const { return session_.IsProtected(); }
 
 void DeclarationWindow::ErrorBox(const std::vector<std::string>& utf8_lines,
                                  std::string_view title) {
