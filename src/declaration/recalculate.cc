@@ -34,6 +34,8 @@ const char* FigureOf(RecalcScope scope) {
       return "SALDO (saldo de caixa)";
     case RecalcScope::kBase:
     case RecalcScope::kWhole:
+    case RecalcScope::kIncomeLine:
+    case RecalcScope::kSummary:
       break;
   }
   return "resumo do cálculo (I13_01 a I13_51)";
