@@ -27,10 +27,8 @@ BatchStation::BatchStation(platform::Env& env, std::ostream& err, bool import_ye
 BatchStation::~BatchStation() { st.areas.CloseAll(); }
 
 Status BatchStation::Start(const BatchOptions& o) {
-  // The start-up finds the installation through its variable, as a station does.
-  setenv(declaration::InstallFolderVariable(declaration::kCanoAtual).c_str(),
-         o.installation.c_str(), 1);
   declaration::StartOptions so;
+  so.installation_folder = o.installation;
   so.terminal_arg = o.terminal;
   so.current_folder = o.installation;
   so.home_folder = o.installation;
@@ -220,17 +218,18 @@ bool Turn::Load(const std::string& cpf, int option) {
   req.name = (*reg)->GetText("NOMECONTR").value_or("");
   req.menu_option = option;
   if (Status s = session_.Load(req); !s.ok()) {
-    Fail(cpf, "a declaração não foi aberta: " + OperatorReason(s));
+    // The load's own messages are the screens' texts, in code page 850.
+    Fail(cpf, "a declaração não foi aberta: " + OperatorReason(s, /*cp850=*/true));
     return false;
   }
   return true;
 }
 
-std::string OperatorReason(const Status& s) {
+std::string OperatorReason(const Status& s, bool cp850) {
   const std::string& m = s.message();
   const bool held = m.find("in use by another station") != std::string::npos ||
                     m.find("held exclusively by another station") != std::string::npos;
-  if (!held) return s.ToString();
+  if (!held) return cp850 ? core::Cp850ToUtf8(s.ToString()) : s.ToString();
   return "outro terminal está usando o arquivo " + platform::BaseName(m.substr(0, m.find(": ")));
 }
 

@@ -107,9 +107,8 @@ namespace {
 // protected status; the reason of a failure told through `turn`.
 bool CalculateAndSave(Turn& turn, declaration::DeclarationSession& session,
                       const declaration::SessionSettings& settings, const std::string& cpf) {
-  const int status = static_cast<int>(session.vars().Number("ESTATUS").ToScaled(0));
-  if (settings.statrava >= 0 && status == settings.statrava) {
-    turn.Fail(cpf, "a declaração tem o status protegido " + std::to_string(status) +
+  if (session.IsProtected()) {
+    turn.Fail(cpf, "a declaração tem o status protegido " + std::to_string(settings.statrava) +
                        " e não foi salva");
     return false;
   }

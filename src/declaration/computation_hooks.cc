@@ -31,10 +31,12 @@ Status ComputationHooks::CALC(DeclarationSession& s, int what, int /*arg*/) {
 }
 
 Status ComputationHooks::SOMA_NTRIB(DeclarationSession& s, int mode) {
-  return GainTotalsOfSession(s, mode);
+  return WithinRange("ganhos de capital", [&] { return GainTotalsOfSession(s, mode); });
 }
 
-Status ComputationHooks::CALC_GRV(DeclarationSession& s) { return VariableIncomeOfSession(s); }
+Status ComputationHooks::CALC_GRV(DeclarationSession& s) {
+  return WithinRange("renda variável", [&] { return VariableIncomeOfSession(s); });
+}
 
 Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
   SpouseFetchContext fc{s.ctx(), s.areas(), s.ctx().sink, station_.prompts};

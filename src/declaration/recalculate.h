@@ -8,6 +8,9 @@
 #ifndef DODU_DECLARATION_RECALCULATE_H_
 #define DODU_DECLARATION_RECALCULATE_H_
 
+#include <functional>
+#include <string>
+
 #include "platform/status.h"
 
 namespace dodu::declaration {
@@ -34,14 +37,31 @@ enum class RecalcScope {
   // The cash balance (SALDO, INDGAS, EMPREST) over the variables and rows as
   // they stand.
   kCashBalance,
+  // After an income line was written or deleted (screens 1 and 3): the
+  // exempt and exclusive totals with the tax of the cumulative lines (CALC 3),
+  // then the social-security figures (CALC 6). No step of kWhole runs.
+  kIncomeLine,
+  // After a dependant, alimony recipient or payment was written (screen 4):
+  // the summary lines with the payment totals (CALC 7) without the steps of
+  // kWhole (no carnê-leão, cash balance or quotas).
+  kSummary,
 };
 
 // Runs `scope` on `session`, open or being loaded (its variables and work
 // copies in place). Errors: a work copy that is not open (kNotFound), the
-// store's, a record lock refused (kLocked); the calculation's steps that
-// failed are reported after it has run (the variables then hold what the
-// other steps computed).
+// store's, a record lock refused (kLocked), a figure past the range of the
+// numbers (kInvalid, see WithinRange); the calculation's steps that failed
+// are reported after it has run (the variables then hold what the other
+// steps computed).
 Status Recalculate(DeclarationSession& session, RecalcScope scope);
+
+// Runs `compute`, a computation over the open declaration. A total too large
+// for the numbers (core::Decimal's std::overflow_error) ends it with kInvalid
+// and a message in code page 850 naming the figure: the one
+// tax::FigureOutOfRange names, else `figure`. The computations started from
+// loading, saving and the screens go through here, so that an absurd value
+// fails that declaration alone, as any refused value does.
+Status WithinRange(const std::string& figure, const std::function<Status()>& compute);
 
 }  // namespace dodu::declaration
 

@@ -14,10 +14,9 @@ Status RecalculateStored(StationContext& station, DeclarationHooks& hooks, Sessi
   req.name = name;
   req.menu_option = 11;
   DODU_RETURN_IF_ERROR(session.Load(req));
-  const int status = static_cast<int>(session.vars().Number("ESTATUS").ToScaled(0));
-  if (settings.statrava >= 0 && status == settings.statrava) {
+  if (session.IsProtected()) {
     (void)session.Discard();
-    return Status::Invalid("status protegido " + std::to_string(status));
+    return Status::Invalid("status protegido " + std::to_string(settings.statrava));
   }
   SaveReport saved = session.SaveAll(SaveMode::kFinal);
   if (!saved.ok() && session.is_open()) (void)session.Discard();

@@ -5,15 +5,17 @@
 // log (import/logged_change.h): a save killed or failing anywhere leaves the
 // old declaration or the new one in every table, never a mix. A final save
 // clears this terminal's `NUSUAT` in the same change.
-#include <array>
 #include <optional>
 
 #include "core/codepage.h"
 #include "core/time_helpers.h"
+#include "declaration/gain_records.h"
 #include "declaration/session.h"
 #include "declaration/internal/tables.h"
 #include "import/apply.h"
 #include "import/logged_change.h"
+#include "gains/totals.h"
+#include "tax/carne.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/replace.h"
@@ -121,73 +123,32 @@ class DeclarationSaver {
 
   Status Summaries() {
     DeclarationVars& v = s_.vars_;
-    int nrcleao = 0;
-    Decimal dfcleao;
+    std::vector<tax::CarneRow> carne;
     if (WorkArea* w = s_.areas_.Get(32)) {
       DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
       for (const auto& [n, r] : records) {
+        tax::CarneRow& row = carne.emplace_back();
         for (int m = 1; m <= 12; ++m) {
-          const Decimal x = NumberOf(r, "I2_7" + Mm(m));
-          if (x > Decimal()) {
-            ++nrcleao;
-            dfcleao += x;
-          }
+          row.at(tax::kCorrected, m) = NumberOf(r, tax::CarneFieldName(tax::kCorrected, m));
         }
       }
     }
-    std::array<Decimal, 13> gain{}, rvar{};
-    int ng = 0, nrv = 0;
+    std::vector<gains::Gain> gains;
     if (WorkArea* w = s_.areas_.Get(27)) {
       DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
       for (const auto& [n, r] : records) {
-        const int64_t tipo = Whole(NumberOf(r, "TIPO_BEM"));
-        if (tipo != 4) {
-          if (NumberOf(r, "VAL_ALI") <= NumberOf(r, "CUS_ATUAL") ||
-              NumberOf(r, "VAL_TRIBU").IsZero()) {
-            ++ng;
-            continue;
-          }
-          for (int m = 1; m <= 12; ++m) {
-            const Decimal due = NumberOf(r, "IMP_DEV" + Mm(m));
-            gain[m] += due - NumberOf(r, "IMP_PAG" + Mm(m));
-            if (due > Decimal()) ++ng;
-          }
-        } else {
-          const int64_t row = Whole(NumberOf(r, "RVAR_NRO"));
-          if (row <= 24 || !TextOf(r, "DAY_TRADE").empty()) continue;
-          for (int m = 1; m <= 12; ++m) {
-            const Decimal x = NumberOf(r, "REC_MES" + Mm(m));
-            if (row == 25) {
-              rvar[m] += x;
-              if (x > Decimal()) ++nrv;
-            } else {
-              rvar[m] -= x;
-            }
-          }
-        }
+        DODU_ASSIGN_OR_RETURN(gains::Gain g, GainOf(r));
+        gains.push_back(std::move(g));
       }
     }
-    int nrg = 0, nrr = 0;
-    Decimal dfg, dfr;
-    for (int m = 1; m <= 12; ++m) {
-      if (gain[m] > Decimal()) {
-        dfg += gain[m];
-        ++nrg;
-      }
-      if (rvar[m] > Decimal()) {
-        dfr += rvar[m];
-        ++nrr;
-      }
-    }
-    // Operations without tax to pay are told from no operations at all.
-    if (nrg == 0 && ng > 0) nrg = -1;
-    if (nrr == 0 && nrv > 0) nrr = -1;
-    v.SetNumber("NRCLEAO", Decimal::FromInt(nrcleao));
-    v.SetNumber("DFCLEAO", dfcleao);
-    v.SetNumber("NRGCAPIT", Decimal::FromInt(nrg));
-    v.SetNumber("DFGCAPIT", dfg);
-    v.SetNumber("NRRVARIV", Decimal::FromInt(nrr));
-    v.SetNumber("DFRVARIV", dfr);
+    const tax::CarneSummary c = tax::CarneSummaryOf(carne);
+    const gains::RegisterSummary g = gains::RegisterSummaryOf(gains);
+    v.SetNumber("NRCLEAO", Decimal::FromInt(c.months));
+    v.SetNumber("DFCLEAO", c.due);
+    v.SetNumber("NRGCAPIT", Decimal::FromInt(g.gain_months));
+    v.SetNumber("DFGCAPIT", g.gain_due);
+    v.SetNumber("NRRVARIV", Decimal::FromInt(g.variable_months));
+    v.SetNumber("DFRVARIV", g.variable_due);
     v.SetNumber("NRQUOTA", v.Number("QTD_QUOTA"));
     v.SetNumber("DFQUOTA", v.Number("I13_37"));
     return Status::Ok();

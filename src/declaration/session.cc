@@ -140,9 +140,12 @@ Status DeclarationSession::SALVE35(std::string_view activity) {
   return w->GoTo(n);
 }
 
+bool DeclarationSession::IsProtected() const {
+  return settings_.statrava > 0 && Whole(vars_.Number("ESTATUS")) == settings_.statrava;
+}
+
 std::optional<SaveReport> DeclarationSession::SAL_DEC() {
-  const int status = Whole(vars_.Number("ESTATUS"));
-  if (settings_.statrava >= 0 && status == settings_.statrava) {
+  if (IsProtected()) {
     display_.ErrorBox({core::Cp850("Declaração com Status de proteção contra alteração."),
                        "Configurado para n" + core::Cp850("ã") + "o salvar qualquer modifica" +
                            core::Cp850("ção") + "!",

@@ -196,6 +196,10 @@ class DeclarationSession {
   Status Discard();
 
   bool is_open() const { return open_; }
+  // The declaration has the installation's protected status (`ESTATUS` =
+  // `STATRAVA`): it is never saved. A status of 0 is the one every new
+  // register record has, so 0 (or none, -1) protects nothing.
+  bool IsProtected() const;
   const std::string& cpf() const { return cpf_; }
   bool is_new() const { return new_taxpayer_; }
   int menu_option() const { return menu_option_; }

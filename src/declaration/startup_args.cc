@@ -85,15 +85,17 @@ InstallFolder ResolveInstallFolder(std::optional<std::string> variable,
 }
 
 InstallFolder ResolveInstallFolder(platform::Env& env, const platform::PathMap& drives,
-                                   const std::string& current_folder) {
+                                   const std::string& current_folder,
+                                   const std::optional<std::string>& given) {
   auto exists = [&](const std::string& folder) {
     Result<std::string> native = drives.ToNative(folder);
     if (!native.ok()) return false;
     Result<std::string> found = platform::ResolveExisting(env, *native);
     return found.ok() && env.IsDirectory(*found);
   };
-  return ResolveInstallFolder(env.GetEnv(InstallFolderVariable(declaration::kCanoAtual)), exists,
-                              current_folder);
+  return ResolveInstallFolder(
+      given ? given : env.GetEnv(InstallFolderVariable(declaration::kCanoAtual)), exists,
+      current_folder);
 }
 
 }  // namespace dodu::declaration

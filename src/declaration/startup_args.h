@@ -68,11 +68,13 @@ struct InstallFolder {
 InstallFolder ResolveInstallFolder(std::optional<std::string> variable,
                                    const std::function<bool(const std::string&)>& folder_exists,
                                    const std::string& current_folder);
-// The same over an Env: the variable from the environment, existence from the
-// disk. The variable may hold a native path or a system one ("D:\DODU2020"), which
+// The same over an Env: the variable from the environment (or `given`, the
+// folder the caller chose, in its place), existence from the disk. The
+// variable may hold a native path or a system one ("D:\DODU2020"), which
 // reaches the disk through `drives` (case-insensitively, as the tables name folders).
 InstallFolder ResolveInstallFolder(platform::Env& env, const platform::PathMap& drives,
-                                   const std::string& current_folder);
+                                   const std::string& current_folder,
+                                   const std::optional<std::string>& given = std::nullopt);
 
 }  // namespace dodu::declaration
 

@@ -318,7 +318,7 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
     return drives.status();
   }
   st.ctx.paths = *drives;
-  InstallFolder inst = ResolveInstallFolder(env, st.ctx.paths, opt.current_folder);
+  InstallFolder inst = ResolveInstallFolder(env, st.ctx.paths, opt.current_folder, opt.installation_folder);
   if (inst.status_message) front.Note(Cp850(*inst.status_message));
   std::string rotadef = opt.current_folder;
   if (auto found = ExistingFolder(st, Cp850(inst.rotadef))) rotadef = *found;

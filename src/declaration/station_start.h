@@ -61,6 +61,10 @@ struct StartOptions {
   // name (native; it must exist): no question is asked and the settings
   // record is left as it is. The command line's batch runs use it.
   std::optional<std::string> data_folder;
+  // The installation folder (native) the caller chose: a batch run's, a
+  // demonstration's. Unset: the installation variable as the operator set it,
+  // else the defaults (declaration/startup_args.h).
+  std::optional<std::string> installation_folder;
   // The changes of declarations cut short (their intent logs) completed at
   // the start, told through the prompts; false: the caller completes them
   // (a batch run, which reports them on its own stream).

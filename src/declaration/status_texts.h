@@ -1,4 +1,3 @@
-#include "store/work_areas.h"
 // The descriptions of the declaration status codes (table 66), as the register
 // list, the print run and the printout's summary show them.
 #ifndef DODU_DECLARATION_STATUS_TEXTS_H_
@@ -13,9 +12,8 @@ class WorkAreas;
 
 namespace dodu::declaration {
 
-// The status table's work area, opened by the start-up.
-
-// VE_STAT mode 3 over the status table open in area 66: the 13-character
+// VE_STAT mode 3 over the status table open in its work area
+// (store::kStatusArea, opened by the start-up): the 13-character
 // description of a code (code page 850), blanks for a code the table lacks or
 // without the table. The table is read once, when this is called; deleted
 // records and records that cannot be read are passed over.

@@ -205,6 +205,7 @@ Status MonthlyOfCell(AssetsRuntime& rt, RecordBrowser& b) {
   if (rt.hooks && rt.hooks->dollar_rates) in.rates = rt.hooks->dollar_rates();
   MonthlyWindowOptions opts;
   opts.clip = &b.ec().state.CLIPTEX;
+  opts.commands = b.ec().state.commands;
   DODU_ASSIGN_OR_RETURN(MonthlyValuesResult r, RunMonthlyValues(b.ec().tk, in, opts));
   if (r.total.IsZero()) return Status::Ok();
   DODU_RETURN_IF_ERROR(b.F_TROCA(EditValue(r.total)));

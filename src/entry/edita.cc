@@ -1,5 +1,7 @@
 #include "entry/edita.h"
 
+#include <utility>
+
 #include "entry/record_browser.h"
 
 namespace dodu::entry {
@@ -58,9 +60,9 @@ Result<screen::Key> EDITA(EntryContext& ec, const ProfileRegistry& registry, int
   ec.state.LASTECLA = screen::Key();
   ec.state.OPC = number;
   const screen::Key alt_u = screen::Key::Alt('U');
-  ec.tk.UnbindKey(alt_u);
+  screen::Toolkit::KeyAction outer = ec.tk.BindKey(alt_u, nullptr);
   Result<screen::Key> key = MOSTRA(ec, profile, profile.rect, profile.frame, area);
-  if (ec.state.hot_keys.monthly_values) ec.tk.BindKey(alt_u, ec.state.hot_keys.monthly_values);
+  (void)ec.tk.BindKey(alt_u, std::move(outer));
   return key;
 }
 

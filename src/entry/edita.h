@@ -17,7 +17,8 @@ inline constexpr int kLookupWindow = 6;
 
 // EDITA(profile, option): hides deleted records in the profile's area, clears
 // the memory of the last key, takes Alt U away from the screen while the
-// profile runs and gives it back (to hot_keys.monthly_values) at the end.
+// profile runs (the browser's own Alt U is the monthly values) and gives it back
+// at the end.
 // Answers the key the user left with. kNotFound for a profile nobody
 // registered or an area with no table open; the browser's errors.
 Result<screen::Key> EDITA(EntryContext& ec, const ProfileRegistry& registry, int profile,

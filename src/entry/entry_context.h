@@ -15,6 +15,7 @@
 #include "core/date.h"
 #include "core/decimal.h"
 #include "entry/clip_text.h"
+#include "entry/declaration_commands.h"
 #include "screen/keys.h"
 #include "screen/toolkit.h"
 #include "store/opener_context.h"
@@ -49,15 +50,6 @@ struct JumpRequest {
   int column = 0;
 };
 
-// The hot keys the browser hands to the rest of the program.
-struct HotKeyHooks {
-  std::function<std::optional<core::Decimal>()> calculator;  // Alt S: nullopt when left
-  std::function<void()> save_declaration;                    // Alt W
-  std::function<void()> end_declaration;                     // Alt T
-  std::function<void()> toggle_use_clock;                    // Alt H
-  std::function<void()> monthly_values;                      // Alt U outside the browser
-};
-
 struct EntryState {
   int OPC = 0;             // the profile running
   int PONTEIRO = 1;        // current column (1-based)
@@ -81,7 +73,10 @@ struct EntryState {
   int base_year = 2019;
   AppendPresets presets;
   std::optional<JumpRequest> jump;
-  HotKeyHooks hot_keys;
+  // The open declaration's commands (Alt W, Alt T, Alt S, Alt K, Alt H, the
+  // recalculation after an edit), set by its window while it runs; null
+  // outside a declaration.
+  DeclarationCommands* commands = nullptr;
 };
 
 struct EntryContext {

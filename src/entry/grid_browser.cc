@@ -388,10 +388,10 @@ Result<std::optional<GridExit>> GridBrowser::HandleKey(const Key& key) {
           }
           break;
         case 'S':
-          if (options_.calculator && CanEdit(row_, col_)) {
+          if (options_.commands != nullptr && CanEdit(row_, col_)) {
             const GridColumn& c = grid_.column(col_);
             screen::CalculatorTarget target{c.kind, c.picture, c.width, grid_.Text(row_, col_)};
-            std::optional<core::Decimal> r = options_.calculator->Run(tk_, 5, 27, &target);
+            std::optional<core::Decimal> r = options_.commands->Calculator(&target);
             if (r) {
               if (c.kind == screen::EditKind::kNumber) {
                 WriteCell(row_, col_, r->RoundHalfAway(c.shape.decimals));
@@ -408,7 +408,7 @@ Result<std::optional<GridExit>> GridBrowser::HandleKey(const Key& key) {
           break;
         }
         case 'W':
-          if (options_.save_declaration) options_.save_declaration();
+          if (options_.commands != nullptr) options_.commands->Save();
           break;
         default:
           break;

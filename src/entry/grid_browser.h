@@ -13,7 +13,7 @@
 //   Alt M / Alt C    copy the cell into the copy buffer / paste it back
 //   Alt S            the calculator; its result goes into the cell
 //   Alt K            the outside calculator "calc.exe"
-//   Alt W            save the declaration (hook)
+//   Alt W            save the declaration (its commands)
 //   a click          moves the cursor to the clicked cell
 //   the exit keys    leave; the key is reported to the caller (the screen loop
 //                    changes screen by it, ULTTECLA / TECLAMUDA)
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "entry/clip_text.h"
+#include "entry/declaration_commands.h"
 #include "entry/grid_cell_edit.h"
 #include "entry/grid_model.h"
 #include "platform/status.h"
@@ -83,8 +84,9 @@ struct GridOptions {
   std::function<void(GridBrowser&, int row, int col)> after_edit;
   // Profile keys, before the defaults.
   std::function<GridKeyAction(GridBrowser&, const screen::Key&)> on_key;
-  // Alt W: save the declaration now. Null: the key does nothing.
-  std::function<void()> save_declaration;
+  // The open declaration's commands: Alt W saves it, Alt S opens its
+  // calculator over the cell. Null (no declaration): the keys do nothing.
+  DeclarationCommands* commands = nullptr;
   // LSAI: the program's exit request; the browser leaves (with Esc) when it holds.
   std::function<bool()> exit_requested;
 
@@ -94,8 +96,7 @@ struct GridOptions {
   std::function<void()> on_idle;
   std::function<void()> on_resume;
 
-  ClipText* clip = nullptr;                  // Alt M / Alt C; null: off
-  screen::Calculator* calculator = nullptr;  // Alt S; null: off
+  ClipText* clip = nullptr;  // Alt M / Alt C; null: off
 
   // Colours; unset: COR_TEL1 for the cells, COR_ESCOL for the current one (the
   // record browser's).

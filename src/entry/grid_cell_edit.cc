@@ -78,10 +78,21 @@ Result<CellEditResult> EditCellAt(screen::Toolkit& tk, const CellEditRequest& re
   };
 
   std::optional<Key> pending = req.first_key;
+  // A window's command (Alt W ...) runs once the edit is over, on what it took.
+  screen::Toolkit::BindingsDeferred deferred(tk);
   Draw(tk, req, buf);
   while (true) {
     const Key key = pending ? *pending : tk.WaitKey();
     pending.reset();
+    if (tk.IsDeferred(key)) {
+      // Taken as a command key, but left to its binding: nothing for the browse.
+      if (try_confirm(key)) {
+        result.key = Key();
+        break;
+      }
+      Draw(tk, req, buf);
+      continue;
+    }
     if (key.type == KeyType::kMenu) {
       // A menu choice unwinds the edit without taking it.
       result.key = key;

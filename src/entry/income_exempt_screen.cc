@@ -200,7 +200,10 @@ Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env) {
   DODU_RETURN_IF_ERROR(window_error);
   if (!r.ok()) return r.status();
   if (r->end == screen::FormEnd::kEscaped) return screen::Key::Esc();
-  if (r->end == screen::FormEnd::kSaved) return screen::Key(screen::KeyType::kPgDn);
+  if (r->end == screen::FormEnd::kSaved) {
+    if (ec.state.commands != nullptr) ec.state.commands->MoveOn();
+    return screen::Key();
+  }
   return r->key;
 }
 
@@ -233,9 +236,7 @@ Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env) {
       default:
         break;
     }
-    if (key == screen::Key::Alt('W') && env.window.save_declaration) {
-      env.window.save_declaration();
-    }
+    if (key == screen::Key::Alt('W') && ec.state.commands != nullptr) ec.state.commands->Save();
   }
 }
 

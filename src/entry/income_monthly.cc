@@ -27,8 +27,9 @@ Result<bool> RunRecordMonthly(EntryContext& ec, store::WorkArea& area, store::Re
   in.rates = settings.rates;
   in.last_month = settings.last_month;
   in.variant = settings.variant;
-  DODU_ASSIGN_OR_RETURN(MonthlyValuesResult result,
-                        RunMonthlyValues(ec.tk, in, settings.window));
+  MonthlyWindowOptions window = settings.window;
+  if (window.commands == nullptr) window.commands = ec.state.commands;
+  DODU_ASSIGN_OR_RETURN(MonthlyValuesResult result, RunMonthlyValues(ec.tk, in, window));
 
   const std::array<core::Decimal, 12> values =
       tax::KeepMonthsUpTo(result.values, settings.last_month);

@@ -189,7 +189,7 @@ bool Validate(RecordBrowser& b, const IncomeEnv& env, int profile, Pending& pend
 KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
   if (key == screen::Key::Alt('U')) {
     Result<bool> done = RunIncomeMonthly(b, MonthlySettingsOf(env));
-    if (done.ok() && *done) env.Refresh(b.ec().tk);
+    if (done.ok() && *done) env.Refresh(b.ec());
     return KeyOutcome::kHandled;
   }
   if (key.type == screen::KeyType::kAlt && (key.code == '+' || key.code == '=')) {
@@ -201,7 +201,7 @@ KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
     }
     Status st = profile == kCumulativeProfile ? RunCumulativeForm(b, env) : RunLineForm(b, env);
     if (!st.ok()) screen::AVISOSN(b.ec().tk, std::vector<std::string>{st.ToString()}, 8);
-    env.Refresh(b.ec().tk);
+    env.Refresh(b.ec());
     return KeyOutcome::kHandled;
   }
   if (key.type == screen::KeyType::kCtrlEnter) {
@@ -231,7 +231,7 @@ KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
     if (!chosen.ok()) {
       screen::AVISOSN(b.ec().tk, std::vector<std::string>{chosen.status().ToString()}, 8);
     } else if (*chosen) {
-      env.Refresh(b.ec().tk);
+      env.Refresh(b.ec());
     }
     return KeyOutcome::kHandled;
   }
@@ -281,10 +281,10 @@ Result<Profile> Build(EntryContext& ec, IncomeEnv& env, int number, int option) 
   };
   p.hooks.after_write = [e, pending](RecordBrowser& b, int) {
     ApplyPending(b, *pending);
-    e->Refresh(b.ec().tk);
+    e->Refresh(b.ec());
     (void)b.Reload();
   };
-  p.hooks.after_delete = [e](RecordBrowser& b) { e->Refresh(b.ec().tk); };
+  p.hooks.after_delete = [e](RecordBrowser& b) { e->Refresh(b.ec()); };
   p.hooks.clear_for_insert = [](store::Record& emptied, const store::Record& was) {
     // The emptied line keeps its taxpayer, its kind and its holder.
     for (const char* f : {"CPF", "I1_1", "I1_11"}) {
@@ -308,10 +308,10 @@ IncomeMonthlySettings MonthlySettingsOf(const IncomeEnv& env) {
   return s;
 }
 
-void IncomeEnv::Refresh(screen::Toolkit& tk) const {
-  if (recompute) {
-    Status st = recompute();
-    if (!st.ok()) screen::AVISOSN(tk, std::vector<std::string>{st.ToString()}, 8);
+void IncomeEnv::Refresh(EntryContext& ec) const {
+  if (ec.state.commands != nullptr) {
+    Status st = ec.state.commands->Recalculate(declaration::RecalcScope::kIncomeLine);
+    if (!st.ok()) screen::AVISOSN(ec.tk, std::vector<std::string>{st.ToString()}, 8);
   }
   if (changed) changed();
 }

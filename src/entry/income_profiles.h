@@ -17,8 +17,8 @@
 //   I1_12  (20) only with alimony recipients in the declaration; I1_22 a CPF of
 //          that list; I1_36 the month 01..12 ("01" when empty or out of range,
 //          with the message); TIPOCR "S" or "N"; I1_20 is never typed.
-// After every write the income figures are recomputed (IncomeEnv::recompute)
-// and the screen told (IncomeEnv::changed). Keys of the lists: Alt U the
+// After every write the income figures are recomputed (the open declaration's
+// RecalcScope::kIncomeLine) and the screen told (IncomeEnv::changed). Keys of the lists: Alt U the
 // monthly values of "Rendimentos", "Previdência" and "Imposto Fonte"; Alt +
 // the form of the whole line (income_forms.h), refused without a payer name;
 // Ctrl Enter sends the payer to the shared payers list (income_payers.h);
@@ -56,19 +56,19 @@ struct IncomeEnv {
   core::Variables* vars = nullptr;      // the open declaration (NASCIMENTO, CODAT, DECFINAL ...)
   std::array<core::Decimal, 12> rates;  // TAB_DOLAR
   int base_year = 2019;
-  // Recomputes the income figures from the work copies (the tax of the
-  // cumulative lines written into them, the declaration's lines of income,
-  // exempt and exclusive totals). Null: nothing is recomputed.
-  std::function<Status()> recompute;
   // After a recomputation: the screen redraws its totals block.
   std::function<void()> changed;
   // The lists of the fields (the dependants' list of I1_8). Null: none opens.
   FieldLookups* lookups = nullptr;
-  MonthlyWindowOptions window;  // Alt W, the calculator and the copy buffer of Alt U
+  MonthlyWindowOptions window;  // the copy buffer of Alt U
 
   IncomeEnv();
-  // Runs recompute and changed; the recomputation's error is shown in a box.
-  void Refresh(screen::Toolkit& tk) const;
+  // Recomputes the income figures of the open declaration (the tax of the
+  // cumulative lines written into the work copies, the lines of income, the
+  // exempt and exclusive totals: RecalcScope::kIncomeLine; nothing outside a
+  // declaration), then runs changed. The recomputation's error is shown in a
+  // box.
+  void Refresh(EntryContext& ec) const;
 };
 
 // The columns of profile 1, 2 or 20 (option as above); an exit declaration

@@ -139,7 +139,7 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
     tk.Fill(kFrameTop, 0, kFooterRow, 79, ' ', attr);
     tk.Frame(kFrameTop, 0, kFrameBottom, 79, attr, IncomeListTitle(l.option));
     tk.Write(kFooterRow, 1, "Alt F1=Tela Aux. Alt +=Todos campos ", attr);
-    env.Refresh(tk);
+    env.Refresh(ec);
     Result<screen::Key> key = EDITA(ec, registry, l.profile, l.profile_option);
     if (!key.ok()) {
       result = key;

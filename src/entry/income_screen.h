@@ -53,11 +53,13 @@ Result<screen::Key> RENDPJ(EntryContext& ec, const ProfileRegistry& registry, In
 
 // Screen 3, option 31: the exempt lines; the typed ones (03, 05..08 through
 // the capital-gains window, 23, 24, 25) are edited, the others shown. Every
-// typed value recomputes the total I13_44. Answers the key that ended it.
+// typed value recomputes the total I13_44. Answers the key that ended it;
+// left past its last field, the open declaration moves on (MoveOn) and the
+// answer is no key.
 Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env);
 // Screen 3, option 32: the exclusive lines, shown only: Tab, Shift Tab, PgUp,
 // PgDn, Esc, the function keys, Alt F1..F12, Alt X, Alt Z and Alt T end it (the
-// screen loop moves by them), Alt W saves (env.window.save_declaration), any
+// screen loop moves by them), Alt W saves (the declaration's commands), any
 // other key is ignored.
 Result<screen::Key> ExclusiveScreen(EntryContext& ec, IncomeEnv& env);
 

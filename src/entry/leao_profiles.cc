@@ -48,6 +48,7 @@ Status EditMonths(RecordBrowser& b, const LeaoListRules& rules) {
   in.field_total = NumberOf(current, "I1_4");
   MonthlyWindowOptions options;
   options.clip = &b.ec().state.CLIPTEX;
+  options.commands = b.ec().state.commands;
   DODU_ASSIGN_OR_RETURN(MonthlyValuesResult r, RunMonthlyValues(b.ec().tk, in, options));
   auto write = [&r](store::Record& rec) -> Status {
     for (int m = 1; m <= 12; ++m) DODU_RETURN_IF_ERROR(rec.PutNumber("I1_4" + Mm(m), r.values[m - 1]));

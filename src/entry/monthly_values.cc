@@ -61,8 +61,7 @@ GridOptions MonthlyGridOptions(const MonthlyValuesInput& input, bool& dollar_unl
   o.frozen = 1;
   o.ult_pos = kValueColumn;  // Enter after a month's value goes to the next month
   o.clip = options.clip;
-  o.calculator = options.calculator;
-  o.save_declaration = options.save_declaration;
+  o.commands = options.commands;
   const MonthlyValuesInput in = input;
   bool* unlocked = &dollar_unlocked;
   o.can_edit = [in, unlocked](const GridModel&, int row, int col) {

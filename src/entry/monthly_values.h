@@ -81,8 +81,7 @@ struct MonthlyValuesResult {
 
 struct MonthlyWindowOptions {
   ClipText* clip = nullptr;
-  screen::Calculator* calculator = nullptr;
-  std::function<void()> save_declaration;  // Alt W
+  DeclarationCommands* commands = nullptr;  // Alt W and Alt S; null: off
 };
 
 // The window title.

@@ -110,8 +110,7 @@ Status MonthlyPaid(RecordBrowser& b, const PeopleContext& people) {
   in.field_total = Money(rec, "I6_4");
   MonthlyWindowOptions opts;
   opts.clip = &b.ec().state.CLIPTEX;
-  opts.calculator = people.calculator;
-  opts.save_declaration = b.ec().state.hot_keys.save_declaration;
+  opts.commands = b.ec().state.commands;
   DODU_ASSIGN_OR_RETURN(MonthlyValuesResult r, RunMonthlyValues(b.ec().tk, in, opts));
   DODU_RETURN_IF_ERROR(ChangeRecord(b.ec(), b.area(), *n, [&](store::Record& w) -> Status {
     for (int m = 1; m <= 12; ++m) {

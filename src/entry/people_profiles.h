@@ -46,8 +46,6 @@ struct PeopleContext {
   // A payment's code or values changed: the payment totals are stale (the
   // screen recomputes them and redraws what it shows under the list).
   std::function<void()> payments_changed;
-  // Alt S in the monthly values window.
-  screen::Calculator* calculator = nullptr;
 };
 
 // Registers profiles 3, 4, 30 and 60; their builders keep `people`.

@@ -472,11 +472,8 @@ Result<std::optional<Key>> RecordBrowser::Handle(Key key) {
       if (o == KeyOutcome::kHandled) continue;
     }
     BrowseAction a = ClassifyKey(profile_.number, k, {ec_.state.has_rural});
-    if (a == BrowseAction::kLeave) return Leave(k);
-    if (a == BrowseAction::kEndDeclaration) {
-      if (ec_.state.hot_keys.end_declaration) ec_.state.hot_keys.end_declaration();
-      return Leave(k);
-    }
+    // Alt T leaves the list with the key: the screen loop ends the declaration.
+    if (a == BrowseAction::kLeave || a == BrowseAction::kEndDeclaration) return Leave(k);
     Status st = HandleAction(k, next);
     if (!st.ok() && !st.IsLocked() && !st.IsCancelled()) return st;
     SyncState();

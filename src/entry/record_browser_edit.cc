@@ -160,6 +160,8 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
   const int row = rect_.top + 3 + ((appending_ ? static_cast<int>(rows_.size()) : cur_) - top_);
   const bool popup = c.column().popup && first.type == KeyType::kEnter;
   screen::Toolkit& tk = ec_.tk;
+  // A window's command (Alt W ...) runs once the edit and its write are over.
+  screen::Toolkit::BindingsDeferred deferred(tk);
   const Attr active = static_cast<Attr>(tk.colours().COR_PEGA);
   Key end;
   bool filled = false;
@@ -224,6 +226,8 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
     popup_.reset();
   }
   if (end.type == KeyType::kEsc) return std::vector<Key>{};
+  // A bound key took the edit; its binding, not the browse, runs it.
+  if (tk.IsDeferred(end)) end = Key();
   const bool was_appending = appending_;
   if (was_appending && !buf.changed()) {
     // Nothing typed on the append row: no record.

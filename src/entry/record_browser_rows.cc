@@ -181,8 +181,8 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
     case BrowseAction::kPasteClipboard:
       return PasteClipboard();
     case BrowseAction::kCalculator: {
-      if (!ec_.state.hot_keys.calculator || !cols_[col_].editable()) return Status::Ok();
-      std::optional<core::Decimal> r = ec_.state.hot_keys.calculator();
+      if (ec_.state.commands == nullptr || !cols_[col_].editable()) return Status::Ok();
+      std::optional<core::Decimal> r = ec_.state.commands->Calculator(nullptr);
       if (!r) return Status::Ok();
       const store::FieldSpec* spec = cols_[col_].edit_spec();
       if (spec->type == store::FieldType::kNumeric) return WriteCell(*r, nullptr);
@@ -200,12 +200,10 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
       return Status::Ok();
     }
     case BrowseAction::kSave:
-      if (ec_.state.saving_allowed && ec_.state.hot_keys.save_declaration) {
-        ec_.state.hot_keys.save_declaration();
-      }
+      if (ec_.state.saving_allowed && ec_.state.commands != nullptr) ec_.state.commands->Save();
       return Status::Ok();
     case BrowseAction::kUseClock:
-      if (ec_.state.hot_keys.toggle_use_clock) ec_.state.hot_keys.toggle_use_clock();
+      if (ec_.state.commands != nullptr) ec_.state.commands->ToggleClock();
       return Status::Ok();
     default:
       return Status::Ok();

@@ -1,6 +1,7 @@
 #include "gains/totals.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "gains/limits.h"
@@ -168,6 +169,50 @@ Deletion DEL_GP(const std::vector<Gain>& rows, int bem_nro, const DeclarationFac
     break;
   }
   return d;
+}
+
+RegisterSummary RegisterSummaryOf(const std::vector<Gain>& rows) {
+  std::array<Decimal, 12> gain{}, rvar{};
+  int ng = 0, nrv = 0;
+  for (const Gain& g : rows) {
+    if (g.tipo_bem != kVariableIncome) {
+      if (g.val_ali <= g.cus_atual || g.val_tribu.IsZero()) {
+        ++ng;
+        continue;
+      }
+      for (int m = 0; m < 12; ++m) {
+        const Decimal due = g.months[m].imp_dev;
+        gain[m] += due - g.months[m].imp_pag;
+        if (due > Decimal()) ++ng;
+      }
+    } else {
+      if (g.rvar_nro <= 24 || !g.day_trade.empty()) continue;
+      for (int m = 0; m < 12; ++m) {
+        const Decimal x = g.months[m].rec_mes;
+        if (g.rvar_nro == 25) {
+          rvar[m] += x;
+          if (x > Decimal()) ++nrv;
+        } else {
+          rvar[m] -= x;
+        }
+      }
+    }
+  }
+  RegisterSummary out;
+  for (int m = 0; m < 12; ++m) {
+    if (gain[m] > Decimal()) {
+      out.gain_due += gain[m];
+      ++out.gain_months;
+    }
+    if (rvar[m] > Decimal()) {
+      out.variable_due += rvar[m];
+      ++out.variable_months;
+    }
+  }
+  // Operations without tax to pay are told from no operations at all.
+  if (out.gain_months == 0 && ng > 0) out.gain_months = -1;
+  if (out.variable_months == 0 && nrv > 0) out.variable_months = -1;
+  return out;
 }
 
 }  // namespace dodu::gains

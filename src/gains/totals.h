@@ -45,6 +45,23 @@ struct GainTotals {
 GainTotals SOMA_NTRIB(const std::vector<Gain>& rows, const std::vector<CostRow>& costs,
                       const DeclarationFacts& facts, int edited);
 
+// The register's summary of the gains and of the variable income of a save
+// (`NRGCAPIT`, `DFGCAPIT`, `NRRVARIV`, `DFRVARIV`) over every row of table 07.
+// A gain counts its months with tax due (IMP_DEVmm above 0); a gain sold at no
+// profit (VAL_ALI not above CUS_ATUAL) or with nothing taxed counts once. The
+// months' tax still to pay (due - paid) add up by month, and each month with
+// a positive sum is one month and adds to the total. The variable income
+// takes the monthly tax (REC_MESmm) of row 25 less the rows after it (rows
+// 24 and before and day-trade rows are the schedule's own). A count of 0
+// while something counted reads -1: operations without tax to pay.
+struct RegisterSummary {
+  int gain_months = 0;        // NRGCAPIT
+  Decimal gain_due;           // DFGCAPIT
+  int variable_months = 0;    // NRRVARIV
+  Decimal variable_due;       // DFRVARIV
+};
+RegisterSummary RegisterSummaryOf(const std::vector<Gain>& rows);
+
 // The first free gain number: walking the numbers in order (0 skipped), the
 // candidate starts at 1 and moves on past each number taken. nullopt when 1 to
 // 99 are all taken (`BEM_NRO` holds two digits): see NoFreeNumberMessage.

@@ -400,4 +400,104 @@ const std::vector<std::string_view>& ItemReductionNames() {
   return names;
 }
 
+const std::vector<std::string_view>& PropertyAssessmentNames() {
+  static const std::vector<std::string_view> names = {
+      "cotacaoDolarOrigemME",
+      "cotacaoDolarOrigemNacional",
+      "custoAquisicao",
+      "custoAquisicaoOrigemMEDolar",
+      "custoAquisicaoOrigemNacionalReal",
+      "custoAquisicaoTorna",
+      "custoAquisicaoTornaOrigemMEDolar",
+      "custoAquisicaoTornaOrigemMNReal",
+      "custoCorretagem",
+      "custoCorretagemDolar",
+      "custoCorretagemOrigemMEDolar",
+      "custoCorretagemOrigemNacionalDolar",
+      "ganhoCapital1",
+      "ganhoCapital1OrigemMEDolar",
+      "ganhoCapital1OrigemMEReal",
+      "ganhoCapital1OrigemNacionalReal",
+      "ganhoCapital2",
+      "ganhoCapital2OrigemMEReal",
+      "ganhoCapital2OrigemMNReal",
+      "ganhoCapital3",
+      "ganhoCapital3OrigemMEReal",
+      "ganhoCapital3OrigemMNReal",
+      "ganhoCapital4",
+      "ganhoCapital4OrigemMEReal",
+      "ganhoCapital4OrigemMNReal",
+      "ganhoCapital5",
+      "ganhoCapital5OrigemMEReal",
+      "ganhoCapital5OrigemMNReal",
+      "ganhoCapitalTotalExterior",
+      "percentualCustoAquisicaoOrigemME",
+      "percentualCustoAquisicaoOrigemMN",
+      "percentualReducaoAplicacaoOutroImovel",
+      "percentualReducaoAplicacaoOutroImovelOrigemME",
+      "percentualReducaoAplicacaoOutroImovelOrigemMN",
+      "percentualReducaoBemPequenoValor",
+      "percentualReducaoBemPequenoValorOrigemME",
+      "percentualReducaoBemPequenoValorOrigemMN",
+      "percentualReducaoLei11196FR1",
+      "percentualReducaoLei11196FR1OrigemME",
+      "percentualReducaoLei11196FR1OrigemMN",
+      "percentualReducaoLei11196FR2",
+      "percentualReducaoLei11196FR2OrigemME",
+      "percentualReducaoLei11196FR2OrigemMN",
+      "percentualReducaoLei7713",
+      "percentualReducaoLei7713OrigemME",
+      "percentualReducaoLei7713OrigemMN",
+      "percentualReducaoUnicoImovel",
+      "percentualReducaoUnicoImovelOrigemME",
+      "percentualReducaoUnicoImovelOrigemMN",
+      "valorAlienacao",
+      "valorAlienacaoDolar",
+      "valorAlienacaoOrigemMEDolar",
+      "valorAlienacaoOrigemNacionalDolar",
+      "valorLiquidoAlienacao",
+      "valorLiquidoAlienacaoDolar",
+      "valorLiquidoAlienacaoOrigemMEDolar",
+      "valorLiquidoAlienacaoOrigemNacionalDolar",
+      "valorLiquidoAlienacaoOrigemNacionalReal",
+      "valorReducaoAplicacaoOutroImovel",
+      "valorReducaoAplicacaoOutroImovelOrigemME",
+      "valorReducaoAplicacaoOutroImovelOrigemMN",
+      "valorReducaoBemPequenoValor",
+      "valorReducaoBemPequenoValorOrigemME",
+      "valorReducaoBemPequenoValorOrigemMN",
+      "valorReducaoLei11196FR1",
+      "valorReducaoLei11196FR1OrigemME",
+      "valorReducaoLei11196FR1OrigemMN",
+      "valorReducaoLei11196FR2",
+      "valorReducaoLei11196FR2OrigemME",
+      "valorReducaoLei11196FR2OrigemMN",
+      "valorReducaoLei7713",
+      "valorReducaoLei7713OrigemME",
+      "valorReducaoLei7713OrigemMN",
+      "valorReducaoUnicoImovel",
+      "valorReducaoUnicoImovelOrigemME",
+      "valorReducaoUnicoImovelOrigemMN",
+  };
+  return names;
+}
+
+const std::vector<std::string_view>& MovableAssessmentNames() {
+  static const std::vector<std::string_view> names = [] {
+    // The reductions, the exchange's cost and the results after Result 1 are
+    // a property's alone.
+    std::vector<std::string_view> kept;
+    for (std::string_view n : PropertyAssessmentNames()) {
+      const bool property_only = n.starts_with("custoAquisicaoTorna") ||
+                                 n.starts_with("percentualReducao") ||
+                                 n.starts_with("valorReducao") ||
+                                 (n.starts_with("ganhoCapital") && n.size() > 12 &&
+                                  n[12] >= '2' && n[12] <= '5');
+      if (!property_only) kept.push_back(n);
+    }
+    return kept;
+  }();
+  return names;
+}
+
 }  // namespace dodu::handover::internal

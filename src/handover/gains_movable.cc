@@ -70,37 +70,6 @@ void WriteAcquisition(Doc& d, const Gain& g, const Split& p, bool abroad) {
   d.Raw("/>");
 }
 
-const std::vector<std::string_view>& AssessmentNames() {
-  static const std::vector<std::string_view> names = {
-      "cotacaoDolarOrigemME",
-      "cotacaoDolarOrigemNacional",
-      "custoAquisicao",
-      "custoAquisicaoOrigemMEDolar",
-      "custoAquisicaoOrigemNacionalReal",
-      "custoCorretagem",
-      "custoCorretagemDolar",
-      "custoCorretagemOrigemMEDolar",
-      "custoCorretagemOrigemNacionalDolar",
-      "ganhoCapital1",
-      "ganhoCapital1OrigemMEDolar",
-      "ganhoCapital1OrigemMEReal",
-      "ganhoCapital1OrigemNacionalReal",
-      "ganhoCapitalTotalExterior",
-      "percentualCustoAquisicaoOrigemME",
-      "percentualCustoAquisicaoOrigemMN",
-      "valorAlienacao",
-      "valorAlienacaoDolar",
-      "valorAlienacaoOrigemMEDolar",
-      "valorAlienacaoOrigemNacionalDolar",
-      "valorLiquidoAlienacao",
-      "valorLiquidoAlienacaoDolar",
-      "valorLiquidoAlienacaoOrigemMEDolar",
-      "valorLiquidoAlienacaoOrigemNacionalDolar",
-      "valorLiquidoAlienacaoOrigemNacionalReal",
-  };
-  return names;
-}
-
 void WriteAssessment(Doc& d, const Sale& s, const Split& p, bool abroad) {
   const Gain& g = s.g;
   const bool n17 = NatureCode(s, StatementKind::kMovable) == "17";
@@ -148,7 +117,7 @@ void WriteAssessment(Doc& d, const Sale& s, const Split& p, bool abroad) {
     };
   };
   d.Raw("<apuracao");
-  WriteNames(d, AssessmentNames(), of(values));
+  WriteNames(d, MovableAssessmentNames(), of(values));
   d.Raw("/>");
   std::map<std::string_view, std::string> final_values;
   if (abroad) {
@@ -166,7 +135,7 @@ void WriteAssessment(Doc& d, const Sale& s, const Split& p, bool abroad) {
     };
   }
   d.Raw("<apuracaoFinal");
-  WriteNames(d, AssessmentNames(), of(final_values));
+  WriteNames(d, MovableAssessmentNames(), of(final_values));
   d.Raw("/>");
 }
 

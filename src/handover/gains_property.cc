@@ -140,89 +140,6 @@ void WriteAddress(Doc& d, const Sale& s) {
   d.Raw("/>");
 }
 
-// The names of `apuracao`, in order; `apuracaoFinal` carries the same.
-const std::vector<std::string_view>& AssessmentNames() {
-  static const std::vector<std::string_view> names = {
-      "cotacaoDolarOrigemME",
-      "cotacaoDolarOrigemNacional",
-      "custoAquisicao",
-      "custoAquisicaoOrigemMEDolar",
-      "custoAquisicaoOrigemNacionalReal",
-      "custoAquisicaoTorna",
-      "custoAquisicaoTornaOrigemMEDolar",
-      "custoAquisicaoTornaOrigemMNReal",
-      "custoCorretagem",
-      "custoCorretagemDolar",
-      "custoCorretagemOrigemMEDolar",
-      "custoCorretagemOrigemNacionalDolar",
-      "ganhoCapital1",
-      "ganhoCapital1OrigemMEDolar",
-      "ganhoCapital1OrigemMEReal",
-      "ganhoCapital1OrigemNacionalReal",
-      "ganhoCapital2",
-      "ganhoCapital2OrigemMEReal",
-      "ganhoCapital2OrigemMNReal",
-      "ganhoCapital3",
-      "ganhoCapital3OrigemMEReal",
-      "ganhoCapital3OrigemMNReal",
-      "ganhoCapital4",
-      "ganhoCapital4OrigemMEReal",
-      "ganhoCapital4OrigemMNReal",
-      "ganhoCapital5",
-      "ganhoCapital5OrigemMEReal",
-      "ganhoCapital5OrigemMNReal",
-      "ganhoCapitalTotalExterior",
-      "percentualCustoAquisicaoOrigemME",
-      "percentualCustoAquisicaoOrigemMN",
-      "percentualReducaoAplicacaoOutroImovel",
-      "percentualReducaoAplicacaoOutroImovelOrigemME",
-      "percentualReducaoAplicacaoOutroImovelOrigemMN",
-      "percentualReducaoBemPequenoValor",
-      "percentualReducaoBemPequenoValorOrigemME",
-      "percentualReducaoBemPequenoValorOrigemMN",
-      "percentualReducaoLei11196FR1",
-      "percentualReducaoLei11196FR1OrigemME",
-      "percentualReducaoLei11196FR1OrigemMN",
-      "percentualReducaoLei11196FR2",
-      "percentualReducaoLei11196FR2OrigemME",
-      "percentualReducaoLei11196FR2OrigemMN",
-      "percentualReducaoLei7713",
-      "percentualReducaoLei7713OrigemME",
-      "percentualReducaoLei7713OrigemMN",
-      "percentualReducaoUnicoImovel",
-      "percentualReducaoUnicoImovelOrigemME",
-      "percentualReducaoUnicoImovelOrigemMN",
-      "valorAlienacao",
-      "valorAlienacaoDolar",
-      "valorAlienacaoOrigemMEDolar",
-      "valorAlienacaoOrigemNacionalDolar",
-      "valorLiquidoAlienacao",
-      "valorLiquidoAlienacaoDolar",
-      "valorLiquidoAlienacaoOrigemMEDolar",
-      "valorLiquidoAlienacaoOrigemNacionalDolar",
-      "valorLiquidoAlienacaoOrigemNacionalReal",
-      "valorReducaoAplicacaoOutroImovel",
-      "valorReducaoAplicacaoOutroImovelOrigemME",
-      "valorReducaoAplicacaoOutroImovelOrigemMN",
-      "valorReducaoBemPequenoValor",
-      "valorReducaoBemPequenoValorOrigemME",
-      "valorReducaoBemPequenoValorOrigemMN",
-      "valorReducaoLei11196FR1",
-      "valorReducaoLei11196FR1OrigemME",
-      "valorReducaoLei11196FR1OrigemMN",
-      "valorReducaoLei11196FR2",
-      "valorReducaoLei11196FR2OrigemME",
-      "valorReducaoLei11196FR2OrigemMN",
-      "valorReducaoLei7713",
-      "valorReducaoLei7713OrigemME",
-      "valorReducaoLei7713OrigemMN",
-      "valorReducaoUnicoImovel",
-      "valorReducaoUnicoImovelOrigemME",
-      "valorReducaoUnicoImovelOrigemMN",
-  };
-  return names;
-}
-
 // The zero of an attribute of `apuracaoFinal` (and the default of `apuracao`).
 std::string ZeroOf(std::string_view name) {
   if (StartsWith(name, "cotacaoDolar")) return kZero4;
@@ -270,7 +187,7 @@ void WriteAssessment(Doc& d, const Sale& s, const Derived& v) {
       {"valorReducaoUnicoImovel", gains::IsSingleProperty(g) ? A(v.r4) : kZero},
   };
   d.Raw("<apuracao");
-  WriteNames(d, AssessmentNames(), [&](std::string_view n) {
+  WriteNames(d, PropertyAssessmentNames(), [&](std::string_view n) {
     auto it = values.find(n);
     return it != values.end() ? it->second : ZeroOf(n);
   });
@@ -299,7 +216,7 @@ void WriteAssessment(Doc& d, const Sale& s, const Derived& v) {
   d.Raw("</parcelasCustoAquisicao></apuracao>");
 
   d.Raw("<apuracaoFinal");
-  WriteNames(d, AssessmentNames(), ZeroOf);
+  WriteNames(d, PropertyAssessmentNames(), ZeroOf);
   d.Raw("><parcelasCustoAquisicao "
         "tipoItens=\"serpro.ppgd.irpf.gcap.apuracao.ParcelaApuracaoCustoAquisicao\" />"
         "</apuracaoFinal>");

@@ -218,7 +218,9 @@ Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::s
                               HeldTables* run) {
   if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(cpf));
   DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, cpf).status());
-  DODU_RETURN_IF_ERROR(OpenQuiet(ctx, areas, kRegisterTable, false));
+  // Waited for as the write waits: another station's import rebuilds the
+  // register's indexes when it ends, and a refusal at once failed this file.
+  DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> r, FindOne(*areas.Get(kRegisterTable), cpf));
   Existing e;
   if (!r) return e;

@@ -433,7 +433,15 @@ void Print(Statement& s) {
     CONSOLIDA(s);
     return;
   }
+  s.figures = gains::StatementFiguresOf(s.g, s.costs, s.Exchange(), s.ResidentAbroad());
   Computation(s);
+  // The sections after the computation print its figures in place of the
+  // stored ones.
+  s.g.reducao = s.figures.reducao;
+  s.g.gan_triv = s.figures.gan_triv;
+  s.g.val_imposv = s.figures.val_imposv;
+  s.g.val_naotri = s.figures.val_naotri;
+  s.g.val_tribu = s.figures.val_tribu;
   if (s.g.tipo_bem == gains::kCurrency) return;
   s.Check(kNoHeading, false, 8);
   CashSale(s);

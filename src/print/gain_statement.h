@@ -6,12 +6,11 @@
 // A statement reads the gain's row of table 07 and its cost rows of table 08
 // as the print run loaded them (DeclarationData, tables 7 and 8) and prints
 // what the gain screen computed and stored. The few figures the statement
-// recomputes (the cost share of an exchange, the results R1..R5 of a property
-// with its recomputed taxable gain, tax and exempt amount, Result 1 of a
-// movable asset or a participation) are worked out on a copy of the gain with
-// the gains library's own rules (VALIMP, FAIXAIMP, the small-value and the
-// single-property tests), so that what is printed and what is stored agree;
-// the record is never written. A ratio with a zero divisor prints 0.
+// works out (the cost share of an exchange, the results R1..R5 of a property
+// with its taxable gain, tax and exempt amount, Result 1 of a movable asset or
+// a participation) are the gains library's (gains::StatementFiguresOf), so
+// that what is printed and what is stored agree; the record is never written.
+// A ratio with a zero divisor prints 0.
 //
 // Page control: 60 rows a page; a statement starts on a fresh page with its
 // title block, a page break inside it repeats the title block and, inside a

@@ -1,12 +1,11 @@
 // The figures of a gain's statement: its computation by kind, the tax of a
 // cash sale, the distribution over the rate bands, the instalments and the
-// consolidation. What is recomputed here is recomputed on the statement's copy
-// of the gain, with the gains library's rules.
+// consolidation. The figures the statement works out are the gains library's
+// (gains/statement_figures.h); this file lays them out.
 #include <array>
 
 #include "core/codepage.h"
 #include "core/picture.h"
-#include "gains/gain_chain.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
 #include "print/gain_statement_writer.h"
@@ -27,20 +26,19 @@ Decimal Pct(const Decimal& a, const Decimal& b) {
 // Real estate with several cost parcels: the cost breakdown, the cost of
 // acquisition and the reductions per parcel. Answers the cost R1 is taken on.
 void Parcels(Statement& s) {
-  gains::Gain& g = s.g;
+  const gains::Gain& g = s.g;
+  const gains::StatementFigures& f = s.figures;
   s.Check(kCostBreakdown, true, 6);
-  Decimal total;
   for (const gains::CostRow& c : s.costs) {
     s.Say(1, std::to_string(c.data_cust.year()));
     s.Say(8, Two(c.data_cust.month()));
     s.Amount(18, c.valor_cust, "@Ez 99,999,999.99");
     s.Amount(38, c.per_cust, "@Z 999.999999");
     s.Next();
-    total += c.valor_cust;
     if (s.row() > kCostListLastRow) s.Break(kCostBreakdown);
   }
   s.Say(1, "Total........");
-  s.Amount(18, total, "@Ez 99,999,999.99");
+  s.Amount(18, f.parcels_cost, "@Ez 99,999,999.99");
   s.Next();
   s.Rule();
   s.Line(0, "APURACAO DO CUSTO DE AQUISICAO");
@@ -49,18 +47,11 @@ void Parcels(Statement& s) {
   s.Labelled("Valor de corretagem", g.val_corr, 48);
   s.Labelled(exchange ? "Valor Liquido de Torna" : "Valor Liquido de alienacao",
              g.val_ali - g.val_corr, 48);
-  s.Labelled("Custo de aquisicao", total, 48);
-  Decimal cost = total;
-  if (exchange) {
-    const Decimal share = Ratio(g.val_ali, total + g.val_ali, 4, Rounding::kTruncate);
-    cost = Cents(g.cus_atual * share);
-    s.Labelled("Custo de aquisicao da torna", cost, 48);
-  }
-  s.Labelled("Valor passivel de reducao - Resultado 1",
-             AtLeastZero(g.val_ali - cost - g.val_corr), 48);
+  s.Labelled("Custo de aquisicao", f.parcels_cost, 48);
+  if (exchange) s.Labelled("Custo de aquisicao da torna", f.parcels_exchange_cost, 48);
+  s.Labelled("Valor passivel de reducao - Resultado 1", f.parcels_r1, 48);
   s.Rule();
   s.Check(kReductions, true, 5);
-  Decimal reducao, resul_2, resul_3;
   for (const gains::CostRow& c : s.costs) {
     s.Amount(1, c.per_cust, "@Z 99.999999");
     s.Amount(13, c.cust_uni);
@@ -69,26 +60,17 @@ void Parcels(Statement& s) {
     s.Amount(59, c.per_red1 * kHundred, "@Z 99.999999");
     s.Amount(69, c.per_red2 * kHundred, "@Z 99.999999");
     s.Next();
-    reducao += c.valor_redu;
-    resul_2 += c.resul_2;
-    resul_3 += c.resul_3;
     s.Check(kReductions, false, 5);
   }
-  g.reducao = reducao;
   s.Rule();
 }
 
 // The real-estate computation ("APURACAO DOS GANHOS DE CAPITAL").
 void RealEstate(Statement& s) {
-  gains::Gain& g = s.g;
+  const gains::Gain& g = s.g;
+  const gains::StatementFigures& f = s.figures;
   s.Check(kNoHeading, false, 16);
   s.Line(0, "APURACAO DOS GANHOS DE CAPITAL");
-  const Decimal cost =
-      s.Exchange()
-          ? Cents(g.cus_atual * Ratio(g.val_ali, g.cus_atual + g.val_ali, 4, Rounding::kTruncate))
-          : g.cus_atual;
-  const Decimal r1 = AtLeastZero(g.val_ali - cost - g.val_corr);
-  const Decimal r2 = r1 - g.reducao;
   auto value = [&](const std::string& label, const Decimal& v) { s.Labelled(label, v, 66); };
   if (!g.data_ali.IsBlank() && g.data_ali.year() < gains::kBaseYear) {
     value("Valor proporcional da Alienacao ", g.val_ali);
@@ -99,7 +81,7 @@ void RealEstate(Statement& s) {
     value("Valor liquido de alienacao", g.val_ali - g.val_corr);
     value("Custo de Aquisicao", g.cus_atual);
   }
-  value("Valor passivel de reducao - Resultado 1", r1);
+  value("Valor passivel de reducao - Resultado 1", f.r1);
   if (!g.HasSeveralParcels()) {
     s.Say(1, core::Cp850("Percentual de redução (Lei n. 7.713, de 1988)"));
     const int per_red = s.costs.empty() ? 0 : s.costs.front().per_red;
@@ -111,8 +93,8 @@ void RealEstate(Statement& s) {
     }
     s.Next();
   }
-  value("Valor de reducao (Lei n. 7.713, de 1988)", g.reducao);
-  value("Ganhos de Capital - Resultado 2", r2);
+  value("Valor de reducao (Lei n. 7.713, de 1988)", f.reducao);
+  value("Ganhos de Capital - Resultado 2", f.r2);
   auto rate_row = [&](const std::string& label, const Decimal& rate, const Decimal& v) {
     s.Say(1, label);
     if (rate.Sign() > 0) {
@@ -122,40 +104,17 @@ void RealEstate(Statement& s) {
     s.Amount(66, v);
     s.Next();
   };
-  const Decimal fr1 = Ratio(g.fator1, r2, 8);
-  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR1)", fr1, g.fator1);
-  const Decimal r3 = r2 - g.fator1;
-  value("Ganhos de Capital - Resultado 3", r3);
-  const Decimal fr2 = Ratio(g.fator2, r3, 8);
-  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR2)", fr2, g.fator2);
-  const Decimal r4 = r3 - g.fator2;
-  value("Ganhos de Capital - Resultado 4", r4);
-
-  // The taxable gain, its tax and the exempt amount, recomputed for the print.
-  const Decimal reductions = g.fator1 + g.fator2;
-  // The reinvested share's reduction is the computation's own (MOSGAN,
-  // rounded to cents): cut to cents here it could differ from the stored gain
-  // by a cent, and the statement would print two taxable gains.
-  gains::ChainResult chain;
-  chain.r1 = r1;
-  chain.r4 = r4;
-  chain.total_reduction = reductions;
-  const Decimal reinvested =
-      g.perart31.Sign() > 0 ? gains::MOSGAN(g, chain, s.ResidentAbroad()).reduction : Decimal();
-  g.gan_triv = r1 - g.reducao - reductions - reinvested;
-  g.val_imposv = gains::VALIMP(g.gan_triv, g.ganhoan, g.data_ali, g.tipo_bem, g.tipopart).tax;
-  g.val_naotri = AtLeastZero(g.reducao + reductions + reinvested);
-  const bool small = gains::IsSmallValue(g);
-  if (small || gains::IsSingleProperty(g)) {
-    s.Say(1, small ? "Valor da reducao do imovel pequeno valor"
-                   : "Valor da reducao do unico imovel residencial");
+  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR1)", f.fr1, g.fator1);
+  value("Ganhos de Capital - Resultado 3", f.r3);
+  rate_row("Valor de reducao (Lei n. 11.196, de 2005 - FR2)", f.fr2, g.fator2);
+  value("Ganhos de Capital - Resultado 4", f.r4);
+  if (f.exempt_property) {
+    s.Say(1, gains::IsSmallValue(g) ? "Valor da reducao do imovel pequeno valor"
+                                    : "Valor da reducao do unico imovel residencial");
     s.Amount(53, kHundred, "@z 999.999999");
     s.Say(62, "%");
-    s.Amount(66, r4);
+    s.Amount(66, f.r4);
     s.Next();
-    g.val_imposv = Decimal();
-    g.val_tribu = Decimal();
-    g.val_naotri = r1;
   } else {
     s.Say(1, "Valor Aplicado na aquisicao imovel residencial");
     if (g.perart31.Sign() > 0) {
@@ -165,13 +124,13 @@ void RealEstate(Statement& s) {
     s.Amount(66, g.val_parte);
     s.Next();
   }
-  value("Ganhos de Capital - Resultado 5", g.val_tribu);
+  value("Ganhos de Capital - Resultado 5", f.val_tribu);
   s.Rule();
 }
 
 void MovableInBrazil(Statement& s) {
-  gains::Gain& g = s.g;
-  const Decimal r1 = AtLeastZero(g.val_ali - g.cus_atual - g.val_corr);
+  const gains::Gain& g = s.g;
+  const Decimal r1 = s.figures.r1;
   s.Check(kNoHeading, false, 6);
   s.Line(0, "APURACAO DO GANHO DE CAPITAL");
   s.Labelled("Valor da alienacao", g.val_ali, 48);
@@ -179,7 +138,6 @@ void MovableInBrazil(Statement& s) {
   s.Labelled("Valor de corretagem", g.val_corr, 48);
   s.Labelled("Ganhos de capital - Resultado 1", r1, 48);
   s.Rule();
-  g.val_tribu = r1;
 }
 
 void MovableAbroad(Statement& s) {
@@ -241,7 +199,7 @@ void MovableAbroad(Statement& s) {
 }
 
 void Participation(Statement& s) {
-  gains::Gain& g = s.g;
+  const gains::Gain& g = s.g;
   s.Check(kShareMovements, true, 9);
   Decimal quantity, last_average;
   bool any = false;
@@ -269,7 +227,7 @@ void Participation(Statement& s) {
   s.Amount(62, g.val_tribu);
   s.Next();
   s.Rule();
-  const Decimal r1 = AtLeastZero(g.val_ali - g.cus_atual - g.val_corr);
+  const Decimal r1 = s.figures.r1;
   s.Check(kNoHeading, false, 7);
   s.Line(0, "APURACAO DO GANHO DE CAPITAL");
   s.Labelled("Valor da alienacao", g.val_ali, 48);
@@ -277,7 +235,6 @@ void Participation(Statement& s) {
   s.Labelled("Valor de corretagem", g.val_corr, 48);
   s.Labelled("Ganho de capital - Resultado 1", r1, 48);
   s.Rule();
-  g.val_tribu = r1;
 }
 
 void Currency(Statement& s) {

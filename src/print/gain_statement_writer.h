@@ -11,6 +11,7 @@
 
 #include "core/variables.h"
 #include "gains/gain.h"
+#include "gains/statement_figures.h"
 #include "print/declaration_data.h"
 #include "print/gain_statement.h"
 #include "print/print_output.h"
@@ -38,8 +39,9 @@ class Statement {
   Statement(PrintOutput& out, const DeclarationData& d, const core::VariableMap& row,
             const GainStatementOptions& o);
 
-  gains::Gain g;                      // the memory copy the statement reads and overwrites
+  gains::Gain g;                      // the memory copy the statement reads
   std::vector<gains::CostRow> costs;  // the gain's cost rows, in table order
+  gains::StatementFigures figures;    // the gains library's figures of the statement
   const core::VariableMap& record;    // the record, for the fields a gain does not keep
   const GainStatementOptions& options;
 

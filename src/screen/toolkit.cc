@@ -153,6 +153,7 @@ void Toolkit::TimerTick() {
 
 std::optional<Key> Toolkit::ReadKey(int timeout_ms) {
   if (timeout_ms == 0) return PollKey();
+  RunDeferred();
   int64_t start = clock().MonotonicMillis();
   while (true) {
     // Kept keys first, also those a binding's wait kept while it ran here.
@@ -217,6 +218,7 @@ bool Toolkit::DropsBurstEnter(const Key& key) {
 }
 
 std::optional<Key> Toolkit::PollKey() {
+  RunDeferred();
   Flush();
   if (!kept_keys_.empty()) {
     const Key key = kept_keys_.front();
@@ -260,6 +262,10 @@ std::optional<Key> Toolkit::DispatchSpecial(Key key) {
   }
   if (bindings_suspended_ == 0) {
     for (auto& [k, action] : bindings_) {
+      if (k == key && action && bindings_deferred_ > 0) {
+        deferred_keys_.push_back(key);
+        return key;
+      }
       if (k == key && action) {
         KeyAction copy = action;  // the action may rebind its own key
         copy();
@@ -268,6 +274,32 @@ std::optional<Key> Toolkit::DispatchSpecial(Key key) {
     }
   }
   return key;
+}
+
+Toolkit::BindingsDeferred::~BindingsDeferred() {
+  if (--tk_.bindings_deferred_ > 0) return;
+  // Run by the next read, before what was typed after them.
+  tk_.run_after_.insert(tk_.run_after_.end(), tk_.deferred_keys_.begin(),
+                        tk_.deferred_keys_.end());
+  tk_.deferred_keys_.clear();
+}
+
+void Toolkit::RunDeferred() {
+  while (!run_after_.empty() && bindings_deferred_ == 0 && bindings_suspended_ == 0) {
+    const Key key = run_after_.front();
+    run_after_.pop_front();
+    for (auto& [k, action] : bindings_) {
+      if (k == key && action) {
+        KeyAction copy = action;  // the action may rebind its own key
+        copy();
+        break;
+      }
+    }
+  }
+}
+
+bool Toolkit::IsDeferred(const Key& key) const {
+  return std::find(deferred_keys_.begin(), deferred_keys_.end(), key) != deferred_keys_.end();
 }
 
 Toolkit::KeyAction Toolkit::BindKey(Key key, KeyAction action) {

@@ -156,6 +156,21 @@ class Toolkit {
    private:
     Toolkit& tk_;
   };
+  // While alive (a cell being edited), a bound key does not run in the middle
+  // of the edit: the read hands it to the editor, which takes the edit (or
+  // abandons it), and its binding runs at the first read after the scope ends.
+  class BindingsDeferred {
+   public:
+    explicit BindingsDeferred(Toolkit& tk) : tk_(tk) { ++tk_.bindings_deferred_; }
+    ~BindingsDeferred();
+    BindingsDeferred(const BindingsDeferred&) = delete;
+    BindingsDeferred& operator=(const BindingsDeferred&) = delete;
+   private:
+    Toolkit& tk_;
+  };
+  // Whether `key` is waiting for its binding to run once the edit is over (a
+  // read inside BindingsDeferred handed it back): the editor leaves it alone.
+  bool IsDeferred(const Key& key) const;
 
   // ---- menu events ----
   // The key that opens the pull-down menu from any wait: Ctrl F10 unless set
@@ -280,6 +295,11 @@ class Toolkit {
   std::map<int, SavedRegion> saved_;
   std::vector<std::pair<Key, KeyAction>> bindings_;
   int bindings_suspended_ = 0;
+  int bindings_deferred_ = 0;
+  std::vector<Key> deferred_keys_;  // bound keys read inside BindingsDeferred, in order
+  std::deque<Key> run_after_;       // their bindings, due at the next read
+  // Runs the bindings of the keys the last edit deferred (ReadKey, PollKey).
+  void RunDeferred();
   std::optional<int> menu_request_;
   std::deque<Key> kept_keys_;  // typed during a wait for Esc, read before the terminal's
   // Until when (clock millis) an Enter belongs to the burst that filled a

@@ -7,6 +7,7 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "declaration/recalculate.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
 #include "shell/declaration_menu_window.h"
@@ -50,20 +51,9 @@ ScreenContext DeclarationWindow::Context() { return ScreenContext{st_, session_,
 bool DeclarationWindow::Rural() const { return Trimmed(session_.vars(), "TEMRURAL") == "S"; }
 bool DeclarationWindow::RuralAbroad() const { return Rural() && session_.CATVATUAL() == "N"; }
 
-ScreenConditions DeclarationWindow::Conditions() const {
-  return ScreenConditions{.rural = Rural(),
-                          .rural_abroad = RuralAbroad(),
-                          .new_taxpayer = state_.new_taxpayer,
-                          .key_changed = state_.key_changed};
-}
+ScreenConditions DeclarationWindow::Conditions() const { return ConditionsOf(session_, state_); }
 
-// A status of 0 is the one every new register record has: taking it for the
-// protected status would refuse to save every declaration never given a status.
-bool DeclarationWindow::Protected() const {
-  const int statrava = st_.installation.statrava;
-  if (statrava <= 0) return false;
-  return session_.vars().Number("ESTATUS") == core::Decimal::FromInt(statrava);
-}
+bool DeclarationWindow::Protected() const { return session_.IsProtected(); }
 
 void DeclarationWindow::ErrorBox(const std::vector<std::string>& utf8_lines,
                                  std::string_view title) {
@@ -91,15 +81,14 @@ void DeclarationWindow::Bind() {
   // leaves the declaration, and the main menu's actions are refused anyway.
   bind(Key::Alt('I'), nullptr);
   bind(Key::Alt('T'), nullptr);
-  if (st_.installation.temp_sal < 99) bind(Key::Alt('W'), [this] { (void)Run(DeclarationCommand::kSave); });
-  bind(Key::Alt('K'), [this] { (void)Run(DeclarationCommand::kCalculator); });
-  bind(Key::Alt('H'), [this] {
-    clock_off_ = !clock_off_;
-    session_.SetClockOff(clock_off_);
-  });
+  if (st_.installation.temp_sal < 99) bind(Key::Alt('W'), [this] { Save(); });
+  bind(Key::Alt('K'), [this] { OutsideCalculator(); });
+  bind(Key::Alt('H'), [this] { ToggleClock(); });
+  // The lists and grids of the entry screens reach this declaration's
+  // commands through the entry state while it is open.
   if (options_.entry_state != nullptr) {
-    saved_calculator_ = options_.entry_state->hot_keys.calculator;
-    options_.entry_state->hot_keys.calculator = [this] { return calculator_.Run(st_.tk, 5, 27); };
+    saved_commands_ = options_.entry_state->commands;
+    options_.entry_state->commands = this;
   }
 }
 
@@ -111,9 +100,7 @@ void DeclarationWindow::Unbind() {
     (void)st_.tk.BindKey(it->first, std::move(it->second));
   }
   saved_bindings_.clear();
-  if (options_.entry_state != nullptr) {
-    options_.entry_state->hot_keys.calculator = std::move(saved_calculator_);
-  }
+  if (options_.entry_state != nullptr) options_.entry_state->commands = saved_commands_;
 }
 
 std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
@@ -126,8 +113,7 @@ std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
   keys.push_back(screen::CalculatorHotKey(Key::Alt('S'), calculator_));
   keys.push_back(
       {Key::Alt('T'), [this](screen::Toolkit&, screen::VariableStore&, screen::ActiveField&) {
-         return Run(DeclarationCommand::kLeave) ? screen::HotKeyAction::kLeave
-                                                : screen::HotKeyAction::kContinue;
+         return Leave() ? screen::HotKeyAction::kLeave : screen::HotKeyAction::kContinue;
        }});
   for (Key k :
        {Key::Alt('X'), Key::Alt('Z'), Key::AltF(1), Key::AltF(2), Key::AltF(3), Key::AltF(7)}) {
@@ -139,39 +125,53 @@ std::vector<screen::HotKey> DeclarationWindow::FormHotKeys() {
   return keys;
 }
 
-bool DeclarationWindow::Run(DeclarationCommand command) {
-  switch (command) {
-    case DeclarationCommand::kSave:
-      PartialSave();
-      return false;
-    case DeclarationCommand::kCalculator:
-      OutsideCalculator();
-      return false;
-    case DeclarationCommand::kLeave:
-      SaiDaDec(111);
-      return state_.lsai;
-  }
-  return false;
+void DeclarationWindow::Save() {
+  if (st_.installation.temp_sal >= 99) return;
+  PartialSave();
 }
 
-bool DeclarationWindow::Mudatel(Key key) {
-  if (key == Key::Alt('W')) return Run(DeclarationCommand::kSave);
-  if (key == Key::Alt('K')) return Run(DeclarationCommand::kCalculator);
-  if (key == Key::Alt('T')) return Run(DeclarationCommand::kLeave);
-  const auto pos = ScreenForKey(key, Conditions());
-  if (!pos) return false;
+bool DeclarationWindow::Leave() {
+  SaiDaDec(111);
+  return state_.lsai;
+}
+
+std::optional<core::Decimal> DeclarationWindow::Calculator(const screen::CalculatorTarget* target) {
+  return calculator_.Run(st_.tk, 5, 27, target);
+}
+
+void DeclarationWindow::ToggleClock() {
+  clock_off_ = !clock_off_;
+  session_.SetClockOff(clock_off_);
+}
+
+Status DeclarationWindow::Recalculate(declaration::RecalcScope scope) {
+  return declaration::Recalculate(session_, scope);
+}
+
+bool DeclarationWindow::MoveTo(int code) {
   state_.key_changed = false;
-  Menucomum(pos->code);
+  Menucomum(code);
   return state_.key_changed || state_.lsai;
 }
 
-void DeclarationWindow::Quetel(int tela, bool force) {
-  if (tela == state_.pos.tela) return;
-  int code = tela * 10 + 1;
-  if (code == 91) code = 85;
-  state_.pos = {tela, code};
+bool DeclarationWindow::Mudatel(Key key) {
+  if (key == Key::Alt('W')) {
+    Save();
+    return false;
+  }
+  if (key == Key::Alt('K')) {
+    OutsideCalculator();
+    return false;
+  }
+  if (key == Key::Alt('T')) return Leave();
+  const auto pos = ScreenForKey(key, Conditions());
+  if (!pos) return false;
+  return MoveTo(pos->code);
+}
+
+void DeclarationWindow::MoveOn() {
+  state_.pos = NextScreen(state_.pos, Key::Named(KeyType::kTab), Conditions());
   state_.key_changed = true;
-  if (force) state_.ulttecla = Key::Named(KeyType::kPgDn);
 }
 
 Status DeclarationWindow::Mudatel1() {

@@ -33,9 +33,10 @@ struct DeclarationRunOptions {
   // graphical display exists (`DISPLAY` or `WAYLAND_DISPLAY` set); empty or no
   // display: the toolkit's calculator.
   std::vector<std::string> calculator_program;
-  // The entry screens' state: while the window runs, Alt S in their lists
-  // opens this window's calculator and hands its result to the cell (the
-  // lists had no calculator). nullptr: the lists keep what they have.
+  // The entry screens' state: while the window runs, its commands are the
+  // open declaration's (EntryState::commands: Alt W, Alt S, Alt H and the
+  // recalculation after an edit in their lists and grids). nullptr: the lists
+  // keep what they have.
   entry::EntryState* entry_state = nullptr;
 };
 

@@ -116,17 +116,26 @@ class DeclarationWindow final : public DeclarationControl {
   void PartialSave();
   // CALC_UFIR on the field being edited (Alt U).
   void Converter(screen::ActiveField& field);
-  // Code 120 and Alt K.
-  void OutsideCalculator();
   void HelpGeneral();
   void HelpKeys();
   void About();
 
+  // entry::DeclarationCommands
+  // Alt W: PartialSave, except with TEMP_SAL 99 (saved only on closing), where
+  // Alt W is nobody's key.
+  void Save() override;
+  // Alt T (SAI_DA_DEC 111).
+  bool Leave() override;
+  std::optional<core::Decimal> Calculator(const screen::CalculatorTarget* target) override;
+  // Code 120 and Alt K.
+  void OutsideCalculator() override;
+  void ToggleClock() override;
+  Status Recalculate(declaration::RecalcScope scope) override;
+  bool MoveTo(int code) override;
+  void MoveOn() override;
+
   // DeclarationControl
   std::vector<screen::HotKey> FormHotKeys() override;
-  bool Run(DeclarationCommand command) override;
-  bool Mudatel(screen::Key key) override;
-  void Quetel(int tela, bool force) override;
   Status Mudatel1() override;
   void MenuMayHaveChanged() override { RefreshMenu(); }
 
@@ -160,6 +169,10 @@ class DeclarationWindow final : public DeclarationControl {
   void Bind();
   void Unbind();
   ScreenContext Context();
+  // MUDATEL for the window's own waits (the keys panel, the classic menu bar):
+  // Alt W, Alt K and Alt T run their command, a screen-change key moves. True
+  // when a screen was chosen or the declaration is being left.
+  bool Mudatel(screen::Key key);
 
   Station& st_;
   declaration::DeclarationSession& session_;
@@ -190,7 +203,7 @@ class DeclarationWindow final : public DeclarationControl {
   bool classic_ = false;
   int64_t last_save_ms_ = 0;
   std::vector<std::pair<screen::Key, screen::Toolkit::KeyAction>> saved_bindings_;
-  std::function<std::optional<core::Decimal>()> saved_calculator_;  // the lists' own, put back
+  entry::DeclarationCommands* saved_commands_ = nullptr;  // the entry state's, put back
   bool bound_ = false;
 };
 

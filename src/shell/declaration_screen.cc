@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/codepage.h"
+#include "declaration/session.h"
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
 
@@ -163,6 +164,24 @@ std::optional<ScreenPos> BringIntoRange(const ScreenPos& pos, const ScreenCondit
   if (pos.tela == kScreenZoom || pos.tela == kScreenAssetsOnly) return pos;
   if (pos.tela == 18 && c.rural) return At(12, c);
   return std::nullopt;
+}
+
+ScreenConditions ConditionsOf(const declaration::DeclarationSession& session,
+                              const DeclarationState& state) {
+  std::string rural = session.vars().Text("TEMRURAL");
+  while (!rural.empty() && rural.back() == ' ') rural.pop_back();
+  const bool has_rural = rural == "S";
+  return ScreenConditions{.rural = has_rural,
+                          .rural_abroad = has_rural && session.CATVATUAL() == "N",
+                          .new_taxpayer = state.new_taxpayer,
+                          .key_changed = state.key_changed};
+}
+
+bool RunDeclarationKey(ScreenContext& c, Key key) {
+  if (key == Key::Alt('T')) return c.control.Leave();
+  const std::optional<ScreenPos> pos = ScreenForKey(key, ConditionsOf(c.session, c.state));
+  if (!pos) return false;
+  return c.control.MoveTo(pos->code);
 }
 
 std::optional<ScreenPos> ZoomFor(int zoom_screen, int browser_mode) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/declaration_commands.h"
 #include "platform/status.h"
 #include "screen/form.h"
 #include "screen/keys.h"
@@ -111,32 +112,16 @@ struct DeclarationState {
   std::string i1_1 = "J", i1_11 = "S";
 };
 
-// What the operator asks of the open declaration, whichever key or screen
-// asked it; the screens map their keys onto these.
-enum class DeclarationCommand {
-  kSave,        // the intermediate save (Alt W)
-  kLeave,       // leaving the declaration, saving (Alt T, code 111, no question)
-  kCalculator,  // the calculator outside any field (Alt K)
-};
-
-// What the declaration window offers the screens while they run.
-class DeclarationControl {
+// What the declaration window offers the screens while they run: the
+// commands of the open declaration (entry/declaration_commands.h, the same
+// ones the lists and grids of the entry screens reach) and the window's own.
+class DeclarationControl : public entry::DeclarationCommands {
  public:
-  virtual ~DeclarationControl() = default;
-  // Runs `command`. True when the current screen must end.
-  virtual bool Run(DeclarationCommand command) = 0;
   // CHAMA_SET for a form: the hot keys every field of a declaration screen
   // has (Alt U the converter and Alt S the calculator on the active field,
   // Alt T leaving, Alt X, Alt Z, Alt F1, Alt F2, Alt F3 and Alt F7 changing
   // screen). Alt W, Alt K and Alt H are bound on the toolkit for every wait.
   virtual std::vector<screen::HotKey> FormHotKeys() = 0;
-  // MUDATEL: the screen a screen-change key asks for becomes the next one
-  // (TECLAMUDA set); Alt T, Alt W and Alt K run their command (Run). True
-  // when the current screen must end.
-  virtual bool Mudatel(screen::Key key) = 0;
-  // QUETEL(screen, force): moves to `tela` unless it is the current one (code
-  // tela x 10 + 1; 91 becomes 85); with `force` the move counts as a PgDn.
-  virtual void Quetel(int tela, bool force) = 0;
   // MUDATEL1: writes the variables back to the work copy of table 01, then
   // moves to screen 1.
   virtual Status Mudatel1() = 0;
@@ -157,6 +142,16 @@ struct ScreenContext {
   DeclarationState& state;
   DeclarationControl& control;
 };
+
+// The conditions of the open declaration: its rural activity (`TEMRURAL`,
+// `CATVATUAL`), the new taxpayer and TECLAMUDA of the run state.
+ScreenConditions ConditionsOf(const declaration::DeclarationSession& session,
+                              const DeclarationState& state);
+
+// A screen's own keys that ask for the open declaration (MUDATEL): Alt T
+// leaves it; a screen-change key (ScreenForKey) moves to its screen through
+// the control. True when the current screen must end; false for any other key.
+bool RunDeclarationKey(ScreenContext& c, screen::Key key);
 
 // A screen: runs until a key ends it and returns that key (Esc, Enter on the
 // last field, Tab, PgDn, an F-key, or Key::Menu when a menu choice unwound it).

@@ -447,7 +447,7 @@ Key Screen8(Shared& sh, ScreenContext& c) {
     const Key k = Ganho3(sh, c, *open);
     // A screen key (or a menu choice) in the gain leaves the screen with it.
     if (k != Key::Esc()) {
-      if (c.control.Mudatel(k)) return k;
+      if (RunDeclarationKey(c, k)) return k;
     }
   }
 }

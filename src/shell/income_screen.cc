@@ -3,13 +3,11 @@
 #include <memory>
 
 #include "declaration/session.h"
-#include "declaration/work_copy_rows.h"
 #include "entry/income_profiles.h"
 #include "entry/income_screen.h"
 #include "entry/lookup_fields.h"
 #include "screen/message_box.h"
 #include "shell/station.h"
-#include "tax/annual_calc.h"
 
 namespace dodu::shell {
 namespace {
@@ -29,15 +27,6 @@ struct IncomeScreens {
 void Bind(IncomeScreens& s, ScreenContext& c) {
   declaration::DeclarationSession& session = c.session;
   s.env.vars = &session.vars();
-  s.env.recompute = [&session]() -> Status {
-    declaration::WorkCopyLookup copies = [&session](int n) { return session.WorkCopy(n); };
-    DODU_RETURN_IF_ERROR(
-        declaration::AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcExemptTotals, 0));
-    return declaration::AnnualCalc(session.vars(), session.ctx(), copies, tax::kCalcSocialSecurity,
-                                   0);
-  };
-  DeclarationControl* control = &c.control;
-  s.env.window.save_declaration = [control]() { (void)control->Run(DeclarationCommand::kSave); };
   s.env.window.clip = &s.entry.state.CLIPTEX;
   entry::EntryState& st = s.entry.state;
   st.cpf = session.cpf();

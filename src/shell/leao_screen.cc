@@ -290,7 +290,7 @@ class LeaoScreen {
   Result<entry::GridExit> RunGrid() {
     entry::GridOptions o = BaseOptions();
     o.clip = &entry_.state.CLIPTEX;
-    o.save_declaration = entry_.state.hot_keys.save_declaration;
+    o.commands = entry_.state.commands;
     o.exit_requested = [this] { return c_.state.lsai || entry_.state.LSAI; };
     o.can_edit = [this](const entry::GridModel&, int row, int col) {
       return tax::CarneCellEditable(mode_, row + 1, col);
@@ -340,8 +340,8 @@ class LeaoScreen {
       return entry::GridKeyAction::kNotMine;
     }
     if (k == Key::Alt('T') || k == Key::Alt('X') || k == Key::Alt('Z')) {
-      return c_.control.Mudatel(k) ? entry::GridKeyAction::kLeave
-                                   : entry::GridKeyAction::kHandled;
+      return RunDeclarationKey(c_, k) ? entry::GridKeyAction::kLeave
+                                      : entry::GridKeyAction::kHandled;
     }
     const bool opens = k.type == KeyType::kEnter || k.type == KeyType::kDoubleClick ||
                        (k.is_char() && k.byte() >= 32);

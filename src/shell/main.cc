@@ -74,10 +74,11 @@ std::string EnvOr(dodu::platform::Env& env, const char* name) {
 
 // The station from start-up to leaving; the exit status of the program.
 int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string> terminal,
-               std::string& failure) {
+               std::optional<std::string> installation, std::string& failure) {
   dodu::shell::Station station(env, tk);
   dodu::declaration::StartOptions options;
   options.terminal_arg = std::move(terminal);
+  options.installation_folder = std::move(installation);
   options.current_folder = CurrentFolder();
   options.home_folder = EnvOr(env, "HOME");
   options.default_printer = EnvOr(env, "PRINTER");
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<dodu::platform::Env> env = OpenEnv();
   if (env == nullptr) return 1;
+  // The folder a demonstration installed, in place of the installation variable.
+  std::optional<std::string> installation;
   if (demo && !probe) {
     auto installed = dodu::shell::InstallDemo(*env, *demo);
     if (!installed.ok()) {
@@ -167,8 +170,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dodu2020: demo %s: listas de referência incompletas\n", demo->c_str());
       return 1;
     }
-    const std::string variable = dodu::declaration::InstallFolderVariable(dodu::declaration::kCanoAtual);
-    setenv(variable.c_str(), installed->installation_folder.c_str(), 1);
+    installation = installed->installation_folder;
   }
   int rc = 1;
   std::string failure;
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
         tk.Start("DODU2020 - Vesk");
         rc = KeyProbe(tk, *term);
       } else {
-        rc = RunStation(*env, tk, terminal, failure);
+        rc = RunStation(*env, tk, terminal, installation, failure);
       }
     } catch (const std::exception& e) {
       failure = e.what();

@@ -71,9 +71,11 @@ declaration::WorkCopyLookup LookupOf(declaration::DeclarationSession& s) {
   return [&s](int n) { return s.WorkCopy(n); };
 }
 
-// The payment totals and the whole calculation, as the lists need them.
-void Recompute(declaration::DeclarationSession& s) {
-  (void)declaration::AnnualCalc(s.vars(), s.ctx(), LookupOf(s), kScreenCalculation, 0);
+// The payment totals and the summary, as the lists need them; a failure (a
+// work copy not read, a record lock refused) is said.
+void Recompute(ScreenContext& c) {
+  const Status st = c.control.Recalculate(declaration::RecalcScope::kSummary);
+  if (!st.ok() && !st.IsLocked()) Box(c.station.tk, {st.ToString()});
 }
 
 void ShowReimbursed(screen::Toolkit& tk, const core::Variables& vars) {
@@ -125,7 +127,7 @@ void WarnDependantsWithoutCpf(screen::Toolkit& tk, store::WorkArea* people) {
 }
 
 Key Dependants(ScreenContext& c, Deps& d) {
-  Recompute(c.session);
+  Recompute(c);
   store::WorkArea* people = c.session.WorkCopy(3);
   auto count = [&] {
     if (people == nullptr) return 0;
@@ -138,7 +140,7 @@ Key Dependants(ScreenContext& c, Deps& d) {
   if (count() != before) {
     Result<int> dropped = entry::DropCarneRowsOfFormerDependants(d.entry);
     if (!dropped.ok()) Box(c.station.tk, {dropped.status().ToString()});
-    Recompute(c.session);
+    Recompute(c);
   }
   return k;
 }
@@ -172,15 +174,15 @@ Key Heirs(ScreenContext& c, Deps& d) {
 
 Key Payments(ScreenContext& c, Deps& d) {
   declaration::DeclarationSession& s = c.session;
-  Recompute(s);
+  Recompute(c);
   d.people->payments_changed = [&c] {
-    Recompute(c.session);
+    Recompute(c);
     ShowReimbursed(c.station.tk, c.session.vars());
   };
   ShowReimbursed(c.station.tk, s.vars());
   const Key k = RunList(c, d, 4, 0);
   d.people->payments_changed = nullptr;
-  Recompute(s);
+  Recompute(c);
   return k;
 }
 
@@ -191,7 +193,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   declaration::DeclarationSession& s = c.session;
   const bool children = code == 44;
   const tax::DirectFund fund = children ? tax::DirectFund::kChildren : tax::DirectFund::kElderly;
-  Recompute(s);
+  Recompute(c);
   const core::Decimal available =
       declaration::AnnualLimdoa(s.vars(), LookupOf(s), children ? 1 : 2);
   if (available.Sign() <= 0) {
@@ -341,7 +343,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
                                                   {"I6_3", core::Decimal::FromInt(row.code)},
                                                   {"I6_4", amount}});
   if (!added.ok()) Box(tk, {added.status().ToString()});
-  Recompute(s);
+  Recompute(c);
   return Key::Esc();
 }
 

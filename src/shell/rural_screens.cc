@@ -131,7 +131,7 @@ class RuralScreen {
     o.footing_separator = true;
     o.footing = entry::ColumnTotalFooting(Cp850(" TOTAIS "));
     o.clip = &sh_.entry->state.CLIPTEX;
-    o.save_declaration = sh_.entry->state.hot_keys.save_declaration;
+    o.commands = sh_.entry->state.commands;
     o.exit_requested = [this] { return c_.state.lsai || sh_.entry->state.LSAI; };
     o.can_edit = [this](const entry::GridModel&, int, int col) {
       return col >= 1 && Mode() == tax::kLedgerTotalsOnly;
@@ -336,7 +336,10 @@ class RuralScreen {
       return Key::Esc();
     }
     if (r->end == screen::FormEnd::kEscaped) return Key::Esc();
-    if (r->end == screen::FormEnd::kSaved) return Key::Named(KeyType::kPgDn);
+    if (r->end == screen::FormEnd::kSaved) {
+      c_.control.MoveOn();
+      return Key();
+    }
     return r->key;
   }
 
@@ -447,8 +450,8 @@ class RuralScreen {
       return entry::GridKeyAction::kHandled;
     }
     if (k == Key::Alt('T') || k == Key::Alt('X') || k == Key::Alt('Z')) {
-      return c_.control.Mudatel(k) ? entry::GridKeyAction::kLeave
-                                   : entry::GridKeyAction::kHandled;
+      return RunDeclarationKey(c_, k) ? entry::GridKeyAction::kLeave
+                                      : entry::GridKeyAction::kHandled;
     }
     const bool opens = k.type == KeyType::kEnter || k.type == KeyType::kDoubleClick;
     if (opens && Mode() != tax::kLedgerTotalsOnly && g.col() >= 1) {

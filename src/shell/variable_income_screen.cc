@@ -199,7 +199,7 @@ class VariableIncomeScreen {
     entry::GridOptions o;
     o.frozen = 1;
     o.clip = &entry_.state.CLIPTEX;
-    o.save_declaration = entry_.state.hot_keys.save_declaration;
+    o.commands = entry_.state.commands;
     o.exit_requested = [this] { return c_.state.lsai || entry_.state.LSAI; };
     o.can_edit = [this](const entry::GridModel&, int row, int col) {
       return col >= 1 && tax::StatementCellRule(column_, row + 1, col).accepted;
@@ -216,8 +216,8 @@ class VariableIncomeScreen {
     };
     o.on_key = [this](entry::GridBrowser& g, const Key& k) {
       if (k == Key::Alt('T') || k == Key::Alt('X') || k == Key::Alt('Z')) {
-        return c_.control.Mudatel(k) ? entry::GridKeyAction::kLeave
-                                     : entry::GridKeyAction::kHandled;
+        return RunDeclarationKey(c_, k) ? entry::GridKeyAction::kLeave
+                                    : entry::GridKeyAction::kHandled;
       }
       if (!OpensCell(k) || g.col() < 1) return entry::GridKeyAction::kNotMine;
       const tax::CellRule rule = tax::StatementCellRule(column_, g.row() + 1, g.col());

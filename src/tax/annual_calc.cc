@@ -66,14 +66,18 @@ AnnualCalculation::AnnualCalculation(core::Variables& vars, const DeclarationRow
 Decimal AnnualCalculation::Get(int line) const { return Num(vars_, Line(line)); }
 void AnnualCalculation::Put(int line, const Decimal& value) { SetNum(vars_, Line(line), value); }
 
-void AnnualCalculation::Run(int hook_mode, const std::function<void(core::Variables&, int)>& f) {
+void AnnualCalculation::Run(const char* figure, int hook_mode,
+                            const std::function<void(core::Variables&, int)>& f) {
+  At(figure);
   if (f) f(vars_, hook_mode);
 }
-void AnnualCalculation::Run(const std::function<void(core::Variables&)>& f) {
+void AnnualCalculation::Run(const char* figure, const std::function<void(core::Variables&)>& f) {
+  At(figure);
   if (f) f(vars_);
 }
 
 void AnnualCalculation::IncomeStep(Pass& p) {
+  At("rendimentos (I13_01 a I13_34)");
   p.income = IncomeTotalsOf(rows_.income);
   const IncomeTotals& t = p.income;
   Put(1, t.line01);
@@ -99,6 +103,7 @@ void AnnualCalculation::IncomeStep(Pass& p) {
 }
 
 void AnnualCalculation::PaymentStep(Pass& p) {
+  At("pagamentos (I13_13 a I13_16)");
   p.payments = PaymentTotalsOf(rows_.payments, rows_.people);
   const PaymentTotals& t = p.payments;
   Put(13, t.education);
@@ -126,26 +131,31 @@ void AnnualCalculation::PaymentStep(Pass& p) {
 }
 
 void AnnualCalculation::Line08() {
+  At("I13_08 (total dos rendimentos tributáveis)");
   Decimal total;
   for (int line : {1, 2, 3, 4, 5, 6, 7, 49, 50}) total += Get(line);
   Put(8, total);
 }
 
 void AnnualCalculation::Line09(const Pass& p) {
+  At("I13_09 (previdência oficial)");
   Put(9, Num(vars_, "CARNEINSS") + Num(vars_, "CARNEDEPEN") + p.income.social_security_titular +
              p.income.social_security_dependants + p.payments.funpresp);
 }
 
 void AnnualCalculation::Line11(const Pass& p) {
+  At("I13_11 (previdência privada)");
   Decimal limit = (Positive(Get(8)) * kPrivatePensionRate).Despreza(2);
   Put(11, std::min(p.payments.private_pension_total, limit));
 }
 
 void AnnualCalculation::Line12() {
+  At("I13_12 (dependentes)");
   Put(12, kDependantPerYear * Decimal::FromInt(DependantCount(rows_.people)));
 }
 
 void AnnualCalculation::Line19(Pass& p) {
+  At("I13_19 (total das deduções)");
   Decimal total;
   for (int line = 9; line <= 18; ++line) total += Get(line);
   Put(19, total);
@@ -154,10 +164,12 @@ void AnnualCalculation::Line19(Pass& p) {
 }
 
 void AnnualCalculation::Base(Pass& p, int mode) {
+  At("I13_20 (base de cálculo)");
   const Decimal income = Get(8);
   const Decimal discount = SimplifiedDiscount(income);
   SetNum(vars_, "DESPADRAO", discount);
   Line19(p);
+  At("I13_20 (base de cálculo)");
   AnnualFigures& f = p.out.figures;
   // The complete model's tax with the incentive deductions that model would
   // give on it: in the simplified model line 22 is 0, and before FI13_22 runs
@@ -196,6 +208,7 @@ void AnnualCalculation::Base(Pass& p, int mode) {
 }
 
 void AnnualCalculation::Incentives(Pass& p, bool complete) {
+  At("I13_22 (deduções de incentivo)");
   IncentiveResult r = IncentiveDeductions(rows_.payments, Get(21), complete, Get(22));
   Put(22, r.line22);
   p.out.changes.insert(p.out.changes.end(), r.changes.begin(), r.changes.end());
@@ -203,6 +216,7 @@ void AnnualCalculation::Incentives(Pass& p, bool complete) {
 }
 
 void AnnualCalculation::TaxDue(bool complete) {
+  At("I13_26 (imposto devido)");
   Put(21, table_(Get(20)));
   Put(24, Decimal());
   if (complete) {
@@ -215,6 +229,7 @@ void AnnualCalculation::TaxDue(bool complete) {
 }
 
 void AnnualCalculation::Foreign(Pass& p, bool complete, int mode) {
+  At("I13_32 (imposto pago no exterior)");
   AnnualFigures& f = p.out.figures;
   f.foreign_tax_with = f.foreign_tax_without = f.foreign_limit = Decimal();
   const Decimal foreign_income = Get(49) + Get(50);
@@ -257,12 +272,14 @@ void AnnualCalculation::Foreign(Pass& p, bool complete, int mode) {
 }
 
 void AnnualCalculation::TaxPaid() {
+  At("I13_35 (total do imposto pago)");
   Decimal total;
   for (int line = 27; line <= 34; ++line) total += Get(line);
   Put(35, total);
 }
 
 void AnnualCalculation::Balance() {
+  At("IMPPGRE (saldo do imposto)");
   const Decimal balance = Get(26) - Get(35);
   SetNum(vars_, "IMPPGRE", balance);
   Put(36, Positive(balance));
@@ -270,6 +287,7 @@ void AnnualCalculation::Balance() {
 }
 
 void AnnualCalculation::ExemptTotals() {
+  At("I13_44 e I13_45 (rendimentos isentos e exclusivos)");
   Decimal exempt, exclusive;
   char name[8];
   for (int mm = 1; mm <= 24; ++mm) {
@@ -284,7 +302,32 @@ void AnnualCalculation::ExemptTotals() {
   Put(45, exclusive);
 }
 
+namespace {
+
+// Runs `steps`; an overflow of the numbers leaves naming `*figure`, the step
+// it stopped in.
+template <typename F>
+AnnualOutcome Named(const char* const* figure, F&& steps) {
+  try {
+    return steps();
+  } catch (const FigureOutOfRange&) {
+    throw;
+  } catch (const std::overflow_error&) {
+    throw FigureOutOfRange(*figure);
+  }
+}
+
+}  // namespace
+
 AnnualOutcome AnnualCalculation::Balanco() {
+  return Named(&figure_, [&] { return BalancoSteps(); });
+}
+
+AnnualOutcome AnnualCalculation::Calc(int screen, int mode) {
+  return Named(&figure_, [&] { return CalcSteps(screen, mode); });
+}
+
+AnnualOutcome AnnualCalculation::BalancoSteps() {
   Pass p;
   PartYearMonths months = PartYearMonthsOf(vars_);
   table_ = TaxTable(months);
@@ -292,20 +335,22 @@ AnnualOutcome AnnualCalculation::Balanco() {
   // The people are numbered by their place; every payment follows the person
   // it named through the old -> new map (numbering by place alone left the
   // payments of an imported 1, 5, 7 naming other people or nobody).
+  At("NRODEPEN (número dos dependentes)");
   PersonRenumbering numbers = RenumberPersons(rows_.people, rows_.payments);
   p.out.changes = std::move(numbers.people);
   p.out.changes.insert(p.out.changes.end(), numbers.payments.begin(), numbers.payments.end());
-  Run(2, hooks_.carne_leao);
+  Run("carnê-leão", 2, hooks_.carne_leao);
   IncomeStep(p);
   PaymentStep(p);
   ExemptTotals();
+  At("I13_39 a I13_42 (bens e dívidas)");
   AssetTotals a = AssetTotalsOf(rows_.assets, rows_.debts);
   Put(39, a.assets_previous);
   Put(40, a.assets_current);
   Put(41, a.debts_previous);
   Put(42, a.debts_current);
   Put(51, a.debts_paid);
-  Run(hooks_.patrimony);
+  Run("variação patrimonial", hooks_.patrimony);
   const bool complete = IsCompleteModel(vars_);
   Line08();
   Line09(p);
@@ -318,18 +363,18 @@ AnnualOutcome AnnualCalculation::Balanco() {
   TaxPaid();
   Balance();
   SetNum(vars_, "I13_43", Num(vars_, "I9_2"));
-  Run(hooks_.cash_balance);
+  Run("SALDO (saldo de caixa)", hooks_.cash_balance);
   return std::move(p.out);
 }
 
-AnnualOutcome AnnualCalculation::Calc(int screen, int mode) {
+AnnualOutcome AnnualCalculation::CalcSteps(int screen, int mode) {
   Pass p;
   PartYearMonths months = PartYearMonthsOf(vars_);
   table_ = TaxTable(months);
   switch (screen) {
     case 1:
     case 2:
-      Run(screen, hooks_.carne_leao);
+      Run("carnê-leão", screen, hooks_.carne_leao);
       break;
     case kCalcExemptTotals:
       IncomeStep(p);
@@ -343,7 +388,7 @@ AnnualOutcome AnnualCalculation::Calc(int screen, int mode) {
       Incentives(p, IsCompleteModel(vars_));
       break;
     case kCalcGainsExempt:
-      Run(hooks_.gains_exempt);
+      Run("ganhos isentos", hooks_.gains_exempt);
       ExemptTotals();
       break;
     case kCalcSocialSecurity:
@@ -355,9 +400,9 @@ AnnualOutcome AnnualCalculation::Calc(int screen, int mode) {
       if (!months.warning.empty()) p.out.warnings.push_back(months.warning);
       IncomeStep(p);
       PaymentStep(p);
-      Run(mode, hooks_.carne_leao);
+      Run("carnê-leão", mode, hooks_.carne_leao);
       Line09(p);
-      Run(hooks_.automatic_debit);
+      Run("quotas", hooks_.automatic_debit);
       const bool complete = IsCompleteModel(vars_);
       Line08();
       if (complete) {
@@ -379,7 +424,7 @@ AnnualOutcome AnnualCalculation::Calc(int screen, int mode) {
       TaxPaid();
       Balance();
       ExemptTotals();
-      Run(hooks_.cash_balance);
+      Run("SALDO (saldo de caixa)", hooks_.cash_balance);
       break;
     }
     default:

@@ -27,6 +27,7 @@
 #define DODU_TAX_ANNUAL_CALC_H_
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,21 @@ struct AnnualOutcome {
   std::vector<std::string> foreign_explanation;
 };
 
+// A total past the range of core::Decimal met by the calculation (the
+// operands throw std::overflow_error): the same error, naming the figure the
+// calculation was computing, in the operator's words (UTF-8), e.g.
+// "I13_08 (total dos rendimentos tributáveis)". The caller that starts the
+// calculation turns it into a Status (declaration/recalculate.h).
+class FigureOutOfRange : public std::overflow_error {
+ public:
+  explicit FigureOutOfRange(const std::string& figure)
+      : std::overflow_error("Decimal out of range in " + figure), figure_(figure) {}
+  const std::string& figure() const { return figure_; }
+
+ private:
+  std::string figure_;
+};
+
 // The screens' CALC numbers this calculation answers.
 inline constexpr int kCalcExemptTotals = 3;
 inline constexpr int kCalcPayments = 4;
@@ -114,6 +130,9 @@ class AnnualCalculation {
   // `vars` and `rows` must outlive the object.
   AnnualCalculation(core::Variables& vars, const DeclarationRows& rows, CalcHooks hooks = {});
 
+  // Both throw FigureOutOfRange when a figure leaves the range of the numbers
+  // (the variables then hold what the steps before it computed).
+  //
   // BALANCO: the full base recalculation of opening and saving (people
   // renumbered, every total rebuilt, base, tax due, incentives, tax paid,
   // balance, the spouse figure I13_43 := I9_2, the cash balance).
@@ -128,6 +147,8 @@ class AnnualCalculation {
 
  private:
   struct Pass;
+  AnnualOutcome BalancoSteps();
+  AnnualOutcome CalcSteps(int screen, int mode);
   void IncomeStep(Pass& p);
   void PaymentStep(Pass& p);
   void Line08();
@@ -142,8 +163,11 @@ class AnnualCalculation {
   void TaxPaid();
   void Balance();
   void ExemptTotals();
-  void Run(int hook_mode, const std::function<void(core::Variables&, int)>& f);
-  void Run(const std::function<void(core::Variables&)>& f);
+  void Run(const char* figure, int hook_mode,
+           const std::function<void(core::Variables&, int)>& f);
+  void Run(const char* figure, const std::function<void(core::Variables&)>& f);
+  // Names the figure the following step computes, for FigureOutOfRange.
+  void At(const char* figure) { figure_ = figure; }
   Decimal Get(int line) const;
   void Put(int line, const Decimal& value);
 
@@ -151,6 +175,7 @@ class AnnualCalculation {
   const DeclarationRows& rows_;
   CalcHooks hooks_;
   TaxTable table_;
+  const char* figure_ = "";
 };
 
 // True for the complete model ("N"); "S" and blank compute as the simplified.

@@ -50,6 +50,20 @@ void CarneRow::SumYear(int kind) {
   at(kind, kYearRow) = sum;
 }
 
+CarneSummary CarneSummaryOf(const std::vector<CarneRow>& rows) {
+  CarneSummary out;
+  for (const CarneRow& row : rows) {
+    for (int m = 1; m <= 12; ++m) {
+      const Decimal x = row.at(kCorrected, m);
+      if (x > Decimal()) {
+        ++out.months;
+        out.due += x;
+      }
+    }
+  }
+  return out;
+}
+
 std::string CarneFieldName(int kind, int month) {
   return "I2_" + std::to_string(kind) + TwoDigits(month);
 }

@@ -56,6 +56,15 @@ struct CarneRow {
   void SumYear(int kind);
 };
 
+// The register's summary of the carnê-leão of a save (`NRCLEAO`, `DFCLEAO`):
+// the months of every person's row with a corrected tax (kind 7) above 0,
+// and the sum of those.
+struct CarneSummary {
+  int months = 0;
+  Decimal due;
+};
+CarneSummary CarneSummaryOf(const std::vector<CarneRow>& rows);
+
 // "I2_" + kind + two-digit month (month 13 is the year row).
 std::string CarneFieldName(int kind, int month);
 // The month grid from / into the declaration variables `I2_kmm` (the person's

@@ -1799,5 +1799,61 @@ TEST_F(BatchTest, ListFailsWhenADeclarationTableIsMissing) {
   EXPECT_NE(o.err.find("Falta o arquivo IMP0520.DBF na pasta de dados"), std::string::npos) << o.err;
 }
 
+// A declaration of `lines` income lines of company income, each the largest
+// amount the official file holds (999,999,999.99): their total is past the
+// range of the numbers.
+std::string HugeIncomeDeclaration(const std::string& cpf, const std::string& name, int lines) {
+  it::Rec header = it::Header(2020);
+  header.Put(22, cpf).Text(40, 53, name);
+  it::Rec id = it::Identification();
+  id.Put(3, cpf).Text(14, 53, name).Put(389, "N");
+  std::vector<it::Rec> recs = {header, id};
+  for (int i = 0; i < lines; ++i) {
+    it::Rec r21("21", 170, cpf, '0');
+    r21.Put(14, "11222333000181").Text(28, 60, "EMPRESA").Cents(88, 99999999999);
+    r21.Cents(127, 0).Put(140, "00000000");
+    recs.push_back(r21);
+  }
+  it::Rec end = it::End();
+  end.Put(3, cpf);
+  recs.push_back(end);
+  return it::File(recs);
+}
+
+// Fault: a total past the range of the numbers in calc or handover left the
+// taxpayer's turn as an exception: the whole run stopped with "Decimal out of
+// range", the taxpayers after it were never calculated. That taxpayer now
+// fails with a message naming the figure, the others go on, and no
+// declaration stays marked open.
+TEST_F(BatchTest, ATotalTooLargeFailsThatTaxpayerAlone) {
+  Init();
+  const std::string huge = "11144477735", fine = "22233344405";
+  const std::string a = Source(huge + "-IRPF-A-2020-2019-ORIGI.DEC",
+                               HugeIncomeDeclaration(huge, "ANA PEREIRA", 100));
+  const std::string b = Source(fine + "-IRPF-A-2020-2019-ORIGI.DEC",
+                               IncomeDeclaration(fine, "BRUNO COSTA", 10000000, 0));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
+  const std::string named =
+      huge + ": a declaração não foi aberta: Invalid: Valor grande demais para o cálculo de "
+             "rendimentos (I13_01 a I13_34); confira os valores digitados.";
+
+  Outcome calc = Batch("calc " + Folders() + " --all");
+  EXPECT_EQ(calc.rc, 1) << calc.err;
+  EXPECT_NE(calc.err.find(named), std::string::npos) << calc.err;
+  EXPECT_EQ(calc.err.find("Decimal out of range"), std::string::npos) << calc.err;
+  EXPECT_EQ(calc.out.find("CPF=" + huge), std::string::npos) << calc.out;
+  EXPECT_EQ(Figure(calc.out, "I13_01"), "100000.00") << calc.out;
+
+  const std::string irpf = folder_ + "/irpf";
+  ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+  Outcome handover = Batch("handover " + Folders() + " --irpf '" + irpf + "' " + huge);
+  EXPECT_EQ(handover.rc, 1) << handover.err;
+  EXPECT_NE(handover.err.find(named), std::string::npos) << handover.err;
+
+  for (const std::string& cpf : {huge, fine}) EXPECT_EQ(RegisterText(cpf, "NUSUAT"), "") << cpf;
+  Outcome again = Batch("calc " + Folders() + " " + fine);
+  EXPECT_EQ(again.rc, 0) << again.err;
+}
+
 }  // namespace
 }  // namespace dodu::batch

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/codepage.h"
+#include "entry/testutil.h"
 #include "screen/testutil.h"
 
 namespace dodu::entry {
@@ -195,11 +196,11 @@ TEST_F(GridBrowserTest, CopyBufferCopiesAndPastesTheNumber) {
 TEST_F(GridBrowserTest, CommandKeyTypedInACellTakesTheEditAndRuns) {
   GridOptions o = Frozen();
   o.exit_keys = GridExitKeys(true);
-  int saves = 0;
-  o.save_declaration = [&] { ++saves; };
+  testing::FakeCommands commands;
+  o.commands = &commands;
   Result<GridExit> r = Run("12{Alt W}{Down}34{F7}", o);
   ASSERT_TRUE(r.ok()) << r.status().ToString();
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(commands.saves, 1);
   EXPECT_EQ(grid_.Number(0, 1), "12.00"_dec);
   EXPECT_EQ(grid_.Number(1, 1), "34.00"_dec);
   EXPECT_EQ(grid_.Number(kTotalsRow, 1), "46.00"_dec);
@@ -211,14 +212,34 @@ TEST_F(GridBrowserTest, CommandKeyTypedInACellTakesTheEditAndRuns) {
   EXPECT_EQ(grid_.Number(0, 1), "12.00"_dec);
 }
 
+// A window's bound command (Alt W, the declaration's save) typed in a cell ran
+// in the middle of the edit, before the typed value was taken, so the save
+// missed it. It now runs once the edit is over, on the value written, once.
+TEST_F(GridBrowserTest, BoundCommandTypedInACellRunsAfterTheEditIsTaken) {
+  std::vector<Decimal> seen;
+  (void)tk_.BindKey(Key::Alt('W'), [&] { seen.push_back(grid_.Number(0, 1)); });
+  // The command takes the edit and leaves the cursor on the cell; what is
+  // typed next is a new edit, abandoned.
+  Result<GridExit> r = Run("12{Alt W}99{Esc}{Esc}", Frozen());
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(seen, std::vector<Decimal>{"12.00"_dec});
+  EXPECT_EQ(grid_.Number(0, 1), "12.00"_dec);
+  EXPECT_EQ(r->row, 0);
+  // Outside an edit the binding runs at once.
+  seen.clear();
+  r = Run("{Alt W}{Esc}", Frozen());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(seen, std::vector<Decimal>{"12.00"_dec});
+}
+
 TEST_F(GridBrowserTest, AltKStartsTheCalculatorAndAltWSaves) {
   GridOptions o = Frozen();
-  int saves = 0;
-  o.save_declaration = [&] { ++saves; };
+  testing::FakeCommands commands;
+  o.commands = &commands;
   ASSERT_TRUE(Run("{Alt K}{Alt W}{Esc}", o).ok());
   ASSERT_EQ(term_.launches().size(), 1u);
   EXPECT_EQ(term_.launches()[0].argv, std::vector<std::string>{"calc.exe"});
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(commands.saves, 1);
 }
 
 TEST_F(GridBrowserTest, IdleWatchStopsAndRestartsTheClock) {

@@ -133,6 +133,25 @@ TEST_F(IncomeMonthlyTest, EachColumnWritesItsTwelveFieldsAndTotal) {
   }
 }
 
+// Alt S in the monthly grid of a list did nothing: the grid's calculator was
+// set by nobody. It opens the open declaration's calculator, whose result goes
+// into the month.
+TEST_F(IncomeMonthlyTest, AltSInTheMonthlyGridOpensTheDeclarationsCalculator) {
+  const store::RecNo n = LineWithMonths();
+  FakeCommands commands;
+  commands.calculator_result = Dec("5000.00");
+  state.commands = &commands;
+  auto b = Browse(ColumnOf("I1_4"));
+  term.Feed("{Alt S}{Esc}");
+  ASSERT_TRUE(b->Handle(Key::Alt('U')).ok());
+  state.commands = nullptr;
+  EXPECT_TRUE(term.script_empty());
+  EXPECT_EQ(commands.calculators, 1);
+  const store::Record r = FromDisk(n);
+  EXPECT_EQ(Num(r, "I1_401"), "5000");
+  EXPECT_EQ(Num(r, "I1_4"), "6100");
+}
+
 TEST_F(IncomeMonthlyTest, ColumnWithoutMonthlyValuesOpensNothing) {
   LineWithMonths();
   auto b = Browse(ColumnOf("I1_7"));

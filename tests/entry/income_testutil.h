@@ -89,10 +89,12 @@ class IncomeTest : public EntryTest {
   IncomeTest() {
     DeclareIncomeVars(vars);
     env.vars = &vars;
-    env.recompute = [this]() {
+    commands.recalculate = [this](declaration::RecalcScope scope) {
+      EXPECT_EQ(scope, declaration::RecalcScope::kIncomeLine);
       ++recomputed;
       return RecomputeIncome(vars, income);
     };
+    state.commands = &commands;
     RegisterIncomeProfiles(registry, env);
   }
 
@@ -122,6 +124,7 @@ class IncomeTest : public EntryTest {
   store::WorkArea& people = WorkCopy(3);
   core::VariableMap vars;
   IncomeEnv env;
+  FakeCommands commands;
   int recomputed = 0;
 };
 

@@ -200,9 +200,9 @@ TEST_F(AssetLinesTest, AltUpAddsValuesAndAltJAppendsTheBufferToADescription) {
 
 TEST_F(AssetLinesTest, CalculatorResultReplacesANumberAndIsAppendedToText) {
   Asset(10, 1, "casa", 100);
-  state.hot_keys.calculator = [] {
-    return std::optional<core::Decimal>(core::Decimal::FromScaled(123456, 2));
-  };
+  FakeCommands commands;
+  commands.calculator_result = core::Decimal::FromScaled(123456, 2);
+  state.commands = &commands;
   term.Feed("{Right}{Right}{Alt S}{Left}{Alt S}{Esc}");
   ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
   EXPECT_EQ(Number(assets, 1, "I7_4"), "1234.56");

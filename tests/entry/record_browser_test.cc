@@ -277,19 +277,33 @@ TEST_F(NotesTest, AltMAndAltCCopyACellIntoTheAppendRow) {
   EXPECT_EQ(Live(notes, "NOTAS"), (std::vector<std::string>{"copiar", "copiar"}));
 }
 
-TEST_F(NotesTest, HotKeysReachTheirHooks) {
+// The same for a list's cell: the window's Alt W ran before the typed note was
+// written. It runs after the write, once.
+TEST_F(NotesTest, BoundCommandTypedInACellRunsAfterTheWrite) {
   Note("um");
-  int saves = 0, clocks = 0, ends = 0;
-  state.hot_keys.save_declaration = [&] { ++saves; };
-  state.hot_keys.toggle_use_clock = [&] { ++clocks; };
-  state.hot_keys.end_declaration = [&] { ++ends; };
+  std::vector<std::vector<std::string>> seen;
+  (void)tk.BindKey(Key::Alt('W'), [&] { seen.push_back(Live(notes, "NOTAS")); });
+  term.Feed("dois{Alt W}{Esc}");
+  ASSERT_TRUE(EDITA(ec, registry, 11, 2).ok());
+  (void)tk.BindKey(Key::Alt('W'), nullptr);
+  const std::vector<std::string> stored = Live(notes, "NOTAS");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(stored, std::vector<std::string>{"um"});
+  EXPECT_EQ(seen[0], stored);
+}
+
+TEST_F(NotesTest, HotKeysReachTheDeclarationsCommands) {
+  Note("um");
+  FakeCommands commands;
+  state.commands = &commands;
   term.Feed("{Alt W}{Alt H}{Alt K}{Alt T}");
   Result<Key> k = EDITA(ec, registry, 11, 2);
   ASSERT_TRUE(k.ok());
+  // Alt T leaves the list with the key; the screen loop ends the declaration.
   EXPECT_EQ(*k, Key::Alt('T'));
-  EXPECT_EQ(saves, 1);
-  EXPECT_EQ(clocks, 1);
-  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(commands.saves, 1);
+  EXPECT_EQ(commands.clocks, 1);
+  EXPECT_EQ(commands.leaves, 0);
   ASSERT_EQ(term.launches().size(), 1u);
   EXPECT_EQ(term.launches()[0].argv, std::vector<std::string>{"calc.exe"});
 }

@@ -32,6 +32,39 @@ namespace dodu::entry::testing {
 
 inline constexpr char kCpf[] = "12345678909";
 
+// The open declaration's commands as a test sees them: each call counted, the
+// calculator answering `calculator_result`, a recalculation running
+// `recalculate` when set.
+class FakeCommands : public DeclarationCommands {
+ public:
+  void Save() override { ++saves; }
+  bool Leave() override {
+    ++leaves;
+    return true;
+  }
+  std::optional<core::Decimal> Calculator(const screen::CalculatorTarget*) override {
+    ++calculators;
+    return calculator_result;
+  }
+  void OutsideCalculator() override { ++outside_calculators; }
+  void ToggleClock() override { ++clocks; }
+  Status Recalculate(declaration::RecalcScope scope) override {
+    scopes.push_back(scope);
+    return recalculate ? recalculate(scope) : Status::Ok();
+  }
+  bool MoveTo(int code) override {
+    moves.push_back(code);
+    return true;
+  }
+  void MoveOn() override { ++moved_on; }
+
+  int saves = 0, leaves = 0, calculators = 0, outside_calculators = 0, clocks = 0, moved_on = 0;
+  std::optional<core::Decimal> calculator_result;
+  std::function<Status(declaration::RecalcScope)> recalculate;
+  std::vector<declaration::RecalcScope> scopes;
+  std::vector<int> moves;
+};
+
 class EntryTest : public ::testing::Test {
  protected:
   EntryTest() : ctx(env, sink, wait), ec{tk, ctx, areas, state} {

@@ -179,5 +179,58 @@ TEST(GainDeletionTest, ClearsTheDatesTheGainHeld) {
   EXPECT_EQ(DeleteQuestion(3), Message{"Deseja mesmo eliminar esse Ganho de Capital 03?"});
 }
 
+// The register's summary a save writes: months with tax still to pay, and
+// operations without any told from none at all (-1).
+TEST(GainTotalsTest, RegisterSummaryCountsTheMonthsWithTaxToPay) {
+  auto sale = [](const char* sold, const char* cost, const char* taxed) {
+    Gain g;
+    g.tipo_bem = kRealEstate;
+    g.val_ali = Dec(sold);
+    g.cus_atual = Dec(cost);
+    g.val_tribu = Dec(taxed);
+    return g;
+  };
+  auto variable = [](int row, const char* day_trade, int month, const char* tax) {
+    Gain g;
+    g.tipo_bem = kVariableIncome;
+    g.rvar_nro = row;
+    g.day_trade = day_trade;
+    g.months[month - 1].rec_mes = Dec(tax);
+    return g;
+  };
+  Gain march = sale("500000", "200000", "208800");
+  march.months[2].imp_dev = Dec("31320");
+  march.months[2].imp_pag = Dec("1320");
+  Gain paid = sale("100000", "50000", "50000");
+  paid.months[4].imp_dev = Dec("7500");
+  paid.months[4].imp_pag = Dec("7500");
+  struct Case {
+    const char* what;
+    std::vector<Gain> rows;
+    RegisterSummary expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {0, Decimal(), 0, Decimal()}},
+      {"a month with tax still to pay", {march}, {1, Dec("30000"), 0, Decimal()}},
+      {"a second gain's month paid in full", {march, paid}, {1, Dec("30000"), 0, Decimal()}},
+      {"only a month paid in full", {paid}, {-1, Decimal(), 0, Decimal()}},
+      {"a sale at a loss", {sale("100", "200", "0")}, {-1, Decimal(), 0, Decimal()}},
+      {"variable income of row 25 less row 26",
+       {variable(25, "", 1, "900"), variable(26, "", 1, "100"), variable(25, "", 2, "50")},
+       {0, Decimal(), 2, Dec("850")}},
+      {"rows of the schedule and day trade left out",
+       {variable(24, "", 1, "900"), variable(25, "1", 1, "900")}, {0, Decimal(), 0, Decimal()}},
+      {"variable income taken back to nothing",
+       {variable(25, "", 1, "100"), variable(26, "", 1, "100")}, {0, Decimal(), -1, Decimal()}},
+  };
+  for (const Case& c : cases) {
+    const RegisterSummary r = RegisterSummaryOf(c.rows);
+    EXPECT_EQ(r.gain_months, c.expected.gain_months) << c.what;
+    EXPECT_EQ(r.gain_due, c.expected.gain_due) << c.what;
+    EXPECT_EQ(r.variable_months, c.expected.variable_months) << c.what;
+    EXPECT_EQ(r.variable_due, c.expected.variable_due) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace dodu::gains

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "gains/gain_chain.h"
+#include "gains/statement_figures.h"
 #include "handover/document_writer.h"
 #include "handover/gain_fixtures.h"
+#include "handover/internal/gains.h"
 
 namespace dodu::handover {
 namespace {
@@ -103,6 +106,55 @@ TEST(GainsSectionTest, GoldenSections) {
     ExpectXmllintAcceptsGcap(c.name, run.document);
     EXPECT_EQ(run.statements, c.statements);
   }
+}
+
+// The gains report prints the figures gains::StatementFiguresOf works out
+// from the stored gain. For every sale of the golden declarations, stored as
+// the gain computation leaves it (CALC_LUCRO, as the gain screen saves it),
+// the report's figures are the computation's: what is printed and what is
+// stored agree.
+TEST(GainsSectionTest, TheReportsFiguresAreTheComputations) {
+  int sales = 0;
+  for (const GainCase& c : kGainCases) {
+    const Fixture f = c.make();
+    const bool abroad = f.vars.map.Has("EXTERIOR") && f.vars.map.Text("EXTERIOR") == "S";
+    for (const Row& row : f.in.Of(Schedule::kGains)) {
+      gains::Gain g = internal::GainOfRow(row);
+      if (g.tipo_bem == gains::kVariableIncome || g.IsEarlierSale()) continue;
+      std::vector<gains::CostRow> costs;
+      for (const Row& cost : f.in.Of(Schedule::kGainCosts)) {
+        if (internal::CostOfRow(cost).bem_nro == g.bem_nro) {
+          costs.push_back(internal::CostOfRow(cost));
+        }
+      }
+      SCOPED_TRACE(std::string(c.name) + ", gain " + std::to_string(g.bem_nro));
+      ++sales;
+      gains::DeclarationFacts facts;
+      facts.exterior = abroad;
+      const gains::ChainResult chain = gains::CALC_LUCRO(g, costs, facts);
+      const gains::StatementFigures report =
+          gains::StatementFiguresOf(g, costs, g.natuoper.rfind("Permuta", 0) == 0, abroad);
+      if (g.tipo_bem == gains::kRealEstate) {
+        EXPECT_EQ(report.r4, chain.r4);
+        EXPECT_EQ(report.reducao, g.reducao);
+      }
+      if (g.tipo_bem == gains::kRealEstate || (g.tipo_bem == gains::kMovable && !g.IsAbroad()) ||
+          g.tipo_bem == gains::kParticipation) {
+        EXPECT_EQ(report.r1, chain.r1);
+      }
+      // An exempt property's statement still shows the gain before its
+      // exemption in the band section; the computation stores no taxable gain.
+      if (!report.exempt_property) {
+        EXPECT_EQ(report.gan_triv, g.gan_triv);
+      }
+      EXPECT_EQ(report.val_imposv, g.val_imposv);
+      EXPECT_EQ(report.val_naotri, g.val_naotri);
+      if (!g.IsInstalment()) {
+        EXPECT_EQ(report.val_tribu, g.val_tribu);
+      }
+    }
+  }
+  EXPECT_GE(sales, 10);
 }
 
 // Values worked by hand beside the fixtures.

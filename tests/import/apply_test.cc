@@ -148,6 +148,27 @@ TEST_F(ApplyTest, DeclarationOpenAtAnotherStationIsRefused) {
   EXPECT_TRUE(Snapshot() == before);
 }
 
+// Another station's import rebuilds the register's indexes as it ends, having
+// the register exclusively for a moment: reading whether the taxpayer is
+// registered failed this file at once ("held exclusively by another station")
+// where every other open of the import waits its turn.
+TEST_F(ApplyTest, ReadingTheRegisterWaitsForAStationThatHasItForAMoment) {
+  ASSERT_TRUE(Import(Declaration(2020, {})).ok());
+  areas.CloseAll();
+  const std::string path =
+      "/data/" + store::TableFileName(*store::FindTable(kRegisterTable), ctx.names()) + ".DBF";
+  auto other = store::Table::Open(env, path, store::Sharing::kExclusive);
+  ASSERT_TRUE(other.ok()) << other.status().ToString();
+  wait.on_poll = [&](int poll) {
+    if (poll == 3) other->reset();
+    return false;
+  };
+  Result<Existing> e = ReadExisting(ctx, areas, kCpf, nullptr);
+  ASSERT_TRUE(e.ok()) << e.status().ToString();
+  EXPECT_TRUE(e->registered);
+  EXPECT_GE(wait.polls, 3);
+}
+
 // A register record missing from the register's CPF order under an intact
 // stamp: the import did not find the taxpayer and added a second register
 // record for the CPF. In a register too large for every seek to check its

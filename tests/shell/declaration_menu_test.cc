@@ -46,6 +46,25 @@ TEST_F(DeclarationMenuTest, MenuChoiceWhileAScreenRunsMovesThere) {
   EXPECT_EQ(shown_, (std::vector<ScreenPos>{{1, 11}, {3, 32}, {3, 31}}));
 }
 
+// A screen left past its last field asks the window to move on, which goes
+// where Tab goes (the screens made a PgDn up for it).
+TEST_F(DeclarationMenuTest, ScreenLeftPastItsLastFieldMovesOnAsTabDoes) {
+  AddTaxpayer();
+  Open();
+  RecordAllScreens();
+  for (int tela : {3, 7}) {
+    screens_.RegisterScreen(tela, [this, tela](ScreenContext& ctx) {
+      shown_.push_back({tela, ctx.state.pos.code});
+      if (tk_.WaitKey() != screen::Key::Char('m')) return screen::Key::Esc();
+      ctx.control.MoveOn();
+      return screen::Key();
+    });
+  }
+  auto r = Run("{F3}m{Esc}{F7}m{Esc}{Alt T}");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(shown_, (std::vector<ScreenPos>{{3, 31}, {3, 32}, {7, 71}, {10, 72}}));
+}
+
 TEST_F(DeclarationMenuTest, PlaceholderWindowLeavesWithEsc) {
   AddTaxpayer();
   Open();

@@ -22,6 +22,7 @@
 #include "screen/virtual_terminal.h"
 #include "shell/declaration_menu.h"
 #include "shell/declaration_screen.h"
+#include "declaration/recalculate.h"
 #include "declaration/session.h"
 #include "shell/station.h"
 #include "store/opener.h"
@@ -55,16 +56,36 @@ class MenuHooks : public declaration::DeclarationHooks {
   }
 };
 
-// The control of a screen run on its own: no hot keys, no commands. Mudatel
-// answers `moves` (true: the key leaves the screen, as a move to another one).
+// The control of a screen run on its own: no hot keys; a move to another
+// screen or the leaving answers `moves` (true: the screen ends for it); the
+// recalculations run on `session` when one is set, and nothing else does.
 class ScreenAloneControl : public DeclarationControl {
  public:
   explicit ScreenAloneControl(bool moves = false) : moves_(moves) {}
   std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key) override { return moves_; }
-  void Quetel(int, bool) override {}
+  void Save() override {}
+  bool Leave() override {
+    ++leaves;
+    return moves_;
+  }
+  std::optional<core::Decimal> Calculator(const screen::CalculatorTarget*) override {
+    return std::nullopt;
+  }
+  void OutsideCalculator() override {}
+  void ToggleClock() override {}
+  Status Recalculate(declaration::RecalcScope scope) override {
+    return session != nullptr ? declaration::Recalculate(*session, scope) : Status::Ok();
+  }
+  bool MoveTo(int code) override {
+    moves.push_back(code);
+    return moves_;
+  }
+  void MoveOn() override { ++moved_on; }
   Status Mudatel1() override { return Status::Ok(); }
+
+  declaration::DeclarationSession* session = nullptr;
+  int leaves = 0, moved_on = 0;
+  std::vector<int> moves;  // the option codes asked for
 
  private:
   bool moves_;

@@ -12,19 +12,6 @@
 namespace dodu::shell::testing {
 namespace {
 
-class NoControl : public DeclarationControl {
- public:
-  std::vector<screen::HotKey> FormHotKeys() override { return {}; }
-  bool Run(DeclarationCommand) override { return false; }
-  bool Mudatel(screen::Key key) override {
-    keys.push_back(key);
-    return false;
-  }
-  void Quetel(int, bool) override {}
-  Status Mudatel1() override { return Status::Ok(); }
-  std::vector<screen::Key> keys;
-};
-
 class IncomeScreenShellTest : public DeclarationMenuTest {
  protected:
   IncomeScreenShellTest() { RegisterIncomeScreens(screens_, profiles_, entry_); }
@@ -32,6 +19,8 @@ class IncomeScreenShellTest : public DeclarationMenuTest {
   screen::Key Show(int tela, int code, const std::string& keys) {
     vt_.Feed(keys);
     state_.pos = {tela, code};
+    control_.session = session_.get();
+    entry_state_.commands = &control_;
     ScreenContext c{station_, *session_, state_, control_};
     const ScreenRoutine* routine = screens_.FindScreen(tela);
     EXPECT_NE(routine, nullptr);
@@ -42,7 +31,7 @@ class IncomeScreenShellTest : public DeclarationMenuTest {
   entry::EntryContext entry_{tk_, station_.ctx, station_.areas, entry_state_};
   entry::ProfileRegistry profiles_;
   DeclarationState state_;
-  NoControl control_;
+  ScreenAloneControl control_;
 };
 
 TEST_F(IncomeScreenShellTest, LineTypedOnScreenOneIsSavedWithTheFigures) {

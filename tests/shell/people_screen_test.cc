@@ -24,6 +24,8 @@ class PeopleScreenTest : public DeclarationMenuTest {
     vt_.Feed(keys);
     DeclarationState state;
     state.pos = {4, code};
+    control_.session = session_.get();
+    entry_state_.commands = &control_;
     ScreenContext c{station_, *session_, state, control_};
     const ScreenRoutine* routine = screens_.FindScreen(4);
     EXPECT_NE(routine, nullptr);

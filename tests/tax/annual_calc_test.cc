@@ -4,6 +4,7 @@
 
 #include "tax/testutil.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,43 @@ TEST(AnnualCalcTest, SimplifiedDiscountIsCapped) {
   EXPECT_EQ(L(v, "I13_21"), "12460.23"_dec);
   EXPECT_EQ(L(v, "I13_26"), "12460.23"_dec);
   EXPECT_EQ(L(v, "I13_36"), "12460.23"_dec);
+}
+
+// A total past the range of the numbers ends the calculation naming the
+// figure it was computing (the batch stopped at a bare "Decimal out of range").
+TEST(AnnualCalcTest, ATotalPastTheRangeNamesItsFigure) {
+  const Decimal largest = "999999999.99"_dec;  // the widest field, N(12,2)
+  struct Case {
+    const char* what;
+    std::function<void(Rows&)> rows;
+    CalcHooks hooks;
+    std::string figure;
+  };
+  CalcHooks cash;
+  cash.cash_balance = [&](core::Variables&) {
+    (void)(Decimal::FromInt(90000000000) * largest);
+  };
+  const std::vector<Case> cases = {
+      {"income lines", [&](Rows& r) { for (int i = 0; i < 100; ++i) Salary(r, largest); }, {},
+       "rendimentos (I13_01 a I13_34)"},
+      {"medical payments",
+       [&](Rows& r) {
+         for (int i = 0; i < 100; ++i) r.Payment({{"I6_3", 10}, {"I6_4", largest}});
+       },
+       {}, "pagamentos (I13_13 a I13_16)"},
+      {"a hook's own total", [](Rows&) {}, cash, "SALDO (saldo de caixa)"},
+  };
+  for (const Case& c : cases) {
+    core::VariableMap v = DeclarationVariables();
+    Rows rows;
+    c.rows(rows);
+    try {
+      Whole(v, rows, 0, c.hooks);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const FigureOutOfRange& e) {
+      EXPECT_EQ(e.figure(), c.figure) << c.what;
+    }
+  }
 }
 
 // Income 50,000.00 with 12,000.00 of deductions: simplified base 40,000.00

@@ -189,5 +189,20 @@ TEST(CarneTest, FillModeAndGridNames) {
   EXPECT_EQ(CarneFieldName(1, 2), "I2_102");
 }
 
+// The register's carnê-leão summary: every person's months with a corrected
+// tax above 0, counted and summed; other kinds and the year row do not count.
+TEST(CarneTest, SummaryCountsEveryPersonsMonthsWithTax) {
+  CarneRow titular, dependant;
+  titular.at(kCorrected, 1) = Dec("100.50");
+  titular.at(kCorrected, 2) = Dec("-5");
+  titular.at(kCorrected, kYearRow) = Dec("95.50");
+  titular.at(kDue, 3) = Dec("70");
+  dependant.at(kCorrected, 12) = Dec("20");
+  const CarneSummary s = CarneSummaryOf({titular, dependant});
+  EXPECT_EQ(s.months, 2);
+  EXPECT_EQ(s.due, Dec("120.50"));
+  EXPECT_EQ(CarneSummaryOf({}).months, 0);
+}
+
 }  // namespace
 }  // namespace dodu::tax

@@ -74,8 +74,9 @@ class Turn {
 };
 
 // Why a taxpayer could not go on, as a line of the run: a table another
-// station holds is named in Portuguese only, as the screens name it.
-std::string OperatorReason(const Status& s);
+// station holds is named in Portuguese only, as the screens name it. With
+// `cp850` the status's own message is in code page 850 and is turned to UTF-8.
+std::string OperatorReason(const Status& s, bool cp850 = false);
 
 // `given` (as typed, perhaps relative) made whole from the current folder, in
 // the case the folder has on disk when it exists.

@@ -81,6 +81,11 @@ std::string NatureCode(const Sale& s, StatementKind kind);
 
 // The attribute names a property's instalment list and its items carry; the
 // movable asset's list carries the same start tag.
+// The names of a statement's `apuracao`, in order (`apuracaoFinal` carries
+// the same): a property's, and a movable asset's (a property's without the
+// reductions, the exchange's cost and Results 2 to 5).
+const std::vector<std::string_view>& PropertyAssessmentNames();
+const std::vector<std::string_view>& MovableAssessmentNames();
 const std::vector<std::string_view>& InstalmentListNames();
 const std::vector<std::string_view>& ItemPercentNames();    // percentualGanho .. (21)
 const std::vector<std::string_view>& ItemReductionNames();  // valorReducao... (18)
