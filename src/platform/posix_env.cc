@@ -84,6 +84,33 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::strin
   return out;
 }
 
+// The argument and environment vectors posix_spawnp takes, pointing into
+// `argv` and into the environment kept here.
+struct SpawnVectors {
+  SpawnVectors(const std::vector<std::string>& argv,
+               const std::vector<std::pair<std::string, std::string>>& extra_env)
+      : env_store(ChildEnvironment(extra_env)) {
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& kv : env_store) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> env_store;
+  std::vector<char*> args, envp;
+};
+
+// Standard error into `options.stderr_path` and the program's folder, where
+// the options name them; posix_spawn's error number, 0 when done.
+int AddStderrAndFolder(posix_spawn_file_actions_t& actions, const SpawnOptions& options) {
+  int rc = 0;
+  if (!options.stderr_path.empty())
+    rc = posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!options.cwd.empty() && rc == 0)
+    rc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  return rc;
+}
+
 Result<SpawnResult> WaitFor(int pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -439,26 +466,15 @@ class PosixEnv final : public Env, public EnvExtensions {
     if (!options.stdout_path.empty() && arc == 0)
       arc = posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!options.stderr_path.empty() && arc == 0)
-      arc = posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!options.cwd.empty() && arc == 0)
-      arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    if (arc == 0) arc = AddStderrAndFolder(actions, options);
     if (arc != 0) return ErrnoStatus("executar", argv[0], arc);
 
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
-    std::vector<char*> envp;
-    for (auto& kv : env_store) envp.push_back(kv.data());
-    envp.push_back(nullptr);
+    SpawnVectors v(argv, options.extra_env);
 
     pid_t pid = 0;
     // glibc reports a failed exec (program missing, not executable) and a failed
     // file action (cwd or redirection) here, as the error of posix_spawnp itself.
-    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    int rc = ::posix_spawnp(&pid, v.args[0], &actions, nullptr, v.args.data(), v.envp.data());
     if (rc != 0) return ErrnoStatus("executar", argv[0], rc);
     SpawnResult result;
     result.pid = pid;
@@ -496,20 +512,10 @@ class PosixEnv final : public Env, public EnvExtensions {
     posix_spawn_file_actions_init(&actions);
     int arc = posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
     if (arc == 0) arc = posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    if (!options.stderr_path.empty() && arc == 0)
-      arc = posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!options.cwd.empty() && arc == 0)
-      arc = posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> env_store = ChildEnvironment(options.extra_env);
-    std::vector<char*> envp;
-    for (auto& kv : env_store) envp.push_back(kv.data());
-    envp.push_back(nullptr);
+    if (arc == 0) arc = AddStderrAndFolder(actions, options);
+    SpawnVectors v(argv, options.extra_env);
     pid_t pid = 0;
-    if (arc == 0) arc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    if (arc == 0) arc = ::posix_spawnp(&pid, v.args[0], &actions, nullptr, v.args.data(), v.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(to_child[0]);
     ::close(from_child[1]);

@@ -19,6 +19,8 @@
 
 #include "platform/env.h"
 #include "shell/demo_install.h"
+#include "store/catalogue.h"
+#include "store/table.h"
 #include "test_paths.h"
 #include "tmux_session.h"
 
@@ -114,6 +116,28 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     }
     Keys("End Enter");
     ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  }
+
+  // The demo taxpayer's live records of declaration table `number` in `demo`.
+  std::vector<store::Record> DemoTaxpayerRows(platform::Env& env, const std::string& demo,
+                                              int number) {
+    std::vector<store::Record> out;
+    const store::TableDef* def = store::FindTable(number);
+    if (def == nullptr) return out;
+    const std::string path =
+        demo + "/" + store::TableFileName(*def, store::NameContext{}) + ".DBF";
+    auto table = store::Table::Open(env, path, store::Sharing::kShared);
+    if (!table.ok()) {
+      ADD_FAILURE() << table.status().ToString();
+      return out;
+    }
+    for (uint32_t i = 1; i <= (*table)->record_count(); ++i) {
+      auto r = (*table)->Read(store::RecNo{i});
+      if (!r.ok() || r->deleted()) continue;
+      if (r->GetTrimmed("CPF").value_or("") != kDemoTaxpayerCpf) continue;
+      out.push_back(*r);
+    }
+    return out;
   }
 
   // Impressão › "Imprime os itens selecionados".

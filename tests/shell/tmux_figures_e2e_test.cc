@@ -64,23 +64,7 @@ class TmuxFiguresTest : public testing::TmuxDemoTest {
 
   // The demo taxpayer's live rows of declaration table `number` in `demo`.
   std::vector<store::Record> StoredRows(const std::string& demo, int number) {
-    std::vector<store::Record> out;
-    const store::TableDef* def = store::FindTable(number);
-    if (def == nullptr) return out;
-    const std::string path =
-        demo + "/" + store::TableFileName(*def, store::NameContext{}) + ".DBF";
-    auto table = store::Table::Open(*env_, path, store::Sharing::kShared);
-    if (!table.ok()) {
-      ADD_FAILURE() << table.status().ToString();
-      return out;
-    }
-    for (uint32_t i = 1; i <= (*table)->record_count(); ++i) {
-      auto r = (*table)->Read(store::RecNo{i});
-      if (!r.ok() || r->deleted()) continue;
-      if (r->GetTrimmed("CPF").value_or("") != kDemoTaxpayerCpf) continue;
-      out.push_back(*r);
-    }
-    return out;
+    return DemoTaxpayerRows(*env_, demo, number);
   }
 
   // The line of `text` that holds `label` ("" when none).
