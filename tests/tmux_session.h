@@ -5,6 +5,7 @@
 #ifndef DODU_TESTS_TMUX_SESSION_H_
 #define DODU_TESTS_TMUX_SESSION_H_
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -184,10 +185,16 @@ class TmuxProgramTest : public ::testing::Test {
   bool WaitUntilRead() const { return tmux_.WaitUntilRead(wait_seconds_); }
   void Keys(const std::string& keys) { tmux_.Keys(keys); }
   void Escape() { tmux_.Escape(); }
-  // Alt T, the question answered "S": the program leaves with status 0.
+  // Alt T, the question answered "S": the program leaves with status 0. On a
+  // loaded machine the key may reach the program while it is still closing the
+  // box before it, which drops it: it is typed again while no question shows.
   void Leave() {
-    Keys("M-t");
-    ASSERT_TRUE(WaitFor("Confirma saída do programa?")) << Capture();
+    bool asked = false;
+    for (int i = 0; i < 3 && !asked; ++i) {
+      Keys("M-t");
+      asked = WaitFor("Confirma saída do programa?", std::max(1, wait_seconds_ / 3));
+    }
+    ASSERT_TRUE(asked) << Capture();
     Keys("S");
     ASSERT_TRUE(WaitFor("EXIT=0")) << Capture();
   }
