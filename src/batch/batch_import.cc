@@ -105,7 +105,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
     by_folder[folder].insert(name);
     place[platform::JoinPath(folder, name)] = i;
   }
-  st.areas.Close(9);
+  st.areas.Close(store::kRegisterArea);
   if (Status s = import::CRIA_BASE(st.ctx, st.areas); !s.ok()) {
     err << "dodu2020: " << s.ToString() << '\n';
     return 1;

@@ -125,7 +125,8 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
   std::vector<tax::SelicRow> out;
   store::WorkArea* area = areas.Get(store::kSelicArea);
   if (area == nullptr) {
-    if (!store::ABERTURA(ctx, areas, store::kSelicArea).ok()) return out;  // no register: no rates
+    if (!store::ABERTURA(ctx, areas, store::kSelicArea.number()).ok())
+      return out;  // no register: no rates
     area = areas.Get(store::kSelicArea);
     if (area == nullptr) return out;
   }

@@ -42,7 +42,7 @@ Status ComputationHooks::BUSCA_CONJU(DeclarationSession& s) {
   SpouseFetchContext fc{s.ctx(), s.areas(), s.ctx().sink, station_.prompts};
   SpouseFetchOptions options;
   options.write_spouse_register = options_.write_spouse_register;
-  const int area = s.areas().current();
+  const store::WorkAreaId area = s.areas().current();
   Result<SpouseFetch> r = InfoConju(fc, s.vars(), options);
   s.areas().Select(area);
   if (!r.ok()) s.ctx().sink.Box(1, std::vector<std::string>{r.status().ToString()}, "");

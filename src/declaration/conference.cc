@@ -109,7 +109,7 @@ Status WriteIntoWorkCopy(store::WorkArea& area, const std::string& cpf,
 // replaced in place. Nothing else of the table is read or written.
 Status WriteIntoSharedTable(store::OpenerContext& ctx, store::WorkAreas& areas,
                             const std::string& cpf, const std::vector<WarningLine>& lines) {
-  const int selected = areas.current();
+  const store::WorkAreaId selected = areas.current();
   const bool was_open = areas.Get(store::kWarningsArea) != nullptr;
   if (was_open) areas.Close(store::kWarningsArea);
   Status s = store::ABERTURA(ctx, areas, 11, true);
@@ -170,12 +170,12 @@ void TakeSpouseCpf(DeclarationSession& session, housekeeping::CheckInput& in) {
 }  // namespace
 
 Result<WarningCodes> ReadWarningCodes(store::OpenerContext& ctx, store::WorkAreas& areas) {
-  const int selected = areas.current();
-  const bool was_open = areas.Get(54) != nullptr;
+  const store::WorkAreaId selected = areas.current();
+  const bool was_open = areas.Get(store::kErrorListArea) != nullptr;
   if (!was_open) DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, 54));
   WarningCodes codes;
   Status s = Status::Ok();
-  if (store::WorkArea* area = areas.Get(54)) {
+  if (store::WorkArea* area = areas.Get(store::kErrorListArea)) {
     Result<std::vector<store::Record>> live = LiveRecords(area->table());
     if (live.ok()) {
       for (const store::Record& r : *live) {
@@ -188,7 +188,7 @@ Result<WarningCodes> ReadWarningCodes(store::OpenerContext& ctx, store::WorkArea
     } else {
       s = live.status();
     }
-    if (!was_open) areas.Close(54);
+    if (!was_open) areas.Close(store::kErrorListArea);
   }
   areas.Select(selected);
   if (!s.ok()) return s;

@@ -34,7 +34,7 @@ class DeclarationLoader {
       // Nothing half-loaded stays open; the work copies stay on disk.
       store::FECHA_PROV(s_.areas_);
       s_.areas_.Close(store::kRecoveryDeclarationArea);
-      s_.areas_.Close(1);
+      s_.areas_.Close(store::kDeclarationArea);
       if (req_.menu_option != 63) s_.areas_.Close(store::kRegisterArea);
       s_.open_ = false;
     }
@@ -117,9 +117,10 @@ class DeclarationLoader {
     return std::optional<Record>(r);
   }
 
-  Status FirstRecord(int area, std::optional<Record>& out) {
+  Status FirstRecord(store::WorkAreaId area, std::optional<Record>& out) {
     WorkArea* w = s_.areas_.Get(area);
-    if (w == nullptr) return Status::NotFound("area " + std::to_string(area) + " is not open");
+    if (w == nullptr)
+      return Status::NotFound("area " + std::to_string(area.number()) + " is not open");
     w->hide_deleted = true;
     DODU_RETURN_IF_ERROR(w->Top());
     if (w->eof()) return Status::Ok();
@@ -131,10 +132,11 @@ class DeclarationLoader {
   Status ReadRegisterAndDeclaration(std::optional<Record>& declaration) {
     store::OpenerContext& ctx = s_.ctx_;
     if (recovery()) {
-      DODU_RETURN_IF_ERROR(internal::OpenWorkCopyPlain(ctx, s_.areas_, 9, 29));
+      DODU_RETURN_IF_ERROR(
+          internal::OpenWorkCopyPlain(ctx, s_.areas_, 9, store::kRegisterCopyArea));
       std::optional<Record> reg;
-      DODU_RETURN_IF_ERROR(FirstRecord(29, reg));
-      s_.areas_.Close(29);
+      DODU_RETURN_IF_ERROR(FirstRecord(store::kRegisterCopyArea, reg));
+      s_.areas_.Close(store::kRegisterCopyArea);
       if (!reg) return Status::NotFound(internal::WorkCopyPath(ctx, 9) + ": empty");
       // A later load of another taxpayer on this terminal has overwritten the
       // work copies: they are no recovery of this one.
@@ -154,8 +156,9 @@ class DeclarationLoader {
       if (req_.menu_option != 63) s_.areas_.Close(store::kRegisterArea);
     }
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
-        ctx, s_.areas_, 1, 1, internal::WaitKind::kLoad, s_.settings_.save_ask_after_ms));
-    WorkArea* t01 = s_.areas_.Get(1);
+        ctx, s_.areas_, 1, store::kDeclarationArea, internal::WaitKind::kLoad,
+        s_.settings_.save_ask_after_ms));
+    WorkArea* t01 = s_.areas_.Get(store::kDeclarationArea);
     DODU_ASSIGN_OR_RETURN(bool found, t01->Seek(req_.cpf));
     if (found) {
       DODU_ASSIGN_OR_RETURN(Record r, t01->Current());
@@ -186,7 +189,7 @@ class DeclarationLoader {
       s_.areas_.Close(store::kRegisterArea);
     } else {
       // Area 21 belongs to the work copy of table 01 by now.
-      const int area = n == 21 ? 41 : n;
+      const store::WorkAreaId area = store::DeclarationTableArea(n);
       DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
           ctx, s_.areas_, n, area, internal::WaitKind::kLoad, s_.settings_.save_ask_after_ms));
       Result<std::vector<Record>> got = internal::TaxpayerRecords(*s_.areas_.Get(area), req_.cpf);
@@ -268,29 +271,31 @@ class DeclarationLoader {
       if (declaration)
         DODU_RETURN_IF_ERROR(s.vars_.Load(DeclarationSource::kDeclaration, *declaration));
     }
-    s.areas_.Close(recovery() ? store::kRecoveryDeclarationArea : 1);
+    s.areas_.Close(recovery() ? store::kRecoveryDeclarationArea : store::kDeclarationArea);
 
     for (int n : internal::WorkCopyTables()) {
       if (!recovery()) DODU_RETURN_IF_ERROR(CopyTable(n));
       DODU_RETURN_IF_ERROR(internal::OpenWorkCopyArea(ctx, s.areas_, n, !recovery()));
-      DODU_RETURN_IF_ERROR(s.areas_.Get(n + 20)->Top());
+      DODU_RETURN_IF_ERROR(s.areas_.Get(store::WorkCopyArea(n))->Top());
       s.display_.ProgressAdd(3);
     }
 
     std::optional<Record> monthly;
-    DODU_RETURN_IF_ERROR(FirstRecord(32, monthly));
+    DODU_RETURN_IF_ERROR(FirstRecord(store::kCarneArea, monthly));
     if (monthly) DODU_RETURN_IF_ERROR(s.vars_.Load(DeclarationSource::kMonthly, *monthly));
     FillMonthlyGrid();
 
     if (req_.menu_option < 61 && Trimmed(s.vars_.Text("I9_4")) == "S") {
       DODU_RETURN_IF_ERROR(s.hooks_.BUSCA_CONJU(s));
     }
-    for (int area : {24, 22, 27}) DODU_RETURN_IF_ERROR(s.areas_.Get(area)->Top());
+    for (store::WorkAreaId area : {store::kAssetsArea, store::kIncomeArea, store::kGainsArea}) {
+      DODU_RETURN_IF_ERROR(s.areas_.Get(area)->Top());
+    }
     if (s.vars_.Has("DAY_TRADE")) s.vars_.SetText("DAY_TRADE", "1");
     DODU_RETURN_IF_ERROR(s.hooks_.CALC_GRV(s));
     DODU_RETURN_IF_ERROR(s.hooks_.SOMA_NTRIB(s, 0));
     DODU_RETURN_IF_ERROR(s.hooks_.BALANCO(s));
-    s.areas_.Select(35);
+    s.areas_.Select(store::kRuralArea);
 
     if (Trimmed(s.vars_.Text("TEMRURAL")) == "S") {
       DODU_RETURN_IF_ERROR(s.PRENCHEAAR(s.catvatual_));
@@ -310,7 +315,7 @@ class DeclarationLoader {
       if (!fresh()) DODU_RETURN_IF_ERROR(MarkRegister());
       s.vars_.SetText("NUSUAT", ctx.terminal);
     }
-    s.areas_.Select(35);
+    s.areas_.Select(store::kRuralArea);
     s.open_ = true;
     return Status::Ok();
   }

@@ -54,8 +54,8 @@ void SetIfThere(core::VariableMap& vars, const char* name, core::Value v) {
 
 // Opens declaration table `table` of `folder` in `area`, waiting while another
 // terminal holds it.
-Status OpenWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int table, int area,
-                   bool exclusive, const PrintLoadOptions& options) {
+Status OpenWaiting(store::OpenerContext& ctx, store::WorkAreas& areas, int table,
+                   store::WorkAreaId area, bool exclusive, const PrintLoadOptions& options) {
   const int64_t start = ctx.env.clock().MonotonicMillis();
   // Marked as waiting from the first refusal: a batch import holding the
   // table lets it go after the declaration it is writing.
@@ -188,7 +188,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
   if (whom == print::Whom::kAllFolders) {
     bool opened = false;
     if (areas.Get(store::kFolderListArea) == nullptr) {
-      DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kFolderListArea));
+      DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kFolderListArea.number()));
       opened = true;
     }
     WorkArea* list = areas.Get(store::kFolderListArea);

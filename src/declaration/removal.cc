@@ -49,8 +49,9 @@ std::string Punctuated(const std::string& cpf) {
 
 // The register in area 9, opened shared when it is not.
 Result<store::WorkArea*> RegisterArea(store::OpenerContext& ctx, store::WorkAreas& areas) {
-  if (areas.Get(kRegister) == nullptr) DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
-  store::WorkArea* reg = areas.Get(kRegister);
+  if (areas.Get(store::kRegisterArea) == nullptr)
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
+  store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("register of " + ctx.data_folder);
   return reg;
 }
@@ -129,7 +130,7 @@ class HeldTables {
  public:
   HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas) : ctx_(ctx), areas_(areas) {}
   ~HeldTables() {
-    for (int a : opened_) areas_.Close(a);
+    for (int n : opened_) areas_.Close(store::WorkAreaId::HeldAlone(n));
   }
   HeldTables(const HeldTables&) = delete;
   HeldTables& operator=(const HeldTables&) = delete;
@@ -140,7 +141,7 @@ class HeldTables {
   // is found by a probe before any open, so that the operator is told once.
   Result<std::optional<std::string>> Open(const std::vector<int>& numbers) {
     for (int n = 1; n <= 21; ++n) {
-      if (n != kRegister) areas_.Close(n);
+      if (n != kRegister) areas_.Close(store::WorkAreaId::OfTable(n));
     }
     struct Found {
       int number;
@@ -162,7 +163,7 @@ class HeldTables {
       const store::TableDef* def = store::FindTable(f.number);
       const std::string base = store::TableFileName(*def, ctx_.names());
       store::OpenRequest req;
-      req.area = store::kRemovalFirstArea + f.number;
+      req.area = store::WorkAreaId::HeldAlone(f.number);
       req.number = f.number;
       req.file = f.file;
       req.exclusive = true;
@@ -178,15 +179,15 @@ class HeldTables {
         if (st.IsLocked()) return std::optional<std::string>(base + ".DBF");
         return st;
       }
-      opened_.push_back(req.area);
+      opened_.push_back(f.number);
     }
     return std::optional<std::string>();
   }
 
   // The open area of table `number`, nullptr when it is not held.
   store::WorkArea* Area(int number) {
-    for (int a : opened_) {
-      if (a == store::kRemovalFirstArea + number) return areas_.Get(a);
+    for (int n : opened_) {
+      if (n == number) return areas_.Get(store::WorkAreaId::HeldAlone(n));
     }
     return nullptr;
   }
@@ -196,9 +197,8 @@ class HeldTables {
   // answers how many.
   Result<int> Collect(const std::set<std::string>& cpfs, bool deleted, Images& change) {
     int changed = 0;
-    for (int a : opened_) {
-      const int number = a - store::kRemovalFirstArea;
-      store::Table& t = areas_.Get(a)->table();
+    for (int number : opened_) {
+      store::Table& t = areas_.Get(store::WorkAreaId::HeldAlone(number))->table();
       DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
       for (uint32_t n = 1; n <= count; ++n) {
         DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
@@ -212,13 +212,13 @@ class HeldTables {
 
  private:
   void CloseAll() {
-    for (int a : opened_) areas_.Close(a);
+    for (int n : opened_) areas_.Close(store::WorkAreaId::HeldAlone(n));
     opened_.clear();
   }
 
   store::OpenerContext& ctx_;
   store::WorkAreas& areas_;
-  std::vector<int> opened_;
+  std::vector<int> opened_;  // the numbers of the tables held
 };
 
 // The register's file lock for the time its records are written.
@@ -256,9 +256,9 @@ Result<std::vector<std::pair<store::RecNo, store::Record>>> RegisterRecords(stor
 // The register is reopened with its three orders and left on its first
 // record in CPF order.
 Status ReopenRegister(store::OpenerContext& ctx, store::WorkAreas& areas) {
-  areas.Close(kRegister);
+  areas.Close(store::kRegisterArea);
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
-  store::WorkArea* reg = areas.Get(kRegister);
+  store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::Ok();
   DODU_RETURN_IF_ERROR(reg->SetOrder(1));
   return reg->Top();
@@ -283,7 +283,7 @@ void TellRefusal(Prompts& prompts, const RemovalReport& report) {
 // tables: a log completed after a deletion would bring records back.
 Status CompleteInterrupted(store::OpenerContext& ctx, store::WorkAreas& areas) {
   for (int n = 1; n <= 21; ++n) {
-    if (n != kRegister) areas.Close(n);
+    if (n != kRegister) areas.Close(store::WorkAreaId::OfTable(n));
   }
   store::WorkAreas own;
   Status st = import::RecoverInterruptedImports(ctx, own).status();
@@ -539,7 +539,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
   // every station at the main menu keeps open.
   if (report.duplicates > 0) {
     const std::string reg_path = reg->table().path();
-    areas.Close(kRegister);
+    areas.Close(store::kRegisterArea);
     store::WaitRule rule{5000, true, ""};
     Status alone = store::WaitWhileLocked(ctx, rule, [&]() -> Status {
       Result<store::TableUse> use = store::ProbeTableUse(ctx.env, reg_path);
@@ -547,8 +547,8 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
       return *use == store::TableUse::kFree ? Status::Ok() : Status::Locked(reg_path);
     }, reg_path);
     if (alone.ok() && store::ABERTURA(ctx, areas, kRegister, true).ok() &&
-        areas.Get(kRegister) != nullptr) {
-      report.packed = areas.Get(kRegister)->table().Pack().ok();
+        areas.Get(store::kRegisterArea) != nullptr) {
+      report.packed = areas.Get(store::kRegisterArea)->table().Pack().ok();
     }
   }
   DODU_RETURN_IF_ERROR(ReopenRegister(ctx, areas));

@@ -12,7 +12,7 @@
 //
 // Locking. A run first closes the station's areas 1..21 but the register and
 // opens every table it will touch alone (exclusive, with its catalogue
-// indexes, in area kRemovalFirstArea + n). When any of them is held by another
+// indexes, in area WorkAreaId::HeldAlone(n)). When any of them is held by another
 // station nothing at all is marked: a run cut short halfway would leave a
 // taxpayer's tables partly deleted beside a live register record, which no
 // recovery (it starts from deleted register records) could ever mend. The

@@ -83,7 +83,7 @@ class DeclarationSaver {
       if (!reg->eof()) reg_at = reg->recno();
       reg_order = reg->active_order();
     }
-    const int selected = s_.areas_.current();
+    const store::WorkAreaId selected = s_.areas_.current();
 
     report.status = Steps(report);
     if (!final_ && s_.display_open_) s_.display_.SavingWindow(false);
@@ -124,7 +124,7 @@ class DeclarationSaver {
   Status Summaries() {
     DeclarationVars& v = s_.vars_;
     std::vector<tax::CarneRow> carne;
-    if (WorkArea* w = s_.areas_.Get(32)) {
+    if (WorkArea* w = s_.areas_.Get(store::kCarneArea)) {
       DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
       for (const auto& [n, r] : records) {
         tax::CarneRow& row = carne.emplace_back();
@@ -134,7 +134,7 @@ class DeclarationSaver {
       }
     }
     std::vector<gains::Gain> gains;
-    if (WorkArea* w = s_.areas_.Get(27)) {
+    if (WorkArea* w = s_.areas_.Get(store::kGainsArea)) {
       DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
       for (const auto& [n, r] : records) {
         DODU_ASSIGN_OR_RETURN(gains::Gain g, GainOf(r));
@@ -164,7 +164,7 @@ class DeclarationSaver {
     store::OpenerContext& ctx = s_.ctx_;
     DODU_RETURN_IF_ERROR(internal::OpenSharedBriefly(
         ctx, [&](store::OpenerContext& c) { return store::ABERTURA(c, s_.areas_, 73); }));
-    WorkArea* log = s_.areas_.Get(73);
+    WorkArea* log = s_.areas_.Get(store::kUsageLogArea);
     if (log == nullptr) return Status::NotFound("the usage log did not open");
     Status st = store::ADD_REC(ctx, *log, 5);
     if (st.ok()) {
@@ -183,14 +183,14 @@ class DeclarationSaver {
       if (st.ok()) st = log->WriteCurrent(r);
       log->table().UnlockRecord(log->recno());
     }
-    s_.areas_.Close(73);
+    s_.areas_.Close(store::kUsageLogArea);
     return st;
   }
 
   // Step 8: the variables into the work copy of table 01; its replacement
   // carries them to the shared table with the others.
   Status WriteDeclarationCopy() {
-    WorkArea* w = s_.areas_.Get(21);
+    WorkArea* w = s_.areas_.Get(store::kDeclarationCopyArea);
     if (w == nullptr) return Status::Invalid("the work copy of table 01 is not open");
     const RecNo at = w->recno();
     DODU_RETURN_IF_ERROR(w->Top());
@@ -253,15 +253,17 @@ class DeclarationSaver {
   // The shared tables a save has, let go when it ends.
   struct Had {
     store::WorkAreas& areas;
-    std::vector<int> opened;
+    std::vector<store::WorkAreaId> opened;
     WorkArea* locked_register = nullptr;
     ~Had() {
       if (locked_register != nullptr) locked_register->table().UnlockRecord(locked_register->recno());
-      for (int a : opened) areas.Close(a);
+      for (store::WorkAreaId a : opened) areas.Close(a);
     }
   };
 
-  static int AreaOf(int n) { return n == 21 ? store::kSaveScratchArea : n; }
+  static store::WorkAreaId AreaOf(int n) {
+    return n == 21 ? store::kSaveScratchArea : store::WorkAreaId::OfTable(n);
+  }
 
   static std::vector<std::string> BytesOf(const std::vector<Record>& records) {
     std::vector<std::string> out;
@@ -274,12 +276,12 @@ class DeclarationSaver {
   Status PrepareTable(int n, Had& had, import::DeclarationImage& after,
                       import::DeclarationImage& before) {
     store::OpenerContext& ctx = s_.ctx_;
-    WorkArea* w = s_.areas_.Get(n + 20);
+    WorkArea* w = s_.areas_.Get(store::WorkCopyArea(n));
     if (w == nullptr) return Status::Invalid("the work copy of table " + Mm(n) + " is not open");
     const RecNo at = w->recno();
     DODU_RETURN_IF_ERROR(Prepare(n, *w));
-    w = s_.areas_.Get(n + 20);  // a renumbering reopens the copy
-    const int area = AreaOf(n);
+    w = s_.areas_.Get(store::WorkCopyArea(n));  // a renumbering reopens the copy
+    const store::WorkAreaId area = AreaOf(n);
     s_.display_.StatusText("Salvando IMP" + Mm(n));
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
         ctx, s_.areas_, n, area, internal::WaitKind::kSave, s_.settings_.save_ask_after_ms));

@@ -44,7 +44,7 @@ DeclarationSession::~DeclarationSession() = default;
 
 store::WorkArea* DeclarationSession::WorkCopy(int table_number) {
   if (table_number < 1 || table_number > 21 || table_number == 13) return nullptr;
-  return areas_.Get(table_number + 20);
+  return areas_.Get(store::WorkCopyArea(table_number));
 }
 
 int64_t DeclarationSession::VETEMPO() {
@@ -59,9 +59,9 @@ int64_t DeclarationSession::VETEMPO() {
 Result<int64_t> DeclarationSession::VETAMHO() {
   VE_LIM_NEG(vars_);
   int64_t size = 0;
-  for (int a = 21; a <= 41; ++a) {
+  for (int table = 1; table <= 21; ++table) {
     int64_t add = 1;
-    if (WorkArea* w = areas_.Get(a)) {
+    if (WorkArea* w = areas_.Get(store::WorkCopyArea(table))) {
       store::DbfFile& f = w->table().file();
       add += static_cast<int64_t>(f.header().record_length) * f.record_count() +
              f.header().header_length;
@@ -70,9 +70,10 @@ Result<int64_t> DeclarationSession::VETAMHO() {
   }
   vars_.SetNumber("TAM_USO", Decimal::FromInt(size));
   if (screen_ == 7) {
-    const int selected = areas_.current();
-    for (auto [area, source] : {std::pair{21, DeclarationSource::kDeclaration},
-                                std::pair{29, DeclarationSource::kRegister}}) {
+    const store::WorkAreaId selected = areas_.current();
+    for (auto [area, source] :
+         {std::pair{store::kDeclarationCopyArea, DeclarationSource::kDeclaration},
+          std::pair{store::kRegisterCopyArea, DeclarationSource::kRegister}}) {
       WorkArea* w = areas_.Get(area);
       if (w == nullptr || w->eof()) continue;
       DODU_ASSIGN_OR_RETURN(Record r, w->Current());
@@ -153,7 +154,7 @@ std::optional<SaveReport> DeclarationSession::SAL_DEC() {
     return std::nullopt;
   }
   if (settings_.temp_sal >= 98) return std::nullopt;
-  const int selected = areas_.current();
+  const store::WorkAreaId selected = areas_.current();
   std::optional<store::RecNo> record;
   if (WorkArea* w = areas_.Get(selected); w != nullptr && !w->eof()) record = w->recno();
   SaveReport report = SaveAll(SaveMode::kPartial);

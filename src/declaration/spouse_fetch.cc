@@ -79,7 +79,7 @@ Result<bool> OpenAndSeek(SpouseFetchContext& fc, const std::string& folder,
   for (const store::IndexDef& k : def->keys) {
     req.keys.push_back({platform::JoinPath(folder, store::IndexFileName(k, base)), k.expression});
   }
-  const int before = fc.areas.current();
+  const store::WorkAreaId before = fc.areas.current();
   Status st = store::ABREARQ(fc.store, fc.areas, req);
   fc.areas.Select(before);
   if (!st.ok()) return false;  // not available now: the opener has said so

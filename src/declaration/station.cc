@@ -22,9 +22,10 @@ namespace {
 
 // Opens `number` when it is not open; tells whether it did.
 Result<bool> EnsureOpen(store::OpenerContext& ctx, store::WorkAreas& areas, int number) {
-  if (areas.Get(number) != nullptr) return false;
+  if (areas.Get(store::WorkAreaId::OfTable(number)) != nullptr) return false;
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, number));
-  if (areas.Get(number) == nullptr) return Status::NotFound("table " + std::to_string(number));
+  if (areas.Get(store::WorkAreaId::OfTable(number)) == nullptr)
+    return Status::NotFound("table " + std::to_string(number));
   return true;
 }
 
@@ -33,7 +34,7 @@ Result<bool> EnsureOpen(store::OpenerContext& ctx, store::WorkAreas& areas, int 
 Status StationTables::Open() {
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx_, areas_, 43));
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx_, areas_, 42));
-  store::WorkArea* config = areas_.Get(42);
+  store::WorkArea* config = areas_.Get(store::kSettingsArea);
   if (config == nullptr) return Status::NotFound("CONFIG");
   DODU_ASSIGN_OR_RETURN(bool found, SeekTerminal(*config, ctx_.terminal));
   if (!found) return Status::NotFound("CONFIG: no record of terminal " + ctx_.terminal);
@@ -41,38 +42,38 @@ Status StationTables::Open() {
 }
 
 void StationTables::Close() {
-  areas_.Close(42);
-  areas_.Close(43);
+  areas_.Close(store::kSettingsArea);
+  areas_.Close(store::kDefaultsArea);
 }
 
 Status StationTables::WriteConfig(const FieldValues& fields) {
   DODU_ASSIGN_OR_RETURN(bool opened, EnsureOpen(ctx_, areas_, 42));
-  store::WorkArea& config = *areas_.Get(42);
+  store::WorkArea& config = *areas_.Get(store::kSettingsArea);
   Status st = [&]() -> Status {
     DODU_ASSIGN_OR_RETURN(bool found, SeekTerminal(config, ctx_.terminal));
     if (!found) return Status::NotFound("CONFIG: no record of terminal " + ctx_.terminal);
     return WriteCurrentFields(ctx_, config, fields, 5);
   }();
-  if (opened) areas_.Close(42);
+  if (opened) areas_.Close(store::kSettingsArea);
   return st;
 }
 
 Status StationTables::WriteDefine(const FieldValues& fields) {
   DODU_ASSIGN_OR_RETURN(bool opened, EnsureOpen(ctx_, areas_, 43));
-  store::WorkArea& define = *areas_.Get(43);
+  store::WorkArea& define = *areas_.Get(store::kDefaultsArea);
   Status st = [&]() -> Status {
     DODU_RETURN_IF_ERROR(define.Top());
     if (define.eof()) return Status::NotFound("DEFINE is empty");
     return WriteCurrentFields(ctx_, define, fields, 5);
   }();
-  if (opened) areas_.Close(43);
+  if (opened) areas_.Close(store::kDefaultsArea);
   return st;
 }
 
 bool StationTables::StatusCodeExists(int code) {
   Result<bool> opened = EnsureOpen(ctx_, areas_, 66);
   if (!opened.ok()) return false;
-  store::WorkArea& status = *areas_.Get(66);
+  store::WorkArea& status = *areas_.Get(store::kStatusArea);
   bool found = false;
   if (status.Top().ok()) {
     while (!status.eof() && !found) {
@@ -83,7 +84,7 @@ bool StationTables::StatusCodeExists(int code) {
       if (!status.Skip(1).ok()) break;
     }
   }
-  if (*opened) areas_.Close(66);
+  if (*opened) areas_.Close(store::kStatusArea);
   return found;
 }
 

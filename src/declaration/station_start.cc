@@ -46,7 +46,7 @@ std::string QualUsur(StationContext& st, StartFrontEnd& front, const std::string
 // The installation defaults, with the due-date refresh.
 Status ReadDefine(StationContext& st) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 43));
-  store::WorkArea* define = st.areas.Get(43);
+  store::WorkArea* define = st.areas.Get(store::kDefaultsArea);
   if (define == nullptr) return Status::NotFound("DEFINE not opened");
   DODU_RETURN_IF_ERROR(define->Top());
   if (define->eof()) DODU_RETURN_IF_ERROR(AppendFields(st.ctx, *define, DefineDefaults(), 5));
@@ -58,7 +58,7 @@ Status ReadDefine(StationContext& st) {
     ApplyFields(record, DueDateRefresh());
   }
   st.installation = ReadInstallationSettings(record);
-  st.areas.Close(43);
+  st.areas.Close(store::kDefaultsArea);
   return Status::Ok();
 }
 
@@ -78,7 +78,7 @@ Status CheckDataFolder(StationContext& st) {
   }
   st.settings.rotadoano = inst;
   st.ctx.data_folder = st.ctx.installation_folder;
-  if (store::WorkArea* config = st.areas.Get(42)) {
+  if (store::WorkArea* config = st.areas.Get(store::kSettingsArea)) {
     // Refused lock: not stored, the run goes on.
     if (SeekTerminal(*config, st.ctx.terminal).value_or(false)) {
       (void)WriteCurrentFields(st.ctx, *config, {CharField("ROTADOANO", inst)}, 5);
@@ -110,7 +110,7 @@ std::string WorkFolder(StationContext& st, std::optional<std::string>& warning) 
 
 // The data folder must be in the terminal's folder list.
 Status RegisterDataFolder(StationContext& st) {
-  store::WorkArea* list = st.areas.Get(50);
+  store::WorkArea* list = st.areas.Get(store::kFolderListArea);
   if (list == nullptr) return Status::NotFound("folder list not open");
   const std::string name = store::FolderListName(st.ctx, st.ctx.data_folder);
   DODU_RETURN_IF_ERROR(list->Top());
@@ -249,7 +249,7 @@ UpgradeCheck DefaultUpgradeCheck() {
 
 Result<FieldValues> ReadTerminalRecord(StationContext& st, int number, const FieldValues& defaults) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, number));
-  store::WorkArea* area = st.areas.Get(number);
+  store::WorkArea* area = st.areas.Get(store::WorkAreaId::OfTable(number));
   if (area == nullptr) return Status::NotFound("table " + std::to_string(number) + " not opened");
   DODU_ASSIGN_OR_RETURN(bool found, SeekTerminal(*area, st.ctx.terminal));
   if (!found) {
@@ -261,7 +261,7 @@ Result<FieldValues> ReadTerminalRecord(StationContext& st, int number, const Fie
 
 Result<FieldValues> ReadColourRecord(StationContext& st) {
   Result<FieldValues> r = ReadTerminalRecord(st, 56, ColourDefaults(st.ctx.terminal));
-  st.areas.Close(56);
+  st.areas.Close(store::kColoursArea);
   return r;
 }
 
@@ -387,7 +387,7 @@ Status StartStation(StationContext& st, const StartOptions& opt, StartFrontEnd& 
   // The printer.
   Result<FieldValues> printer =
       ReadTerminalRecord(st, 57, NewPrinterRecord(st.ctx.terminal, opt.default_printer));
-  st.areas.Close(57);
+  st.areas.Close(store::kPrintersArea);
   if (printer.ok()) st.printer = *printer;  // without it the printer name stays blank
   front.PrinterRead();
 

@@ -92,8 +92,8 @@ QuietContext::QuietContext(OpenerContext& base)
   ctx_.show_messages = base.show_messages;
 }
 
-Status OpenDeclarationTable(OpenerContext& ctx, WorkAreas& areas, int table_number, int area,
-                            bool exclusive) {
+Status OpenDeclarationTable(OpenerContext& ctx, WorkAreas& areas, int table_number,
+                            store::WorkAreaId area, bool exclusive) {
   const store::TableDef* def = store::FindTable(table_number);
   if (def == nullptr)
     return Status::Invalid("no declaration table " + std::to_string(table_number));
@@ -132,8 +132,8 @@ Status OpenRegister(OpenerContext& ctx, WorkAreas& areas) {
       DeclarationTablePath(ctx, 9));
 }
 
-Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int table_number, int area,
-                                   WaitKind kind, int ask_after_ms) {
+Status OpenDeclarationTableWaiting(OpenerContext& ctx, WorkAreas& areas, int table_number,
+                                   store::WorkAreaId area, WaitKind kind, int ask_after_ms) {
   auto attempt = [&] { return OpenDeclarationTable(ctx, areas, table_number, area, true); };
   const std::string path = DeclarationTablePath(ctx, table_number);
   if (kind == WaitKind::kSave) {
@@ -171,7 +171,7 @@ Status WriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
                      const std::vector<Record>& records) {
   const store::TableDef* w = store::FindWorkCopy(table_number);
   if (w == nullptr) return Status::Invalid("no work copy of table " + std::to_string(table_number));
-  areas.Close(w->number);
+  areas.Close(store::WorkAreaId::OfTable(w->number));
   const std::string path = WorkCopyPath(ctx, table_number);
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, path));
   DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
@@ -209,18 +209,18 @@ Status RewriteWorkCopy(OpenerContext& ctx, WorkAreas& areas, int table_number,
     }
     DODU_RETURN_IF_ERROR(t->file().Sync());
   }
-  areas.Close(w->number);
+  areas.Close(store::WorkAreaId::OfTable(w->number));
   DODU_RETURN_IF_ERROR(ctx.env.Rename(temp, path));
   (void)RemoveIfThere(ctx.env, store::LockFilePath(temp));
   DODU_RETURN_IF_ERROR(OpenWorkCopyArea(ctx, areas, table_number));
-  return areas.Get(w->number)->Top();
+  return areas.Get(store::WorkAreaId::OfTable(w->number))->Top();
 }
 
 Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number,
                         bool index_fresh) {
   const store::TableDef* w = store::FindWorkCopy(table_number);
   if (w == nullptr) return Status::Invalid("no work copy of table " + std::to_string(table_number));
-  areas.Close(w->number);
+  areas.Close(store::WorkAreaId::OfTable(w->number));
   const std::string path = WorkCopyPath(ctx, table_number);
   if (!platform::ResolveExisting(ctx.env, path).ok())
     return Status::NotFound(path + ": no work copy");
@@ -228,7 +228,7 @@ Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number,
   // but for the one WriteWorkCopy has just built.
   if (!index_fresh) DODU_RETURN_IF_ERROR(RemoveIfThere(ctx.env, IndexPathOfWorkCopy(ctx, table_number)));
   store::OpenRequest req;
-  req.area = w->number;
+  req.area = store::WorkAreaId::OfTable(w->number);
   req.table = w;
   req.file = path;
   req.exclusive = true;
@@ -236,7 +236,8 @@ Status OpenWorkCopyArea(OpenerContext& ctx, WorkAreas& areas, int table_number,
   return store::RET_FECHAJAN(ctx, store::ABREARQ(ctx, areas, req));
 }
 
-Status OpenWorkCopyPlain(OpenerContext& ctx, WorkAreas& areas, int table_number, int area) {
+Status OpenWorkCopyPlain(OpenerContext& ctx, WorkAreas& areas, int table_number,
+                         store::WorkAreaId area) {
   const store::TableDef* w = store::FindWorkCopy(table_number);
   if (w == nullptr) return Status::Invalid("no work copy of table " + std::to_string(table_number));
   areas.Close(area);

@@ -86,13 +86,15 @@ Status DeleteUnderLock(EntryContext& ec, store::WorkArea& area, store::RecNo n) 
 }
 
 Status DeleteAssetBelongings(EntryContext& ec, const AssetBelongings& b) {
-  const std::pair<int, const std::vector<store::RecNo>*> parts[] = {
-      {store::kCostItemsArea, &b.cost_items}, {store::kGainsArea, &b.gains}, {store::kHeirSharesArea, &b.shares}};
+  const std::pair<store::WorkAreaId, const std::vector<store::RecNo>*> parts[] = {
+      {store::kCostItemsArea, &b.cost_items},
+      {store::kGainsArea, &b.gains},
+      {store::kHeirSharesArea, &b.shares}};
   for (const auto& [number, rows] : parts) {
     if (rows->empty()) continue;
     store::WorkArea* area = ec.areas.Get(number);
-    if (area == nullptr) return Status::NotFound("work area " + std::to_string(number));
-    const int was = ec.areas.current();
+    if (area == nullptr) return Status::NotFound("work area " + std::to_string(number.number()));
+    const store::WorkAreaId was = ec.areas.current();
     for (store::RecNo n : *rows) {
       Status st = DeleteUnderLock(ec, *area, n);
       if (!st.ok()) {

@@ -239,15 +239,16 @@ Status RememberBank(EntryContext& ec, const store::Record& asset) {
   const std::string digits = typed.ok() ? core::TiraPonto(*typed) : "";
   Result<std::string> name = asset.GetTrimmed("REG_AVI");
   if (digits.size() != 14 || !name.ok() || name->empty()) return Status::Ok();
-  const int before = ec.areas.current();
+  const store::WorkAreaId before = ec.areas.current();
   bool opened = false;
-  if (ec.areas.Get(77) == nullptr) {
+  if (ec.areas.Get(store::kBanksArea) == nullptr) {
     Status st = store::ABERTURA(ec.store, ec.areas, 77);
     ec.areas.Select(before);
-    if (!st.ok() || ec.areas.Get(77) == nullptr) return Status::Ok();  // no list to keep
+    if (!st.ok() || ec.areas.Get(store::kBanksArea) == nullptr)
+      return Status::Ok();  // no list to keep
     opened = true;
   }
-  store::WorkArea& list = *ec.areas.Get(77);
+  store::WorkArea& list = *ec.areas.Get(store::kBanksArea);
   Status st = [&]() -> Status {
     DODU_ASSIGN_OR_RETURN(uint32_t count, list.table().RefreshCount());
     for (uint32_t i = 1; i <= count; ++i) {
@@ -270,7 +271,7 @@ Status RememberBank(EntryContext& ec, const store::Record& asset) {
     list.table().UnlockRecord(n);
     return w;
   }();
-  if (opened) ec.areas.Close(77);
+  if (opened) ec.areas.Close(store::kBanksArea);
   ec.areas.Select(before);
   return st;
 }

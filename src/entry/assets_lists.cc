@@ -86,10 +86,11 @@ std::optional<store::Record> AssetOfProperty(EntryContext& ec, int64_t property)
 // Opens table `n` for a while when it is not open; closes it again at the end.
 class OpenFor {
  public:
-  OpenFor(EntryContext& ec, int n) : ec_(ec), n_(n), before_(ec.areas.current()) {
-    if (ec.areas.Get(n) == nullptr) {
+  OpenFor(EntryContext& ec, int n)
+      : ec_(ec), n_(store::WorkAreaId::OfTable(n)), before_(ec.areas.current()) {
+    if (ec.areas.Get(n_) == nullptr) {
       Status st = store::ABERTURA(ec.store, ec.areas, n);
-      opened_ = st.ok() && ec.areas.Get(n) != nullptr;
+      opened_ = st.ok() && ec.areas.Get(n_) != nullptr;
     }
     ec.areas.Select(before_);
   }
@@ -101,7 +102,7 @@ class OpenFor {
 
  private:
   EntryContext& ec_;
-  int n_, before_;
+  store::WorkAreaId n_, before_;
   bool opened_ = false;
 };
 
@@ -284,7 +285,7 @@ Result<Profile> BuildInstalments(EntryContext& ec) {
 
 Result<Profile> BuildDescriptions(const std::shared_ptr<AssetsRuntime>& rt) {
   Profile p;
-  p.area = kDescriptionsTable;
+  p.area = store::kAssetTextsArea;
   p.frame = 6;
   p.rect = {5, 4, 20, 75};
   p.title = core::Cp850("Ctrl Enter escolhe a descrição");
@@ -306,7 +307,7 @@ Result<Profile> BuildDescriptions(const std::shared_ptr<AssetsRuntime>& rt) {
 
 Result<screen::Key> RunNested(AssetsRuntime& rt, RecordBrowser& outer, int number, int option) {
   EntryContext& ec = outer.ec();
-  const int was = ec.areas.current();
+  const store::WorkAreaId was = ec.areas.current();
   Result<screen::Key> k = Status::NotFound("no registry");
   if (number == 27) {
     // The instalments show in date order: the list starts ordered on its

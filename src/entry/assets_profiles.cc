@@ -332,15 +332,16 @@ Result<std::vector<PeopleRow>> ReadPeople(EntryContext& ec) {
 Result<std::optional<store::Record>> FindReferenceRow(EntryContext& ec, int table,
                                                       std::string_view field,
                                                       std::string_view code) {
-  const int before = ec.areas.current();
+  const store::WorkAreaId before = ec.areas.current();
+  const store::WorkAreaId area = store::WorkAreaId::OfTable(table);
   bool opened = false;
-  if (ec.areas.Get(table) == nullptr) {
+  if (ec.areas.Get(area) == nullptr) {
     Status st = store::ABERTURA(ec.store, ec.areas, table);
     ec.areas.Select(before);
-    if (!st.ok() || ec.areas.Get(table) == nullptr) return std::optional<store::Record>();
+    if (!st.ok() || ec.areas.Get(area) == nullptr) return std::optional<store::Record>();
     opened = true;
   }
-  store::Table& t = ec.areas.Get(table)->table();
+  store::Table& t = ec.areas.Get(area)->table();
   std::optional<store::Record> found;
   Status st = [&]() -> Status {
     DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
@@ -363,7 +364,7 @@ Result<std::optional<store::Record>> FindReferenceRow(EntryContext& ec, int tabl
     }
     return Status::Ok();
   }();
-  if (opened) ec.areas.Close(table);
+  if (opened) ec.areas.Close(area);
   DODU_RETURN_IF_ERROR(st);
   return found;
 }

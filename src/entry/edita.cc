@@ -8,8 +8,8 @@ namespace dodu::entry {
 
 Status CommitAll(store::WorkAreas& areas) {
   Status first;
-  for (int n : areas.OpenNumbers()) {
-    store::WorkArea* a = areas.Get(n);
+  for (store::WorkAreaId open : areas.OpenAreas()) {
+    store::WorkArea* a = areas.Get(open);
     if (a == nullptr) continue;
     if (a->table().read_only()) continue;
     Status st = a->table().file().Sync();
@@ -19,10 +19,12 @@ Status CommitAll(store::WorkAreas& areas) {
 }
 
 Result<screen::Key> MOSTRA(EntryContext& ec, Profile& profile, BrowseRect rect, int frame,
-                           int area) {
-  const int number = area != 0 ? area : (profile.area != 0 ? profile.area : ec.areas.current());
+                           store::WorkAreaId area) {
+  const store::WorkAreaId number =
+      area.named() ? area : (profile.area.named() ? profile.area : ec.areas.current());
   store::WorkArea* wa = ec.areas.Get(number);
-  if (wa == nullptr) return Status::NotFound("work area " + std::to_string(number) + " is empty");
+  if (wa == nullptr)
+    return Status::NotFound("work area " + std::to_string(number.number()) + " is empty");
   ec.areas.Select(number);
   if (profile.hooks.before_show && !profile.hooks.before_show(ec)) return screen::Key();
   screen::Toolkit& tk = ec.tk;
@@ -53,9 +55,10 @@ Result<screen::Key> MOSTRA(EntryContext& ec, Profile& profile, BrowseRect rect, 
 Result<screen::Key> EDITA(EntryContext& ec, const ProfileRegistry& registry, int number,
                           int option) {
   DODU_ASSIGN_OR_RETURN(Profile profile, registry.Build(ec, number, option));
-  const int area = profile.area != 0 ? profile.area : ec.areas.current();
+  const store::WorkAreaId area = profile.area.named() ? profile.area : ec.areas.current();
   store::WorkArea* wa = ec.areas.Get(area);
-  if (wa == nullptr) return Status::NotFound("work area " + std::to_string(area) + " is empty");
+  if (wa == nullptr)
+    return Status::NotFound("work area " + std::to_string(area.number()) + " is empty");
   wa->hide_deleted = true;
   ec.state.LASTECLA = screen::Key();
   ec.state.OPC = number;

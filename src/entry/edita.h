@@ -27,11 +27,11 @@ Result<screen::Key> EDITA(EntryContext& ec, const ProfileRegistry& registry, int
 // MOSTRA(top, left, bottom, right, frame, area): runs the record browser on
 // `profile` inside the rectangle. frame 1 or 2 opens the general browse window
 // (window 2), 6 the lookup window (window 6), 0 draws inside what is on the
-// screen; 1 and 6 close it again at the end, 2 leaves it. `area` 0 keeps the
-// profile's (or the current) area. A profile with fewer columns than N_CAM is
+// screen; 1 and 6 close it again at the end, 2 leaves it. `area` not named keeps
+// the profile's (or the current) area. A profile with fewer columns than N_CAM is
 // not shown (an empty key). At the end every open table is committed to disk.
 Result<screen::Key> MOSTRA(EntryContext& ec, Profile& profile, BrowseRect rect, int frame,
-                           int area = 0);
+                           store::WorkAreaId area = {});
 
 // Syncs every table open in the work areas.
 Status CommitAll(store::WorkAreas& areas);

@@ -17,7 +17,6 @@ using screen::FormField;
 using screen::VariableStore;
 
 constexpr char kPhonePicture[] = "@R #9999-9999";
-constexpr int kDependantsCopy = 23;
 
 FormField Field(int row, int col, const char* name, std::string picture = "") {
   FormField f;
@@ -154,7 +153,7 @@ class OfficeScreen {
       LookupTarget probe;
       probe.field = "NROBEN2";
       std::optional<LookupConfig> cfg = FindLookup(probe);
-      if (!cfg || ec_.areas.Get(kDependantsCopy) == nullptr) return;
+      if (!cfg || ec_.areas.Get(store::kPeopleArea) == nullptr) return;
       LookupList list;
       list.area = cfg->area;
       list.rect = cfg->rect;

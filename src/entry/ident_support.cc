@@ -75,17 +75,18 @@ std::string RecordText(const store::Record& r, const char* field) {
 
 Result<std::optional<store::Record>> FindReference(
     EntryContext& ec, int table, const std::function<bool(const store::Record&)>& match) {
-  const int before = ec.areas.current();
+  const store::WorkAreaId before = ec.areas.current();
+  const store::WorkAreaId id = store::WorkAreaId::OfTable(table);
   bool opened = false;
-  if (ec.areas.Get(table) == nullptr) {
+  if (ec.areas.Get(id) == nullptr) {
     Status st = store::ABERTURA(ec.store, ec.areas, table);
     ec.areas.Select(before);
-    if (!st.ok() || ec.areas.Get(table) == nullptr) {
+    if (!st.ok() || ec.areas.Get(id) == nullptr) {
       return Status::NotFound("reference table " + std::to_string(table) + " is not installed");
     }
     opened = true;
   }
-  store::WorkArea& area = *ec.areas.Get(table);
+  store::WorkArea& area = *ec.areas.Get(id);
   std::optional<store::Record> hit;
   Status failure = Status::Ok();
   Result<uint32_t> count = area.table().RefreshCount();
@@ -98,7 +99,7 @@ Result<std::optional<store::Record>> FindReference(
     }
     if (!r->deleted() && match(*r)) hit = std::move(*r);
   }
-  if (opened) ec.areas.Close(table);
+  if (opened) ec.areas.Close(id);
   ec.areas.Select(before);
   DODU_RETURN_IF_ERROR(failure);
   return hit;

@@ -32,9 +32,9 @@ std::string Trimmed(const store::Record& r, std::string_view field) {
 Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::string_view id) {
   const std::string wanted = Key(name);
   if (wanted.empty()) return false;
-  const bool was_open = ec.areas.Get(kPayersList) != nullptr;
+  const bool was_open = ec.areas.Get(store::kPayersArea) != nullptr;
   if (!was_open) DODU_RETURN_IF_ERROR(store::ABERTURA(ec.store, ec.areas, kPayersList));
-  store::WorkArea* area = ec.areas.Get(kPayersList);
+  store::WorkArea* area = ec.areas.Get(store::kPayersArea);
   if (area == nullptr) return false;
   Result<bool> added = [&]() -> Result<bool> {
     DODU_ASSIGN_OR_RETURN(uint32_t count, area->table().RefreshCount());
@@ -54,7 +54,7 @@ Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::strin
     DODU_RETURN_IF_ERROR(st);
     return true;
   }();
-  if (!was_open) ec.areas.Close(kPayersList);
+  if (!was_open) ec.areas.Close(store::kPayersArea);
   return added;
 }
 

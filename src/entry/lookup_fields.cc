@@ -14,9 +14,6 @@ using screen::EditValue;
 using Values = std::vector<std::pair<std::string, EditValue>>;
 
 namespace {
-constexpr int kIncomeCopy = 22;
-constexpr int kPaymentsCopy = 26;
-constexpr int kRuralIdentificationCopy = 36;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -193,10 +190,12 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
     return Apply(t, *cfg, LookupPick{ec_.areas.Get(store::kRegisterArea)->recno(), std::move(line)});
   }
 
-  const int before = ec_.areas.current();
-  int area = cfg->area;
+  const store::WorkAreaId before = ec_.areas.current();
+  store::WorkAreaId area = cfg->area;
   // Municipalities: the list of the other installation when the caller opened it.
-  if (cfg->table == 64 && ec_.areas.Get(94) != nullptr) area = 94;
+  if (cfg->table == 64 && ec_.areas.Get(store::kOtherMunicipalitiesArea) != nullptr) {
+    area = store::kOtherMunicipalitiesArea;
+  }
   bool opened = false;
   if (ec_.areas.Get(area) == nullptr) {
     if (!cfg->opened_here) return false;
@@ -407,7 +406,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     return true;
   }
   if (f == "AUXPAG") {
-    store::WorkArea* pay = ec_.areas.Get(kPaymentsCopy);
+    store::WorkArea* pay = ec_.areas.Get(store::kPaymentsArea);
     if (pay == nullptr) return Status::NotFound("the payments work copy is not open");
     DODU_ASSIGN_OR_RETURN(store::RecNo n, AppendLine(ec_, *pay,
                                                      {{"I6_1", ValueOf(r, "NOME")},
@@ -417,7 +416,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     return true;
   }
   if (f == "AUXFON") {
-    store::WorkArea* income = ec_.areas.Get(kIncomeCopy);
+    store::WorkArea* income = ec_.areas.Get(store::kIncomeArea);
     if (income == nullptr) return Status::NotFound("the income work copy is not open");
     Values v = IncomeOwner(ec_, t);
     v.push_back({"I1_2", ValueOf(r, "NOME")});
@@ -443,7 +442,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
       const EditValue code = ValueOf(r, "CODCID");
       DODU_RETURN_IF_ERROR(var("DISTR_IMR", name));
       DODU_RETURN_IF_ERROR(var("CODM_IMR", code));
-      if (store::WorkArea* id = ec_.areas.Get(kRuralIdentificationCopy);
+      if (store::WorkArea* id = ec_.areas.Get(store::kRuralPropertiesArea);
           id != nullptr && !id->eof()) {
         DODU_RETURN_IF_ERROR(ChangeRecord(ec_, *id, id->recno(), [&](store::Record& rec) {
           return PutAll(rec, {{"DISTR_IMR", name}, {"CODM_IMR", code}});

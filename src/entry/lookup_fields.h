@@ -70,7 +70,7 @@ struct LookupHooks {
 // table themselves read it).
 struct LookupConfig {
   int table = 0;   // catalogue number of the table shown
-  int area = 0;    // the work area it is in
+  store::WorkAreaId area;  // the work area it is in
   int order = -1;  // the order set before showing; -1 keeps the area's
   BrowseRect rect = kLookupRect;
   std::vector<Column> columns;

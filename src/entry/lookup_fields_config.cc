@@ -47,7 +47,7 @@ int NumberOf(const store::Record& r, const char* field) {
 LookupConfig Reference(int table, std::vector<Column> columns, BrowseRect rect = kLookupRect) {
   LookupConfig c;
   c.table = table;
-  c.area = table;
+  c.area = store::WorkAreaId::OfTable(table);
   c.rect = rect;
   c.columns = std::move(columns);
   c.opened_here = true;
@@ -58,7 +58,7 @@ LookupConfig Reference(int table, std::vector<Column> columns, BrowseRect rect =
 LookupConfig WorkCopy(int table, std::vector<Column> columns, BrowseRect rect = kLookupRect) {
   LookupConfig c;
   c.table = table;
-  c.area = table == 21 ? 41 : table + 20;
+  c.area = store::WorkCopyArea(table);
   c.rect = rect;
   c.columns = std::move(columns);
   return c;
@@ -103,7 +103,8 @@ std::optional<LookupConfig> FindLookup(const LookupTarget& t) {
   const bool line = t.line != nullptr;
   if (In(f, {"CPF", "NOMECONTR", "CPF1", "CPF2", "DIRCONJU", "CPFEMAIL"})) {
     LookupConfig c;
-    c.table = c.area = 9;
+    c.table = 9;
+    c.area = store::kRegisterArea;
     c.register_list = true;
     c.seek_by_typing = true;
     c.rect = t.mode == 1 ? BrowseRect{1, 1, 14, 79} : BrowseRect{3, 1, 16, 78};
@@ -111,7 +112,8 @@ std::optional<LookupConfig> FindLookup(const LookupTarget& t) {
   }
   if (f == "CPFSAC") {
     LookupConfig c;
-    c.table = c.area = 9;
+    c.table = 9;
+    c.area = store::kRegisterArea;
     c.columns = {Col("Nome do Contribuinte", "substr(NOMECONTR,1,30)"), Col("CPF", "CPF", kCpfMask),
                  Col("Cobrar", "VALOREC", kMoneyMask)};
     c.seek_by_typing = true;

@@ -151,10 +151,11 @@ Result<int> SeekRow(RecordBrowser& b, std::string_view key) {
 Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
   if (list_open) return std::optional<LookupPick>();
   OpenGuard guard;
-  const int before = ec.areas.current();
-  const int number = list.area != 0 ? list.area : before;
+  const store::WorkAreaId before = ec.areas.current();
+  const store::WorkAreaId number = list.area.named() ? list.area : before;
   store::WorkArea* wa = ec.areas.Get(number);
-  if (wa == nullptr) return Status::NotFound("work area " + std::to_string(number) + " is empty");
+  if (wa == nullptr)
+    return Status::NotFound("work area " + std::to_string(number.number()) + " is empty");
   const bool hid = wa->hide_deleted;
   const store::RecNo was = wa->eof() ? store::RecNo{0} : wa->recno();
   wa->hide_deleted = true;

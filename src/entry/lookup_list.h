@@ -39,7 +39,7 @@ inline constexpr int kLookupProfile = 99;
 inline constexpr BrowseRect kLookupRect{8, 6, 21, 70};
 
 struct LookupList {
-  int area = 0;  // the work area shown (0: the current one)
+  store::WorkAreaId area;  // the work area shown (none named: the current one)
   BrowseRect rect = kLookupRect;
   // Code page 850; empty takes "F1- Ordena pelo nome Nro F2 - Ordena pelo Número".
   std::string title;

@@ -130,7 +130,7 @@ using PayeePick = std::shared_ptr<std::optional<store::Record>>;
 Status TakeFromPayees(RecordBrowser& b, const ProfileRegistry& registry, const PayeePick& pick) {
   EntryContext& ec = b.ec();
   const int opc = ec.state.OPC;
-  const int area = ec.areas.current();
+  const store::WorkAreaId area = ec.areas.current();
   pick->reset();
   Result<Key> left = EDITA(ec, registry, 30);
   ec.state.OPC = opc;
@@ -281,17 +281,17 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
 }
 
 Result<Profile> BuildPayees(EntryContext& ec, const PayeePick& pick, bool pick_with_ctrl_enter) {
-  if (ec.areas.Get(kPayeesTable) == nullptr) {
-    const int before = ec.areas.current();
+  if (ec.areas.Get(store::kPayeesArea) == nullptr) {
+    const store::WorkAreaId before = ec.areas.current();
     Status st = store::ABERTURA(ec.store, ec.areas, kPayeesTable);
     ec.areas.Select(before);
     DODU_RETURN_IF_ERROR(st);
-    if (ec.areas.Get(kPayeesTable) == nullptr) {
+    if (ec.areas.Get(store::kPayeesArea) == nullptr) {
       return Status::NotFound("the payees list (53) is not available");
     }
   }
   Profile p;
-  p.area = kPayeesTable;
+  p.area = store::kPayeesArea;
   p.rect = {4, 2, 20, 77};
   p.frame = 1;
   p.columns = {Col("Descrição", "NOME", "NOME", "@S40"), Col("CPF/CNPJ", "CGCCPF", "CGCCPF", ""),

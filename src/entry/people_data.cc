@@ -56,7 +56,8 @@ Status DeleteRecord(EntryContext& ec, store::WorkArea& area, store::RecNo n) {
   return st;
 }
 
-Status DeleteAll(EntryContext& ec, int area_number, const std::vector<store::RecNo>& rows) {
+Status DeleteAll(EntryContext& ec, store::WorkAreaId area_number,
+                 const std::vector<store::RecNo>& rows) {
   store::WorkArea* area = ec.areas.Get(area_number);
   if (area == nullptr || rows.empty()) return Status::Ok();
   for (store::RecNo n : rows) DODU_RETURN_IF_ERROR(DeleteRecord(ec, *area, n));
@@ -67,13 +68,13 @@ Status DeleteAll(EntryContext& ec, int area_number, const std::vector<store::Rec
 // closed by the guard) when it was not open. nullptr when it is not there.
 class OpenedTable {
  public:
-  OpenedTable(EntryContext& ec, int table) : ec_(ec), table_(table) {
-    area_ = ec.areas.Get(table);
+  OpenedTable(EntryContext& ec, int table) : ec_(ec), table_(store::WorkAreaId::OfTable(table)) {
+    area_ = ec.areas.Get(table_);
     if (area_ != nullptr) return;
-    const int before = ec.areas.current();
+    const store::WorkAreaId before = ec.areas.current();
     Status st = store::ABERTURA(ec.store, ec.areas, table);
     ec.areas.Select(before);
-    area_ = st.ok() ? ec.areas.Get(table) : nullptr;
+    area_ = st.ok() ? ec.areas.Get(table_) : nullptr;
     opened_ = area_ != nullptr;
   }
   ~OpenedTable() {
@@ -85,7 +86,7 @@ class OpenedTable {
 
  private:
   EntryContext& ec_;
-  int table_;
+  store::WorkAreaId table_;
   store::WorkArea* area_ = nullptr;
   bool opened_ = false;
 };
@@ -117,7 +118,7 @@ int AlimonyIn(const std::vector<tax::Person>& people) {
 Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
   LinkedData l;
   if (cpf.empty()) return l;
-  auto scan = [&](int area_number,
+  auto scan = [&](store::WorkAreaId area_number,
                   const std::function<void(store::RecNo, const store::Record&)>& each) -> Status {
     store::WorkArea* a = ec.areas.Get(area_number);
     if (a == nullptr) return Status::Ok();
@@ -324,7 +325,7 @@ Result<std::optional<int>> LookUpCode(EntryContext& ec, int table, int code) {
     return std::optional<int>(code);
   }
   LookupList list;
-  list.area = table;
+  list.area = store::WorkAreaId::OfTable(table);
   list.rect = {8, 6, 22, 70};
   list.columns = {
       Column{code_field, "", "", "Cod.", "", false},

@@ -93,7 +93,7 @@ struct BrowseRect {
 struct Profile {
   int number = 0;
   int option = 0;
-  int area = 0;       // 0: the current area
+  store::WorkAreaId area;  // none named: the current area
   std::string title;  // of the browse window
   BrowseRect rect;
   int frame = 2;                                     // MOSTRA's frame (0, 1, 2, 6)

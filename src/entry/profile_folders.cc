@@ -10,7 +10,7 @@ namespace {
 
 Result<Profile> BuildFolders(bool own, EntryContext&, int) {
   Profile p;
-  p.area = own ? store::kFolderListArea : 0;
+  p.area = own ? store::kFolderListArea : store::WorkAreaId();
   p.rect = {5, 10, 19, 69};
   p.frame = 1;
   p.columns = {{"DIRETOR", "DIRETOR", "@S56", core::Cp850("Nome dos diretórios"), "", false}};

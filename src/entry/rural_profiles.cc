@@ -237,7 +237,7 @@ void OfferToLedger(RecordBrowser& b, RuralListRules& rules, int situation) {
   store::WorkArea* ledger = ec.areas.Get(store::kRuralLedgerArea);
   if (ledger == nullptr) return;
   const bool receipt = situation == 1 || situation == 3;
-  const int selected = ec.areas.current();
+  const store::WorkAreaId selected = ec.areas.current();
   ec.state.presets.credit_debit = receipt ? "C" : "D";
   Result<store::RecNo> added = ADIC_REG(ec, *ledger, kRuralLedgerProfile);
   if (!added.ok()) {
@@ -530,7 +530,7 @@ Result<bool> EnsureCashAccount(EntryContext& ec) {
     DODU_ASSIGN_OR_RETURN(store::Record r, banks->table().Read(store::RecNo{i}));
     if (!r.deleted() && r.GetTrimmed("ATV_BRASIL").value_or("") == activity) return false;
   }
-  const int selected = ec.areas.current();
+  const store::WorkAreaId selected = ec.areas.current();
   DODU_ASSIGN_OR_RETURN(store::RecNo added, ADIC_REG(ec, *banks, kRuralBanksProfile));
   Status st = ChangeRecord(ec, *banks, added, [](store::Record& r) -> Status {
     DODU_RETURN_IF_ERROR(r.PutNumber("COD_CONTA", Decimal()));

@@ -248,19 +248,19 @@ class PropertyForm {
 
   std::optional<store::Record> ChooseMunicipality(
       const std::function<bool(const store::Record&)>& of_state) {
-    const int before = ec_.areas.current();
+    const store::WorkAreaId before = ec_.areas.current();
     bool opened = false;
-    if (ec_.areas.Get(kMunicipalities) == nullptr) {
+    if (ec_.areas.Get(store::kMunicipalitiesArea) == nullptr) {
       Status st = store::ABERTURA(ec_.store, ec_.areas, kMunicipalities);
       ec_.areas.Select(before);
-      if (!st.ok() || ec_.areas.Get(kMunicipalities) == nullptr) return std::nullopt;
+      if (!st.ok() || ec_.areas.Get(store::kMunicipalitiesArea) == nullptr) return std::nullopt;
       opened = true;
     }
     LookupTarget probe;
     probe.field = "DISTR_IMR";
     std::optional<LookupConfig> cfg = FindLookup(probe);
     LookupList list;
-    list.area = kMunicipalities;
+    list.area = store::kMunicipalitiesArea;
     if (cfg) {
       list.rect = cfg->rect;
       list.columns = cfg->columns;
@@ -269,7 +269,7 @@ class PropertyForm {
     list.seek_by_typing = true;
     list.filter = of_state;
     Result<std::optional<LookupPick>> pick = HBROWSE(ec_, list);
-    if (opened) ec_.areas.Close(kMunicipalities);
+    if (opened) ec_.areas.Close(store::kMunicipalitiesArea);
     ec_.areas.Select(before);
     if (!pick.ok() || !*pick) return std::nullopt;
     return (*pick)->record;

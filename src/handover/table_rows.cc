@@ -57,7 +57,7 @@ Status FillFromWorkAreas(store::WorkAreas& areas, Snapshot& snapshot) {
                      Schedule::kMonthly,
                      Schedule::kRuralResults, Schedule::kRuralProperties, Schedule::kRuralAssets,
                      Schedule::kRuralDebts, Schedule::kHeirShares}) {
-    store::WorkArea* area = areas.Get(static_cast<int>(s) + 20);
+    store::WorkArea* area = areas.Get(store::WorkCopyArea(static_cast<int>(s)));
     if (area == nullptr) {
       snapshot.rows.erase(s);
       continue;

@@ -41,7 +41,7 @@ Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusiv
   if (def == nullptr) return Status::Invalid("no table " + std::to_string(number));
   const std::string base = store::TableFileName(*def, ctx.names());
   store::OpenRequest req;
-  req.area = number;
+  req.area = store::WorkAreaId::OfTable(number);
   req.number = number;
   req.table = def;
   req.file = platform::JoinPath(ctx.data_folder, base + ".DBF");
@@ -59,7 +59,8 @@ Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusiv
   quiet.data_folder = ctx.data_folder;
   quiet.work_folder = ctx.work_folder;
   Status st = store::ABREARQ(quiet, areas, req);
-  if (st.ok() && areas.Get(number) == nullptr) return Status::NotFound(base);
+  if (st.ok() && areas.Get(store::WorkAreaId::OfTable(number)) == nullptr)
+    return Status::NotFound(base);
   return st;
 }
 
@@ -168,9 +169,9 @@ struct Held {
   explicit Held(WorkAreas& a) : areas(a) {}
   ~Held() {
     for (auto [n, rec] : record_locks) {
-      if (WorkArea* a = areas.Get(n)) a->table().UnlockRecord(rec);
+      if (WorkArea* a = areas.Get(store::WorkAreaId::OfTable(n))) a->table().UnlockRecord(rec);
     }
-    for (int n : exclusive) areas.Close(n);
+    for (int n : exclusive) areas.Close(store::WorkAreaId::OfTable(n));
   }
 };
 
@@ -221,7 +222,8 @@ Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::s
   // Waited for as the write waits: another station's import rebuilds the
   // register's indexes when it ends, and a refusal at once failed this file.
   DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
-  DODU_ASSIGN_OR_RETURN(std::optional<Record> r, FindOne(*areas.Get(kRegisterTable), cpf));
+  DODU_ASSIGN_OR_RETURN(std::optional<Record> r,
+                        FindOne(*areas.Get(store::WorkAreaId::OfTable(kRegisterTable)), cpf));
   Existing e;
   if (!r) return e;
   e.registered = true;
@@ -244,7 +246,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   // go before it waits.
   const bool touches_decl = !plan.declaration_fields.empty();
   if (touches_decl && run != nullptr && run->holds_any() &&
-      areas.Get(kDeclarationTable) == nullptr) {
+      areas.Get(store::WorkAreaId::OfTable(kDeclarationTable)) == nullptr) {
     Status st = OpenQuiet(ctx, areas, kDeclarationTable, false);
     if (st.IsLocked()) st = run->Commit();
     DODU_RETURN_IF_ERROR(st);
@@ -253,7 +255,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
 
   // The register first: is the taxpayer there, and free?
   DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
-  WorkArea& reg_area = *areas.Get(kRegisterTable);
+  WorkArea& reg_area = *areas.Get(store::WorkAreaId::OfTable(kRegisterTable));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> reg, FindOne(reg_area, plan.cpf));
   if (!reg && plan.register_must_exist) {
     if (!plan.missing_message.empty()) return Status::NotFound(plan.missing_message);
@@ -278,7 +280,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     Status st = run != nullptr ? run->Hold(n) : OpenExclusiveWaiting(ctx, areas, n);
     if (!st.ok()) return st.IsCancelled() ? Status::Locked(st.message()) : st;
     if (run == nullptr) held.exclusive.push_back(n);
-    WorkArea& area = *areas.Get(n);
+    WorkArea& area = *areas.Get(store::WorkAreaId::OfTable(n));
     DODU_ASSIGN_OR_RETURN(old_records[n], TaxpayerRecords(area, plan.cpf));
     std::vector<Record>& out = new_records[n];
     if (auto u = plan.update.find(n); u != plan.update.end()) {
@@ -314,7 +316,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   std::optional<Record> decl, old_decl;
   bool decl_new = false;
   if (touches_decl) {
-    WorkArea& d = *areas.Get(kDeclarationTable);
+    WorkArea& d = *areas.Get(store::WorkAreaId::OfTable(kDeclarationTable));
     DODU_ASSIGN_OR_RETURN(decl, FindOne(d, plan.cpf));
     if (decl) {
       DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, d, 5));
@@ -379,11 +381,15 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   auto undo = [&](Status why) {
     bool restored = true;
     for (int n : run != nullptr ? std::vector<int>{} : written) {
-      restored &= store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(n), plan.cpf, old_records[n]).ok();
+      restored &= store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(store::WorkAreaId::OfTable(n)),
+                                                plan.cpf, old_records[n])
+                      .ok();
     }
-    for (auto [n, rec] : appended) restored &= areas.Get(n)->table().SetDeleted(rec, true).ok();
+    for (auto [n, rec] : appended)
+      restored &= areas.Get(store::WorkAreaId::OfTable(n))->table().SetDeleted(rec, true).ok();
     if (decl_written && !decl_new) {
-      restored &= areas.Get(kDeclarationTable)->WriteCurrent(*old_decl).ok();
+      restored &=
+          areas.Get(store::WorkAreaId::OfTable(kDeclarationTable))->WriteCurrent(*old_decl).ok();
     }
     if (reg_written && old_reg) restored &= reg_area.WriteCurrent(*old_reg).ok();
     if (run != nullptr) {
@@ -407,12 +413,13 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     // The one that fails too: a failure after its journal went (the folder's
     // sync) leaves it written.
     written.push_back(n);
-    Result<store::ReplaceStats> st = replace(ctx.env, *areas.Get(n), plan.cpf, new_records[n]);
+    Result<store::ReplaceStats> st =
+        replace(ctx.env, *areas.Get(store::WorkAreaId::OfTable(n)), plan.cpf, new_records[n]);
     if (!st.ok()) return undo(st.status());
     report.tables[n] = *st;
   }
   if (decl) {
-    WorkArea& d = *areas.Get(kDeclarationTable);
+    WorkArea& d = *areas.Get(store::WorkAreaId::OfTable(kDeclarationTable));
     decl_written = true;
     Status st = decl_new ? AppendWhole(ctx, d, *decl, 5) : d.WriteCurrent(*decl);
     if (!st.ok()) return undo(st);
@@ -441,7 +448,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   // The register durable before the log goes (the multi-record tables were
   // synced by their replacements).
   for (int n : {kDeclarationTable, kRegisterTable}) {
-    WorkArea* a = areas.Get(n);
+    WorkArea* a = areas.Get(store::WorkAreaId::OfTable(n));
     if (a == nullptr || (n == kDeclarationTable && !decl)) continue;
     if (Status synced = SyncArea(*a); !synced.ok()) {
       hold.Release();  // the next run writes them again from the log
@@ -533,9 +540,9 @@ Status HaveTables(OpenerContext& ctx, Held& held, const std::vector<DeclarationI
     }
   }
   for (const auto& [n, exclusive] : tables) {
-    if (held.areas.Get(n) != nullptr) {
+    if (held.areas.Get(store::WorkAreaId::OfTable(n)) != nullptr) {
       if (!exclusive) continue;
-      held.areas.Close(n);
+      held.areas.Close(store::WorkAreaId::OfTable(n));
     }
     DODU_RETURN_IF_ERROR(OpenQuiet(ctx, held.areas, n, exclusive));
     if (exclusive) held.exclusive.push_back(n);
@@ -549,7 +556,7 @@ Status SyncTables(WorkAreas& areas, const std::vector<DeclarationImage>& images)
     for (const JournalTable& t : image.tables) tables.insert(t.number);
   }
   for (int n : tables) {
-    if (WorkArea* a = areas.Get(n)) DODU_RETURN_IF_ERROR(SyncArea(*a));
+    if (WorkArea* a = areas.Get(store::WorkAreaId::OfTable(n))) DODU_RETURN_IF_ERROR(SyncArea(*a));
   }
   return Status::Ok();
 }
@@ -585,7 +592,8 @@ Result<bool> CompleteJournal(OpenerContext& ctx, WorkAreas& areas, const std::st
   if (Status st = HaveTables(ctx, held, *images); !st.ok()) return st.IsLocked() ? busy(st) : st;
   for (const DeclarationImage& image : *images) {
     for (const JournalTable& t : image.tables) {
-      Status st = WriteJournalTable(ctx, *areas.Get(t.number), image.cpf, t);
+      Status st =
+          WriteJournalTable(ctx, *areas.Get(store::WorkAreaId::OfTable(t.number)), image.cpf, t);
       if (st.IsCorrupt()) return Status::Corrupt(path + ": " + st.message());
       if (!st.ok()) return st.IsLocked() ? busy(st) : st;
     }

@@ -13,12 +13,12 @@ class FolderSwitch {
   FolderSwitch(store::OpenerContext& ctx, store::WorkAreas& areas)
       : ctx_(ctx), areas_(areas), saved_(ctx.data_folder) {}
   void To(const std::string& folder) {
-    for (int n = 1; n <= 21; ++n) areas_.Close(n);
+    for (int n = 1; n <= 21; ++n) areas_.Close(store::WorkAreaId::OfTable(n));
     ctx_.data_folder = folder;
   }
   ~FolderSwitch() {
     if (ctx_.data_folder == saved_) return;
-    for (int n = 1; n <= 21; ++n) areas_.Close(n);
+    for (int n = 1; n <= 21; ++n) areas_.Close(store::WorkAreaId::OfTable(n));
     ctx_.data_folder = saved_;
   }
 

@@ -14,9 +14,9 @@ bool OriginIsDirprov(int menu_code) {
 
 Result<std::optional<store::Record>> TerminalRecord(store::OpenerContext& ctx,
                                                     store::WorkAreas& areas) {
-  if (areas.Get(kSettingsTable) == nullptr)
+  if (areas.Get(store::kSettingsArea) == nullptr)
     DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kSettingsTable));
-  store::WorkArea* a = areas.Get(kSettingsTable);
+  store::WorkArea* a = areas.Get(store::kSettingsArea);
   if (a == nullptr) return Status::NotFound("CONFIG");
   DODU_RETURN_IF_ERROR(a->SetOrder(1));
   DODU_ASSIGN_OR_RETURN(bool hit, a->Seek(ctx.terminal));
@@ -57,7 +57,7 @@ Result<ImportFolders> ReadImportFolders(store::OpenerContext& ctx, store::WorkAr
 Status StoreImportFolders(store::OpenerContext& ctx, store::WorkAreas& areas, int menu_code,
                           const ImportFolders& folders) {
   DODU_ASSIGN_OR_RETURN(std::optional<store::Record> r, TerminalRecord(ctx, areas));
-  store::WorkArea& a = *areas.Get(kSettingsTable);
+  store::WorkArea& a = *areas.Get(store::kSettingsArea);
   if (r) {
     DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, a, 5));
   } else {

@@ -19,11 +19,14 @@ HeldTables::HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas, Limit
 HeldTables::~HeldTables() { (void)Commit(); }
 
 Status HeldTables::Hold(int number) {
-  if (holds(number) && areas_.Get(number) != nullptr) return Status::Ok();
+  if (holds(number) && areas_.Get(store::WorkAreaId::OfTable(number)) != nullptr)
+    return Status::Ok();
   if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
   DODU_RETURN_IF_ERROR(internal::OpenExclusiveWaiting(ctx_, areas_, number));
-  if (Status st = store::BeginDeferredReplacements(ctx_.env, *areas_.Get(number)); !st.ok()) {
-    areas_.Close(number);
+  if (Status st = store::BeginDeferredReplacements(ctx_.env,
+                                                   *areas_.Get(store::WorkAreaId::OfTable(number)));
+      !st.ok()) {
+    areas_.Close(store::WorkAreaId::OfTable(number));
     return st;
   }
   held_.insert(number);
@@ -57,14 +60,15 @@ Status HeldTables::Commit() {
   // The single-record tables first: once a rollback journal is gone nothing
   // but the declaration journals stands for what they hold.
   for (int n : touched_) {
-    store::WorkArea* area = areas_.Get(n);
+    store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
     if (area == nullptr) continue;
     keep(area->table().file().Sync());
     for (size_t i = 0; i < area->order_count(); ++i) keep(area->order(i).index().Sync());
   }
   if (first.ok()) {
     for (int n : held_) {
-      if (store::WorkArea* area = areas_.Get(n)) keep(store::CommitDeferredReplacements(ctx_.env, *area));
+      if (store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n)))
+        keep(store::CommitDeferredReplacements(ctx_.env, *area));
     }
   }
   // Every table durable: the declarations need their journals no more. On a
@@ -73,9 +77,9 @@ Status HeldTables::Commit() {
     for (auto& [cpf, journal] : finished_) keep(journal.Remove());
   }
   // On a failure they stay, let go for the next run.
-  for (int n : held_) areas_.Close(n);
+  for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
   // The shared ones too: a station loading a declaration has them exclusively.
-  for (int n : touched_) areas_.Close(n);
+  for (int n : touched_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
   finished_.clear();
@@ -85,10 +89,10 @@ Status HeldTables::Commit() {
 Status HeldTables::Abort(JournalHold failed_journal) {
   bool rolled_back = true;
   for (int n : held_) {
-    store::WorkArea* area = areas_.Get(n);
+    store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
     rolled_back &= area != nullptr && store::RecoverReplacement(ctx_.env, *area).ok();
   }
-  for (int n : held_) areas_.Close(n);
+  for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
   std::vector<std::pair<std::string, JournalHold>> finished = std::move(finished_);
@@ -109,7 +113,7 @@ Status HeldTables::Abort(JournalHold failed_journal) {
 bool HeldTables::OtherStationWaits() {
   for (const std::set<int>* tables : {&held_, &touched_}) {
     for (int n : *tables) {
-      store::WorkArea* area = areas_.Get(n);
+      store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
       if (area != nullptr && area->table().OthersWaiting()) return true;
     }
   }

@@ -19,7 +19,7 @@ std::string BaseName(const std::string& path) {
 // `field` of the record whose key is `key`.
 std::optional<std::string> Lookup(store::WorkAreas& areas, int number, int order,
                                   const std::string& key, const char* field) {
-  store::WorkArea* a = areas.Get(number);
+  store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(number));
   if (a == nullptr || key.empty()) return std::nullopt;
   if (!a->SetOrder(order).ok()) return std::nullopt;
   Result<bool> hit = a->Seek(key);
@@ -41,7 +41,7 @@ Status CRIA_BASE(store::OpenerContext& ctx, store::WorkAreas& areas) {
     // Any other failure again through the opener, which tells it.
     if (!st.ok() && !st.IsLocked() && !st.IsCancelled()) st = store::ABERTURA(ctx, areas, n);
     DODU_RETURN_IF_ERROR(st);
-    areas.Close(n);
+    areas.Close(store::WorkAreaId::OfTable(n));
   }
   return Status::Ok();
 }

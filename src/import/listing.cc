@@ -196,7 +196,7 @@ Status WriteSelectionList(store::OpenerContext& ctx, store::WorkAreas& areas,
                           const std::vector<ListingEntry>& entries) {
   constexpr int kList = 70;
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kList, true));
-  store::WorkArea* a = areas.Get(kList);
+  store::WorkArea* a = areas.Get(store::kSelectionListArea);
   if (a == nullptr) return Status::NotFound("LISNOME");
   DODU_RETURN_IF_ERROR(a->table().Zap());
   for (const ListingEntry& e : entries) {
@@ -215,8 +215,9 @@ Status WriteSelectionList(store::OpenerContext& ctx, store::WorkAreas& areas,
 Result<std::vector<ListingEntry>> ReadSelectionList(store::OpenerContext& ctx,
                                                     store::WorkAreas& areas) {
   constexpr int kList = 70;
-  if (areas.Get(kList) == nullptr) DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kList, true));
-  store::WorkArea* a = areas.Get(kList);
+  if (areas.Get(store::kSelectionListArea) == nullptr)
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kList, true));
+  store::WorkArea* a = areas.Get(store::kSelectionListArea);
   if (a == nullptr) return Status::NotFound("LISNOME");
   DODU_RETURN_IF_ERROR(a->SetOrder(1));
   DODU_RETURN_IF_ERROR(a->Top());

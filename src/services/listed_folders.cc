@@ -10,7 +10,7 @@ std::optional<std::vector<std::string>> ListedFolders(store::OpenerContext& ctx,
                                                       store::WorkAreas& areas) {
   bool opened = false;
   if (areas.Get(store::kFolderListArea) == nullptr) {
-    if (!store::ABERTURA(ctx, areas, store::kFolderListArea).ok()) return std::nullopt;
+    if (!store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok()) return std::nullopt;
     opened = true;
   }
   store::WorkArea* list = areas.Get(store::kFolderListArea);

@@ -144,7 +144,7 @@ Result<int> MergeSelic(store::OpenerContext& ctx, store::WorkAreas& areas, Opera
                        const std::vector<SelicEntry>& entries) {
   bool opened = false;
   if (areas.Get(store::kSelicArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kSelicArea));
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, store::kSelicArea.number()));
     opened = true;
   }
   store::WorkArea* area = areas.Get(store::kSelicArea);

@@ -229,7 +229,7 @@ Key ZoomScreen(Shared& sh, ScreenContext& c, int tela) {
 
 Result<tax::AssetScreenTotals> ReadAssetTotals(store::WorkAreas& areas) {
   std::vector<core::VariableMap> asset_rows, debt_rows;
-  auto read = [&](int area, std::vector<core::VariableMap>& out,
+  auto read = [&](store::WorkAreaId area, std::vector<core::VariableMap>& out,
                   std::initializer_list<const char*> fields) -> Status {
     store::WorkArea* a = areas.Get(area);
     if (a == nullptr) return Status::Ok();

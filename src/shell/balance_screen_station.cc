@@ -67,26 +67,27 @@ Status UnderLock(store::Table& t, store::RecNo n, F f) {
   return s;
 }
 
-Result<store::WorkArea*> AreaOf(entry::EntryContext& ec, int number) {
-  store::WorkArea* a = ec.areas.Get(number);
-  if (!a) return Status::NotFound("work area " + std::to_string(number) + " is not open");
+Result<store::WorkArea*> AreaOf(entry::EntryContext& ec, store::WorkAreaId id) {
+  store::WorkArea* a = ec.areas.Get(id);
+  if (!a) return Status::NotFound("work area " + std::to_string(id.number()) + " is not open");
   return a;
 }
 
 // CODBEM -> DESPBEM of the asset-code table.
 Result<std::map<int, std::string>> ExpenseDescriptions(entry::EntryContext& ec) {
-  const bool was_open = ec.areas.Get(kAssetCodeTable) != nullptr;
-  const int current = ec.areas.current();
+  const bool was_open = ec.areas.Get(store::kAssetCodesArea) != nullptr;
+  const store::WorkAreaId current = ec.areas.current();
   if (!was_open) DODU_RETURN_IF_ERROR(store::ABERTURA(ec.store, ec.areas, kAssetCodeTable));
   ec.areas.Select(current);
   std::map<int, std::string> out;
-  Status s = ForEachLive(*ec.areas.Get(kAssetCodeTable), [&](store::RecNo, const store::Record& r) {
-    DODU_ASSIGN_OR_RETURN(Decimal code, NumberField(r, "CODBEM"));
-    DODU_ASSIGN_OR_RETURN(std::string text, TextField(r, "DESPBEM"));
-    out.emplace(static_cast<int>(code.ToScaled(0)), text);
-    return Status::Ok();
-  });
-  if (!was_open) ec.areas.Close(kAssetCodeTable);
+  Status s =
+      ForEachLive(*ec.areas.Get(store::kAssetCodesArea), [&](store::RecNo, const store::Record& r) {
+        DODU_ASSIGN_OR_RETURN(Decimal code, NumberField(r, "CODBEM"));
+        DODU_ASSIGN_OR_RETURN(std::string text, TextField(r, "DESPBEM"));
+        out.emplace(static_cast<int>(code.ToScaled(0)), text);
+        return Status::Ok();
+      });
+  if (!was_open) ec.areas.Close(store::kAssetCodesArea);
   DODU_RETURN_IF_ERROR(s);
   return out;
 }
@@ -117,7 +118,7 @@ Result<entry::Profile> BuildDetail(entry::EntryContext&, int option) {
   entry::Profile p;
   p.number = kDetailProfile;
   p.option = option;
-  p.area = kDetailTable;
+  p.area = store::kUpkeepDetailArea;
   // Wide enough for the description, the value and both shares side by side.
   p.rect = {3, 4, 21, 76};
   p.frame = 1;
@@ -153,7 +154,7 @@ Result<std::optional<Decimal>> RunUpkeep(entry::EntryContext& ec,
   tk.Fill(2, 2, 8, 77, ' ', attr);
   tk.Frame(2, 2, 8, 77, attr);
   for (int i = 0; i < 5; ++i) tk.Write(3 + i, 4, Cp850(kUpkeepHeader[i]), attr);
-  const int current = ec.areas.current();
+  const store::WorkAreaId current = ec.areas.current();
   Result<screen::Key> key = entry::EDITA(ec, profiles, kUpkeepProfile);
   ec.areas.Select(current);
   tk.Restore(under);
@@ -164,20 +165,20 @@ Result<std::optional<Decimal>> RunUpkeep(entry::EntryContext& ec,
 
 Status ShowDetail(entry::EntryContext& ec, const entry::ProfileRegistry& profiles,
                   const tax::DetailWindow& w) {
-  const int current = ec.areas.current();
+  const store::WorkAreaId current = ec.areas.current();
   Status s = FillDetailTable(ec, w);
   if (s.ok()) {
     Result<screen::Key> key = entry::EDITA(ec, profiles, kDetailProfile, w.expense_window ? 0 : 1);
     if (!key.ok()) s = key.status();
   }
-  ec.areas.Close(kDetailTable);
+  ec.areas.Close(store::kUpkeepDetailArea);
   ec.areas.Select(current);
   return s;
 }
 
 Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(declaration::DeclarationSession& session) {
   std::vector<std::array<Decimal, 12>> out;
-  store::WorkArea* area = session.WorkCopy(store::kGainsArea - 20);
+  store::WorkArea* area = session.WorkCopy(7);
   if (!area) return out;
   DODU_RETURN_IF_ERROR(ForEachLive(*area, [&](store::RecNo, const store::Record& r) {
     DODU_ASSIGN_OR_RETURN(Decimal kind, NumberField(r, "TIPO_BEM"));
@@ -252,12 +253,12 @@ Result<Decimal> UpkeepTotal(store::WorkArea& area) {
 }
 
 Status FillDetailTable(entry::EntryContext& ec, const tax::DetailWindow& w) {
-  const int current = ec.areas.current();
-  if (!ec.areas.Get(kDetailTable)) {
+  const store::WorkAreaId current = ec.areas.current();
+  if (!ec.areas.Get(store::kUpkeepDetailArea)) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(ec.store, ec.areas, kDetailTable, true));
   }
   ec.areas.Select(current);
-  store::Table& t = ec.areas.Get(kDetailTable)->table();
+  store::Table& t = ec.areas.Get(store::kUpkeepDetailArea)->table();
   DODU_RETURN_IF_ERROR(t.Zap());
   for (const tax::DetailRow& row : w.rows) {
     store::Record r = t.BlankRecord();

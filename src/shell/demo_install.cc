@@ -109,9 +109,9 @@ Result<DemoInstallation> InstallDemo(platform::Env& env, const std::string& fold
   store::WorkAreas areas;
   for (int n = 1; n <= kLastDeclarationTable; ++n) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, n));
-    if (n != kRegister) areas.Close(n);
+    if (n != kRegister) areas.Close(store::WorkAreaId::OfTable(n));
   }
-  store::WorkArea* reg = areas.Get(kRegister);
+  store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound(folder + ": the register was not opened");
   DODU_ASSIGN_OR_RETURN(demo.taxpayer_added, AddTaxpayer(*reg));
   areas.CloseAll();

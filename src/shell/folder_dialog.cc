@@ -69,7 +69,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
                                             screen::ActiveField& field) {
             bool opened = false;
             if (areas.Get(store::kFolderListArea) == nullptr) {
-              if (!store::ABERTURA(ctx, areas, store::kFolderListArea).ok()) {
+              if (!store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok()) {
                 return screen::HotKeyAction::kContinue;
               }
               opened = true;

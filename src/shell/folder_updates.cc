@@ -34,17 +34,17 @@ class TableWalk {
   TableWalk(store::OpenerContext& ctx, store::WorkAreas& areas, int n)
       : ctx_(ctx), areas_(areas), n_(n) {}
   ~TableWalk() {
-    if (opened_) areas_.Close(n_);
+    if (opened_) areas_.Close(store::WorkAreaId::OfTable(n_));
   }
   TableWalk(const TableWalk&) = delete;
   TableWalk& operator=(const TableWalk&) = delete;
 
   Status Open() {
-    if (areas_.Get(n_) == nullptr) {
+    if (areas_.Get(store::WorkAreaId::OfTable(n_)) == nullptr) {
       DODU_RETURN_IF_ERROR(store::ABERTURA(ctx_, areas_, n_));
       opened_ = true;
     }
-    area_ = areas_.Get(n_);
+    area_ = areas_.Get(store::WorkAreaId::OfTable(n_));
     if (area_ == nullptr) return Status::NotFound("declaration table " + std::to_string(n_));
     area_->hide_deleted = true;
     return Status::Ok();

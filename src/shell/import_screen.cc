@@ -172,7 +172,7 @@ Status MarkAndConvert(
   // The figures of a declaration replaced by the import belong to the old one
   // until it is calculated again.
   if (s.recalculate && !observer.replaced.empty()) {
-    for (int n = 1; n <= 21; ++n) s.areas.Close(n);
+    for (int n = 1; n <= 21; ++n) s.areas.Close(store::WorkAreaId::OfTable(n));
     for (const auto& [cpf, name] : observer.replaced) {
       tk.SetStatusLine(Cp850("Recalculando ") + Trim(name));
       if (Status st = s.recalculate(cpf, name); !st.ok()) {
@@ -244,7 +244,7 @@ Status LE_LCDPR(ImportScreenContext& s) {
 
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s) {
   registry.Register(17, [&s](ActionContext&) {
-    s.areas.Close(9);
+    s.areas.Close(store::kRegisterArea);
     screen::Toolkit& tk = s.tk;
     std::vector<std::string> buttons;
     for (const OfficialImport& o : OfficialImports()) buttons.push_back(Cp850(o.caption));

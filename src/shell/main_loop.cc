@@ -32,11 +32,11 @@ void RunEventLoop(Station& st) {
 
 Status SaveColours(Station& st, const screen::ColourSettings& colours) {
   bool opened = false;
-  if (st.areas.Get(56) == nullptr) {
+  if (st.areas.Get(store::kColoursArea) == nullptr) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 56));
     opened = true;
   }
-  store::WorkArea* area = st.areas.Get(56);
+  store::WorkArea* area = st.areas.Get(store::kColoursArea);
   Status s = area == nullptr ? Status::NotFound("CORES not opened") : Status::Ok();
   if (s.ok()) {
     Result<bool> found = declaration::SeekTerminal(*area, st.ctx.terminal);
@@ -54,7 +54,7 @@ Status SaveColours(Station& st, const screen::ColourSettings& colours) {
           }(),
           5);
   }
-  if (opened) st.areas.Close(56);
+  if (opened) st.areas.Close(store::kColoursArea);
   return s;
 }
 

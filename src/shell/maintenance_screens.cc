@@ -169,7 +169,7 @@ Status MUDA_CPF(MaintenanceContext& m) {
     options.exit_keys = {};
     // F1 and F2: the register by name and by CPF; the CPF picked goes into
     // the field being typed.
-    if (m.areas.Get(9) == nullptr) (void)store::ABERTURA(m.ctx, m.areas, 9);
+    if (m.areas.Get(store::kRegisterArea) == nullptr) (void)store::ABERTURA(m.ctx, m.areas, 9);
     entry::EntryState state;
     entry::EntryContext ec{tk, m.ctx, m.areas, state};
     auto pick_into = [&ec](entry::RegisterOrder order) {
@@ -202,11 +202,12 @@ Status MUDA_CPF(MaintenanceContext& m) {
 
 void RegisterMaintenanceOptions(ActionRegistry& registry, MaintenanceContext& m) {
   registry.Register(19, [&m](ActionContext& c) {
-    for (int n : m.areas.OpenNumbers()) {
-      if (n != 50) m.areas.Close(n);
+    for (store::WorkAreaId open : m.areas.OpenAreas()) {
+      if (open != store::kFolderListArea) m.areas.Close(open);
     }
-    if (m.areas.Get(50) == nullptr && !store::ABERTURA(m.ctx, m.areas, 50).ok()) return false;
-    store::WorkArea& list = *m.areas.Get(50);
+    if (m.areas.Get(store::kFolderListArea) == nullptr && !store::ABERTURA(m.ctx, m.areas, 50).ok())
+      return false;
+    store::WorkArea& list = *m.areas.Get(store::kFolderListArea);
     (void)store::CleanFolderList(m.ctx, list);
     const std::string current = m.ctx.data_folder;
     int upgraded = 0;

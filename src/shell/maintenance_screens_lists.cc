@@ -52,7 +52,7 @@ entry::Column Edited(std::string heading, const char* field, std::string mask) {
 Result<entry::Profile> BuildStatusCodes(entry::EntryContext&, int) {
   entry::Profile p;
   p.number = 29;
-  p.area = 66;
+  p.area = store::kStatusArea;
   p.order = 1;
   p.rect = {5, 2, 17, 22};
   p.frame = 1;
@@ -67,7 +67,7 @@ Result<entry::Profile> BuildStatusCodes(entry::EntryContext&, int) {
 Result<entry::Profile> BuildDeclarationStatus(entry::EntryContext& ec, int) {
   entry::Profile p;
   p.number = 52;
-  p.area = 9;
+  p.area = store::kRegisterArea;
   p.rect = {3, 1, 21, 78};
   p.frame = 1;
   p.title = Cp850("Estatus das declarações");
@@ -160,19 +160,20 @@ Status MUDA_ESTATUS(MaintenanceContext& m, declaration::SettingsTables* tables, 
   RegisterStatusProfiles(profiles);
   entry::EntryState state;
   entry::EntryContext ec{m.tk, m.ctx, m.areas, state};
-  const int before = m.areas.current();
+  const store::WorkAreaId before = m.areas.current();
   if (mode == 2) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(m.ctx, m.areas, 66, true));
-    if (m.areas.Get(66) == nullptr) return Status::NotFound("STATUS.DBF");
+    if (m.areas.Get(store::kStatusArea) == nullptr) return Status::NotFound("STATUS.DBF");
     Result<screen::Key> k = entry::EDITA(ec, profiles, 29);
-    m.areas.Close(66);
+    m.areas.Close(store::kStatusArea);
     // Shared again, as the start-up left it, for the status descriptions.
     (void)store::ABERTURA(m.ctx, m.areas, 66);
     m.areas.Select(before);
     return k.ok() ? Status::Ok() : k.status();
   }
   // Mode 1: each declaration's status in the register of the data folder.
-  if (m.areas.Get(9) == nullptr) DODU_RETURN_IF_ERROR(store::ABERTURA(m.ctx, m.areas, 9));
+  if (m.areas.Get(store::kRegisterArea) == nullptr)
+    DODU_RETURN_IF_ERROR(store::ABERTURA(m.ctx, m.areas, 9));
   Result<screen::Key> k = entry::EDITA(ec, profiles, 52);
   m.areas.Select(before);
   return k.ok() ? Status::Ok() : k.status();
@@ -186,7 +187,7 @@ void RegisterStatusProfiles(entry::ProfileRegistry& registry) {
 Status CAD_UFIR(MaintenanceContext& m) {
   screen::Toolkit& tk = m.tk;
   DODU_RETURN_IF_ERROR(store::ABERTURA(m.ctx, m.areas, 51));
-  store::WorkArea* selic = m.areas.Get(51);
+  store::WorkArea* selic = m.areas.Get(store::kSelicArea);
   if (selic == nullptr) {
     Error(tk, Cp850("Arquivo UFIRM.DBF não existe!"));
     return Status::NotFound("UFIRM.DBF");

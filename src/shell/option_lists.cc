@@ -39,15 +39,15 @@ std::string Digits(std::string_view s) { return core::TiraPonto(s); }
 Result<store::WorkArea*> Open(store::OpenerContext& ctx, store::WorkAreas& areas, int number,
                               bool exclusive) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, number, exclusive));
-  store::WorkArea* a = areas.Get(number);
+  store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(number));
   if (a == nullptr) return Status::NotFound("table " + std::to_string(number) + " is missing");
   return a;
 }
 
 Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, int number,
                            const char* field) {
-  const int before = areas.current();
-  const bool was_open = areas.Get(number) != nullptr;
+  const store::WorkAreaId before = areas.current();
+  const bool was_open = areas.Get(store::WorkAreaId::OfTable(number)) != nullptr;
   DODU_ASSIGN_OR_RETURN(store::WorkArea * a, Open(ctx, areas, number, true));
   store::Table& t = a->table();
   std::set<std::string> seen;
@@ -66,7 +66,7 @@ Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, i
     }
     return t.Pack();
   }();
-  areas.Close(number);
+  areas.Close(store::WorkAreaId::OfTable(number));
   // Shared again for whoever had it open.
   if (was_open) (void)store::ABERTURA(ctx, areas, number);
   areas.Select(before);
@@ -98,15 +98,16 @@ Result<int> CopyCnpjs(store::OpenerContext& ctx, store::WorkAreas& areas, int fr
                       const char* from_field, const char* to_field,
                       const std::function<std::string(const std::string&)>& convert,
                       size_t name_width) {
-  const int before = areas.current();
-  const bool from_open = areas.Get(from) != nullptr, to_open = areas.Get(to) != nullptr;
+  const store::WorkAreaId before = areas.current();
+  const bool from_open = areas.Get(store::WorkAreaId::OfTable(from)) != nullptr;
+  const bool to_open = areas.Get(store::WorkAreaId::OfTable(to)) != nullptr;
   Result<int> added = [&]() -> Result<int> {
     DODU_ASSIGN_OR_RETURN(store::WorkArea * source, Open(ctx, areas, from, false));
     DODU_ASSIGN_OR_RETURN(store::WorkArea * target, Open(ctx, areas, to, false));
     return CopyLines(*source, *target, from_field, to_field, convert, name_width);
   }();
-  if (!from_open) areas.Close(from);
-  if (!to_open) areas.Close(to);
+  if (!from_open) areas.Close(store::WorkAreaId::OfTable(from));
+  if (!to_open) areas.Close(store::WorkAreaId::OfTable(to));
   areas.Select(before);
   return added;
 }
@@ -153,19 +154,19 @@ Result<entry::Profile> BuildAuxiliary(entry::EntryContext&, int option) {
   p.footing_separator = true;
   switch (option) {
     case 1:
-      p.area = kBanks;
+      p.area = store::kBanksArea;
       p.title = "AuxBanco";
       p.columns = {Col("NOME", "", "Banco / Empresa"), Col("CNPJ", "", "CNPJ"),
                    Col("AGENCBAN", "", "Agência"), Col("CONTABAN", "", "Conta"),
                    Col("DVBAN", "", "DV")};
       break;
     case 5:
-      p.area = kPayers;
+      p.area = store::kPayersArea;
       p.title = "AuxFon";
       p.columns = {Col("NOME", "@S40", "Fonte Pagadora"), Col("CGCCPF", "", "CPF/CNPJ")};
       break;
     case 7:
-      p.area = kPayees;
+      p.area = store::kPayeesArea;
       p.title = "AuxPag";
       p.columns = {Col("NOME", "@S40", "Descrição"), Col("CGCCPF", "", "CPF/CNPJ"),
                    Col("CODIGO", "@z 99", "Cod.")};
@@ -197,17 +198,17 @@ bool Browse(MaintenanceContext& m, const entry::ProfileRegistry& registry, int p
             int table) {
   entry::EntryState state;
   entry::EntryContext ec{m.tk, m.ctx, m.areas, state};
-  const int before = m.areas.current();
-  const bool opened = m.areas.Get(table) == nullptr;
+  const store::WorkAreaId before = m.areas.current();
+  const bool opened = m.areas.Get(store::WorkAreaId::OfTable(table)) == nullptr;
   if (opened) {
     Status st = store::ABERTURA(m.ctx, m.areas, table);
-    if (!st.ok() || m.areas.Get(table) == nullptr) {
+    if (!st.ok() || m.areas.Get(store::WorkAreaId::OfTable(table)) == nullptr) {
       m.areas.Select(before);
       return false;
     }
   }
   Result<screen::Key> k = entry::EDITA(ec, registry, profile, option);
-  if (opened && table != kFolderList) m.areas.Close(table);
+  if (opened && table != kFolderList) m.areas.Close(store::WorkAreaId::OfTable(table));
   m.areas.Select(before);
   return k.ok();
 }
@@ -253,7 +254,8 @@ void RegisterListOptions(ActionRegistry& registry, MaintenanceContext& m) {
   RegisterAuxiliaryProfiles(*profiles);
 
   registry.Register(15, [&m, profiles](ActionContext&) {
-    if (m.areas.Get(kFolderList) == nullptr && !store::ABERTURA(m.ctx, m.areas, kFolderList).ok()) {
+    if (m.areas.Get(store::kFolderListArea) == nullptr &&
+        !store::ABERTURA(m.ctx, m.areas, kFolderList).ok()) {
       return false;
     }
     {

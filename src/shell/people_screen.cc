@@ -213,13 +213,13 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   store::OpenerContext& ctx = s.ctx();
   const int option_before = ctx.declaration_option;
   ctx.declaration_option = code;
-  d.entry.areas.Close(kFundsTable);
-  const int area_before = d.entry.areas.current();
+  d.entry.areas.Close(store::kFundsArea);
+  const store::WorkAreaId area_before = d.entry.areas.current();
   if (scope != tax::DonationScope::kNational) {
     (void)store::ABERTURA(ctx, d.entry.areas, kFundsTable);
     d.entry.areas.Select(area_before);
   }
-  store::WorkArea* funds = d.entry.areas.Get(kFundsTable);
+  store::WorkArea* funds = d.entry.areas.Get(store::kFundsArea);
 
   screen::MapVariableStore vars;
   vars.Define("UFDOA", std::string(2, ' '));
@@ -279,7 +279,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
       if (!f) {
         // Not found by its beginning: the state's funds to choose from.
         entry::LookupList list;
-        list.area = kFundsTable;
+        list.area = store::kFundsArea;
         list.columns = {entry::Column{"CIDADE", "", "", core::Cp850("Nome dos municípios"), ""},
                         entry::Column{"CNPJ", "", "", "CNPJ", ""}};
         list.filter = [state](const store::Record& r) {
@@ -311,7 +311,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   screen::Form form(tk, vars, fields);
   Result<screen::FormResult> r = form.Read();
   tk.Restore(under);
-  if (scope != tax::DonationScope::kNational) d.entry.areas.Close(kFundsTable);
+  if (scope != tax::DonationScope::kNational) d.entry.areas.Close(store::kFundsArea);
   ctx.declaration_option = option_before;
   if (!r.ok()) {
     Box(tk, {r.status().ToString()});

@@ -201,11 +201,11 @@ Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
   st.menu.print.nomeimp = core::Cp850ToUtf8(*chosen);
 
   bool opened = false;
-  if (st.areas.Get(57) == nullptr) {
+  if (st.areas.Get(store::kPrintersArea) == nullptr) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 57));
     opened = true;
   }
-  store::WorkArea* area = st.areas.Get(57);
+  store::WorkArea* area = st.areas.Get(store::kPrintersArea);
   Status s = area == nullptr ? Status::NotFound("ListaIMP not opened") : Status::Ok();
   if (s.ok()) {
     Result<bool> found = declaration::SeekTerminal(*area, st.ctx.terminal);
@@ -220,7 +220,7 @@ Status ChoosePrinter(Station& st, print::PrinterSystem& printers) {
       s = declaration::AppendFields(st.ctx, *area, record, 5);
     }
   }
-  if (opened) st.areas.Close(57);
+  if (opened) st.areas.Close(store::kPrintersArea);
   return s;
 }
 

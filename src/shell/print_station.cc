@@ -15,11 +15,11 @@ constexpr int kStatusTable = 66;
 
 // The description of status `code` in table 66, blank when it is not there.
 std::string StatusDescription(Station& st, int code) {
-  const bool opened = st.areas.Get(kStatusTable) == nullptr;
+  const bool opened = st.areas.Get(store::kStatusArea) == nullptr;
   if (opened && !store::ABERTURA(st.ctx, st.areas, kStatusTable).ok()) return "";
-  const int selected = st.areas.current();
+  const store::WorkAreaId selected = st.areas.current();
   std::string description = entry::StatusDescriptions(st.areas)(code);
-  if (opened) st.areas.Close(kStatusTable);
+  if (opened) st.areas.Close(store::kStatusArea);
   st.areas.Select(selected);
   return description;
 }

@@ -482,7 +482,7 @@ class RuralScreen {
       st.NPOSIATU = static_cast<int>(at->value);
       st.NQCOL = 0;
     }
-    const int selected = sh_.entry->areas.current();
+    const store::WorkAreaId selected = sh_.entry->areas.current();
     SumLedger();
     (void)RunList(entry::kRuralLedgerProfile);
     sh_.entry->areas.Select(selected);

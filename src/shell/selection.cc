@@ -78,7 +78,7 @@ bool RegisterCopyExists(const store::OpenerContext& ctx) {
 // exclusively and closed again; nullopt when it cannot be opened or is empty.
 std::optional<std::pair<std::string, std::string>> ReadRegisterCopy(SelectionContext& s) {
   if (!RegisterCopyExists(s.ctx)) return std::nullopt;
-  const int selected = s.areas.current();
+  const store::WorkAreaId selected = s.areas.current();
   if (!store::OpenWorkCopy(s.ctx, s.areas, 9, true).ok()) return std::nullopt;
   std::optional<std::pair<std::string, std::string>> out;
   store::WorkArea* copy = s.areas.Get(store::kRegisterCopyArea);
@@ -416,7 +416,7 @@ Result<std::optional<entry::RegisterPick>> SO_AAR(SelectionContext& s) {
 
 Status MOS_DIR(SelectionContext& s) {
   if (s.areas.Get(store::kFolderListArea) == nullptr) return Status::Ok();
-  const int selected = s.areas.current();
+  const store::WorkAreaId selected = s.areas.current();
   screen::LDialog* d = s.tk.LDLGSHOW(4, 9, 20, 70, "Pastas");
   entry::EntryContext ec{s.tk, s.ctx, s.areas, s.entry_state};
   Result<screen::Key> k = screen::Key();

@@ -21,11 +21,12 @@ void UseRegisterList(SelectionContext& s) {
     return entry::RegisterList(ec, request, hooks);
   };
   s.hooks.status_list = [&s]() -> std::optional<int> {
-    if (s.areas.Get(66) == nullptr && !store::ABERTURA(s.ctx, s.areas, 66).ok()) return {};
-    if (s.areas.Get(66) == nullptr) return {};
+    if (s.areas.Get(store::kStatusArea) == nullptr && !store::ABERTURA(s.ctx, s.areas, 66).ok())
+      return {};
+    if (s.areas.Get(store::kStatusArea) == nullptr) return {};
     entry::EntryContext ec{s.tk, s.ctx, s.areas, s.entry_state};
     entry::LookupList list;
-    list.area = 66;
+    list.area = store::kStatusArea;
     list.title = "Estatus";
     list.rect = {5, 20, 17, 45};
     list.columns = {{"COD", "", "99", "Cod", "", false, {}},

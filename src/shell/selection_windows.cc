@@ -163,7 +163,8 @@ Status MOS_PEND(SelectionContext& s) {
 }
 
 Status ShowTaxpayerWarnings(SelectionContext& s, const std::string& cpf, const std::string& name) {
-  if (!store::OpenWorkCopy(s.ctx, s.areas, store::kWarningsArea, true).ok()) return Status::Ok();
+  if (!store::OpenWorkCopy(s.ctx, s.areas, store::kWarningsArea.number(), true).ok())
+    return Status::Ok();
   store::WorkArea* copy = s.areas.Get(store::kWarningsCopyArea);
   auto close_all = [&] {
     s.areas.Close(store::kWarningsCopyArea);
@@ -175,7 +176,7 @@ Status ShowTaxpayerWarnings(SelectionContext& s, const std::string& cpf, const s
     close_all();
     return st;
   }
-  if (!store::ABERTURA(s.ctx, s.areas, store::kWarningsArea).ok() ||
+  if (!store::ABERTURA(s.ctx, s.areas, store::kWarningsArea.number()).ok() ||
       s.areas.Get(store::kWarningsArea) == nullptr) {
     close_all();
     (void)screen::AVISOSN(s.tk, std::vector<std::string>{Cp850(kWarningsBusy)}, 8);
@@ -235,9 +236,9 @@ Result<StatusAnswer> VE_STAT(SelectionContext& s, int code, int mode) {
   StatusAnswer a;
   a.code = code;
   a.description = std::string(13, ' ');
-  const int selected = s.areas.current();
+  const store::WorkAreaId selected = s.areas.current();
   if (s.areas.Get(store::kStatusArea) == nullptr) {
-    Status opened = store::ABERTURA(s.ctx, s.areas, store::kStatusArea);
+    Status opened = store::ABERTURA(s.ctx, s.areas, store::kStatusArea.number());
     if (!opened.ok() && !opened.IsNotFound()) return opened;
   }
   auto describe = [&](int wanted) -> Result<bool> {

@@ -133,7 +133,7 @@ Status LoadAlarms(Station& st) {
     return Status::Ok();  // no agenda yet: no alarms
   }
   DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 72));
-  store::WorkArea* agenda = st.areas.Get(72);
+  store::WorkArea* agenda = st.areas.Get(store::kAgendaArea);
   if (agenda == nullptr) return Status::Ok();
   const platform::CivilTime now = st.env.clock().Now();
   char hhmm[16];
@@ -156,7 +156,7 @@ Status LoadAlarms(Station& st) {
     }
     return Status::Ok();
   }();
-  st.areas.Close(72);
+  st.areas.Close(store::kAgendaArea);
   return result;
 }
 

@@ -19,9 +19,6 @@ namespace {
 using internal::kErrorBox;
 using internal::kInfoBox;
 
-// Areas the exclusive opens use, away from the register and the work copies.
-constexpr int kFirstArea = 100;
-
 // Changes every record of `from` to `to` in the area's table; answers how many.
 Result<int> ChangeRecords(WorkArea& area, const std::string& from, const std::string& to) {
   Table& t = area.table();
@@ -67,8 +64,8 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
   };
   if (!core::ValCpf(ctx.sink, new_cpf, true)) return fail(CpfChangeOutcome::kInvalidNew, "");
 
-  if (areas.Get(9) == nullptr) DODU_RETURN_IF_ERROR(ABERTURA(ctx, areas, 9));
-  WorkArea& reg = *areas.Get(9);
+  if (areas.Get(kRegisterArea) == nullptr) DODU_RETURN_IF_ERROR(ABERTURA(ctx, areas, 9));
+  WorkArea& reg = *areas.Get(kRegisterArea);
   const int order = reg.active_order();
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
   auto restore = [&] { (void)reg.SetOrder(order); };
@@ -109,10 +106,10 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
 
   // Every other declaration table exclusively, before anything is written.
   for (int n = 1; n <= 21; ++n) {
-    if (n != 9) areas.Close(n);
+    if (n != 9) areas.Close(WorkAreaId::OfTable(n));
   }
   struct Opened {
-    int area;
+    WorkAreaId area;
     const TableDef* def;
     std::string path;
   };
@@ -124,7 +121,7 @@ Result<CpfChangeResult> ChangeCpf(OpenerContext& ctx, WorkAreas& areas, const st
     if (n == 9) continue;
     const TableDef* def = FindTable(n);
     OpenRequest req;
-    req.area = kFirstArea + n;
+    req.area = WorkAreaId::HeldAlone(n);
     req.number = n;
     req.file = platform::JoinPath(ctx.data_folder, TableFileName(*def, ctx.names()));
     req.exclusive = true;

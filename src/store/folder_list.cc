@@ -95,7 +95,7 @@ Result<std::optional<std::string>> MUDADIR(OpenerContext& ctx, WorkAreas& areas,
   const TableDef* t09 = FindTable(9);
   const std::string base = TableFileName(*t09, ctx.names());
   OpenRequest req;
-  req.area = 9;
+  req.area = kRegisterArea;
   req.table = t09;
   req.number = 9;
   req.file = platform::JoinPath(native, base + ".DBF");
@@ -103,7 +103,7 @@ Result<std::optional<std::string>> MUDADIR(OpenerContext& ctx, WorkAreas& areas,
     req.keys.push_back({platform::JoinPath(native, IndexFileName(k, base)), k.expression});
   }
   Status st = ABREARQ(ctx, areas, req);
-  WorkArea* reg = areas.Get(9);
+  WorkArea* reg = areas.Get(kRegisterArea);
   if (!st.ok() || reg == nullptr) {
     ctx.sink.Box(static_cast<int>(platform::BoxStyle::kError),
                  {msg::CouldNotOpen(), core::Utf8ToCp850(ctx.paths.ToShown(req.file))}, "");
@@ -126,7 +126,7 @@ namespace {
 
 // ROTADOANO of this terminal's settings record, when table 42 is open.
 void StoreDataFolder(OpenerContext& ctx, WorkAreas& areas) {
-  WorkArea* config = areas.Get(42);
+  WorkArea* config = areas.Get(kSettingsArea);
   if (config == nullptr || config->order_count() == 0) return;
   (void)config->SetOrder(1);
   Result<bool> found = config->Seek(ctx.terminal);
@@ -141,7 +141,7 @@ void StoreDataFolder(OpenerContext& ctx, WorkAreas& areas) {
 }  // namespace
 
 Status TROCASIM(OpenerContext& ctx, WorkAreas& areas, int mode, const std::string& cpf) {
-  WorkArea* list = areas.Get(50);
+  WorkArea* list = areas.Get(kFolderListArea);
   if (list == nullptr) return Status::NotFound("folder list not open");
   const RecNo here = list->recno();
   const bool on_record = !list->eof() && here.value != 0;

@@ -354,7 +354,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
 
 void SAI_ABRE(OpenerContext& ctx, WorkAreas& areas, int number) {
   if (ctx.show_messages) ctx.sink.StatusText("");
-  if (WorkArea* a = areas.Get(number)) a->hide_deleted = true;
+  if (WorkArea* a = areas.Get(WorkAreaId::OfTable(number))) a->hide_deleted = true;
 }
 
 Status RET_FECHAJAN(OpenerContext& ctx, Status result) {
@@ -363,12 +363,12 @@ Status RET_FECHAJAN(OpenerContext& ctx, Status result) {
 }
 
 void FECHA_PROV(WorkAreas& areas) {
-  for (int n = 21; n <= 41; ++n) areas.Close(n);
+  for (int n = 21; n <= 41; ++n) areas.Close(WorkAreaId::OfTable(n));
 }
 
 void FECHA_TODO(WorkAreas& areas) {
   for (int n = 1; n <= 21; ++n) {
-    if (n != 9) areas.Close(n);
+    if (n != 9) areas.Close(WorkAreaId::OfTable(n));
   }
   FECHA_PROV(areas);
 }

@@ -55,7 +55,7 @@ struct IndexRequest {
 };
 
 struct OpenRequest {
-  int area = 0;
+  WorkAreaId area;
   int number = 0;        // catalogue number whose layout CRIA uses; 0: never create
   const TableDef* table = nullptr;  // instead of `number` (work copies: FindWorkCopy)
   std::string file;      // table: native path or bare name, ".DBF" added when absent

@@ -16,7 +16,7 @@ OpenRequest CatalogueRequest(OpenerContext& ctx, const TableDef& def, bool exclu
   const std::string base = TableFileName(def, ctx.names());
   const std::string& folder = FolderPath(ctx, def.folder);
   OpenRequest req;
-  req.area = def.number;
+  req.area = WorkAreaId::OfTable(def.number);
   req.number = def.number;
   req.table = &def;
   req.file = platform::JoinPath(folder, base + ".DBF");
@@ -51,7 +51,8 @@ bool EndsWithSaiAbre(int n) {
 Status StartUpSet(OpenerContext& ctx, WorkAreas& areas) {
   areas.CloseAll();
   DODU_RETURN_IF_ERROR(ABERTURA(ctx, areas, 50));
-  if (WorkArea* list = areas.Get(50)) DODU_RETURN_IF_ERROR(CleanFolderList(ctx, *list));
+  if (WorkArea* list = areas.Get(kFolderListArea))
+    DODU_RETURN_IF_ERROR(CleanFolderList(ctx, *list));
   (void)ABERTURA(ctx, areas, 45);  // help texts are optional
   for (int n : {46, 47, 48, 49, 51, 52, 53, 54, 58}) {
     DODU_RETURN_IF_ERROR(ABERTURA(ctx, areas, n));
@@ -68,7 +69,7 @@ Status ABERTURA(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusive
   if (number == 41) {
     const TableDef* t21 = FindTable(21);
     OpenRequest req = CatalogueRequest(ctx, *t21, exclusive);
-    req.area = 41;
+    req.area = DeclarationTableArea(21);
     if (!file.empty()) {
       req.file = file;
       req.keys = {{"", "CPF"}, {"", "COD_CONTA"}};
@@ -83,7 +84,7 @@ Status ABERTURA(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusive
   }
   Status st = ABREARQ(ctx, areas, CatalogueRequest(ctx, *def, exclusive));
   if (st.ok() && number == 50) {
-    if (WorkArea* list = areas.Get(50)) st = SeedFolderList(ctx, *list);
+    if (WorkArea* list = areas.Get(kFolderListArea)) st = SeedFolderList(ctx, *list);
   }
   if (EndsWithSaiAbre(number)) {
     SAI_ABRE(ctx, areas, number);

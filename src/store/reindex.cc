@@ -203,7 +203,7 @@ Result<ReorgReport> REORG(OpenerContext& ctx, WorkAreas& areas, const std::strin
     report.blocked_by = open_on;
     return report;
   }
-  for (int n = 1; n <= 21; ++n) areas.Close(n);
+  for (int n = 1; n <= 21; ++n) areas.Close(WorkAreaId::OfTable(n));
   report.rebuilt = true;
   for (int n = 1; n <= 21; ++n) {
     if (!only.empty() && only.count(n) == 0) continue;
@@ -257,14 +257,14 @@ Result<ReindexReport> REINDEXA(OpenerContext& ctx, WorkAreas& areas, const std::
   if (!ctx.Confirm(msg::ReindexQuestionCp850())) return report;
   report.asked = true;
   ctx.show_messages = true;
-  for (int n : areas.OpenNumbers()) {
-    if (n != 50) areas.Close(n);
+  for (WorkAreaId open : areas.OpenAreas()) {
+    if (open != kFolderListArea) areas.Close(open);
   }
   for (const std::string& f : OwnWorkCopyFiles(ctx)) (void)ctx.env.Remove(f);
 
   // The installation folder's own indexed tables; the folder list is ours and
   // open, so it is packed through its open (its orders rebuild with it).
-  WorkArea* list = areas.Get(50);
+  WorkArea* list = areas.Get(kFolderListArea);
   const std::string list_base = TableFileName(*FindTable(50), ctx.names());
   for (const TableDef& def : AllTables()) {
     if (def.folder != Folder::kInstallation || def.keys.empty()) continue;

@@ -24,10 +24,9 @@ Status CheckEntry(Table& table, OrderIndex& order, uint32_t recno) {
 
 }  // namespace
 
-WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table,
+WorkArea::WorkArea(WorkAreaId id, std::string alias, std::unique_ptr<Table> table,
                    std::vector<std::unique_ptr<OrderIndex>> orders)
-    : number_(number), alias_(std::move(alias)), orders_(std::move(orders)),
-      table_(std::move(table)) {
+    : id_(id), alias_(std::move(alias)), orders_(std::move(orders)), table_(std::move(table)) {
   for (auto& o : orders_) table_->AttachIndex(*o);
   active_ = orders_.empty() ? 0 : 1;
 }
@@ -327,19 +326,18 @@ Status WorkArea::WriteCurrent(const Record& record) {
   return Status::Ok();
 }
 
-WorkArea& WorkAreas::Place(int number, std::string alias, std::unique_ptr<Table> table,
+WorkArea& WorkAreas::Place(WorkAreaId id, std::string alias, std::unique_ptr<Table> table,
                            std::vector<std::unique_ptr<OrderIndex>> orders) {
-  areas_.erase(number);
-  auto area = std::make_unique<WorkArea>(number, std::move(alias), std::move(table),
-                                         std::move(orders));
+  areas_.erase(id);
+  auto area = std::make_unique<WorkArea>(id, std::move(alias), std::move(table), std::move(orders));
   WorkArea& ref = *area;
-  areas_[number] = std::move(area);
-  current_ = number;
+  areas_[id] = std::move(area);
+  current_ = id;
   return ref;
 }
 
-WorkArea* WorkAreas::Get(int number) {
-  auto it = areas_.find(number);
+WorkArea* WorkAreas::Get(WorkAreaId id) {
+  auto it = areas_.find(id);
   return it == areas_.end() ? nullptr : it->second.get();
 }
 
@@ -350,12 +348,12 @@ WorkArea* WorkAreas::FindAlias(std::string_view alias) {
   return nullptr;
 }
 
-void WorkAreas::Close(int number) { areas_.erase(number); }
+void WorkAreas::Close(WorkAreaId id) { areas_.erase(id); }
 void WorkAreas::CloseAll() { areas_.clear(); }
 
-std::vector<int> WorkAreas::OpenNumbers() const {
-  std::vector<int> out;
-  for (const auto& [n, a] : areas_) out.push_back(n);
+std::vector<WorkAreaId> WorkAreas::OpenAreas() const {
+  std::vector<WorkAreaId> out;
+  for (const auto& [id, a] : areas_) out.push_back(id);
   return out;
 }
 

@@ -15,19 +15,21 @@
 
 #include "platform/status.h"
 #include "store/table.h"
+#include "store/work_areas.h"
 #include "store/workarea_index.h"
 
 namespace dodu::store {
 
 class WorkArea {
  public:
-  WorkArea(int number, std::string alias, std::unique_ptr<Table> table,
+  WorkArea(WorkAreaId id, std::string alias, std::unique_ptr<Table> table,
            std::vector<std::unique_ptr<OrderIndex>> orders);
   ~WorkArea();
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;
 
-  int number() const { return number_; }
+  WorkAreaId id() const { return id_; }
+  int number() const { return id_.number(); }
   const std::string& alias() const { return alias_; }
   Table& table() { return *table_; }
   size_t order_count() const { return orders_.size(); }
@@ -86,7 +88,7 @@ class WorkArea {
   Status CompareWholeOrderWithRecords();
   Status Step(bool forward);
 
-  int number_;
+  WorkAreaId id_;
   std::string alias_;
   // Orders before the table: the table (which calls them) is destroyed first.
   std::vector<std::unique_ptr<OrderIndex>> orders_;
@@ -106,26 +108,29 @@ class WorkArea {
   bool eof_ = true, bof_ = false, found_ = false;
 };
 
+// The areas are named in work_areas.h; every call here takes a WorkAreaId, so
+// an area is never a bare number.
 class WorkAreas {
  public:
-  // Puts an open table in area `number`, closing what was there.
-  WorkArea& Place(int number, std::string alias, std::unique_ptr<Table> table,
+  // Puts an open table in area `id`, closing what was there, and selects it.
+  WorkArea& Place(WorkAreaId id, std::string alias, std::unique_ptr<Table> table,
                   std::vector<std::unique_ptr<OrderIndex>> orders);
   // nullptr when nothing is open there.
-  WorkArea* Get(int number);
+  WorkArea* Get(WorkAreaId id);
   // The area whose alias is `alias` (any case), or nullptr.
   WorkArea* FindAlias(std::string_view alias);
-  void Close(int number);
+  void Close(WorkAreaId id);
   void CloseAll();
-  std::vector<int> OpenNumbers() const;
+  // The areas with a table open, in number order.
+  std::vector<WorkAreaId> OpenAreas() const;
 
-  // The selected area (SELECT).
-  int current() const { return current_; }
-  void Select(int number) { current_ = number; }
+  // The selected area (SELECT); area 1 before any other is selected.
+  WorkAreaId current() const { return current_; }
+  void Select(WorkAreaId id) { current_ = id; }
 
  private:
-  std::map<int, std::unique_ptr<WorkArea>> areas_;
-  int current_ = 1;
+  std::map<WorkAreaId, std::unique_ptr<WorkArea>> areas_;
+  WorkAreaId current_ = WorkAreaId::OfTable(1);
 };
 
 }  // namespace dodu::store

@@ -140,11 +140,11 @@ TEST_F(LeaoPassTest, LedgerModePutsADatedLineInItsMonthOnly) {
   Declaration(3);
   Line({{"I1_1", "F"}, {"I1_4", "1000"}, {"I1_401", "1000"}});
   D_ASSERT_OK(store::ABERTURA(st.ctx, st.areas, 2, true));
-  store::Table& lines = st.areas.Get(2)->table();
+  store::Table& lines = st.areas.Get(store::WorkAreaId::OfTable(2))->table();
   store::Record r = *lines.Read(store::RecNo{1});
   D_ASSERT_OK(r.PutDate("DT_LC", *core::Date::FromYmd(2019, 3, 15)));
   D_ASSERT_OK(lines.Write(store::RecNo{1}, r));
-  st.areas.Close(2);
+  st.areas.Close(store::WorkAreaId::OfTable(2));
   Load();
   EXPECT_EQ(Carne("I2_103"), "1000");
   EXPECT_EQ(Carne("I2_101"), "0");

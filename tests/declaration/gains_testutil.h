@@ -30,7 +30,7 @@ inline store::Record ZeroRecord(store::WorkArea& a, const std::string& cpf) {
 inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& cpf,
                      const gains::testing::SixGains& six) {
   D_ASSERT_OK(store::ABERTURA(ctx, areas, 7, true));
-  store::WorkArea* a = areas.Get(7);
+  store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(7));
   ASSERT_NE(a, nullptr);
   for (gains::Gain g : six.gains) {
     g.cpfalien = cpf;
@@ -38,16 +38,16 @@ inline void PutGains(store::OpenerContext& ctx, store::WorkAreas& areas, const s
     D_ASSERT_OK(PutGain(r, g));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
-  areas.Close(7);
+  areas.Close(store::WorkAreaId::OfTable(7));
   D_ASSERT_OK(store::ABERTURA(ctx, areas, 8, true));
-  a = areas.Get(8);
+  a = areas.Get(store::WorkAreaId::OfTable(8));
   ASSERT_NE(a, nullptr);
   for (const gains::CostRow& c : six.costs) {
     store::Record r = ZeroRecord(*a, cpf);
     D_ASSERT_OK(PutCostRow(r, c));
     ASSERT_TRUE(a->table().Append(r).ok());
   }
-  areas.Close(8);
+  areas.Close(store::WorkAreaId::OfTable(8));
 }
 
 inline void PutGains(SessionStation& s, const std::string& cpf,

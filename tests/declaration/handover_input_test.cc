@@ -164,16 +164,16 @@ TEST_F(HandOverInputTest, RegisterWriterWritesTheTaxpayersRecord) {
 
   StationRegisterWriter closed(station_.ctx, station_.areas, kCpfA);
   D_ASSERT_OK(closed.Apply(changes));
-  EXPECT_EQ(station_.areas.Get(9), nullptr);
+  EXPECT_EQ(station_.areas.Get(store::kRegisterArea), nullptr);
   EXPECT_EQ(dentrega(), *core::Date::FromYmd(2020, 4, 3));
 
   D_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 9));
-  store::WorkArea* reg = station_.areas.Get(9);
+  store::WorkArea* reg = station_.areas.Get(store::kRegisterArea);
   ASSERT_NE(reg, nullptr);
   D_ASSERT_OK(reg->GoTo(store::RecNo{2}));
   StationRegisterWriter walked(station_.ctx, station_.areas, kCpfA);
   D_ASSERT_OK(walked.Apply({{"DENTREGA", core::Value(*core::Date::FromYmd(2020, 4, 5))}}));
-  ASSERT_EQ(station_.areas.Get(9), reg);
+  ASSERT_EQ(station_.areas.Get(store::kRegisterArea), reg);
   EXPECT_EQ(reg->recno(), store::RecNo{2});
   EXPECT_EQ(dentrega(), *core::Date::FromYmd(2020, 4, 5));
 

@@ -82,7 +82,7 @@ TEST_F(PrintInputTest, LoadingForPrintingReadsTheTaxpayersRowsOnly) {
   EXPECT_EQ(d->vars.Number("I13_51"), core::Decimal::FromInt(10));
   EXPECT_FALSE(d->vars.Logical("JA_CALC"));
   EXPECT_TRUE(d->Rows(2).empty());
-  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
+  EXPECT_TRUE(office_.areas.OpenAreas().empty());
 
   // A taxpayer without a record of table 01 still has every variable, blank.
   Result<print::DeclarationData> b =
@@ -127,12 +127,12 @@ TEST_F(PrintInputTest, LoadingWaitsWhileAnotherTerminalHoldsATable) {
   EXPECT_NE(std::find(office_.wait.texts.begin(), office_.wait.texts.end(),
                       "Aguardando outro Terminal carregar dados..."),
             office_.wait.texts.end());
-  EXPECT_TRUE(office_.areas.OpenNumbers().empty());
+  EXPECT_TRUE(office_.areas.OpenAreas().empty());
 
   // The other terminal lets go while this one waits: the load goes on.
   const int before = office_.wait.polls;
   office_.wait.on_poll = [&other, before](int poll) {
-    if (poll == before + 3) other.areas.Close(1);
+    if (poll == before + 3) other.areas.Close(store::kDeclarationArea);
     return false;
   };
   EXPECT_TRUE(LoadForPrinting(office_.ctx, office_.areas, {kCpfA, "", ""}, std::nullopt).ok());
@@ -172,8 +172,9 @@ TEST_F(PrintInputTest, TheWaitsForATableMarkIt) {
     D_ASSERT_OK(store::ABERTURA(other.ctx, other.areas, c.table, true));
     std::vector<bool> marked;
     office_.wait.on_poll = [&](int) {
-      marked.push_back(other.areas.Get(c.table)->table().OthersWaiting());
-      if (marked.size() == 2) other.areas.Close(c.table);
+      marked.push_back(
+          other.areas.Get(store::WorkAreaId::OfTable(c.table))->table().OthersWaiting());
+      if (marked.size() == 2) other.areas.Close(store::WorkAreaId::OfTable(c.table));
       return false;
     };
     D_ASSERT_OK(c.wait());
@@ -191,7 +192,7 @@ TEST_F(PrintInputTest, AllFoldersOfTheList) {
   // The list: the installation folder (no register), this folder, a folder
   // without a register, one that is gone, and the second folder.
   D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, 50));
-  store::WorkArea* list = office_.areas.Get(50);
+  store::WorkArea* list = office_.areas.Get(store::kFolderListArea);
   for (const char* folder : {"/r/data", "/r/empty", "/r/gone", "/r/data2"}) {
     D_ASSERT_OK(AppendFields(office_.ctx, *list,
                              {CharField("DIRETOR", store::FolderListName(office_.ctx, folder))}));
@@ -234,7 +235,7 @@ TEST_F(PrintInputTest, BatchRunAsksNothing) {
 TEST_F(PrintInputTest, StatusTextsOfTable66) {
   EXPECT_EQ(StatusDescriptions(office_.areas)(1), std::string(13, ' '));
   {
-    const store::TableDef* def = store::FindTable(store::kStatusArea);
+    const store::TableDef* def = store::FindTable(store::kStatusArea.number());
     ASSERT_NE(def, nullptr);
     auto t = store::Table::Create(
         mem_,
@@ -249,7 +250,7 @@ TEST_F(PrintInputTest, StatusTextsOfTable66) {
     }
     D_ASSERT_OK((*t)->SetDeleted(store::RecNo{3}, true));
   }
-  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, store::kStatusArea));
+  D_ASSERT_OK(store::ABERTURA(office_.ctx, office_.areas, store::kStatusArea.number()));
   ASSERT_NE(office_.areas.Get(store::kStatusArea), nullptr);
   const std::function<std::string(int)> text = StatusDescriptions(office_.areas);
   EXPECT_EQ(text(1), "EM ANDAMENTO ");

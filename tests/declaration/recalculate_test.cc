@@ -32,7 +32,7 @@ class RecalculateTest : public ComputingStationTest {
     SessionStation reader(mem, "");
     reader.ctx.data_folder = station.ctx.data_folder;
     DODU_RETURN_IF_ERROR(store::ABERTURA(reader.ctx, reader.areas, n, true));
-    store::Table& t = reader.areas.Get(n)->table();
+    store::Table& t = reader.areas.Get(store::WorkAreaId::OfTable(n))->table();
     DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
     for (uint32_t i = 1; i <= count; ++i) {
       DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));

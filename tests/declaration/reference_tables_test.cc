@@ -42,7 +42,7 @@ struct ListsStation {
   store::WorkArea& Open(int number) {
     Status st = store::ABERTURA(ctx, areas, number);
     EXPECT_TRUE(st.ok()) << number << ": " << st.ToString();
-    store::WorkArea* a = areas.Get(number);
+    store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(number));
     if (a == nullptr) ADD_FAILURE() << "table " << number << " not open";
     return *a;
   }

@@ -232,7 +232,7 @@ TEST_F(RemovalTest, DeletingSeveralAndRecallingKeepThePrintMarks) {
   ASSERT_TRUE(start->go);
   // The list: the operator marks B alone.
   {
-    store::WorkArea* reg = station->areas.Get(9);
+    store::WorkArea* reg = station->areas.Get(store::kRegisterArea);
     ASSERT_NE(reg, nullptr);
     ASSERT_TRUE(reg->table().LockTable().ok());
     for (uint32_t n = 1; n <= 2; ++n) {

@@ -31,7 +31,7 @@ class RuralSessionTest : public ComputingStationTest {
   std::string Saved(int n, const char* field, const char* activity = nullptr) {
     SessionStation reader(mem, "");
     if (Status s = store::ABERTURA(reader.ctx, reader.areas, n, true); !s.ok()) return s.ToString();
-    store::Table& t = reader.areas.Get(n)->table();
+    store::Table& t = reader.areas.Get(store::WorkAreaId::OfTable(n))->table();
     const uint32_t count = t.RefreshCount().value_or(0);
     for (uint32_t i = 1; i <= count; ++i) {
       Result<store::Record> r = t.Read(store::RecNo{i});

@@ -36,7 +36,7 @@ class DeclarationSessionTest : public ::testing::Test {
 
   std::vector<store::Record> WorkCopyRecords(int n) {
     std::vector<store::Record> out;
-    store::Table& t = st.areas.Get(n + 20)->table();
+    store::Table& t = st.areas.Get(store::WorkCopyArea(n))->table();
     for (uint32_t i = 1; i <= t.record_count(); ++i) out.push_back(*t.Read(store::RecNo{i}));
     return out;
   }
@@ -114,7 +114,7 @@ TEST_F(DeclarationSessionTest, FinalSaveReplacesOnlyTheTaxpayerAndWritesTheSumma
   EXPECT_EQ(report.saved, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 20}));
   EXPECT_TRUE(report.not_saved.empty());
   EXPECT_FALSE(s->is_open());
-  EXPECT_EQ(st.areas.Get(24), nullptr);
+  EXPECT_EQ(st.areas.Get(store::kAssetsArea), nullptr);
 
   // B untouched, its deleted asset included.
   EXPECT_EQ(RecordsOf(mem, "/data", 4, kCpfB, true), b_assets);
@@ -222,7 +222,7 @@ TEST_F(DeclarationSessionTest, DiscardClearsOnlyThisTerminalsMark) {
 TEST_F(DeclarationSessionTest, PartialSaveKeepsTheDeclarationOpenAndMarked) {
   auto s = st.Session();
   D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
-  st.areas.Select(24);
+  st.areas.Select(store::kAssetsArea);
   D_ASSERT_OK(s->WorkCopy(4)->GoTo(store::RecNo{2}));
   mem.fake_clock().Set({2020, 5, 10, 10, 1, 0});
   std::optional<declaration::SaveReport> r = s->SAL_DEC();
@@ -230,7 +230,7 @@ TEST_F(DeclarationSessionTest, PartialSaveKeepsTheDeclarationOpenAndMarked) {
   EXPECT_TRUE(s->is_open());
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "01");
   EXPECT_EQ(*RegisterOf(kCpfA).GetNumber("TEM_USO"), Dec("60"));
-  EXPECT_EQ(st.areas.current(), 24);
+  EXPECT_EQ(st.areas.current(), store::kAssetsArea);
   EXPECT_EQ(s->WorkCopy(4)->recno().value, 2u);
   EXPECT_EQ(s->SEM_SALV(), "10:01:00");
   EXPECT_EQ(st.display.windows, (std::vector<bool>{true, false}));
@@ -450,17 +450,17 @@ TEST_F(DeclarationSessionTest, AMissingRuralActivityStartsBlank) {
 // the caller walks it and leaves it open on the same record, unmarked.
 TEST_F(DeclarationSessionTest, HandOverOfEveryDeclarationKeepsTheRegisterOpen) {
   D_ASSERT_OK(store::ABERTURA(st.ctx, st.areas, 9));
-  store::WorkArea* reg = st.areas.Get(9);
+  store::WorkArea* reg = st.areas.Get(store::kRegisterArea);
   ASSERT_TRUE(*reg->Seek(kCpfB));
   const store::RecNo at = reg->recno();
   auto s = st.Session();
   D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfB, "BRUNO", 63}));
-  ASSERT_EQ(st.areas.Get(9), reg);
+  ASSERT_EQ(st.areas.Get(store::kRegisterArea), reg);
   EXPECT_EQ(reg->recno(), at);
   EXPECT_EQ(WorkCopyRecords(9).size(), 1u);
   EXPECT_EQ(*RegisterOf(kCpfB).GetText("NUSUAT"), "  ");
   D_ASSERT_OK(s->Discard());
-  EXPECT_EQ(st.areas.Get(9), reg);
+  EXPECT_EQ(st.areas.Get(store::kRegisterArea), reg);
 }
 
 // ---- the rules ------------------------------------------------------------------

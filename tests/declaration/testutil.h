@@ -83,7 +83,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;  // name, value
 inline void Put(SessionStation& s, int n, const std::string& cpf, const Fields& fields,
                 bool deleted = false) {
   D_ASSERT_OK(store::ABERTURA(s.ctx, s.areas, n, true));
-  store::WorkArea* a = s.areas.Get(n);
+  store::WorkArea* a = s.areas.Get(store::WorkAreaId::OfTable(n));
   ASSERT_NE(a, nullptr);
   // As the program writes them: numbers 0 and logicals false, not blank.
   store::Record r = a->table().BlankRecord();
@@ -107,7 +107,7 @@ inline void Put(SessionStation& s, int n, const std::string& cpf, const Fields& 
   auto n_rec = a->table().Append(r);
   ASSERT_TRUE(n_rec.ok());
   if (deleted) D_ASSERT_OK(a->table().SetDeleted(*n_rec, true));
-  s.areas.Close(n);
+  s.areas.Close(store::WorkAreaId::OfTable(n));
 }
 
 // Two taxpayers: A with three assets (numbered 5, 5, 12) and a deleted one,

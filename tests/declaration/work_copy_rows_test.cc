@@ -24,15 +24,15 @@ class CalculationRowsTest : public ::testing::Test {
       auto t = store::Table::Create(env, "/work/TMP_0" + std::to_string(table) + "01.DBF",
                                     def->layout, store::Sharing::kShared);
       EXPECT_TRUE(t.ok()) << t.status().ToString();
-      areas.Place(table + 20, "T" + std::to_string(table), std::move(*t), {});
+      areas.Place(store::WorkCopyArea(table), "T" + std::to_string(table), std::move(*t), {});
     }
-    lookup = [this](int n) { return areas.Get(n + 20); };
+    lookup = [this](int n) { return areas.Get(store::WorkCopyArea(n)); };
   }
 
   // Appends a record to the work copy of `table` with the given fields.
   void Add(int table, const std::vector<std::pair<const char*, core::Value>>& fields,
            bool deleted = false) {
-    store::Table& t = areas.Get(table + 20)->table();
+    store::Table& t = areas.Get(store::WorkCopyArea(table))->table();
     store::Record r = t.BlankRecord();
     for (const auto& [name, value] : fields) {
       Status s;
@@ -90,7 +90,7 @@ TEST_F(CalculationRowsTest, ReadComputeAndWriteBack) {
   EXPECT_EQ(again->view().people[0]->Number("NRODEPEN"), "1"_dec);
   // 6 % of the tax on 97,724.92 is 1,047.70: the rest is not deductible.
   EXPECT_EQ(again->view().payments[0]->Number("I6_5"), "5000.00"_dec - vars.Number("I13_22"));
-  EXPECT_FALSE(areas.Get(22)->table().HoldsRecordLock(store::RecNo{3}));
+  EXPECT_FALSE(areas.Get(store::kIncomeArea)->table().HoldsRecordLock(store::RecNo{3}));
   // Nothing left to change.
   EXPECT_TRUE(tax::AnnualCalculation(vars, again->view()).Balanco().changes.empty());
 }

@@ -144,7 +144,7 @@ class FTrocaTest : public EntryTest {
   // Writes "novo" with F_TROCA into I1_2 of the table of area `area` and
   // answers the CPF the record ends with.
   std::string Run(int area) {
-    store::WorkArea& a = *areas.Get(area);
+    store::WorkArea& a = *areas.Get(store::WorkAreaId::OfTable(area));
     Add(a, [](store::Record& r) { ASSERT_TRUE(r.PutText("CPF", "00000000000").ok()); });
     Profile p;
     p.number = 1;
@@ -172,13 +172,13 @@ TEST_F(FTrocaTest, IsOwnWorkCopyDecidesByTheFileNotTheArea) {
   // Area 41 holds shared table 21 while a declaration loads, area 21 holds it
   // while one saves; the work copy of table 21 is in area 41 otherwise.
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 41));
-  EXPECT_FALSE(IsOwnWorkCopy(ctx, areas.Get(41)->table()));
+  EXPECT_FALSE(IsOwnWorkCopy(ctx, areas.Get(store::kRuralBanksArea)->table()));
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 21));
-  EXPECT_FALSE(IsOwnWorkCopy(ctx, areas.Get(21)->table()));
+  EXPECT_FALSE(IsOwnWorkCopy(ctx, areas.Get(store::kDeclarationCopyArea)->table()));
   ENTRY_ASSERT_OK(store::OpenWorkCopy(ctx, areas, 21, false));
-  EXPECT_TRUE(IsOwnWorkCopy(ctx, areas.Get(41)->table()));
+  EXPECT_TRUE(IsOwnWorkCopy(ctx, areas.Get(store::kRuralBanksArea)->table()));
   ENTRY_ASSERT_OK(store::OpenWorkCopy(ctx, areas, 20, false));
-  EXPECT_TRUE(IsOwnWorkCopy(ctx, areas.Get(40)->table()));
+  EXPECT_TRUE(IsOwnWorkCopy(ctx, areas.Get(store::kHeirSharesArea)->table()));
 }
 
 TEST_F(FTrocaTest, AnotherTerminalsWorkCopyIsNotOurs) {
@@ -186,7 +186,7 @@ TEST_F(FTrocaTest, AnotherTerminalsWorkCopyIsNotOurs) {
   store::OpenerContext other(env, sink, wait);
   other.work_folder = "/work";
   other.terminal = "02";
-  EXPECT_FALSE(IsOwnWorkCopy(other, areas.Get(22)->table()));
+  EXPECT_FALSE(IsOwnWorkCopy(other, areas.Get(store::kIncomeArea)->table()));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ class AssetsGoldenTest : public AssetsTest {
 
 TEST_F(AssetsGoldenTest, EveryProfile) {
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 52));
-  Put(*areas.Get(52), {{"DESCRICAO", "Saldo em conta corrente no Banco Exemplo"}, {"CODIGO", "61"}});
+  Put(*areas.Get(store::kAssetTextsArea),
+      {{"DESCRICAO", "Saldo em conta corrente no Banco Exemplo"}, {"CODIGO", "61"}});
   for (int n : {5, 6, 8, 9, 22, 23, 21, 27, 31, 13}) {
     ExpectGolden("assets_profile_" + std::to_string(n), Dump(n));
   }

@@ -133,8 +133,9 @@ TEST_F(AssetsListsTest, DescriptionsListTakesAndGivesRows) {
   term.Feed("{Ctrl Enter}{Ctrl Enter}{Esc}");
   ASSERT_TRUE(EDITA(ec, registry, 5).ok());
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 52));
-  EXPECT_EQ(Live(*areas.Get(52), "DESCRICAO"), (std::vector<std::string>{"Casa na praia"}));
-  areas.Close(52);
+  EXPECT_EQ(Live(*areas.Get(store::kAssetTextsArea), "DESCRICAO"),
+            (std::vector<std::string>{"Casa na praia"}));
+  areas.Close(store::kAssetTextsArea);
   // Alt F5, Ctrl Enter on the list's row: a new asset after the first line.
   term.Feed("{Alt F5}{Ctrl Enter}{Esc}");
   ASSERT_TRUE(EDITA(ec, registry, 5).ok());

@@ -226,8 +226,9 @@ TEST_F(AssetsTest, BankAccountDetailsTakeTheBankFromItsTableAndRememberIt) {
   EXPECT_EQ(Text(assets, n.value, "CONTABAN"), "98765");
   EXPECT_EQ(Text(assets, n.value, "JA_FEZ"), "S");
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 77));
-  EXPECT_EQ(Live(*areas.Get(77), "CNPJ"), (std::vector<std::string>{"60.701.190/0001-04"}));
-  areas.Close(77);
+  EXPECT_EQ(Live(*areas.Get(store::kBanksArea), "CNPJ"),
+            (std::vector<std::string>{"60.701.190/0001-04"}));
+  areas.Close(store::kBanksArea);
 }
 
 // ---- delete ----

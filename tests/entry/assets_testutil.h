@@ -67,7 +67,7 @@ class AssetsTest : public EntryTest {
     }
     ASSERT_TRUE(store::ABERTURA(ctx, areas, number).ok());
     for (const Fields& row : rows) {
-      Add(*areas.Get(number), [&](store::Record& r) {
+      Add(*areas.Get(store::WorkAreaId::OfTable(number)), [&](store::Record& r) {
         for (const auto& [field, value] : row) {
           const store::FieldSlot* slot = r.layout().Find(field);
           ASSERT_NE(slot, nullptr) << field;
@@ -79,7 +79,7 @@ class AssetsTest : public EntryTest {
         }
       });
     }
-    areas.Close(number);
+    areas.Close(store::WorkAreaId::OfTable(number));
   }
 
   void CodeTables() {

@@ -18,7 +18,7 @@ class GoldenListTest : public EntryTest {
   Profile Payments() {
     Profile p;
     p.number = 4;
-    p.area = 26;
+    p.area = store::kPaymentsArea;
     p.rect = {2, 0, 16, 59};
     p.frame = 0;
     p.columns = {

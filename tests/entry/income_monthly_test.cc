@@ -32,7 +32,7 @@ class IncomeMonthlyTest : public ::testing::Test {
     state.declaration_open = true;
     Status st = store::OpenWorkCopy(ctx, areas, 2, false);
     EXPECT_TRUE(st.ok()) << st.ToString();
-    income = areas.Get(22);
+    income = areas.Get(store::kIncomeArea);
     DeclareIncomeVars(vars);
     env.vars = &vars;
     RegisterIncomeProfiles(registry, env);
@@ -180,7 +180,7 @@ TEST_F(IncomeMonthlyTest, FinalDeclarationKeepsTheMonthsUpToTheDeed) {
 
 TEST_F(IncomeMonthlyTest, PaymentAmountIsAlwaysTheSumOfItsMonths) {
   ENTRY_ASSERT_OK(store::OpenWorkCopy(ctx, areas, 6, false));
-  store::WorkArea& payments = *areas.Get(26);
+  store::WorkArea& payments = *areas.Get(store::kPaymentsArea);
   store::Record r = payments.table().BlankRecord();
   Put(r, {{"CPF", kCpf}, {"I6_1", "MARIA"}, {"I6_3", "50"}, {"I6_4", "900.00"},
           {"I6_401", "900.00"}});

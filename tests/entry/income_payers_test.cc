@@ -20,9 +20,10 @@ TEST_F(IncomePayersTest, PayerSentOnceToTheSharedList) {
   ASSERT_TRUE(again.ok());
   EXPECT_FALSE(*again);
   EXPECT_FALSE(*SendPayerToList(ec, "   ", ""));
-  EXPECT_EQ(areas.Get(74), nullptr) << "the list is closed again";
+  EXPECT_EQ(areas.Get(store::kPayersArea), nullptr) << "the list is closed again";
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 74));
-  EXPECT_EQ(Live(*areas.Get(74), "NOME"), std::vector<std::string>{"Empresa Alfa Ltda"});
+  EXPECT_EQ(Live(*areas.Get(store::kPayersArea), "NOME"),
+            std::vector<std::string>{"Empresa Alfa Ltda"});
 }
 
 TEST_F(IncomePayersTest, CtrlEnterOnALineSendsItsPayer) {
@@ -32,7 +33,8 @@ TEST_F(IncomePayersTest, CtrlEnterOnALineSendsItsPayer) {
   ENTRY_ASSERT_OK(b.Init());
   ASSERT_TRUE(b.Handle(screen::Key::CtrlEnter()).ok());
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 74));
-  EXPECT_EQ(Live(*areas.Get(74), "CGCCPF"), std::vector<std::string>{"11.222.333/0001-81"});
+  EXPECT_EQ(Live(*areas.Get(store::kPayersArea), "CGCCPF"),
+            std::vector<std::string>{"11.222.333/0001-81"});
 }
 
 TEST_F(IncomePayersTest, DependantsLinesFoundAndDeleted) {

@@ -27,7 +27,7 @@ class LookupTest : public EntryTest {
   // The register (area 9) with one record per row.
   store::WorkArea& Register(const std::vector<Row>& rows) {
     EXPECT_TRUE(store::ABERTURA(ctx, areas, 9).ok());
-    store::WorkArea& reg = *areas.Get(9);
+    store::WorkArea& reg = *areas.Get(store::kRegisterArea);
     for (const Row& row : rows) Fill(reg, row);
     return reg;
   }
@@ -57,8 +57,8 @@ class LookupTest : public EntryTest {
       ASSERT_TRUE(t.ok()) << t.status().ToString();
     }
     ASSERT_TRUE(store::ABERTURA(ctx, areas, number).ok());
-    for (const Row& row : rows) Fill(*areas.Get(number), row);
-    areas.Close(number);
+    for (const Row& row : rows) Fill(*areas.Get(store::WorkAreaId::OfTable(number)), row);
+    areas.Close(store::WorkAreaId::OfTable(number));
   }
 
   std::vector<Row> ThreeTaxpayers() {
@@ -109,8 +109,10 @@ TEST_F(LookupTest, RegisterListShowsNameOrderWithFootersAndPicksTheLine) {
   // The last footer was cut to its column's width ("simp.   1 co").
   EXPECT_NE(shown.find("simp.   1 comp."), std::string::npos) << shown;
   // Left in CPF order after a list in name order, on the pick.
-  EXPECT_EQ(areas.Get(9)->active_order(), 1);
-  EXPECT_EQ(Text(*areas.Get(9), areas.Get(9)->recno().value, "CPF"), "11111111111");
+  EXPECT_EQ(areas.Get(store::kRegisterArea)->active_order(), 1);
+  EXPECT_EQ(
+      Text(*areas.Get(store::kRegisterArea), areas.Get(store::kRegisterArea)->recno().value, "CPF"),
+      "11111111111");
 }
 
 TEST_F(LookupTest, TypingSeeksLettersByNameAndDigitsByCpf) {
@@ -159,7 +161,7 @@ TEST_F(LookupTest, RegisterListStartsAtTheKeyKeepsTheRuralFilterAndEscPicksNothi
   ASSERT_TRUE(rural.ok() && rural->has_value());
   EXPECT_EQ((*rural)->name, "MARIA SOUZA");
   EXPECT_EQ(shown.find("CARLOS"), std::string::npos);
-  EXPECT_EQ(areas.Get(9)->active_order(), 2) << "name order after the CPF list";
+  EXPECT_EQ(areas.Get(store::kRegisterArea)->active_order(), 2) << "name order after the CPF list";
 
   term.Feed("{Down}{Esc}");
   auto none = RegisterList(ec, {RegisterOrder::kName, "", false, false});
@@ -177,7 +179,7 @@ TEST_F(LookupTest, ShortListAndEmptyRegister) {
   EXPECT_NE(shown.find("   0 Declarações"), std::string::npos) << shown;
   EXPECT_NE(shown.find("     % Simples"), std::string::npos) << shown;
 
-  Fill(*areas.Get(9), {{"CPF", "44444444444"}, {"NOMECONTR", "JOSE"}});
+  Fill(*areas.Get(store::kRegisterArea), {{"CPF", "44444444444"}, {"NOMECONTR", "JOSE"}});
   term.Feed("{Wait 10}{Alt Q}{Enter}");
   auto short_pick = RegisterList(ec, {RegisterOrder::kName, "", false, true});
   ASSERT_TRUE(short_pick.ok() && short_pick->has_value());
@@ -319,7 +321,7 @@ TEST_F(LookupConfigTest, EveryFieldOpensItsList) {
     std::optional<LookupConfig> cfg = FindLookup(t);
     ASSERT_TRUE(cfg.has_value()) << c.field;
     EXPECT_EQ(cfg->table, c.table) << c.field;
-    EXPECT_EQ(cfg->area, c.area) << c.field;
+    EXPECT_EQ(cfg->area.number(), c.area) << c.field;
     EXPECT_EQ(cfg->register_list, std::string(c.first_heading).empty()) << c.field;
     if (!cfg->register_list) {
       ASSERT_FALSE(cfg->columns.empty()) << c.field;
@@ -359,7 +361,7 @@ TEST_F(LookupConfigTest, ListsThatDependOnTheScreen) {
     t.gains_kind = g.kind;
     std::optional<LookupConfig> cfg = FindLookup(t);
     ASSERT_TRUE(cfg && cfg->gains) << g.kind;
-    EXPECT_EQ(cfg->area, 27);
+    EXPECT_EQ(cfg->area, store::kGainsArea);
     ASSERT_EQ(cfg->columns.size(), g.columns) << g.kind;
     EXPECT_EQ(cfg->columns[2].heading, Cp850(g.third)) << g.kind;
   }
@@ -384,7 +386,8 @@ TEST_F(LookupTest, ChoosingFillsTheFieldAndItsRelatedVariables) {
   Reference(66, {{{"COD", "4"}, {"DESCRICAO", "PRONTA"}}});
   Register(ThreeTaxpayers());
   WorkCopy(3);
-  Fill(*areas.Get(23), {{"CPF", kCpf}, {"NOMEDEPEN", "FILHO"}, {"CPFDEPEN", "55555555555"}});
+  Fill(*areas.Get(store::kPeopleArea),
+       {{"CPF", kCpf}, {"NOMEDEPEN", "FILHO"}, {"CPFDEPEN", "55555555555"}});
 
   struct Case {
     const char* field;
@@ -434,7 +437,8 @@ TEST_F(LookupTest, ChoosingFillsTheFieldAndItsRelatedVariables) {
       }
     }
   }
-  EXPECT_EQ(areas.Get(58), nullptr) << "the occupations are closed after the list";
+  EXPECT_EQ(areas.Get(store::WorkAreaId::OfTable(58)), nullptr)
+      << "the occupations are closed after the list";
 }
 
 // The municipality list came in the table's own order ("ZACARIAS, ÁGUAS DA
@@ -494,7 +498,7 @@ TEST_F(LookupTest, BankNamesShowCutAndF2OrdersByNumber) {
                  {{"NUMBAN", "104"}, {"NOMEBAN", "CAIXA ECONOMICA FEDERAL"}}});
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 55).ok());
   LookupList list;
-  list.area = 55;
+  list.area = store::WorkAreaId::OfTable(55);
   list.order = 2;
   list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
                   {"NOMEBAN", "", "", " Nome do Banco ", "", false},
@@ -539,7 +543,8 @@ class LookupLineTest : public LookupTest {
     state.presets.titular = "N";
     state.presets.dependant_cpf = "55555555555";
     WorkCopy(3);
-    Fill(*areas.Get(23), {{"CPF", kCpf}, {"NOMEDEPEN", "FILHO"}, {"CPFDEPEN", "55555555555"}});
+    Fill(*areas.Get(store::kPeopleArea),
+         {{"CPF", kCpf}, {"NOMEDEPEN", "FILHO"}, {"CPFDEPEN", "55555555555"}});
     profile.number = 1;
     profile.columns = {{"I1_2", "I1_2", "", "Fonte", "", false},
                        {"I1_8", "I1_8", "", "Dependente", "", false}};
@@ -556,7 +561,7 @@ TEST_F(LookupLineTest, DependantChosenOnTheAppendRowMakesANewLine) {
   LookupTarget t;
   t.field = "I1_8";
   t.line = &b;
-  areas.Select(1);
+  areas.Select(store::kDeclarationArea);
   term.Feed("{Enter}");
   Result<bool> chosen = lookups.GERAL(t);
   ASSERT_TRUE(chosen.ok()) << chosen.status().ToString();
@@ -567,7 +572,7 @@ TEST_F(LookupLineTest, DependantChosenOnTheAppendRowMakesANewLine) {
   EXPECT_EQ(Text(income, 1, "I1_1"), "D");
   EXPECT_EQ(Text(income, 1, "I1_11"), "N");
   EXPECT_FALSE(income.table().HoldsRecordLock(store::RecNo{1}));
-  EXPECT_EQ(areas.current(), 1) << "the area selected before comes back";
+  EXPECT_EQ(areas.current(), store::kDeclarationArea) << "the area selected before comes back";
 }
 
 TEST_F(LookupLineTest, ALineHeldByAnotherStationIsNotWritten) {
@@ -623,7 +628,7 @@ TEST_F(LookupLineTest, AuxiliaryPayerAddsAnIncomeLine) {
   EXPECT_EQ(Text(income, 1, "I1_2"), "PADARIA");
   EXPECT_EQ(Text(income, 1, "I1_3"), "12.345.678/0001-95");
   EXPECT_EQ(Text(income, 1, "I1_8"), "66666666666") << "the dependant's line";
-  EXPECT_EQ(areas.Get(74), nullptr) << "opened for the list, closed after it";
+  EXPECT_EQ(areas.Get(store::kPayersArea), nullptr) << "opened for the list, closed after it";
 }
 
 TEST_F(LookupLineTest, CapitalGainsListHandsTheGainToItsScreen) {

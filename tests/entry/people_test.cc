@@ -248,12 +248,12 @@ TEST_F(PeopleTest, PaymentCodesAreLookedUp) {
   }
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, 49));
   for (auto [code, text] : {std::pair{10, "Medicos no Brasil"}, {36, "Previdencia privada"}}) {
-    Add(*areas.Get(49), [&](store::Record& r) {
+    Add(*areas.Get(store::WorkAreaId::OfTable(49)), [&](store::Record& r) {
       ASSERT_TRUE(r.PutNumber("CODDES", Decimal::FromInt(code)).ok());
       ASSERT_TRUE(r.PutText("DESCDOA", text).ok());
     });
   }
-  areas.Close(49);
+  areas.Close(store::WorkAreaId::OfTable(49));
   Pay("SEM CODIGO", 0, 0, 0);
   // A code not in the table opens the list (Enter takes its first line, 10);
   // a known one shows its description, and 36 sends the cursor past "Nr" to
@@ -282,12 +282,12 @@ TEST_F(PeopleTest, DependantCodesAreLookedUp) {
   const std::string partner =
       "Companheiro(a) com o(a) qual o(a) contribuinte tenha filho o";  // all 60 places
   for (auto [code, text] : {std::pair{11, partner}, {21, std::string("Filho(a) ate 21 anos")}}) {
-    Add(*areas.Get(47), [&](store::Record& r) {
+    Add(*areas.Get(store::WorkAreaId::OfTable(47)), [&](store::Record& r) {
       ASSERT_TRUE(r.PutNumber("CODDEP", Decimal::FromInt(code)).ok());
       ASSERT_TRUE(r.PutText("DESCRICAO", text).ok());
     });
   }
-  areas.Close(47);
+  areas.Close(store::WorkAreaId::OfTable(47));
 
   term.Feed("ANA{Enter}21{Enter}{Enter}{Esc}");  // the second Enter closes the description
   ASSERT_TRUE(EDITA(ec, registry, 3, kDependantsOption).ok());
@@ -309,7 +309,7 @@ TEST_F(PeopleTest, PayeesListToAndFrom) {
   // the append row opens the list and Ctrl Enter there takes its line back.
   term.Feed("{Ctrl Enter}{Ctrl Enter}{Down}{Ctrl Enter}{Ctrl Enter}{Esc}");
   ASSERT_TRUE(EDITA(ec, registry, 4).ok());
-  store::WorkArea* payees = areas.Get(kPayeesTable);
+  store::WorkArea* payees = areas.Get(store::kPayeesArea);
   ASSERT_NE(payees, nullptr);
   EXPECT_EQ(Live(*payees, "NOME"), (std::vector<std::string>{"CLINICA SOL"}));
   EXPECT_EQ(Live(payments, "I6_1"), (std::vector<std::string>{"CLINICA SOL", "CLINICA SOL"}));
@@ -354,7 +354,7 @@ TEST_F(PeopleGoldenTest, EachList) {
   Result<bool> sent = SendToPayees(ec, "CLINICA SOL", "11.222.333/0001-81", 10);
   ASSERT_TRUE(sent.ok() && *sent);
   ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, kPayeesTable));
-  Dump(30, 0, *areas.Get(kPayeesTable), "people_payees");
+  Dump(30, 0, *areas.Get(store::kPayeesArea), "people_payees");
 }
 
 }  // namespace

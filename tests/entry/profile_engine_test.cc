@@ -17,7 +17,7 @@ class FolderListTest : public EntryTest {
   store::WorkArea& List() {
     Status st = store::ABERTURA(ctx, areas, 50);
     EXPECT_TRUE(st.ok()) << st.ToString();
-    return *areas.Get(50);
+    return *areas.Get(store::kFolderListArea);
   }
 };
 
@@ -35,7 +35,7 @@ TEST_F(FolderListTest, Profile40EditsTheFolderListWithoutTheFinalSeparator) {
 TEST_F(FolderListTest, Profile57RunsOnTheListTheCallerOpened) {
   store::WorkArea& list = List();
   Add(list, [](store::Record& r) { ASSERT_TRUE(r.PutText("DIRETOR", "C:\\KEVA2019").ok()); });
-  areas.Select(50);
+  areas.Select(store::kFolderListArea);
   Profile p = *registry.Build(ec, 57, 0);
   RecordBrowser b(ec, p, list, p.rect);
   ENTRY_ASSERT_OK(b.Init());
@@ -49,7 +49,7 @@ class IncomeColumnsTest : public EntryTest {
  protected:
   IncomeColumnsTest() {
     profile.number = 1;
-    profile.area = 22;
+    profile.area = store::kIncomeArea;
     profile.rect = {2, 0, 12, 49};
     profile.dynamic_frozen = 1;
     profile.columns = {
@@ -140,7 +140,7 @@ TEST_F(FolderListTest, ProfileRefusedBeforeShowingIsNotBrowsed) {
   List();
   Profile p = *registry.Build(ec, 40, 0);
   p.hooks.before_show = [](EntryContext&) { return false; };
-  Result<screen::Key> k = MOSTRA(ec, p, p.rect, 0, 50);
+  Result<screen::Key> k = MOSTRA(ec, p, p.rect, 0, store::kFolderListArea);
   ASSERT_TRUE(k.ok());
   EXPECT_EQ(*k, screen::Key());
 }

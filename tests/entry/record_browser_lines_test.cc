@@ -16,7 +16,7 @@ class AssetLinesTest : public EntryTest {
  protected:
   AssetLinesTest() {
     profile.number = 5;
-    profile.area = 24;
+    profile.area = store::kAssetsArea;
     profile.rect = {2, 0, 20, 79};
     profile.columns = {
         {"I7_1", "I7_1", "999", "Item", "I7_1", false},
@@ -79,7 +79,7 @@ TEST_F(AssetLinesTest, ChangedLineNumberMovesTheRowAndTheHighlightFollows) {
 TEST_F(AssetLinesTest, AppendRowPresetsTheLineFromTheRecordNumber) {
   Asset(10, 1, "casa");
   term.Feed("{Down}{Right}barco{Enter}{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
+  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea).ok());
   EXPECT_EQ(Text(assets, 2, "I7_2"), "barco");
   EXPECT_EQ(Number(assets, 2, "I7_0"), "20");
   EXPECT_EQ(Text(assets, 2, "CPF"), kCpf);
@@ -101,7 +101,7 @@ TEST_F(AssetLinesTest, AltLInsertsSeveralLinesAfterTheCurrentOne) {
   Asset(10, 1, "a");
   Asset(20, 2, "b");
   term.Feed("{Alt L}3{Esc}");  // the one-digit field is left when filled
-  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
+  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea).ok());
   std::vector<std::string> lines;
   for (const std::string& l : std::vector<std::string>{"1", "2", "3", "4", "5"}) {
     lines.push_back(Number(assets, static_cast<uint32_t>(std::stoi(l)), "I7_0"));
@@ -187,14 +187,14 @@ TEST_F(AssetLinesTest, AltUpAddsValuesAndAltJAppendsTheBufferToADescription) {
   Asset(10, 1, "casa", 100);
   Asset(20, 2, "carro", 50);
   term.Feed("{Right}{Right}{Alt Up}{Down}{Alt Up}{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
+  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea).ok());
   ASSERT_TRUE(state.CLIPTEX.is_number());
   EXPECT_EQ(state.CLIPTEX.number(), core::Decimal::FromInt(150));
 
   state.CLIPTEX.Clear();
   state.CLIPTEX.AddLine("quitado");
   term.Feed("{Right}{Alt J}S{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
+  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea).ok());
   EXPECT_EQ(Text(assets, 1, "I7_2"), "casa quitado");
 }
 
@@ -204,7 +204,7 @@ TEST_F(AssetLinesTest, CalculatorResultReplacesANumberAndIsAppendedToText) {
   commands.calculator_result = core::Decimal::FromScaled(123456, 2);
   state.commands = &commands;
   term.Feed("{Right}{Right}{Alt S}{Left}{Alt S}{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, 24).ok());
+  ASSERT_TRUE(MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea).ok());
   EXPECT_EQ(Number(assets, 1, "I7_4"), "1234.56");
   EXPECT_EQ(Text(assets, 1, "I7_2"), "casa       1.234,56");  // "@EZ 9999,999,999.99"
 }
@@ -229,7 +229,7 @@ TEST_F(AssetLinesTest, MouseClickMovesTheHighlightAndADoubleClickEdits) {
 TEST_F(AssetLinesTest, ProfileWithFewerColumnsThanNCamIsNotShown) {
   profile.n_cam = 9;
   term.Feed("");
-  Result<Key> k = MOSTRA(ec, profile, profile.rect, 0, 24);
+  Result<Key> k = MOSTRA(ec, profile, profile.rect, 0, store::kAssetsArea);
   ASSERT_TRUE(k.ok());
   EXPECT_EQ(*k, Key());
   EXPECT_EQ(term.flushes(), 0);

@@ -204,7 +204,7 @@ TEST_F(NotesTest, DeleteRefusedByTheRecordLockStopsBeforeTheCascade) {
     return Status::Ok();
   };
   term.Feed("{Del}{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, p, p.rect, 0, 31).ok());
+  ASSERT_TRUE(MOSTRA(ec, p, p.rect, 0, store::kWarningsCopyArea).ok());
   EXPECT_EQ(Live(notes, "NOTAS"), (std::vector<std::string>{"um"}));
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(cascades, 0);
@@ -229,7 +229,7 @@ TEST_F(NotesTest, DeleteRunsTheCascadeHookAfterTheConfirmation) {
     return Status::Ok();
   };
   term.Feed("{Del}N{Del}S{Esc}");
-  ASSERT_TRUE(MOSTRA(ec, p, p.rect, 0, 31).ok());
+  ASSERT_TRUE(MOSTRA(ec, p, p.rect, 0, store::kWarningsCopyArea).ok());
   EXPECT_TRUE(Live(notes, "NOTAS").empty());
   EXPECT_TRUE(Live(assets, "I7_2").empty());
 }
@@ -336,7 +336,7 @@ TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.area) + " " + c.keys);
     ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, c.area));
-    store::WorkArea& list = *areas.Get(c.area);
+    store::WorkArea& list = *areas.Get(store::WorkAreaId::OfTable(c.area));
     if (*list.table().RefreshCount() == 0) {
       for (const Taxpayer& t : taxpayers) {
         Add(list, [&](store::Record& r) {
@@ -351,7 +351,7 @@ TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
     ENTRY_ASSERT_OK(list.SetOrder(0));
     Profile p;
     p.number = c.area == 9 ? 51 : 56;
-    p.area = c.area;
+    p.area = store::WorkAreaId::OfTable(c.area);
     p.rect = {3, 2, 21, 77};
     p.columns = {{"CPF", "", "", "CPF", ""}, {"NOMECONTR", "", "", "Nome", ""}};
     RecordBrowser b(ec, p, list, p.rect);
@@ -371,7 +371,7 @@ TEST_F(EntryTest, SelectionListFunctionKeysOrderByNameCpfAndStatus) {
 // stands in four places after its label.
 TEST_F(EntryTest, ImportListCountsItsEntriesInFourPlaces) {
   RegisterImportProfiles(registry);
-  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, store::kSelectionListArea));
+  ENTRY_ASSERT_OK(store::ABERTURA(ctx, areas, store::kSelectionListArea.number()));
   store::WorkArea& list = *areas.Get(store::kSelectionListArea);
   Add(list, [&](store::Record& r) { ASSERT_TRUE(r.PutText("CPF", "22222222303").ok()); });
   Profile p = *registry.Build(ec, kImportSelectionProfile, 0);

@@ -82,7 +82,7 @@ class EntryTest : public ::testing::Test {
   store::WorkArea& WorkCopy(int n) {
     Status st = store::OpenWorkCopy(ctx, areas, n, false);
     EXPECT_TRUE(st.ok()) << st.ToString();
-    return *areas.Get(n + 20);
+    return *areas.Get(store::WorkCopyArea(n));
   }
 
   // Appends a record filled by `fill` (unlocked afterwards).

@@ -53,7 +53,7 @@ TEST(TableRowsTest, WorkAreasFillTheSchedulesTheyHold) {
     ASSERT_TRUE((*table)->Append(r).ok());
   }
   store::WorkAreas areas;
-  store::WorkArea& area = areas.Place(26, "TMP_0601", std::move(*table), {});
+  store::WorkArea& area = areas.Place(store::kPaymentsArea, "TMP_0601", std::move(*table), {});
   ASSERT_OK(area.GoTo(store::RecNo{2}));
   Snapshot snap;
   snap.rows[Schedule::kAssets].push_back(Row());  // stale: its area is closed
@@ -76,7 +76,7 @@ TEST(TableRowsTest, GainCostRowsFillTheirSchedule) {
   ASSERT_OK(r.PutNumber("BEM_NRO", core::Decimal::FromInt(3)));
   ASSERT_TRUE((*table)->Append(r).ok());
   store::WorkAreas areas;
-  areas.Place(28, "TMP_0801", std::move(*table), {});
+  areas.Place(store::kCostItemsArea, "TMP_0801", std::move(*table), {});
   Snapshot snap;
   ASSERT_OK(FillFromWorkAreas(areas, snap));
   ASSERT_EQ(snap.Of(Schedule::kGainCosts).size(), 1u);

@@ -86,7 +86,7 @@ class ApplyFaultTest : public testing::StoreFixture {
     store::WorkAreas fresh;
     for (auto [table, field] : {std::pair{4, "I7_2"}, std::pair{6, "I6_1"}}) {
       if (!store::ABERTURA(ctx, fresh, table, true).ok()) return "<open failed>";
-      store::WorkArea& a = *fresh.Get(table);
+      store::WorkArea& a = *fresh.Get(store::WorkAreaId::OfTable(table));
       (void)a.SetOrder(1);
       Result<bool> hit = a.Seek(kCpf);
       out += "|";
@@ -96,7 +96,7 @@ class ApplyFaultTest : public testing::StoreFixture {
         out += r->GetTrimmed(field).value_or("?").substr(0, 2) + " ";
         if (!a.Skip(1).ok()) break;
       }
-      fresh.Close(table);
+      fresh.Close(store::WorkAreaId::OfTable(table));
     }
     return out;
   }
@@ -442,7 +442,7 @@ TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclara
     const Status got = internal::OpenSharedWaiting(station, station_areas, table);
     EXPECT_EQ(written, 1u);
     ASSERT_TRUE(got.ok()) << got.ToString();
-    EXPECT_NE(station_areas.Get(table), nullptr);
+    EXPECT_NE(station_areas.Get(store::WorkAreaId::OfTable(table)), nullptr);
     // The run committed for it: no declaration journal left.
     for (const char* cpf : {kCpf, kCpfB}) EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
     station_areas.CloseAll();

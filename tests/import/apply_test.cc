@@ -63,7 +63,7 @@ TEST_F(ApplyTest, CreatesEveryDestinationTable) {
     const std::string name = store::TableFileName(*store::FindTable(n), ctx.names());
     EXPECT_TRUE(env.Exists("/data/" + name + ".DBF"));
   }
-  EXPECT_TRUE(areas.OpenNumbers().empty());
+  EXPECT_TRUE(areas.OpenAreas().empty());
 }
 
 TEST_F(ApplyTest, CurrentFileReusesAssetRecordsInOrder) {

@@ -64,7 +64,7 @@ class LcdprImportTest : public testing::StoreFixture {
 
   void PutRow(int table, const char* cpf, const FieldValues& fields) {
     ASSERT_TRUE(store::ABERTURA(ctx, areas, table, true).ok());
-    store::WorkArea* a = areas.Get(table);
+    store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(table));
     store::Record r = a->table().BlankRecord();
     ASSERT_TRUE(r.PutText("CPF", cpf).ok());
     for (const auto& [name, value] : fields) {
@@ -313,7 +313,7 @@ TEST_F(LcdprImportTest, FileOfAnotherCpfOrOpenElsewhereWritesNothing) {
 
   // The taxpayer's declaration open at terminal 07.
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 9, true).ok());
-  store::WorkArea* reg = areas.Get(9);
+  store::WorkArea* reg = areas.Get(store::kRegisterArea);
   ASSERT_TRUE(reg->Top().ok());
   store::Record r = *reg->Current();
   ASSERT_TRUE(r.PutText("NUSUAT", "07").ok());

@@ -111,7 +111,7 @@ TEST_F(BackupTest, RestoreGivesTheSameTablesAndDropsTheirOldIndexes) {
   // The next open builds the indexes again from the restored records.
   f_.ctx.data_folder = Data("b");
   ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 9).ok());
-  store::WorkArea* reg = f_.areas.Get(9);
+  store::WorkArea* reg = f_.areas.Get(store::kRegisterArea);
   ASSERT_NE(reg, nullptr);
   ASSERT_TRUE(reg->Top().ok());
   EXPECT_EQ(reg->Current()->GetText("CPF").value_or(""), "11111111111");
@@ -170,7 +170,7 @@ TEST_F(BackupTest, AllFoldersFindAFolderListedInUpperCaseInTheCaseOfTheDisk) {
   ASSERT_TRUE(f_.env.CreateDir(Data("d/Escritorio")).ok());
   ASSERT_TRUE(f_.env.Rename(Data("d/ir"), Data("d/Escritorio/ir")).ok());
   ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 50).ok());
-  store::WorkArea* list = f_.areas.Get(50);
+  store::WorkArea* list = f_.areas.Get(store::kFolderListArea);
   ASSERT_TRUE(list->Top().ok());
   store::Record r = *list->Current();
   ASSERT_TRUE(list->table().LockRecord(list->recno()).ok());

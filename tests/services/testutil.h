@@ -153,7 +153,7 @@ struct StationFolders {
   // The folder list (area 50, left open) holding `folders` as its DIRETOR
   // texts, in order: the first in the list's first record, the others added.
   void ListFolders(const std::vector<std::string>& folders) {
-    ASSERT_TRUE(store::ABERTURA(ctx, areas, store::kFolderListArea).ok());
+    ASSERT_TRUE(store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok());
     store::WorkArea* list = areas.Get(store::kFolderListArea);
     ASSERT_TRUE(list->Top().ok());
     store::Record r = *list->Current();

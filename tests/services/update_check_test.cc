@@ -117,7 +117,7 @@ TEST_F(UpdateCheckTest, MergesMonthByMonth) {
   ASSERT_EQ(rows.size(), 12u);  // ten appended, none twice
   EXPECT_EQ(rows[0], untouched);
   ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 51).ok());
-  store::WorkArea* a = f_.areas.Get(51);
+  store::WorkArea* a = f_.areas.Get(store::kSelicArea);
   ASSERT_TRUE(*a->Seek("202002"));
   EXPECT_EQ(a->Current()->GetNumber("TJM").value_or(core::Decimal()), *core::Decimal::Parse("0.29"));
   ASSERT_TRUE(*a->Seek("202012"));
@@ -149,7 +149,7 @@ TEST_F(UpdateCheckTest, NothingIsMergedWithoutAValidSelicBlock) {
 TEST_F(UpdateCheckTest, ABusyMonthIsSkippedAndNamed) {
   AddMonth("202003", "0.10");
   ASSERT_TRUE(store::ABERTURA(f_.ctx, f_.areas, 51).ok());  // its index built
-  f_.areas.Close(51);
+  f_.areas.Close(store::kSelicArea);
   Result<std::unique_ptr<store::Table>> other =
       store::Table::Open(f_.env, f_.ctx.installation_folder + "/UFIRM.DBF", store::Sharing::kShared);
   ASSERT_TRUE(other.ok());

@@ -263,7 +263,7 @@ TEST_F(AssetsScreenTest, RowAddedAtTheEndTakesTheNextItem) {
 
 TEST_F(AssetsScreenTest, ListThatCannotBeShownIsToldAndLeaves) {
   Declaration();
-  station_.areas.Close(24);
+  station_.areas.Close(store::kAssetsArea);
   EXPECT_EQ(Screen(5, 51, "{Enter}"), screen::Key::Esc());
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("work area 24"), std::string::npos) << Boxes().back();

@@ -48,7 +48,7 @@ class BalanceStationTest : public ::testing::Test {
     state.cpf = kCpfA;
   }
 
-  std::vector<store::Record> Live(int area) {
+  std::vector<store::Record> Live(store::WorkAreaId area) {
     std::vector<store::Record> out;
     store::Table& t = st.areas.Get(area)->table();
     for (uint32_t i = 1; i <= *t.RefreshCount(); ++i) {
@@ -88,7 +88,7 @@ TEST_F(BalanceStationTest, DetailTableHoldsOnlyTheLastWindowsRows) {
   second.rows = {{"Total", "3.00"_dec, "10.00"_dec, "20.00"_dec}};
   D_ASSERT_OK(FillDetailTable(ec, first));
   D_ASSERT_OK(FillDetailTable(ec, second));
-  std::vector<store::Record> rows = Live(kDetailTable);
+  std::vector<store::Record> rows = Live(store::kUpkeepDetailArea);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0].GetTrimmed("DESCRICAO"), "Total");
   EXPECT_EQ(*rows[0].GetNumber("VALORDOC"), "3.00"_dec);
@@ -104,12 +104,13 @@ TEST_F(BalanceStationTest, DetailWindowShowsItsAccentsAndBothShares) {
   w.expense_window = true;
   w.rows = {{" Variação nos Bens ", "50000.00"_dec, "71.43"_dec, "12.50"_dec}};
   D_ASSERT_OK(FillDetailTable(ec, w));
-  EXPECT_EQ(*Live(kDetailTable)[0].GetTrimmed("DESCRICAO"), core::Cp850(" Variação nos Bens"));
+  EXPECT_EQ(*Live(store::kUpkeepDetailArea)[0].GetTrimmed("DESCRICAO"),
+            core::Cp850(" Variação nos Bens"));
   entry::ProfileRegistry profiles;
   RegisterBalanceProfiles(profiles);
   Result<entry::Profile> p = profiles.Build(ec, kDetailProfile, 0);  // an expense window
   ASSERT_TRUE(p.ok()) << p.status().ToString();
-  entry::RecordBrowser b(ec, *p, *st.areas.Get(kDetailTable), p->rect);
+  entry::RecordBrowser b(ec, *p, *st.areas.Get(store::WorkAreaId::OfTable(kDetailTable)), p->rect);
   D_ASSERT_OK(b.Init());
   b.Draw();
   const int top = p->rect.top;

@@ -25,15 +25,16 @@ TEST(CalculationScreenPortsTest, ReadAndWriteTheWorkCopies) {
     auto t = store::Table::Create(env, "/work/TMP_0" + std::to_string(table) + "01.DBF",
                                   store::FindWorkCopy(table)->layout, store::Sharing::kShared);
     ASSERT_TRUE(t.ok()) << t.status().ToString();
-    areas.Place(table + 20, "T" + std::to_string(table), std::move(*t), {});
+    areas.Place(store::WorkCopyArea(table), "T" + std::to_string(table), std::move(*t), {});
   }
-  store::Table& people = areas.Get(23)->table();
+  store::Table& people = areas.Get(store::kPeopleArea)->table();
   store::Record r = people.BlankRecord();
   ASSERT_TRUE(r.PutNumber("CODIDEPEN", "11"_dec).ok());
   ASSERT_TRUE(r.PutNumber("NRODEPEN", "5"_dec).ok());
   ASSERT_TRUE(people.Append(r).ok());
 
-  CalculationScreenPorts ports = WorkCopyPorts(ctx, [&areas](int n) { return areas.Get(n + 20); });
+  CalculationScreenPorts ports =
+      WorkCopyPorts(ctx, [&areas](int n) { return areas.Get(store::WorkCopyArea(n)); });
   Result<tax::DeclarationRows> rows = ports.rows();
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows->people.size(), 1u);

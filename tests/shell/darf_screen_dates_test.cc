@@ -31,8 +31,9 @@ TEST(DarfDatesTest, WrittenToTheInstallationRecordAndKeptForTheRun) {
   ctx.installation_folder = ctx.data_folder = ctx.work_folder = "/inst";
   store::WorkAreas areas;
   ASSERT_OK(store::ABERTURA(ctx, areas, 43));
-  ASSERT_OK(declaration::AppendFields(ctx, *areas.Get(43), declaration::DefineDefaults()));
-  areas.Close(43);
+  ASSERT_OK(declaration::AppendFields(ctx, *areas.Get(store::kDefaultsArea),
+                                      declaration::DefineDefaults()));
+  areas.Close(store::kDefaultsArea);
 
   declaration::InstallationSettings run;
   declaration::StationTables tables(ctx, areas);
@@ -41,8 +42,8 @@ TEST(DarfDatesTest, WrittenToTheInstallationRecordAndKeptForTheRun) {
   EXPECT_EQ(run.cvaldolar, "5.1234");
 
   ASSERT_OK(store::ABERTURA(ctx, areas, 43));
-  ASSERT_OK(areas.Get(43)->Top());
-  auto record = areas.Get(43)->Current();
+  ASSERT_OK(areas.Get(store::kDefaultsArea)->Top());
+  auto record = areas.Get(store::kDefaultsArea)->Current();
   ASSERT_OK(record);
   EXPECT_EQ(DarfDatesOf(declaration::ReadInstallationSettings(declaration::RecordFields(*record))), NewDates());
 }

@@ -123,7 +123,7 @@ class DeclarationMenuTest : public ::testing::Test {
   // Appends to declaration table n of the data folder a record of `cpf`.
   void Put(int n, const std::string& cpf, const FieldList& fields) {
     DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, n, true));
-    store::WorkArea* a = station_.areas.Get(n);
+    store::WorkArea* a = station_.areas.Get(store::WorkAreaId::OfTable(n));
     ASSERT_NE(a, nullptr);
     store::Record r = a->table().BlankRecord();
     DM_ASSERT_OK(r.PutText("CPF", cpf));
@@ -137,14 +137,14 @@ class DeclarationMenuTest : public ::testing::Test {
       }
     }
     ASSERT_TRUE(a->table().Append(r).ok());
-    station_.areas.Close(n);
+    station_.areas.Close(store::WorkAreaId::OfTable(n));
   }
 
   // Appends to the data folder's cash book (table 19) an entry of the taxpayer
   // dated `dtos` (yyyymmdd).
   void PutLedgerEntry(const char* dtos, const FieldList& fields) {
     DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 19, true));
-    store::WorkArea* a = station_.areas.Get(19);
+    store::WorkArea* a = station_.areas.Get(store::WorkAreaId::OfTable(19));
     store::Record r = a->table().BlankRecord();
     DM_ASSERT_OK(r.PutText("CPF", kCpf));
     DM_ASSERT_OK(r.PutDate("DT_LC", *core::Date::FromDtos(dtos)));
@@ -156,7 +156,7 @@ class DeclarationMenuTest : public ::testing::Test {
       }
     }
     ASSERT_TRUE(a->table().Append(r).ok());
-    station_.areas.Close(19);
+    station_.areas.Close(store::WorkAreaId::OfTable(19));
   }
 
   // A taxpayer in the register and table 01, with `reg` fields of the register.

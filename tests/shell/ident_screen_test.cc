@@ -293,7 +293,7 @@ class SpouseFetchTest : public IdentScreenTest {
   }
   void ListFolder(const std::string& folder) {
     DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 50));
-    store::WorkArea* list = station_.areas.Get(50);
+    store::WorkArea* list = station_.areas.Get(store::kFolderListArea);
     ASSERT_NE(list, nullptr);
     store::Record r = list->table().BlankRecord();
     DM_ASSERT_OK(r.PutText("DIRETOR", store::FolderListName(station_.ctx, folder)));

@@ -105,7 +105,7 @@ class LcdprRoundTripTest : public DeclarationMenuTest {
   }
 
   // The live records of a work copy, in record order.
-  std::vector<store::Record> WorkCopy(int area) {
+  std::vector<store::Record> WorkCopy(store::WorkAreaId area) {
     std::vector<store::Record> out;
     store::Table& t = session_->areas().Get(area)->table();
     for (uint32_t i = 1; i <= t.record_count(); ++i) {

@@ -81,7 +81,7 @@ TEST_F(MainLoopTest, AltTAndYesLeaveAndWriteTheSettingsBack) {
   EXPECT_TRUE(st.leaving);
   EXPECT_TRUE(station().ShowedBox("Confirma saída do programa?"));
   EXPECT_EQ(core::Cp850ToUtf8(station().vt.boxes().back().title), "Saida do Programa");
-  EXPECT_TRUE(st.areas.OpenNumbers().empty());
+  EXPECT_TRUE(st.areas.OpenAreas().empty());
   declaration::FieldValues config = ReadRecord("CONFIG.DBF");
   EXPECT_EQ(declaration::IntOf(config, "OPTTRAN"), 1);
   EXPECT_EQ(declaration::CharOf(config, "XDRIVE"), "E");

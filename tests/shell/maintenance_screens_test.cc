@@ -177,7 +177,7 @@ TEST_F(MaintenanceScreenTest, StatusListAddsAndEditsLines) {
 
 TEST_F(MaintenanceScreenTest, CpfChangeDialogTakesTheCpfsFromTheRegisterLists) {
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 9).ok());
-  store::WorkArea& reg = *areas.Get(9);
+  store::WorkArea& reg = *areas.Get(store::kRegisterArea);
   for (const auto& [cpf, name] : {std::pair{"33333333333", "ANA"}, {"11111111111", "BRUNO"}}) {
     ASSERT_TRUE(store::ADD_REC(ctx, reg, 5).ok());
     store::Record r = *reg.Current();
@@ -207,7 +207,7 @@ TEST_F(MaintenanceScreenTest, CpfChangeNamesABusyTableAndRebuildsNothing) {
     store::WorkAreas a;
     for (int n = 1; n <= 21; ++n) {
       ASSERT_TRUE(store::ABERTURA(ctx, a, n).ok()) << n;
-      store::WorkArea& w = *a.Get(n);
+      store::WorkArea& w = *a.Get(store::WorkAreaId::OfTable(n));
       for (const std::string& cpf : {from, std::string("00000000191")}) {
         ASSERT_TRUE(store::ADD_REC(ctx, w, 5).ok());
         store::Record r = *w.Current();
@@ -254,7 +254,7 @@ TEST_F(MaintenanceScreenTest, CpfChangeNamesABusyTableAndRebuildsNothing) {
 TEST_F(MaintenanceScreenTest, DeclarationStatusIsEditedInTheRegister) {
   {
     ASSERT_TRUE(store::ABERTURA(ctx, areas, 9).ok());
-    store::WorkArea& reg = *areas.Get(9);
+    store::WorkArea& reg = *areas.Get(store::kRegisterArea);
     ASSERT_TRUE(store::ADD_REC(ctx, reg, 5).ok());
     store::Record r = *reg.Current();
     ASSERT_TRUE(r.PutText("CPF", "00000000191").ok());
@@ -264,7 +264,7 @@ TEST_F(MaintenanceScreenTest, DeclarationStatusIsEditedInTheRegister) {
   }
   term.Feed("{Enter}3{Enter}150{Enter}{Esc}");
   ASSERT_TRUE(MUDA_ESTATUS(m, nullptr, 1).ok());
-  store::Record r = *areas.Get(9)->table().Read(store::RecNo{1});
+  store::Record r = *areas.Get(store::kRegisterArea)->table().Read(store::RecNo{1});
   EXPECT_EQ(r.GetNumber("ESTATUS")->ToString(), "3");
   EXPECT_EQ(r.GetNumber("VALOREC")->ToString(), "150");
 }
@@ -287,7 +287,8 @@ class SelicScreenTest : public MaintenanceScreenTest {
   std::string RateOf(int year, int month) {
     store::WorkAreas a;
     EXPECT_TRUE(store::ABERTURA(ctx, a, 51).ok());
-    Result<core::Decimal> r = store::RateOf(*a.Get(51), *core::YearMonth::Of(year, month));
+    Result<core::Decimal> r =
+        store::RateOf(*a.Get(store::kSelicArea), *core::YearMonth::Of(year, month));
     return r.ok() ? r->ToString() : "?";
   }
 };
@@ -334,14 +335,14 @@ namespace {
 TEST_F(MaintenanceScreenTest, Option19OnACurrentFolderRewritesNothing) {
   // The folder list names /data; its tables are current.
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 50).ok());
-  store::WorkArea& list = *areas.Get(50);
+  store::WorkArea& list = *areas.Get(store::kFolderListArea);
   ASSERT_TRUE(store::ADD_REC(ctx, list, 5).ok());
   store::Record rec = *list.Current();
   ASSERT_TRUE(rec.PutText("DIRETOR", store::FolderListName(ctx, "/data")).ok());
   ASSERT_TRUE(list.WriteCurrent(rec).ok());
   list.table().UnlockRecord(list.recno());
   for (int n = 1; n <= 21; ++n) ASSERT_TRUE(store::ABERTURA(ctx, areas, n).ok());
-  for (int n = 1; n <= 21; ++n) areas.Close(n);
+  for (int n = 1; n <= 21; ++n) areas.Close(store::WorkAreaId::OfTable(n));
   ASSERT_TRUE(platform::WriteFileAtomic(env, "/work/TMP_0901.DBF", "x").ok());
   ASSERT_TRUE(platform::WriteFileAtomic(env, "/work/TMP_0902.DBF", "x").ok());
   const std::string reg = *platform::ReadWholeFile(env, "/data/IMP0920.DBF");

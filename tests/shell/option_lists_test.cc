@@ -196,14 +196,14 @@ TEST_F(OptionListsTest, AuxiliaryListIsEditedInTheBrowser) {
   term.Feed("{Down}MEDICO{Enter}{Esc}");
   EXPECT_TRUE(dispatcher.MenuSelect(39, 7));
   EXPECT_EQ(Lines(53, "NOME"), (std::vector<std::string>{"DENTISTA", "MEDICO"}));
-  EXPECT_EQ(areas.Get(53), nullptr) << "opened for the list, closed after it";
+  EXPECT_EQ(areas.Get(store::kPayeesArea), nullptr) << "opened for the list, closed after it";
 }
 
 TEST_F(OptionListsTest, FolderListIsEditedThenTheTablesAreChecked) {
   ASSERT_TRUE(store::ABERTURA(ctx, areas, 50).ok());
   term.Feed("{Esc}");
   EXPECT_TRUE(dispatcher.MenuSelect(15));
-  EXPECT_NE(areas.Get(50), nullptr) << "the folder list stays open";
+  EXPECT_NE(areas.Get(store::kFolderListArea), nullptr) << "the folder list stays open";
   // The check created the missing declaration tables of the data folder.
   EXPECT_TRUE(env.Exists("/data/IMP0120.DBF"));
 }

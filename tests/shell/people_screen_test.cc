@@ -138,7 +138,7 @@ TEST_F(PeopleScreenTest, StateAndCityFundsOfTheFundsTable) {
   t->reset();
   station_.ctx.declaration_option = 44;
   DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 75));
-  store::WorkArea* funds = station_.areas.Get(75);
+  store::WorkArea* funds = station_.areas.Get(store::kFundsArea);
   ASSERT_NE(funds, nullptr);
   EXPECT_EQ(FindStateFund(*funds, "SP")->cnpj, "11.111.111/0001-11");
   EXPECT_FALSE(FindStateFund(*funds, "MG").has_value());
@@ -146,7 +146,7 @@ TEST_F(PeopleScreenTest, StateAndCityFundsOfTheFundsTable) {
   EXPECT_EQ(FindCityFund(*funds, "SP", "CAMP")->cnpj, "22.222.222/0001-22");
   EXPECT_FALSE(FindCityFund(*funds, "SP", "Uberaba").has_value());
   EXPECT_FALSE(FindCityFund(*funds, "MG", "").has_value());
-  station_.areas.Close(75);
+  station_.areas.Close(store::kFundsArea);
 
   // A state donation: MG has no state fund, SP's is taken.
   AddTaxpayer({{"USAPADRAO", "N"}});

@@ -298,9 +298,10 @@ TEST_F(DarfRunTest, TheStationsSetupReadsTheSelicRegisterAndTheInstallationDates
   st.installation.adatvenc = {D(2020, 6, 29), D(2020, 7, 31)};
   st.installation.nvaldolar = "5.1234"_dec;
   ASSERT_TRUE(store::Table::Create(*env_, root_ + "/inst/UFIRM.DBF",
-                                   store::FindTable(store::kSelicArea)->layout, store::Sharing::kShared)
+                                   store::FindTable(store::kSelicArea.number())->layout,
+                                   store::Sharing::kShared)
                   .ok());
-  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, store::kSelicArea).ok());
+  ASSERT_TRUE(store::ABERTURA(st.ctx, st.areas, store::kSelicArea.number()).ok());
   ASSERT_NE(st.areas.Get(store::kSelicArea), nullptr);
   store::WorkArea& selic = *st.areas.Get(store::kSelicArea);
   ASSERT_TRUE(store::SaveRate(st.ctx, selic, *core::YearMonth::Of(2020, 7), "0.19"_dec).ok());

@@ -25,7 +25,7 @@ class SelectionSessionTest : public SelectionFixture {
   }
   std::string Nusuat(const std::string& cpf) {
     EXPECT_TRUE(store::MUDADIR(ctx, areas, data, cpf).ok());
-    store::WorkArea& reg = *areas.Get(9);
+    store::WorkArea& reg = *areas.Get(store::kRegisterArea);
     EXPECT_TRUE(reg.SetOrder(1).ok());
     Result<bool> found = reg.Seek(cpf);
     if (!found.ok() || !*found) return "<none>";
@@ -135,7 +135,7 @@ TEST_F(SelectionSessionTest, Option11OpensTheDeclarationAndComesBack) {
   EXPECT_FALSE(session.is_open());
   EXPECT_EQ(station.settings.ult_cpf, ana);
   ASSERT_OK(store::MUDADIR(station.ctx, station.areas, data, ana).status());
-  store::WorkArea& reg = *station.areas.Get(9);
+  store::WorkArea& reg = *station.areas.Get(store::kRegisterArea);
   ASSERT_OK(reg.SetOrder(1));
   ASSERT_TRUE(*reg.Seek(ana));
   EXPECT_EQ(reg.Current()->GetText("NUSUAT").value_or("?"), "  ");

@@ -149,7 +149,7 @@ TEST_F(SelectionTest, CpfOnlyInASecondFolderSwitchesToIt) {
   EXPECT_EQ(loads[0].kind, declaration::LoadKind::kExisting);
   EXPECT_EQ(core::Cp850ToUtf8(loads[0].name).substr(0, 10), "CAIO PRADO");
   // The folder list now selects the second folder only.
-  store::WorkArea& list = *areas.Get(50);
+  store::WorkArea& list = *areas.Get(store::kFolderListArea);
   std::vector<std::string> selected;
   for (Status st = list.Top(); st.ok() && !list.eof(); st = list.Skip()) {
     if (list.Current()->GetText("SELEC").value_or("") == "S") {
@@ -383,7 +383,7 @@ TEST_F(SelectionTest, Option11SelectsTheNextTaxpayerUntilOpcfimIsOne) {
 TEST_F(SelectionTest, EndOfTheSelectionClearsOrdemOfTheLastCpfOnly) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}, {bia, "BIA LIMA", ""}});
   ASSERT_OK(store::MUDADIR(ctx, areas, data, ""));
-  store::WorkArea& reg = *areas.Get(9);
+  store::WorkArea& reg = *areas.Get(store::kRegisterArea);
   ASSERT_OK(reg.SetOrder(1));
   for (const std::string& cpf : {ana, bia}) {
     ASSERT_TRUE(*reg.Seek(cpf));
@@ -391,7 +391,7 @@ TEST_F(SelectionTest, EndOfTheSelectionClearsOrdemOfTheLastCpfOnly) {
   }
   auto ordem = [&](const std::string& cpf) {
     EXPECT_TRUE(store::MUDADIR(ctx, areas, data, "").ok());
-    store::WorkArea& r = *areas.Get(9);
+    store::WorkArea& r = *areas.Get(store::kRegisterArea);
     EXPECT_TRUE(r.SetOrder(1).ok());
     EXPECT_TRUE(*r.Seek(cpf));
     return r.Current()->GetNumber("ORDEM")->ToScaled(0);
@@ -400,7 +400,7 @@ TEST_F(SelectionTest, EndOfTheSelectionClearsOrdemOfTheLastCpfOnly) {
   ASSERT_OK(Run(11, caio + "S"));
   EXPECT_EQ(ordem(ana), 3);
   EXPECT_EQ(ordem(bia), 3);
-  EXPECT_EQ(areas.Get(9)->table().record_count(), 2u);
+  EXPECT_EQ(areas.Get(store::kRegisterArea)->table().record_count(), 2u);
   ASSERT_OK(Run(11, "{Home}" + bia));
   EXPECT_EQ(ordem(bia), 0);
   EXPECT_EQ(ordem(ana), 3);
@@ -435,12 +435,13 @@ TEST_F(SelectionTest, F7ShowsTheFolderListThenTheKeyLineAgain) {
 TEST_F(SelectionTest, PortalGetsTheAccessFieldsOfTheRegister) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", "", "N", "19800531"}});
   ASSERT_OK(store::MUDADIR(ctx, areas, data, ana).status());
-  ASSERT_OK(areas.Get(9)->SetOrder(1));
-  ASSERT_TRUE(*areas.Get(9)->Seek(ana));
-  ASSERT_OK(
-      declaration::WriteCurrentFields(ctx, *areas.Get(9),
-                         {declaration::CharField("CODACESSO", "112233445566"), declaration::CharField("SENACESSO", "SEGREDO"),
-                          declaration::DateField("VALIDSENA", *core::Date::FromDtos("20210131"))}));
+  ASSERT_OK(areas.Get(store::kRegisterArea)->SetOrder(1));
+  ASSERT_TRUE(*areas.Get(store::kRegisterArea)->Seek(ana));
+  ASSERT_OK(declaration::WriteCurrentFields(
+      ctx, *areas.Get(store::kRegisterArea),
+      {declaration::CharField("CODACESSO", "112233445566"),
+       declaration::CharField("SENACESSO", "SEGREDO"),
+       declaration::DateField("VALIDSENA", *core::Date::FromDtos("20210131"))}));
   std::vector<PortalAccess> opened;
   bool open_result = true;
   s.hooks.portal = [&](const PortalAccess& a) {
@@ -489,11 +490,12 @@ TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
   ASSERT_OK(store::MUDADIR(ctx, areas, data, "").status());
   for (const auto& [cpf, name, mark] :
        {std::tuple{bia, "BIA LIMA", "S"}, {ana, "ANA SOUZA", ""}, {caio, "CAIO PRADO", "S"}}) {
-    ASSERT_OK(declaration::AppendFields(ctx, *areas.Get(9),
-                           {declaration::CharField("CPF", cpf), declaration::CharField("NOMECONTR", name),
-                            declaration::CharField("IMPRE", mark)}));
+    ASSERT_OK(declaration::AppendFields(
+        ctx, *areas.Get(store::kRegisterArea),
+        {declaration::CharField("CPF", cpf), declaration::CharField("NOMECONTR", name),
+         declaration::CharField("IMPRE", mark)}));
   }
-  areas.Close(9);
+  areas.Close(store::kRegisterArea);
   struct Case {
     int code;
     bool marked;  // the marking list was shown

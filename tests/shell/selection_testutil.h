@@ -64,9 +64,10 @@ class SelectionFixture : public ::testing::Test {
     // The folder list, held by the station as at start.
     EXPECT_TRUE(store::ABERTURA(ctx, areas, 50).ok());
     for (const std::string& f : {data, data2}) {
-      EXPECT_TRUE(declaration::AppendFields(ctx, *areas.Get(50),
-                               {declaration::CharField("SELEC", f == data ? "S" : "N"),
-                                declaration::CharField("DIRETOR", store::FolderListName(ctx, f))})
+      EXPECT_TRUE(declaration::AppendFields(
+                      ctx, *areas.Get(store::kFolderListArea),
+                      {declaration::CharField("SELEC", f == data ? "S" : "N"),
+                       declaration::CharField("DIRETOR", store::FolderListName(ctx, f))})
                       .ok());
     }
     s.hooks.load = [this](const declaration::LoadRequest& r) {
@@ -101,20 +102,20 @@ class SelectionFixture : public ::testing::Test {
       declaration::FieldValues f = {declaration::CharField("CPF", t.cpf), declaration::CharField("NOMECONTR", core::Cp850(t.name)),
                        declaration::CharField("NUSUAT", t.nusuat), declaration::CharField("TEMRURAL", t.temrural)};
       if (!t.birth.empty()) f.push_back(declaration::DateField("NASCIMENTO", *core::Date::FromDtos(t.birth)));
-      ASSERT_TRUE(declaration::AppendFields(ctx, *areas.Get(9), f).ok());
+      ASSERT_TRUE(declaration::AppendFields(ctx, *areas.Get(store::kRegisterArea), f).ok());
     }
-    areas.Close(9);
+    areas.Close(store::kRegisterArea);
   }
 
   // This terminal's work copy of the register holding one record of `cpf`.
   void WriteRegisterCopy(const std::string& cpf, const std::string& name = "") {
     ASSERT_TRUE(store::OpenWorkCopy(ctx, areas, 9, true).ok());
-    store::WorkArea& copy = *areas.Get(29);
+    store::WorkArea& copy = *areas.Get(store::kRegisterCopyArea);
     ASSERT_TRUE(copy.table().Zap().ok());
     ASSERT_TRUE(
         declaration::AppendFields(ctx, copy, {declaration::CharField("CPF", cpf), declaration::CharField("NOMECONTR", core::Cp850(name))})
             .ok());
-    areas.Close(29);
+    areas.Close(store::kRegisterCopyArea);
   }
 
   // The status table of the installation (a reference table, installed).

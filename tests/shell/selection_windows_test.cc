@@ -74,7 +74,7 @@ class SelectionWindowsTest : public SelectionFixture {
   // Table 11 of the data folder with warnings (CPF, text, deleted).
   void AddWarnings(const std::vector<std::tuple<std::string, std::string, bool>>& rows) {
     ASSERT_OK(store::ABERTURA(ctx, areas, 11));
-    store::WorkArea& t = *areas.Get(11);
+    store::WorkArea& t = *areas.Get(store::kWarningsArea);
     for (const auto& [cpf, text, deleted] : rows) {
       ASSERT_OK(declaration::AppendFields(
           ctx, t, {declaration::CharField("CPF", cpf), declaration::CharField("OBSERV", text), declaration::NumericField("CODERR", 5)}));
@@ -85,7 +85,7 @@ class SelectionWindowsTest : public SelectionFixture {
         t.table().UnlockRecord(t.recno());
       }
     }
-    areas.Close(11);
+    areas.Close(store::kWarningsArea);
   }
 };
 
@@ -109,7 +109,7 @@ TEST_F(SelectionWindowsTest, F6ShowsTheDetailsOfTheTypedCpf) {
 TEST_F(SelectionWindowsTest, DetailLinesFitTheWindow) {
   AddTaxpayers(data, {{ana, std::string(53, 'N'), ""}});
   ASSERT_OK(store::MUDADIR(ctx, areas, data, ana).status());
-  store::WorkArea& reg = *areas.Get(9);
+  store::WorkArea& reg = *areas.Get(store::kRegisterArea);
   ASSERT_OK(reg.SetOrder(1));
   ASSERT_TRUE(*reg.Seek(ana));
   std::vector<std::string> lines = DetailLines(*reg.Current(), AgeText{" 39", " 7", ""});
@@ -125,7 +125,7 @@ TEST_F(SelectionWindowsTest, DetailLinesFitTheWindow) {
 TEST_F(SelectionWindowsTest, DetailLinesShowPhonesCardsAndAccountsAsTyped) {
   AddTaxpayers(data, {{ana, "ANA SOUZA", ""}});
   ASSERT_OK(store::MUDADIR(ctx, areas, data, ana).status());
-  store::WorkArea& reg = *areas.Get(9);
+  store::WorkArea& reg = *areas.Get(store::kRegisterArea);
   ASSERT_OK(reg.SetOrder(1));
   ASSERT_TRUE(*reg.Seek(ana));
   store::Record r = *reg.Current();
@@ -158,8 +158,8 @@ TEST_F(SelectionWindowsTest, F11ShowsTheLiveWarningsOfTheCpf) {
   EXPECT_FALSE(Shown("DE OUTRA PESSOA"));
   EXPECT_TRUE(term.boxes().empty());
   // Both tables are closed again.
-  EXPECT_EQ(areas.Get(11), nullptr);
-  EXPECT_EQ(areas.Get(31), nullptr);
+  EXPECT_EQ(areas.Get(store::kWarningsArea), nullptr);
+  EXPECT_EQ(areas.Get(store::kWarningsCopyArea), nullptr);
 }
 
 TEST_F(SelectionWindowsTest, F11WithoutWarningsSaysSo) {
@@ -186,7 +186,7 @@ TEST_F(SelectionWindowsTest, F11WithTheWorkFileBusyShowsNoList) {
   ASSERT_OK(r);
   ASSERT_EQ(BoxFirstLines().size(), 1u);
   EXPECT_NE(BoxFirstLines()[0].find("TMP_1101.DBF"), std::string::npos);
-  EXPECT_EQ(areas.Get(11), nullptr);
+  EXPECT_EQ(areas.Get(store::kWarningsArea), nullptr);
 }
 
 TEST_F(SelectionWindowsTest, StatusDescriptionsByMode) {
@@ -198,19 +198,19 @@ TEST_F(SelectionWindowsTest, StatusDescriptionsByMode) {
   ASSERT_OK(a);
   EXPECT_TRUE(a->found);
   EXPECT_EQ(a->description, "TRANSMITIDA  ");
-  EXPECT_EQ(areas.current(), 9);
+  EXPECT_EQ(areas.current(), store::kRegisterArea);
 
   // Mode 2: shown at row 2, column 14, with the warnings' work copy selected.
   a = VE_STAT(s, 7, 2);
   ASSERT_OK(a);
   EXPECT_EQ(core::Cp850ToUtf8(term.Text(2, 14, 13)), "TRANSMITIDA  ");
-  EXPECT_EQ(areas.current(), 31);
+  EXPECT_EQ(areas.current(), store::kWarningsCopyArea);
 
   a = VE_STAT(s, 4, 4);
   ASSERT_OK(a);
   EXPECT_FALSE(a->found);
   EXPECT_EQ(a->description, std::string(13, ' '));
-  EXPECT_EQ(areas.current(), 29);
+  EXPECT_EQ(areas.current(), store::kRegisterCopyArea);
 
   // Mode 1: an unknown code offers the status list; the pick is described at
   // row 2, column 14.

@@ -119,7 +119,7 @@ TEST_F(ShortMenuActionsTest, CentMarkersGoExceptInADeclarationOpenAtARunningTerm
             "Não alterados 1 contribuinte(s) com a declaração aberta em outro terminal: / "
             "222.222.222-22");
   // Nothing was opened for good: the main menu holds no declaration table.
-  EXPECT_EQ(station_.areas.Get(2), nullptr);
+  EXPECT_EQ(station_.areas.Get(store::WorkAreaId::OfTable(2)), nullptr);
 }
 
 TEST_F(ShortMenuActionsTest, CentMarkersStayWhenTheOperatorSaysNo) {
@@ -185,7 +185,7 @@ class MunicipalityCodesTest : public ShortMenuActionsTest {
         {{"MUNICIMO", "CUIABA"}, {"UFIMO", "MT"}},
     };
     DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 4, true));
-    store::WorkArea* a = station_.areas.Get(4);
+    store::WorkArea* a = station_.areas.Get(store::WorkAreaId::OfTable(4));
     ASSERT_NE(a, nullptr);
     for (int i = 0; i < count; ++i) {
       store::Record r = a->table().BlankRecord();
@@ -193,7 +193,7 @@ class MunicipalityCodesTest : public ShortMenuActionsTest {
       for (const auto& [f, v] : kCities[i % 3]) DM_ASSERT_OK(r.PutText(f, v));
       ASSERT_TRUE(a->table().Append(r).ok());
     }
-    station_.areas.Close(4);
+    station_.areas.Close(store::WorkAreaId::OfTable(4));
   }
 
   // Every asset of the folder has its city's code.
@@ -325,7 +325,7 @@ TEST_F(IndexRecoveryTest, IndexRebuiltFromTheTaxpayerFoldersAndTheRegisters) {
     station_.ctx.data_folder = here;
   }
   DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 50));
-  store::WorkArea* list = station_.areas.Get(50);
+  store::WorkArea* list = station_.areas.Get(store::kFolderListArea);
   ASSERT_NE(list, nullptr);
   store::Record entry = list->table().BlankRecord();
   DM_ASSERT_OK(entry.PutText("DIRETOR", store::FolderListName(station_.ctx, other)));

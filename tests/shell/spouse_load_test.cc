@@ -40,7 +40,7 @@ class SpouseLoadTest : public DeclarationMenuTest {
   // The spouse's register record as the spouse's save leaves it.
   void SpouseSaved(const FieldList& fields) {
     DM_ASSERT_OK(store::ABERTURA(station_.ctx, station_.areas, 9, true));
-    store::WorkArea& reg = *station_.areas.Get(9);
+    store::WorkArea& reg = *station_.areas.Get(store::kRegisterArea);
     DM_ASSERT_OK(reg.SetOrder(1));
     auto found = reg.Seek(kSpouse);
     ASSERT_TRUE(found.ok() && *found);
@@ -53,7 +53,7 @@ class SpouseLoadTest : public DeclarationMenuTest {
       }
     }
     DM_ASSERT_OK(reg.WriteCurrent(r));
-    station_.areas.Close(9);
+    station_.areas.Close(store::kRegisterArea);
   }
 
   // Opens the taxpayer with the program's own hooks.

@@ -42,7 +42,7 @@ class TmuxVariableIncomeTest : public testing::TmuxDemoTest {
     ctx.work_folder = demo;
     store::WorkAreas areas;
     ASSERT_TRUE(store::ABERTURA(ctx, areas, 3, true).ok());
-    store::Table& t = areas.Get(3)->table();
+    store::Table& t = areas.Get(store::WorkAreaId::OfTable(3))->table();
     store::Record r = t.BlankRecord();
     ASSERT_TRUE(r.PutText("CPF", kDemoTaxpayerCpf).ok());
     ASSERT_TRUE(r.PutText("NOMEDEPEN", "PEDRO FILHO").ok());

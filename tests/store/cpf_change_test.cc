@@ -155,7 +155,7 @@ TEST_F(CpfChangeTest, NewCpfMissingFromTheRegisterOrderIsNotDoubled) {
   {
     WorkAreas a;
     OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));  // the register's indexes rebuilt
-    WorkArea& reg = *a.Get(9);
+    WorkArea& reg = *a.Get(kRegisterArea);
     third_at = reg.table().record_count();
     ASSERT_EQ(reg.order(0).expr().text(), "CPF");
     ASSERT_TRUE(reg.order(0).index().Remove(third, third_at).ok());

@@ -14,7 +14,7 @@ namespace {
 class FolderListTest : public testing::OpenerFixture {
  protected:
   void AddFolder(const std::string& diretor, const std::string& selec = "N") {
-    WorkArea& list = *areas.Get(50);
+    WorkArea& list = *areas.Get(kFolderListArea);
     OPENER_ASSERT_OK(ADD_REC(ctx, list, 5));
     Result<Record> r = list.Current();
     OPENER_ASSERT_OK(r->PutText("DIRETOR", diretor));
@@ -26,7 +26,7 @@ class FolderListTest : public testing::OpenerFixture {
   // DIRETOR + ":" + SELEC of every visible entry, in record order.
   std::vector<std::string> Entries() {
     std::vector<std::string> out;
-    WorkArea& list = *areas.Get(50);
+    WorkArea& list = *areas.Get(kFolderListArea);
     EXPECT_TRUE(list.SetOrder(0).ok());
     EXPECT_TRUE(list.Top().ok());
     while (!list.eof()) {
@@ -44,7 +44,7 @@ TEST_F(FolderListTest, NewListStartsWithTheInstallationFolderSelected) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 50));
   EXPECT_TRUE(env.Exists("/inst/DIRET01.DBF"));
   EXPECT_TRUE(env.Exists("/inst/DIRET01.CDX"));
-  EXPECT_EQ(areas.Get(50)->table().sharing(), Sharing::kExclusive);
+  EXPECT_EQ(areas.Get(kFolderListArea)->table().sharing(), Sharing::kExclusive);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:S"}));
   EXPECT_EQ(sink.status.front(), "Criando DIRETOR.DBF");
 }
@@ -57,7 +57,7 @@ TEST_F(FolderListTest, ASecondStationWithTheSameTerminalCannotOpenTheList) {
   WorkAreas second;
   Status st = ABERTURA(ctx, second, 0);
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
-  EXPECT_EQ(second.Get(50), nullptr);
+  EXPECT_EQ(second.Get(kFolderListArea), nullptr);
 
   // Another terminal number has a list of its own.
   ctx.terminal = "02";
@@ -72,10 +72,11 @@ TEST_F(FolderListTest, ASecondStationWithTheSameTerminalCannotOpenTheList) {
 TEST_F(FolderListTest, StartUpOpensTheReferenceTablesThatExist) {
   OPENER_ASSERT_OK(CRIA(ctx, 52, "/inst/AUXBENS.DBF"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 0));
-  EXPECT_NE(areas.Get(50), nullptr);
-  EXPECT_NE(areas.Get(52), nullptr);
-  EXPECT_NE(areas.Get(53), nullptr);  // created on the way
-  EXPECT_EQ(areas.Get(46), nullptr);  // reference table not installed: nothing opened
+  EXPECT_NE(areas.Get(kFolderListArea), nullptr);
+  EXPECT_NE(areas.Get(kAssetTextsArea), nullptr);
+  EXPECT_NE(areas.Get(kPayeesArea), nullptr);  // created on the way
+  EXPECT_EQ(areas.Get(WorkAreaId::OfTable(46)),
+            nullptr);  // reference table not installed: nothing opened
 }
 
 // Fault: the start-up set and option 19 deleted every entry whose folder did not
@@ -89,7 +90,7 @@ TEST_F(FolderListTest, UnreachableFoldersStayUnlessTheOperatorConfirms) {
   AddFolder("C:\\REDE\\FORA");
   const std::vector<std::string> all = {"C:\\inst:S", "C:\\SRV\\CLIENTES:N", "C:\\REDE\\FORA:N"};
 
-  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(50)));  // no screen
+  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(kFolderListArea)));  // no screen
   EXPECT_EQ(Entries(), all);
 
   std::vector<std::vector<std::string>> asked;
@@ -97,20 +98,20 @@ TEST_F(FolderListTest, UnreachableFoldersStayUnlessTheOperatorConfirms) {
     asked.push_back(lines);
     return false;
   };
-  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(50)));
+  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(kFolderListArea)));
   EXPECT_EQ(Entries(), all);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0][0], core::Cp850("A Pasta C:\\REDE\\FORA não foi encontrada!"));
 
   ctx.confirm = [](const std::vector<std::string>&) { return true; };
-  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(50)));
+  OPENER_ASSERT_OK(CleanFolderList(ctx, *areas.Get(kFolderListArea)));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:S", "C:\\SRV\\CLIENTES:N"}));
 }
 
 TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
   OPENER_ASSERT_OK(env.CreateDir("/srv/clientes"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 42));
-  WorkArea& config = *areas.Get(42);
+  WorkArea& config = *areas.Get(kSettingsArea);
   OPENER_ASSERT_OK(ADD_REC(ctx, config, 5));
   Result<Record> c = config.Current();
   OPENER_ASSERT_OK(c->PutText("NRO_TERM", "01"));
@@ -119,12 +120,12 @@ TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
 
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 50));
   AddFolder("C:\\SRV\\CLIENTES");
-  OPENER_ASSERT_OK(areas.Get(50)->GoTo(RecNo{2}));
+  OPENER_ASSERT_OK(areas.Get(kFolderListArea)->GoTo(RecNo{2}));
   OPENER_ASSERT_OK(TROCASIM(ctx, areas, 1, "12345678901"));
 
   EXPECT_EQ(ctx.data_folder, "/srv/clientes");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\inst:N", "C:\\SRV\\CLIENTES:S"}));
-  WorkArea* reg = areas.Get(9);
+  WorkArea* reg = areas.Get(kRegisterArea);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->table().path(), "/srv/clientes/IMP0920.DBF");
   EXPECT_EQ(reg->active_order(), 2);
@@ -135,7 +136,7 @@ TEST_F(FolderListTest, TrocasimMakesTheEntryUnderTheCursorTheDataFolder) {
 TEST_F(FolderListTest, MudadirFindsTheTaxpayerInTheOtherFolder) {
   OPENER_ASSERT_OK(env.CreateDir("/outra"));
   ASSERT_TRUE(MUDADIR(ctx, areas, "/outra", "").ok());
-  WorkArea& reg = *areas.Get(9);
+  WorkArea& reg = *areas.Get(kRegisterArea);
   OPENER_ASSERT_OK(reg.SetOrder(1));
   OPENER_ASSERT_OK(PREP_REG(ctx, reg, "12345678901"));
   Result<Record> r = reg.Current();

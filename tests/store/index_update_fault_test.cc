@@ -93,7 +93,7 @@ TEST(IndexKeyChangeFaultTest, FailingCallLeavesTheIndexExactOrMarked) {
         ASSERT_OK(idx);
         std::vector<std::unique_ptr<OrderIndex>> orders;
         orders.push_back(std::make_unique<OrderIndex>(env, "/T.CDX", std::move(*idx)));
-        WorkArea area(1, "T", std::move(*t), std::move(orders));
+        WorkArea area(WorkAreaId::OfTable(1), "T", std::move(*t), std::move(orders));
         auto r = area.table().Read(RecNo{2});
         ASSERT_OK(r);
         Record changed = *r;
@@ -130,7 +130,7 @@ TEST(IndexKeyChangeFaultTest, CrashAfterAnyWriteLeavesTheIndexExactOrMarked) {
       ASSERT_OK(idx);
       std::vector<std::unique_ptr<OrderIndex>> orders;
       orders.push_back(std::make_unique<OrderIndex>(env, "/T.CDX", std::move(*idx)));
-      WorkArea area(1, "T", std::move(*t), std::move(orders));
+      WorkArea area(WorkAreaId::OfTable(1), "T", std::move(*t), std::move(orders));
       auto r = area.table().Read(RecNo{2});
       ASSERT_OK(r);
       Record changed = *r;

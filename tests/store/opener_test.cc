@@ -57,7 +57,7 @@ TEST_F(OpenerTest, NewDataFolderGetsTheRegisterAndItsThreeIndexFiles) {
                         "/data/IMP0920C.CDX"}) {
     EXPECT_TRUE(env.Exists(f)) << f;
   }
-  WorkArea* reg = areas.Get(9);
+  WorkArea* reg = areas.Get(kRegisterArea);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->alias(), "IMP0920");
   EXPECT_EQ(reg->order_count(), 3u);
@@ -80,7 +80,7 @@ TEST_F(OpenerTest, CreatingMessages) {
 TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
   ctx.terminal = "03";
   OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, 12, false));
-  WorkArea* w = areas.Get(32);
+  WorkArea* w = areas.Get(kCarneArea);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->alias(), "TMP_1203");
   EXPECT_EQ(w->table().layout().fields().size(), 93u);
@@ -89,7 +89,7 @@ TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
   EXPECT_EQ(w->order(0).expr().text(), "cpf");
   // Table 1's copy lives in area 21 with table 1's layout, not table 21's.
   OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, 1, false));
-  EXPECT_EQ(areas.Get(21)->table().layout().fields().size(), 160u);
+  EXPECT_EQ(areas.Get(kDeclarationCopyArea)->table().layout().fields().size(), 160u);
 }
 
 // Regression: the work copies of the rural tables 15 and 16 were indexed on
@@ -99,7 +99,7 @@ TEST_F(OpenerTest, WorkCopyOfTable12HasItsLayoutAndACpfIndex) {
 TEST_F(OpenerTest, RuralWorkCopiesAreFoundByTaxpayerAndActivity) {
   for (int table : {15, 16}) {
     SCOPED_TRACE(table);
-    const int area = table + 20;
+    const WorkAreaId area = WorkCopyArea(table);
     const std::string index = "/work/TMP_" + std::to_string(table) + "01.CDX";
     OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, table, false));
     for (const char* activity : {"S", "N"}) {
@@ -136,7 +136,7 @@ TEST_F(OpenerTest, DefineIsCreatedWithOneDefaultsRecordOnlyOnce) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 43));
   areas.CloseAll();
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 43));
-  WorkArea* def = areas.Get(43);
+  WorkArea* def = areas.Get(kDefaultsArea);
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->table().record_count(), 1u);
   OPENER_ASSERT_OK(def->Top());
@@ -154,7 +154,7 @@ TEST_F(OpenerTest, DefineIsCreatedWithOneDefaultsRecordOnlyOnce) {
 
 TEST_F(OpenerTest, MissingFirstIndexPacksAndRebuildsEveryIndex) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  WorkArea* reg = areas.Get(9);
+  WorkArea* reg = areas.Get(kRegisterArea);
   AddRecord(*reg, "11111111111", "ANA");
   AddRecord(*reg, "22222222222", "BRUNO");
   AddRecord(*reg, "33333333333", "CARLA");
@@ -166,7 +166,7 @@ TEST_F(OpenerTest, MissingFirstIndexPacksAndRebuildsEveryIndex) {
 
   OPENER_ASSERT_OK(env.Remove("/data/IMP0920.CDX"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  reg = areas.Get(9);
+  reg = areas.Get(kRegisterArea);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->table().sharing(), Sharing::kShared);  // reopened in the asked mode
   EXPECT_EQ(reg->table().record_count(), 2u);            // the deleted record is gone
@@ -183,7 +183,7 @@ TEST_F(OpenerTest, MissingFirstIndexPacksAndRebuildsEveryIndex) {
 
 TEST_F(OpenerTest, MissingSecondIndexIsRebuiltAloneWithoutPack) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  WorkArea* reg = areas.Get(9);
+  WorkArea* reg = areas.Get(kRegisterArea);
   AddRecord(*reg, "11111111111", "ANA");
   AddRecord(*reg, "22222222222", "BRUNO");
   OPENER_ASSERT_OK(reg->GoTo(RecNo{1}));
@@ -196,7 +196,7 @@ TEST_F(OpenerTest, MissingSecondIndexIsRebuiltAloneWithoutPack) {
 
   OPENER_ASSERT_OK(env.Remove("/data/IMP0920B.CDX"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  reg = areas.Get(9);
+  reg = areas.Get(kRegisterArea);
   EXPECT_EQ(reg->table().record_count(), 2u);  // no pack
   EXPECT_EQ(Entries("/data/IMP0920B.CDX", 9).size(), 2u);
   EXPECT_EQ(Bytes("/data/IMP0920.CDX"), first);
@@ -205,7 +205,7 @@ TEST_F(OpenerTest, MissingSecondIndexIsRebuiltAloneWithoutPack) {
 
 TEST_F(OpenerTest, IndexThatMissedAnAppendIsRebuilt) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 4));
-  AddRecord(*areas.Get(4), "11111111111");
+  AddRecord(*areas.Get(WorkAreaId::OfTable(4)), "11111111111");
   areas.CloseAll();
   {
     // A write that reached the table but not its index (another tool, a crash).
@@ -217,7 +217,7 @@ TEST_F(OpenerTest, IndexThatMissedAnAppendIsRebuilt) {
   }
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 4));
   EXPECT_EQ(Entries("/data/IMP0420.CDX", 4).size(), 2u);
-  Result<bool> found = areas.Get(4)->Seek("99999999999");
+  Result<bool> found = areas.Get(WorkAreaId::OfTable(4))->Seek("99999999999");
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(*found);
 }
@@ -240,7 +240,7 @@ TEST_F(OpenerTest, NameIndexInAnEarlierOrderIsRebuiltOnce) {
     }
     OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
     for (size_t i = 0; i < names.size(); ++i) {
-      AddRecord(*areas.Get(9), std::string(11, static_cast<char>('1' + i)), names[i]);
+      AddRecord(*areas.Get(kRegisterArea), std::string(11, static_cast<char>('1' + i)), names[i]);
     }
     areas.CloseAll();
     ASSERT_EQ(Bytes(path)[0x31], 2) << "the national order mark";
@@ -260,7 +260,7 @@ TEST_F(OpenerTest, NameIndexInAnEarlierOrderIsRebuiltOnce) {
     std::vector<uint32_t> order;
     for (const CdxEntry& e : Entries(path, 9)) order.push_back(e.recno);
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 3, 2, 4, 5, 6}));
-    WorkArea& reg = *areas.Get(9);
+    WorkArea& reg = *areas.Get(kRegisterArea);
     OPENER_ASSERT_OK(reg.SetOrder(2));
     for (size_t i = 0; i < names.size(); ++i) {
       Result<bool> found = reg.Seek(UpperCp850(names[i]));
@@ -282,7 +282,7 @@ TEST_F(OpenerTest, TableHeldExclusivelyElsewhereSaysWhoHoldsIt) {
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(core::Cp850ToUtf8(BoxTexts()[0]),
             "IMP0920.DBF em uso exclusivo por outra estação; tente quando ela o liberar");
-  EXPECT_EQ(areas.Get(9), nullptr);
+  EXPECT_EQ(areas.Get(kRegisterArea), nullptr);
 }
 
 TEST(OpenerMessagesTest, HeldElsewhereNamesTheTerminalOfAFolderList) {
@@ -311,24 +311,25 @@ TEST_F(OpenerTest, NetuseOfAMissingFile) {
 TEST_F(OpenerTest, BareNamesAreFoundInDataThenInstallationAndCreatedInData) {
   // A table only in the installation folder is found there.
   OPENER_ASSERT_OK(CRIA(ctx, 53, "/inst/AUXPAG.DBF"));
-  areas.Select(53);
+  areas.Select(kPayeesArea);
   OPENER_ASSERT_OK(NETUSE(ctx, areas, "auxpag", false));
-  EXPECT_EQ(areas.Get(53)->table().path(), "/inst/AUXPAG.DBF");
+  EXPECT_EQ(areas.Get(kPayeesArea)->table().path(), "/inst/AUXPAG.DBF");
   // A missing one is created in the data folder.
-  OPENER_ASSERT_OK(ABREARQ(ctx, areas, {74, 74, nullptr, "AUXFON", false, {{"", "NOME"}}}));
+  OPENER_ASSERT_OK(
+      ABREARQ(ctx, areas, {kPayersArea, 74, nullptr, "AUXFON", false, {{"", "NOME"}}}));
   EXPECT_TRUE(env.Exists("/data/AUXFON.DBF"));
   EXPECT_TRUE(env.Exists("/data/AUXFON.CDX"));
 }
 
 TEST_F(OpenerTest, ReferenceTablesAreNeverCreated) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 46));
-  EXPECT_EQ(areas.Get(46), nullptr);
+  EXPECT_EQ(areas.Get(WorkAreaId::OfTable(46)), nullptr);
   EXPECT_FALSE(env.Exists("/inst/CODBENS.DBF"));
   EXPECT_TRUE(CRIA(ctx, 46, "/inst/CODBENS.DBF").IsNotFound());
   // The help table opens only when its memo file is there too.
   OPENER_ASSERT_OK(env.PutFile("/inst/HELPTXT.DBF", "not a table"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 45));
-  EXPECT_EQ(areas.Get(45), nullptr);
+  EXPECT_EQ(areas.Get(WorkAreaId::OfTable(45)), nullptr);
 }
 
 TEST_F(OpenerTest, InstalledReferenceTablesOpenByTheirRules) {
@@ -337,43 +338,43 @@ TEST_F(OpenerTest, InstalledReferenceTablesOpenByTheirRules) {
     ASSERT_TRUE(Table::Create(env, name, FindTable(75)->layout, Sharing::kExclusive).ok());
   }
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 75));
-  EXPECT_EQ(areas.Get(75)->table().path(), "/inst/IDOCIDAD.DBF");
+  EXPECT_EQ(areas.Get(kFundsArea)->table().path(), "/inst/IDOCIDAD.DBF");
   ctx.declaration_option = 44;
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 75));
-  EXPECT_EQ(areas.Get(75)->table().path(), "/inst/ECACIDAD.DBF");
+  EXPECT_EQ(areas.Get(kFundsArea)->table().path(), "/inst/ECACIDAD.DBF");
   EXPECT_TRUE(env.Exists("/inst/ECACIDAD.CDX"));
 
   ASSERT_TRUE(Table::Create(env, "/inst/HELPTXT.DBF", FindTable(45)->layout, Sharing::kExclusive).ok());
   ASSERT_TRUE(env.Exists("/inst/HELPTXT.DBT"));
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 45));
-  ASSERT_NE(areas.Get(45), nullptr);
-  EXPECT_EQ(areas.Get(45)->order(0).expr().text(), "UPPER(NOME)");
+  ASSERT_NE(areas.Get(WorkAreaId::OfTable(45)), nullptr);
+  EXPECT_EQ(areas.Get(WorkAreaId::OfTable(45))->order(0).expr().text(), "UPPER(NOME)");
 }
 
 TEST_F(OpenerTest, AliasIsUsedOnceThenCleared) {
   ctx.alias = "ORIGEM";
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  EXPECT_EQ(areas.Get(9)->alias(), "ORIGEM");
+  EXPECT_EQ(areas.Get(kRegisterArea)->alias(), "ORIGEM");
   EXPECT_TRUE(ctx.alias.empty());
-  EXPECT_EQ(areas.FindAlias("origem"), areas.Get(9));
+  EXPECT_EQ(areas.FindAlias("origem"), areas.Get(kRegisterArea));
 }
 
 TEST_F(OpenerTest, FechaTodoKeepsTheRegisterAndTheInstallationTables) {
   for (int n : {1, 9, 21, 42}) OPENER_ASSERT_OK(ABERTURA(ctx, areas, n));
   OPENER_ASSERT_OK(OpenWorkCopy(ctx, areas, 2, false));
   FECHA_TODO(areas);
-  EXPECT_EQ(areas.OpenNumbers(), (std::vector<int>{9, 42}));
+  EXPECT_EQ(areas.OpenAreas(), (std::vector<WorkAreaId>{kRegisterArea, kSettingsArea}));
 }
 
 TEST_F(OpenerTest, RecLockZeroFailsAtOnceOnARecordAnotherHolds) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  AddRecord(*areas.Get(9), "11111111111");
+  AddRecord(*areas.Get(kRegisterArea), "11111111111");
   WorkAreas other;
   OPENER_ASSERT_OK(ABERTURA(ctx, other, 9));
-  OPENER_ASSERT_OK(other.Get(9)->Top());
-  OPENER_ASSERT_OK(REC_LOCK(ctx, *other.Get(9), 0));
+  OPENER_ASSERT_OK(other.Get(kRegisterArea)->Top());
+  OPENER_ASSERT_OK(REC_LOCK(ctx, *other.Get(kRegisterArea), 0));
 
-  WorkArea& mine = *areas.Get(9);
+  WorkArea& mine = *areas.Get(kRegisterArea);
   OPENER_ASSERT_OK(mine.Top());
   Status st = REC_LOCK(ctx, mine, 0);
   EXPECT_TRUE(st.IsLocked());
@@ -391,10 +392,10 @@ TEST_F(OpenerTest, RecLockZeroFailsAtOnceOnARecordAnotherHolds) {
 
 TEST_F(OpenerTest, FilLockZeroWaitsUntilTheHolderLetsGo) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  AddRecord(*areas.Get(9), "11111111111");
+  AddRecord(*areas.Get(kRegisterArea), "11111111111");
   WorkAreas other;
   OPENER_ASSERT_OK(ABERTURA(ctx, other, 9));
-  WorkArea& holder = *other.Get(9);
+  WorkArea& holder = *other.Get(kRegisterArea);
   OPENER_ASSERT_OK(holder.Top());
   OPENER_ASSERT_OK(REC_LOCK(ctx, holder, 0));
 
@@ -403,8 +404,8 @@ TEST_F(OpenerTest, FilLockZeroWaitsUntilTheHolderLetsGo) {
     if (poll == 6) holder.table().UnlockAll();
     return true;
   };
-  OPENER_ASSERT_OK(FIL_LOCK(ctx, *areas.Get(9), 0));
-  EXPECT_TRUE(areas.Get(9)->table().HoldsTableLock());
+  OPENER_ASSERT_OK(FIL_LOCK(ctx, *areas.Get(kRegisterArea), 0));
+  EXPECT_TRUE(areas.Get(kRegisterArea)->table().HoldsTableLock());
   EXPECT_EQ(env.fake_clock().slept_ms(), 3000);
   EXPECT_EQ(wait.texts, (std::vector<std::string>{"Aguardando arquivo ficar disponivel", ""}));
   EXPECT_TRUE(sink.boxes.empty());
@@ -412,7 +413,7 @@ TEST_F(OpenerTest, FilLockZeroWaitsUntilTheHolderLetsGo) {
 
 TEST_F(OpenerTest, PrepRegLocksAFoundRecordOrAppendsOne) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  WorkArea& reg = *areas.Get(9);
+  WorkArea& reg = *areas.Get(kRegisterArea);
   OPENER_ASSERT_OK(PREP_REG(ctx, reg, "12345678901"));
   EXPECT_EQ(reg.table().record_count(), 1u);
   EXPECT_TRUE(reg.table().HoldsRecordLock(RecNo{1}));
@@ -434,8 +435,8 @@ TEST_F(OpenerTest, PrepRegLocksAFoundRecordOrAppendsOne) {
 TEST_F(OpenerTest, MissingTableIsNotRecreatedOverDeclarations) {
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 2));  // a new folder: created
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 9));
-  AddRecord(*areas.Get(9), "12345678901");
-  AddRecord(*areas.Get(2), "12345678901");
+  AddRecord(*areas.Get(kRegisterArea), "12345678901");
+  AddRecord(*areas.Get(WorkAreaId::OfTable(2)), "12345678901");
   areas.CloseAll();
   const std::string table2 = "/data/" + TableFileName(*FindTable(2), ctx.names()) + ".DBF";
   const std::string kept = Bytes(table2);

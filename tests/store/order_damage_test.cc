@@ -44,7 +44,8 @@ class LargeOrderDamageTest : public ::testing::Test {
     ASSERT_OK(idx);
     std::vector<std::unique_ptr<OrderIndex>> orders;
     orders.push_back(std::make_unique<OrderIndex>(env, "/L.CDX", std::move(*idx)));
-    area = std::make_unique<WorkArea>(1, "L", std::move(*t), std::move(orders));
+    area =
+        std::make_unique<WorkArea>(WorkAreaId::OfTable(1), "L", std::move(*t), std::move(orders));
   }
   CdxIndex& index() { return area->order(0).index(); }
 

@@ -123,7 +123,7 @@ TEST_F(ReindexTest, ZeroedIndexPageIsReportedAndTheRebuildRepairsIt) {
   {
     WorkAreas a;
     OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
-    WorkArea& reg = *a.Get(9);
+    WorkArea& reg = *a.Get(kRegisterArea);
     Result<bool> hit = reg.Seek("33333333333");
     ASSERT_FALSE(hit.ok()) << "the damaged index was believed: found " << (hit.ok() && *hit);
     EXPECT_TRUE(hit.status().IsCorrupt());
@@ -135,7 +135,7 @@ TEST_F(ReindexTest, ZeroedIndexPageIsReportedAndTheRebuildRepairsIt) {
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   WorkAreas a;
   OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
-  Result<bool> hit = a.Get(9)->Seek("33333333333");
+  Result<bool> hit = a.Get(kRegisterArea)->Seek("33333333333");
   ASSERT_TRUE(hit.ok()) << hit.status().ToString();
   EXPECT_TRUE(*hit);
 }
@@ -185,7 +185,7 @@ TEST_F(ReindexTest, EntryMissingOrLeadingToAnotherRecordIsReportedAndRebuilt) {
     {
       WorkAreas a;
       OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));  // the indexes made fresh
-      WorkArea& reg = *a.Get(9);
+      WorkArea& reg = *a.Get(kRegisterArea);
       const KeyExpr& expr = reg.order(0).expr();
       ASSERT_EQ(expr.text(), "CPF");
       std::map<std::string, uint32_t> recno;
@@ -202,7 +202,7 @@ TEST_F(ReindexTest, EntryMissingOrLeadingToAnotherRecordIsReportedAndRebuilt) {
     {
       WorkAreas a;
       OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
-      Result<bool> hit = a.Get(9)->Seek("33333333333");
+      Result<bool> hit = a.Get(kRegisterArea)->Seek("33333333333");
       ASSERT_FALSE(hit.ok()) << "the damaged index was believed: found " << (hit.ok() && *hit);
       EXPECT_TRUE(hit.status().IsCorrupt());
       for (const char* part : {"/data/IMP0920.CDX", "index damaged", c.says}) {
@@ -215,7 +215,7 @@ TEST_F(ReindexTest, EntryMissingOrLeadingToAnotherRecordIsReportedAndRebuilt) {
     ASSERT_TRUE(r.ok()) << r.status().ToString();
     WorkAreas a;
     OPENER_ASSERT_OK(ABERTURA(ctx, a, 9));
-    WorkArea& reg = *a.Get(9);
+    WorkArea& reg = *a.Get(kRegisterArea);
     Result<bool> hit = reg.Seek("33333333333");
     ASSERT_TRUE(hit.ok()) << hit.status().ToString();
     ASSERT_TRUE(*hit);
@@ -336,7 +336,7 @@ TEST_F(ReindexTest, OnlyThisTerminalsWorkCopiesAreDeleted) {
 
   ctx.confirm = [](const std::vector<std::string>&) { return true; };
   OPENER_ASSERT_OK(ABERTURA(ctx, areas, 50));
-  WorkArea& list = *areas.Get(50);
+  WorkArea& list = *areas.Get(kFolderListArea);
   OPENER_ASSERT_OK(ADD_REC(ctx, list, 5));
   Record rec = *list.Current();
   OPENER_ASSERT_OK(rec.PutText("DIRETOR", FolderListName(ctx, "/data")));
@@ -351,8 +351,8 @@ TEST_F(ReindexTest, OnlyThisTerminalsWorkCopiesAreDeleted) {
   EXPECT_TRUE(env.Exists("/work/TMP_1203.DBF"));
   EXPECT_EQ(testing::RecordImages(env, "/data/IMP0920.DBF").size(), 1u);
   EXPECT_FALSE(ctx.show_messages);
-  EXPECT_NE(areas.Get(50), nullptr);
-  EXPECT_NE(areas.Get(9), nullptr);
+  EXPECT_NE(areas.Get(kFolderListArea), nullptr);
+  EXPECT_NE(areas.Get(kRegisterArea), nullptr);
 }
 
 TEST_F(ReindexTest, AnsweringNoChangesNothing) {

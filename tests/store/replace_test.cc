@@ -52,7 +52,7 @@ struct Station {
   RecordingWaitObserver wait;
   OpenerContext ctx;
   WorkAreas areas;
-  WorkArea& area() { return *areas.Get(4); }
+  WorkArea& area() { return *areas.Get(WorkAreaId::OfTable(4)); }
 };
 
 Record Asset(Table& t, const std::string& cpf, int line, const std::string& text) {

@@ -17,7 +17,7 @@ class SelicTest : public testing::OpenerFixture {
     EXPECT_TRUE(Table::Create(env, "/inst/UFIRM.DBF", FindTable(51)->layout, Sharing::kShared).ok());
     for (const auto& [am, tjm] : rows) AppendTo(env, "/inst/UFIRM.DBF", {{"ANOMES", am}, {"TJM", tjm}});
     EXPECT_TRUE(ABERTURA(ctx, areas, 51).ok());
-    return *areas.Get(51);
+    return *areas.Get(kSelicArea);
   }
   std::string Proposed(WorkArea& a) {
     Result<std::optional<core::YearMonth>> m = ProposedMonth(a);

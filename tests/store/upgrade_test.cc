@@ -161,7 +161,7 @@ TEST_F(UpgradeTest, CurrentFolderIsNotRewritten) {
   WorkAreas areas;
   for (const UpgradeSignature& s : UpgradeSignatures()) {
     OPENER_ASSERT_OK(ABERTURA(ctx, areas, s.table));
-    areas.Close(s.table);
+    areas.Close(WorkAreaId::OfTable(s.table));
   }
   AppendTo(env, Reg(), {{"CPF", "12345678909"}}, true);
   std::map<std::string, std::string> bytes;

@@ -7,18 +7,47 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
+
+#include "store/workarea.h"
 
 namespace dodu::store {
 namespace {
 
+// An area is never a bare number: WorkAreas takes no int, and no int turns
+// into an area by itself.
+static_assert(!std::is_convertible_v<int, WorkAreaId>);
+static_assert(!std::is_constructible_v<WorkAreaId, int>);
+static_assert(!std::is_invocable_v<decltype(&WorkAreas::Get), WorkAreas&, int>);
+static_assert(!std::is_invocable_v<decltype(&WorkAreas::Select), WorkAreas&, int>);
+static_assert(!std::is_invocable_v<decltype(&WorkAreas::Close), WorkAreas&, int>);
+
 TEST(WorkAreasTest, EveryNamedAreaIsClaimedOnce) {
-  const std::map<std::string, int> named = {
+  const std::map<std::string, WorkAreaId> named = {
+      {"declaration", kDeclarationArea},
       {"register", kRegisterArea},
       {"warnings", kWarningsArea},
+      {"settings", kSettingsArea},
+      {"defaults", kDefaultsArea},
+      {"asset codes", kAssetCodesArea},
       {"folder list", kFolderListArea},
       {"SELIC", kSelicArea},
+      {"asset texts", kAssetTextsArea},
+      {"payees", kPayeesArea},
+      {"error list", kErrorListArea},
+      {"colours", kColoursArea},
+      {"printers", kPrintersArea},
+      {"municipalities", kMunicipalitiesArea},
       {"status", kStatusArea},
+      {"upkeep detail", kUpkeepDetailArea},
       {"selection list", kSelectionListArea},
+      {"agenda", kAgendaArea},
+      {"usage log", kUsageLogArea},
+      {"payers", kPayersArea},
+      {"funds", kFundsArea},
+      {"banks", kBanksArea},
+      {"other municipalities", kOtherMunicipalitiesArea},
+      {"declaration copy", kDeclarationCopyArea},
       {"income copy", kIncomeArea},
       {"people copy", kPeopleArea},
       {"assets copy", kAssetsArea},
@@ -43,20 +72,22 @@ TEST(WorkAreasTest, EveryNamedAreaIsClaimedOnce) {
       {"spouse register", kSpouseRegisterArea},
       {"save scratch", kSaveScratchArea},
   };
-  std::map<int, std::string> owner;
+  std::map<WorkAreaId, std::string> owner;
   for (const auto& [name, area] : named) {
+    EXPECT_TRUE(area.named()) << name;
     auto [it, fresh] = owner.emplace(area, name);
-    EXPECT_TRUE(fresh) << "area " << area << " claimed by " << it->second << " and " << name;
+    EXPECT_TRUE(fresh) << "area " << area.number() << " claimed by " << it->second << " and "
+                       << name;
   }
   // The areas opened beside an open declaration are none of its work copies
   // (21..41) nor of the shared declaration tables (1..21).
-  for (int area : {kRecoveryDeclarationArea, kPrintLoadArea, kSpouseRegisterArea,
-                   kSaveScratchArea}) {
-    EXPECT_GT(area, WorkCopyArea(21)) << area;
+  for (WorkAreaId area :
+       {kRecoveryDeclarationArea, kPrintLoadArea, kSpouseRegisterArea, kSaveScratchArea}) {
+    EXPECT_GT(area, WorkCopyArea(21)) << area.number();
   }
   // The tables a deletion holds alone claim none of the named areas.
   for (int n = 1; n <= 21; ++n) {
-    EXPECT_EQ(owner.count(kRemovalFirstArea + n), 0u) << "table " << n;
+    EXPECT_EQ(owner.count(WorkAreaId::HeldAlone(n)), 0u) << "table " << n;
   }
 }
 

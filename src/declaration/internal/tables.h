@@ -66,7 +66,7 @@ enum class WaitKind { kLoad, kSave };
 // Opens shared declaration table n (created when missing) with its catalogue
 // keys in `area`, exclusively or shared. kLocked at once when refused.
 Status OpenDeclarationTable(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number,
-                            int area, bool exclusive);
+                            store::WorkAreaId area, bool exclusive);
 
 // The file of declaration table n in the data folder of `ctx` (as named, not
 // as found on disk); empty for a number the catalogue does not know.
@@ -90,7 +90,8 @@ Status OpenRegister(store::OpenerContext& ctx, store::WorkAreas& areas);
 // up (kCancelled) and the question coming back after `ask_after_ms`. Saving
 // retries with the waiting text and asks after `ask_after_ms`.
 Status OpenDeclarationTableWaiting(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                   int table_number, int area, WaitKind kind, int ask_after_ms);
+                                   int table_number, store::WorkAreaId area, WaitKind kind,
+                                   int ask_after_ms);
 
 // The live records of taxpayer `cpf` in the area (first order, which begins
 // with the CPF), in index order; the area is left at eof.
@@ -117,7 +118,7 @@ Status OpenWorkCopyArea(store::OpenerContext& ctx, store::WorkAreas& areas, int 
 // Opens a work copy file exclusively in `area` without index (the recovery's
 // reads of the register's and table 01's copies).
 Status OpenWorkCopyPlain(store::OpenerContext& ctx, store::WorkAreas& areas, int table_number,
-                         int area);
+                         store::WorkAreaId area);
 
 // REC_LOCK(5) on the area's current record, and PREP_REG(key), tried up to
 // `attempts` times; the refusal's box shows after the last attempt only. Esc
