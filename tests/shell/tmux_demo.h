@@ -118,6 +118,18 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   }
 
+  // Screen 1 (F1) of the open declaration: one line of income from EMPRESA
+  // ALFA, 60.000,00, then the screen left with Esc.
+  void TypeIncomeLineOfAlfa() {
+    Keys("F1");
+    ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
+    Keys("'EMPRESA ALFA' Enter");
+    Keys("60000, Enter");
+    ASSERT_TRUE(WaitFor("60.000,00")) << Capture();
+    Escape();
+    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  }
+
   // The demo taxpayer's live records of declaration table `number` in `demo`.
   std::vector<store::Record> DemoTaxpayerRows(platform::Env& env, const std::string& demo,
                                               int number) {

@@ -303,13 +303,7 @@ TEST_F(TmuxFiguresTest, QuotaSlipWithoutItsSelicMonthsIsNotMarkedNotToPay) {
   const std::string demo = folder_ + "/demo";
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo, "DODU_TODAY=2023-08-15"));
   ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
-  Keys("F1");
-  ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
-  Keys("'EMPRESA ALFA' Enter");
-  Keys("60000, Enter");
-  ASSERT_TRUE(WaitFor("60.000,00")) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(TypeIncomeLineOfAlfa());
   Keys("F7");
   ASSERT_TRUE(WaitFor("TOTAL IMPOSTO DEVIDO")) << Capture();
   Escape();

@@ -86,13 +86,7 @@ TEST_F(TmuxIncomeEditTest, IncomeLineReachesTheBalanceUnsavedAndIsStoredAsTheBat
   ASSERT_NO_FATAL_FAILURE(ReadBalance(taxable_before, receipts_before));
   const size_t lines_before = StoredRows(demo, 2).size();
 
-  Keys("F1");
-  ASSERT_TRUE(WaitFor("RECEBIDOS DE PESSOAS JURÍDICAS")) << Capture();
-  Keys("'EMPRESA ALFA' Enter");
-  Keys("60000, Enter");
-  ASSERT_TRUE(WaitFor("60.000,00")) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(TypeIncomeLineOfAlfa());
 
   // Nothing saved yet: the shared table has the lines it had.
   EXPECT_EQ(StoredRows(demo, 2).size(), lines_before);
