@@ -51,6 +51,20 @@ void ConvertPeople(const DeclarationFile& file, const ConversionInputs& in,
 void ConvertAssets(const DeclarationFile& file, const ConversionInputs& in, std::vector<Row>& out);
 void ConvertDebts(const DeclarationFile& file, std::vector<Row>& out);
 
+// Records 40 and 42 into table 07 (`TIPO_BEM` 4), with the kinds they
+// replace; false when the file has none.
+bool ConvertVariableIncome(const DeclarationFile& file, TaxpayerPlan& plan);
+
+// Records 50 to 56 into tables 15 to 18 and the register; false when the file
+// has none. `dollar_rate` is the settings' rate of the 20 % option abroad.
+bool ConvertRural(const DeclarationFile& file, const core::Decimal& dollar_rate,
+                  TaxpayerPlan& plan);
+
+// Records 61 to 74 into tables 07 and 08, with the kinds they replace; false
+// when the file has none of 60 to 75. kInvalid past the 99th gain.
+Result<bool> ConvertGains(const DeclarationFile& file, const std::string& taxpayer_name,
+                          TaxpayerPlan& plan);
+
 }  // namespace dodu::import::internal
 
 #endif  // DODU_IMPORT_INTERNAL_CONVERT_PARTS_H_
