@@ -136,7 +136,9 @@ Result<std::vector<Record>> TaxpayerRecords(WorkArea& area, const std::string& c
 // Text of a field with the blanks around it removed: numbers are stored
 // right-aligned.
 Result<std::string> BareText(const Record& r, const std::string& field) {
-  DODU_ASSIGN_OR_RETURN(std::string v, r.GetTrimmed(field));
+  DODU_ASSIGN_OR_RETURN(std::string_view raw, r.Raw(field));
+  std::string v(raw);
+  while (!v.empty() && v.back() == ' ') v.pop_back();
   v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
   return v;
 }
