@@ -75,8 +75,10 @@ std::map<std::string, Row> Results(const DeclarationFile& file) {
   const bool current = file.exercise == Exercise::kCurrent;
   std::map<std::string, Row> results;
   for (const ParsedRecord* r : file.OfType("51")) {
+    // The file's monthly totals are the activity's: kept as typed totals,
+    // never rebuilt from a cash book the taxpayer does not have here.
     Row& s = results["S"];
-    s.Set("SO_TOTAL", true);
+    s.Set("SO_TOTAL", true).Set("TIPO_LANCA", Int(tax::kLedgerTotalsOnly));
     const int m = r->Int("MONTH");
     s.Set(MonthField(m, "OD"), r->Number("EXPENSE")).Set(MonthField(m, "OR"), r->Number("REVENUE"));
   }
@@ -111,6 +113,38 @@ std::map<std::string, Row> Results(const DeclarationFile& file) {
     if (f == "V1") s.Set("I7_V1", std::string("OUTROS"));
   }
   return results;
+}
+
+// The figures the result screen computes from what was typed (CALCRUR), so
+// that the imported activity counts in the calculation as a typed one does.
+void ComputeFigures(const std::string& activity, const std::vector<Row>& properties,
+                    const Decimal& dollar_rate, Row& r) {
+  const bool brazil = activity == "S";
+  tax::RuralFigures f;
+  if (brazil) {
+    tax::RuralMonths months;
+    for (int m = 1; m <= 12; ++m) {
+      months[m - 1].receipts = r.NumberOf(MonthField(m, "OR"));
+      months[m - 1].expenses = r.NumberOf(MonthField(m, "OD"));
+    }
+    const tax::RuralMonth year = tax::RuralYearTotals(months);
+    f.i4r_01 = year.receipts;
+    f.i4r_02 = year.expenses;
+  }
+  f.i4r_04 = r.NumberOf("I4R_04");
+  f.i5_09 = r.NumberOf("I5_09");
+  f.i5_10 = r.NumberOf("I5_10");
+  f.option20 = r.TextOf(brazil ? "OPT_20" : "OPT_20E") == "S";
+  std::vector<tax::PropertyAbroad> abroad;
+  for (const Row& p : properties) {
+    if (p.TextOf("ATV_BRASIL") != "N") continue;
+    abroad.push_back({p.NumberOf("RESUS"), p.NumberOf("OPC20US"), p.NumberOf("OPC20RS")});
+  }
+  const tax::RuralAbroadInput in{tax::SumPropertiesAbroad(abroad), dollar_rate};
+  tax::ComputeRuralResult(f, brazil ? nullptr : &in);
+  r.Set("I4R_01", f.i4r_01).Set("I4R_02", f.i4r_02).Set("I4R_03", f.i4r_03);
+  r.Set("I4R_05", f.i4r_05).Set("I4R_06", f.i4r_06).Set("I4R_07", f.i4r_07);
+  r.Set("I5_08", f.i5_08).Set("I6_10", f.i6_10);
 }
 
 void Assets(const DeclarationFile& file, std::vector<Row>& out) {
@@ -164,10 +198,14 @@ bool ConvertRural(const DeclarationFile& file, const Decimal& dollar_rate, Taxpa
   if (current) {
     // The results of a current-exercise file replace the taxpayer's.
     std::vector<Row>& rows = plan.replace[kRuralResultTable];
+    const auto listed = plan.replace.find(kRuralPropertyTable);
+    const std::vector<Row> none;
+    const std::vector<Row>& properties = listed != plan.replace.end() ? listed->second : none;
     for (auto& [activity, fields] : results) {
       Row r;
       r.Set("CPF", file.cpf()).Set("ATV_BRASIL", activity);
       for (const auto& [name, value] : fields.cells()) r.Set(name, value);
+      ComputeFigures(activity, properties, dollar_rate, r);
       rows.push_back(std::move(r));
     }
   } else {
