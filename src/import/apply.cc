@@ -339,6 +339,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
       continue;
     }
     if (plan.append.count(n)) out = old_records[n];
+    if (plan.append_when_empty.count(n) && !old_records[n].empty()) continue;
     if (auto k = plan.replaced_kinds.find(n); k != plan.replaced_kinds.end()) {
       for (const Record& r : old_records[n]) {
         DODU_ASSIGN_OR_RETURN(bool replaced, OfAnyKind(r, k->second));

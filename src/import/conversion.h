@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct TaxpayerPlan {
   std::map<int, std::vector<Row>> replaced_kinds;
   // Rows added after the taxpayer's existing ones, by table.
   std::map<int, std::vector<Row>> append;
+  // Tables of `append` whose rows are appended only when the taxpayer has no
+  // record there yet.
+  std::set<int> append_when_empty;
   // Each: one record of the taxpayer, the first whose `match_field` holds
   // `match_value`, receives `fields` (the other records are kept); added with
   // CPF and the match when there is none.
@@ -140,6 +144,10 @@ Result<TaxpayerPlan> ConvertGainsOnly(const DeclarationFile& file, const Existin
 // Rural" when the file has no record 50.
 Result<TaxpayerPlan> ConvertRuralOnly(const DeclarationFile& file, const Existing& existing,
                                       const ConversionInputs& in);
+
+// Mode 11: the rural cash book, into a registered taxpayer only (kNotFound
+// with the message that names him otherwise).
+Result<TaxpayerPlan> ConvertRuralBook(const RuralBookFile& file, const Existing& existing);
 
 // Mode 3: receipts from the header, and the notes and register fields of the
 // receipt complement when there is one (nullptr otherwise).

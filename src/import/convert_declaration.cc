@@ -260,6 +260,18 @@ static Result<TaxpayerPlan> ConvertRuralOnlyUnchecked(const DeclarationFile& fil
   return plan;
 }
 
+static Result<TaxpayerPlan> ConvertRuralBookUnchecked(const RuralBookFile& file,
+                                                      const Existing& existing) {
+  (void)existing;
+  TaxpayerPlan plan;
+  plan.cpf = file.first.Text("CPF");
+  plan.name = file.first.Text("NOMECONTR");
+  plan.register_must_exist = true;
+  plan.missing_message = NotLocated(plan.name, "o livro caixa");
+  internal::ConvertRuralBookRows(file, plan);
+  return plan;
+}
+
 static Result<TaxpayerPlan> ConvertReceiptsUnchecked(const DeclarationFile& file,
                                                      const ReceiptFile* receipt,
                                                      const Existing& existing) {
@@ -420,6 +432,10 @@ Result<TaxpayerPlan> ConvertGainsOnly(const DeclarationFile& file, const Existin
 Result<TaxpayerPlan> ConvertRuralOnly(const DeclarationFile& file, const Existing& existing,
                                       const ConversionInputs& in) {
   return Guarded([&] { return ConvertRuralOnlyUnchecked(file, existing, in); });
+}
+
+Result<TaxpayerPlan> ConvertRuralBook(const RuralBookFile& file, const Existing& existing) {
+  return Guarded([&] { return ConvertRuralBookUnchecked(file, existing); });
 }
 
 Result<TaxpayerPlan> ConvertReceipts(const DeclarationFile& file, const ReceiptFile* receipt,

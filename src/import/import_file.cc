@@ -87,7 +87,10 @@ Result<ImportOutcome> ImportFile(store::OpenerContext& ctx, store::WorkAreas& ar
     DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, leao.first.Text("CPF"), in.held));
     plan = ConvertLeao(leao, existing);
   } else if (mode == ImportMode::kRuralBook) {
-    return Status::Invalid(core::Cp850("O livro caixa rural é lido e ainda não importado"));
+    DODU_ASSIGN_OR_RETURN(RuralBookFile book, ParseRuralBookFile(name, bytes));
+    DODU_ASSIGN_OR_RETURN(Existing existing,
+                          ReadExisting(ctx, areas, book.first.Text("CPF"), in.held));
+    plan = ConvertRuralBook(book, existing);
   } else {
     DODU_ASSIGN_OR_RETURN(DeclarationFile file,
                           ParseDeclarationFile(name, bytes, mode == ImportMode::kPrefilled));

@@ -400,6 +400,19 @@ constexpr FieldLayout kNC[] = {Num("COUNT", 3, 3),
 constexpr FieldLayout kVC[] = {Txt("PENDING", 3, 5), Num("NRETIF", 8, 3), Flag("DEBT", 11),
                                Dt("DATE", 12), Flag("REFUND", 20)};
 
+// ---- Rural cash-book file
+constexpr FieldLayout kBook01[] = {Txt("CPF", 3, 11), Conv("NOMECONTR", 14, 53)};
+// An entry: its date, receipt ("1") or expense ("2"), description and amount.
+constexpr FieldLayout kBook03[] = {Num("DAY", 4, 2),   Month("MONTH", 6), Num("YEAR", 8, 4),
+                                   Flag("KIND", 12),   Conv("DESCR", 20, 41),
+                                   Amt("VALOR", 275)};
+// A month's totals, the month a letter (A January .. L December). The
+// advances are at 43-55 and 56-68 in a backup, at 30-42 and 43-55 in an export.
+constexpr FieldLayout kBook04[] = {Flag("LETTER", 3), Amt("RECEIPTS", 4), Amt("EXPENSES", 17),
+                                   Amt("AT30", 30),    Amt("AT43", 43),    Amt("AT56", 56)};
+constexpr FieldLayout kBook07[] = {Txt("INSCR_ES", 3, 14), Txt("I2R_03", 23, 8),
+                                   Conv("I2R_01", 31, 60), Txt("UF_IMR", 91, 2)};
+
 constexpr std::span<const FieldLayout> kNone;
 
 constexpr RecordLayout Decl(std::string_view type, std::span<const FieldLayout> fields,
@@ -497,6 +510,10 @@ const RecordLayout kLayouts[] = {
     Other(FileKind::kReceipt, "RC", kRC),
     Other(FileKind::kReceipt, "NC", kNC),
     Other(FileKind::kReceipt, "VC", kVC),
+    Other(FileKind::kRuralBook, "01", kBook01),
+    Other(FileKind::kRuralBook, "03", kBook03),
+    Other(FileKind::kRuralBook, "04", kBook04),
+    Other(FileKind::kRuralBook, "07", kBook07),
 };
 
 }  // namespace

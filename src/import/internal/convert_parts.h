@@ -65,6 +65,10 @@ bool ConvertRural(const DeclarationFile& file, const core::Decimal& dollar_rate,
 Result<bool> ConvertGains(const DeclarationFile& file, const std::string& taxpayer_name,
                           TaxpayerPlan& plan);
 
+// The rural cash-book file into tables 19 (replaced), 15 (the activity in
+// Brazil updated) and 16 (appended when the taxpayer has no property).
+void ConvertRuralBookRows(const RuralBookFile& file, TaxpayerPlan& plan);
+
 }  // namespace dodu::import::internal
 
 #endif  // DODU_IMPORT_INTERNAL_CONVERT_PARTS_H_
