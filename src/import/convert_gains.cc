@@ -296,8 +296,9 @@ class GainReader {
     const bool earlier = !sold.IsBlank() && sold.year() < gains::kBaseYear;
     g.Set("VENDAANT", std::string(earlier ? "S" : "N"));
     g.Set("VAL_ANTE", earlier ? sale : zero).Set("VAL_DIFE", earlier ? sale - received : zero);
-    const Decimal ratio = taxable.Div(sale - corrected, 8, core::Rounding::kHalfAwayFromZero);
-    g.Set("PER_TRI", (ratio * Int(100)).Despreza(6));
+    const Decimal percent =
+        (taxable * Int(100)).Div(sale - corrected, 8, core::Rounding::kHalfAwayFromZero);
+    g.Set("PER_TRI", percent.Despreza(6));
     gains_.push_back(std::move(g));
     return Status::Ok();
   }
