@@ -104,6 +104,33 @@ inline Rec ShareSale(std::string_view ref, char kind, int64_t sale, int64_t cost
   r.Cents(446, sale).Cents(526, cost).Cents(539, sale - cost);
   return r;
 }
+// Record 64: the foreign-currency data of a gain, kept only when 37 is "2".
+inline Rec ForeignData(std::string_view ref, char status, int64_t sale_us) {
+  Rec r = Body("64", 370);
+  r.Put(34, ref).Put(37, std::string(1, status)).Num(44, 7, 52000).Cents(51, sale_us);
+  r.Num(222, 7, 38000).Cents(242, 400000).Cents(260, 100000).Put(278, "249").Cents(341, 1234);
+  return r;
+}
+// Records 70 (abroad), 71 (Brazil) and 72 (movable goods, of `kind`): an
+// instalment of `month` received on `day`.
+inline Rec InstalmentAbroad(std::string_view ref, int day, int month, int64_t received_us) {
+  Rec r = Body("70", 175);
+  r.Put(34, ref).Put(37, "2").Num(38, 2, day).Num(40, 2, month).Cents(46, received_us);
+  r.Cents(111, 2500).Cents(150, 2000);
+  return r;
+}
+inline Rec InstalmentBrazil(std::string_view ref, int day, int month, int64_t received) {
+  Rec r = Body("71", 435);
+  r.Put(34, ref).Num(39, 2, day).Num(41, 2, month).Cents(60, received).Cents(370, 1500);
+  r.Cents(409, 1500);
+  return r;
+}
+inline Rec InstalmentMovable(std::string_view ref, int kind, int day, int month, int64_t received) {
+  Rec r = Body("72", 250);
+  r.Put(34, ref).Num(38, 1, kind).Num(40, 2, day).Num(42, 2, month).Cents(61, received);
+  r.Num(213, 13, 52000).Cents(200, 700);
+  return r;
+}
 inline Rec Buyer(std::string_view ref, std::string_view number, std::string_view name) {
   Rec r = Body("65", 120);
   r.Put(34, ref).Text(38, 14, number).Text(52, 53, name);

@@ -333,6 +333,58 @@ TEST(GainImport, EachCurrencyTakesAGainNumberOfItsOwn) {
   EXPECT_EQ(numbers["EURO"], 3);
 }
 
+TEST(GainImport, ForeignDataAndInstalmentsCompleteTheirGain) {
+  TaxpayerPlan p = Convert(
+      2020, {PropertySale("A01", 1, 200000, 0), MovableSale("B02", 1, "CARRO"),
+             ForeignData("A01", '2', 50000), ForeignData("B02", '1', 90000),
+             InstalmentAbroad("A01", 5, 3, 40000), InstalmentBrazil("A01", 9, 4, 30000),
+             InstalmentBrazil("ZZZ", 1, 1, 1), InstalmentMovable("B02", 3, 7, 6, 20000),
+             InstalmentMovable("B02", 5, 8, 7, 10000), InstalmentMovable("B02", 1, 2, 8, 15000)});
+  const std::vector<Row> g = Gains(p);
+  ASSERT_EQ(g.size(), 2u);
+  const Row& a = g[0];
+  EXPECT_EQ(a.NumberOf("VALALIUS"), Cents(50000));
+  EXPECT_EQ(a.NumberOf("DOLARVEN"), Decimal::FromScaled(52000, 4));
+  EXPECT_EQ(a.NumberOf("DOLARAQU"), Decimal::FromScaled(38000, 4));
+  EXPECT_EQ(a.TextOf("CODEXTE"), "249");
+  EXPECT_EQ(a.NumberOf("IMP_PAGEX"), Cents(1234));
+  EXPECT_EQ(a.NumberOf("DIA_REC03"), Decimal::FromInt(5));
+  EXPECT_EQ(a.NumberOf("REC_USA03"), Cents(40000));
+  EXPECT_EQ(a.NumberOf("IMP_DEV03"), Cents(2500));
+  EXPECT_EQ(a.NumberOf("IMP_PAG03"), Cents(2000));
+  EXPECT_EQ(a.NumberOf("REC_MES04"), Cents(30000));
+  EXPECT_EQ(a.NumberOf("IMP_DEV04"), Cents(1500));
+  const Row& b = g[1];
+  EXPECT_EQ(b.Get("VALALIUS"), nullptr);  // its record 64 is not "2"
+  // Kind 3 in dollars, kind 5 not stored, others in reais.
+  EXPECT_EQ(b.NumberOf("REC_USA06"), Cents(20000));
+  EXPECT_EQ(b.NumberOf("VAL_USA06"), Decimal::FromScaled(52000, 4));
+  EXPECT_EQ(b.NumberOf("REC_MES06"), Decimal());
+  EXPECT_EQ(b.Get("DIA_REC07"), nullptr);
+  EXPECT_EQ(b.NumberOf("REC_MES08"), Cents(15000));
+  EXPECT_EQ(b.NumberOf("IMP_PAG08"), Cents(700));
+}
+
+TEST(GainImport, PreviousExerciseCarriesOnlyInstalmentSalesStillOpen) {
+  // A previous-exercise file starts the new year with the instalment sales
+  // not yet settled: a cash sale of movable goods or shares, and any sale
+  // whose last instalment is dated, stays behind.
+  Rec open_movable = MovableSale("B01", 1, "CARRO");
+  open_movable.Put(318, "1");
+  Rec settled_property = PropertySale("A02", 1, 100000, 0);
+  settled_property.Put(873, "10102018");
+  TaxpayerPlan p = Convert(2019, {PropertySale("A01", 1, 100000, 0), settled_property,
+                                  open_movable, MovableSale("B02", 1, "MOTO"),
+                                  InstalmentBrazil("A01", 1, 1, 1)});
+  const std::vector<Row> g = Gains(p);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].TextOf("REFIRPF"), "A01");
+  EXPECT_EQ(g[1].TextOf("REFIRPF"), "B01");
+  EXPECT_EQ(g[1].NumberOf("BEM_NRO"), Decimal::FromInt(2));
+  EXPECT_EQ(g[1].NumberOf("IMPPAGO"), Decimal());  // current only
+  EXPECT_EQ(g[0].Get("REC_MES01"), nullptr);      // instalments are the current year's
+}
+
 TEST(GainImport, HundredthGainIsRefused) {
   std::vector<Rec> body;
   for (int i = 0; i < 100; ++i) {
