@@ -213,7 +213,7 @@ static Result<TaxpayerPlan> ConvertDeclarationUnchecked(const DeclarationFile& f
   plan.declaration_fields.Set("DESPNAO", upkeep.monthly * Int(12));
   MarkAssets(assets, plan.replace[kPeopleTable]);
   const bool statements = internal::ConvertVariableIncome(file, plan);
-  const bool rural = internal::ConvertRural(file, in.dollar_rate, plan);
+  DODU_ASSIGN_OR_RETURN(bool rural, internal::ConvertRural(file, in.dollar_rate, plan));
   DODU_ASSIGN_OR_RETURN(bool gains, internal::ConvertGains(file, plan.name, plan));
   if (existing.registered) {
     if (!gains) KeptNote(kGainsKind, plan);
@@ -254,7 +254,7 @@ static Result<TaxpayerPlan> ConvertRuralOnlyUnchecked(const DeclarationFile& fil
   }
   TaxpayerPlan plan;
   PartialRegister(file, existing, plan);
-  internal::ConvertRural(file, in.dollar_rate, plan);
+  DODU_RETURN_IF_ERROR(internal::ConvertRural(file, in.dollar_rate, plan).status());
   KeptNote(kGainsKind, plan);
   KeptNote(kStatementsKind, plan);
   return plan;

@@ -5,6 +5,7 @@
 
 #include "import/internal/convert_parts.h"
 #include "import/internal/convert_util.h"
+#include "import/internal/source_text.h"
 #include "tax/rural.h"
 
 namespace dodu::import::internal {
@@ -179,14 +180,39 @@ void Debts(const DeclarationFile& file, std::vector<Row>& out) {
   }
 }
 
+// A herd count holds six whole digits, the value of a currency per dollar
+// four: a larger one in the file is a format error of the record, named with
+// its line, before anything is written.
+Status CheckFits(const DeclarationFile& file) {
+  const Decimal herd_limit = Decimal::FromInt(1000000);
+  for (const ParsedRecord* r : file.OfType("53")) {
+    for (const char* count : {"INITIAL", "BOUGHT", "BORN", "CONSUMED", "SOLD"}) {
+      if (r->Number(count) >= herd_limit) {
+        return DamagedFile(file.file_name, r->line(), "53",
+                           std::string("campo ") + count + " fora do limite");
+      }
+    }
+  }
+  for (const ParsedRecord* r : file.OfType("56")) {
+    const Decimal us = r->Number("RESULT_US");
+    if (!us.IsZero() &&
+        !r->Number("RESULT").Div(us, 2, Rounding::kHalfAwayFromZero).FitsField(7, 2)) {
+      return DamagedFile(file.file_name, r->line(), "56", "campo VALUSE fora do limite");
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
-bool ConvertRural(const DeclarationFile& file, const Decimal& dollar_rate, TaxpayerPlan& plan) {
+Result<bool> ConvertRural(const DeclarationFile& file, const Decimal& dollar_rate,
+                          TaxpayerPlan& plan) {
   bool any = false;
   for (const ParsedRecord& r : file.records) {
     if (r.type() >= "50" && r.type() <= "56") any = true;
   }
   if (!any) return false;
+  DODU_RETURN_IF_ERROR(CheckFits(file));
   const bool current = file.exercise == Exercise::kCurrent;
   if (!file.OfType("50").empty()) {
     plan.register_fields.Set("TEMRURAL", std::string("S")).Set("ATV_BRASIL", std::string("S"));

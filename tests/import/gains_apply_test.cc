@@ -151,21 +151,24 @@ TEST_F(GainApplyTest, BadInputWritesNothing) {
     std::string file;
     ImportMode mode;
     StatusCode code;
+    const char* says;
   } cases[] = {
-      {"herd count too large", DeclarationOf({Property('0', "S"), Herd('0', 1, 999999999, 0, 0, 0, 0)}),
-       ImportMode::kWhole, StatusCode::kInvalid},
+      {"herd count too large", DeclarationOf({Property('0', "S"), Herd('0', 1, 100000000, 0, 0, 0, 0)}),
+       ImportMode::kWhole, StatusCode::kCorrupt, "linha 4, registro 53: campo INITIAL"},
       {"no gains in mode 2", DeclarationOf({Property('0', "S")}), ImportMode::kGains,
-       StatusCode::kNotFound},
+       StatusCode::kNotFound, "Esse contribuinte não tem ganho de capital"},
       {"no rural activity in mode 4", DeclarationOf({PropertySale("A", 1, 1, 1)}), ImportMode::kRural,
-       StatusCode::kNotFound},
+       StatusCode::kNotFound, "Esse contribuinte não tem Atividade Rural"},
       {"record 62 dated 31/02", DeclarationOf({MovableSale("A", 1, "X", "31022019")}),
-       ImportMode::kGains, StatusCode::kCorrupt},
+       ImportMode::kGains, StatusCode::kCorrupt, "linha 3, registro 62: campo DATA_ALI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = Snapshot();
     Result<ImportOutcome> r = Import(c.file, c.mode);
     EXPECT_EQ(r.status().code(), c.code) << r.status().ToString();
+    EXPECT_NE(r.status().message().find(core::Cp850(c.says)), std::string::npos)
+        << r.status().message();
     EXPECT_TRUE(Snapshot() == before);
   }
 }

@@ -57,7 +57,9 @@ bool ConvertVariableIncome(const DeclarationFile& file, TaxpayerPlan& plan);
 
 // Records 50 to 56 into tables 15 to 18 and the register; false when the file
 // has none. `dollar_rate` is the settings' rate of the 20 % option abroad.
-bool ConvertRural(const DeclarationFile& file, const core::Decimal& dollar_rate,
+// kCorrupt naming the record when a herd count or a currency's value does
+// not fit its field.
+Result<bool> ConvertRural(const DeclarationFile& file, const core::Decimal& dollar_rate,
                   TaxpayerPlan& plan);
 
 // Records 61 to 74 into tables 07 and 08, with the kinds they replace; false
