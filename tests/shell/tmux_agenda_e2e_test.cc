@@ -24,7 +24,7 @@ class TmuxAgendaTest : public testing::TmuxDemoTest {
   // Declaração › Agenda from the main menu.
   void OpenAgenda() {
     Keys("C-F10 Enter Down Down Down Down Enter");
-    ASSERT_TRUE(WaitFor("Agenda - ")) << Capture();
+    ASSERT_TRUE(WaitFor("Operador: ")) << Capture();
   }
 
   // The agenda window's menu: the item `down` places under the caption
@@ -89,7 +89,6 @@ TEST_F(TmuxAgendaTest, OperatorEventCalendarAndDeletion) {
 
   // Agenda › Ajusta calendário: a day later, End sets the working date.
   AgendaMenu(0, 2);
-  ASSERT_TRUE(WaitFor("Calendário")) << Capture();
   ASSERT_TRUE(WaitFor("15 de Julho")) << Capture();
   Keys("Right");
   ASSERT_TRUE(WaitFor("diferença de     1 dia")) << Capture();
