@@ -88,6 +88,8 @@ TEST_F(AgendaScreenTest, AnAlarmFiresOnceWhenItsMinuteComesWithNoKeyPressed) {
   EXPECT_TRUE(station().station.aagen.empty());
 }
 
+// Fault: HORAG's trailing blank made "0900 " later than the "0900" of the
+// list's building, so an alarm of that very minute entered the list.
 TEST_F(AgendaScreenTest, AnAlarmWhoseTimeHadPassedWhenTheListWasBuiltNeverFires) {
   AgendaWith(kOperator, "0859", true);
   AgendaWith(kOperator, "0900", true);  // this very minute: passed too
