@@ -1,7 +1,7 @@
 // The real program in a real terminal (tmux) on the demonstration: Declaração
 // › Agenda, an operator chosen, an event with an alarm registered and listed,
 // the calendar moving the working date, the past events deleted with their
-// count; and an alarm shown with no key pressed, the program started a few
+// count, the birthdays of the month; and an alarm shown with no key pressed, the program started a few
 // seconds before it. Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
@@ -70,6 +70,12 @@ TEST_F(TmuxAgendaTest, OperatorEventCalendarAndDeletion) {
   Keys("C-y ana Enter");
   ASSERT_TRUE(WaitFor("Operador: ANA")) << Capture();
 
+  // Agenda › Aniversarios no mês: the demonstration's folder walked, the count told.
+  AgendaMenu(0, 1);
+  ASSERT_TRUE(WaitFor("aniversário nesse mês")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("aniversário nesse mês")) << Capture();
+
   // Agenda › Agenda com horário: an event at 09:30 with its alarm.
   AgendaMenu(0, 3);
   ASSERT_TRUE(WaitFor("Agenda com horário - 15/07/2020")) << Capture();
@@ -107,7 +113,9 @@ TEST_F(TmuxAgendaTest, OperatorEventCalendarAndDeletion) {
   // Terminar › Sair: back in the main menu.
   AgendaMenu(3, 0);
   ASSERT_TRUE(WaitForGone("Operador: ANA")) << Capture();
-  EXPECT_TRUE(Events(demo).empty()) << ::testing::PrintToString(Events(demo));
+  // Only the birthdays of July entered above may be left (the demonstration's
+  // taxpayer may be born in another month).
+  for (const std::string& e : Events(demo)) EXPECT_NE(e.find("Aniversario de"), std::string::npos) << e;
 }
 
 TEST_F(TmuxAgendaTest, AnAlarmShowsWithNoKeyPressed) {
