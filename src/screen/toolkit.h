@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/colour.h"
@@ -142,6 +143,16 @@ class Toolkit {
   void Tone(int frequency_hz, int duration_ms) { term_.Tone(frequency_hz, duration_ms); }
   // The error beep.
   void Beep() { term_.Tone(800, 200); }
+
+  // Work run from the one-second timer while a key is awaited (ReadKey,
+  // RawKey), outside the pull-down menu: the agenda's alarms. One hook; it
+  // does not run again while it runs (a box it shows waits for keys itself).
+  // Answers the hook it replaced.
+  using TickHook = std::function<void()>;
+  TickHook SetTickHook(TickHook hook) {
+    std::swap(hook, tick_hook_);
+    return hook;
+  }
 
   // Key bindings (the `setKey` of a window): run while keys are read. Binding
   // returns what it replaced so a window can restore it on closing.
@@ -308,6 +319,8 @@ class Toolkit {
   // True (and the marker cleared) when `key` is that Enter.
   bool DropsBurstEnter(const Key& key);
   int64_t next_tick_ms_ = 0;
+  TickHook tick_hook_;
+  bool in_tick_hook_ = false;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
   bool status_notice_ = false;  // part 1 is a notice (SetStatusNotice) until the next key

@@ -4,6 +4,7 @@
 #include "declaration/recalculate_stored.h"
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
+#include "shell/agenda_screen.h"
 #include "shell/assets_screen.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
@@ -109,6 +110,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterImportOption(registry, s.import);
   RegisterPrintOptions(registry, s.st, *s.printers);
   RegisterShortMenuActions(registry, s.st);
+  RegisterAgendaOption(registry, s.st, s.entry);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
