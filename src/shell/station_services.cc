@@ -16,6 +16,7 @@
 #include "shell/leao_screen.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
+#include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
 #include "shell/lcdpr_action.h"
@@ -92,7 +93,11 @@ StationServices::StationServices(Station& station)
   RegisterIncomeScreens(screens, profiles, entry);
   RegisterPeopleScreens(screens, profiles, entry);
   RegisterAssetsScreens(screens, profiles, entry);
-  RegisterIdentificationScreens(screens, profiles, entry);
+  IdentificationServices ident;
+  ident.postcode = [this](entry::IdentVariables& v) {
+    (void)LookUpPostcode(st, services::PostcodeTarget::kTaxpayer, v);
+  };
+  RegisterIdentificationScreens(screens, profiles, entry, std::move(ident));
   screens.RegisterScreen(7, CalculationScreen);
   RegisterGainScreens(screens, profiles, entry);
   RegisterCarneLeaoScreen(screens, profiles, entry);
