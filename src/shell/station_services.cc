@@ -9,6 +9,7 @@
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
+#include "shell/corrected_list.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
@@ -117,6 +118,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
+  UseCorrectedList(s.selection, [&st = s.st] { return st.today; });
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
