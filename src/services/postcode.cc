@@ -148,7 +148,14 @@ bool BuscaCep(Operator& op, const PostcodeCheck& check, PostcodeTarget target,
     case PostcodeTarget::kTaxpayer:
       set("UF", r->state);
       set("MUNICIPIO", r->city);
-      if (check.municipality_code) set("CODMUNI", check.municipality_code(r->city, r->state));
+      if (check.municipality_code) {
+        // The tables name a town with its accents, which CONVCAR took away.
+        std::string code = check.municipality_code(r->city_named, r->state);
+        if (code.empty() && r->city_named != r->city) {
+          code = check.municipality_code(r->city, r->state);
+        }
+        set("CODMUNI", code);
+      }
       if (!whole_city) {
         set("TIPOEND", r->street_type);
         set("ENDERECO", r->street);

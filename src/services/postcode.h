@@ -44,6 +44,7 @@ struct PostcodeReply {
   std::string text;         // resultado_txt
   std::string state;        // uf, upper case
   std::string city;         // cidade, through CONVCAR
+  std::string city_named;   // cidade as named, accents kept (the municipality tables')
   std::string street_type;  // tipo_logradouro
   std::string street;       // logradouro, through CONVCAR, without the numbers' range
   std::string district;     // bairro, through CONVCAR
@@ -109,7 +110,8 @@ class AddressFields {
 struct PostcodeCheck {
   PostcodeSettings settings;
   // The municipality code (CODMUNI) of a city and state; "" when unknown.
-  // Unset: the taxpayer's CODMUNI is left alone.
+  // Asked with the city as named, then as CONVCAR wrote it. Unset: the
+  // taxpayer's CODMUNI is left alone.
   std::function<std::string(std::string_view city, std::string_view state)> municipality_code;
   // Whether a state code is one of the country's; unset: any two letters.
   std::function<bool(std::string_view state)> known_state;

@@ -146,6 +146,7 @@ std::optional<PostcodeReply> ParsePostcodeReply(std::string_view body) {
   r.text = *values[1];
   r.state = Upper(*values[2]);
   r.city = Plain(*values[3]);
+  r.city_named = *values[3];
   r.street_type = *values[4];
   r.street = StreetWithoutRange(Plain(*values[5]));
   r.district = Plain(*values[6]);

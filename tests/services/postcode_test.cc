@@ -182,9 +182,13 @@ class BuscaCepTest : public ::testing::Test {
   PostcodeCheck CheckFor(const LoopbackServer& server) {
     PostcodeCheck c;
     c.settings.server = UpdateServer{"127.0.0.1", server.port()};
+    // The municipality tables hold the towns' names with their accents.
     c.municipality_code = [this](std::string_view city, std::string_view uf) {
-      asked_ = std::string(city) + "/" + std::string(uf);
-      return std::string("7107");
+      asked_ += core::Cp850ToUtf8(city) + "/" + std::string(uf) + " ";
+      const std::string utf8 = core::Cp850ToUtf8(city);
+      if (utf8 == "São Paulo" && uf == "SP") return std::string("7107");
+      if (utf8 == "Araçatuba" && uf == "SP") return std::string("6207");
+      return std::string();
     };
     c.known_state = [](std::string_view uf) { return uf != "EX" && uf != "ZZ"; };
     return c;
@@ -201,8 +205,10 @@ TEST_F(BuscaCepTest, ACompleteReplyFillsEveryTarget) {
   EXPECT_TRUE(BuscaCep(op_, check, PostcodeTarget::kTaxpayer, t));
   EXPECT_EQ(t.f_["UF"], "SP");
   EXPECT_EQ(t.Text("MUNICIPIO"), "Sao Paulo");
+  // Fault: the code was sought with the name CONVCAR had taken the accents
+  // from, which no table holds, and the taxpayer's CODMUNI came out blank.
   EXPECT_EQ(t.f_["CODMUNI"], "7107");
-  EXPECT_EQ(asked_, "Sao Paulo/SP");
+  EXPECT_EQ(asked_, "São Paulo/SP ");
   EXPECT_EQ(t.Text("TIPOEND"), "Avenida");
   EXPECT_EQ(t.Text("ENDERECO"), "Paulista");
   EXPECT_EQ(t.Text("BAIRRO"), "Bela Vista");
@@ -237,7 +243,7 @@ TEST_F(BuscaCepTest, AWholeCityTakesOnlyStateAndCity) {
   EXPECT_TRUE(BuscaCep(op_, CheckFor(server), PostcodeTarget::kTaxpayer, t));
   EXPECT_EQ(t.f_["UF"], "SP");
   EXPECT_EQ(t.Text("MUNICIPIO"), "Aracatuba");
-  EXPECT_EQ(t.f_["CODMUNI"], "7107");
+  EXPECT_EQ(t.f_["CODMUNI"], "6207");
   EXPECT_EQ(t.Text("ENDERECO"), "Rua Velha");
   EXPECT_EQ(t.Text("TIPOEND"), "");
   ASSERT_EQ(op_.boxes.size(), 1u);

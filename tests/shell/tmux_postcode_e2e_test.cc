@@ -154,6 +154,7 @@ TEST_F(TmuxPostcodeEndToEndTest, APostcodeFillsTheAddressOfEachScreenUntilSwitch
   EXPECT_EQ(Stored(demo, 9, "BAIRRO"), "JARDIM PAULISTA");
   EXPECT_EQ(Stored(demo, 9, "MUNICIPIO"), "Sao Paulo");
   EXPECT_EQ(Stored(demo, 9, "UF"), "SP");
+  EXPECT_EQ(Stored(demo, 9, "CODMUNI"), "7107");  // found by the name as the service gave it
   EXPECT_EQ(Stored(demo, 4, "ENDEIMO"), "Avenida Paulista");
   EXPECT_EQ(Stored(demo, 4, "BAIRIMO"), "Bela Vista");
   EXPECT_EQ(Stored(demo, 4, "CEPIMO"), "01310200");
