@@ -12,6 +12,7 @@
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
 #include "shell/internal/gain_form.h"
+#include "shell/postcode_lookup.h"
 #include "store/workarea.h"
 
 namespace dodu::shell::gainform {
@@ -448,7 +449,13 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("Número", "NUMIMO"));
     out.push_back(F("Complemento", "COMPIMO", "@S18"));
     out.push_back(F("Bairro", "BAIRIMO", "@S18"));
-    out.push_back(F("CEP", "CEPIMO", "@R 99999-999"));
+    out.push_back(F("CEP", "CEPIMO", "@R 99999-999", nullptr, [&e](VariableStore&, ActiveField&) {
+      if (!Text(e, "CEPIMO").empty() &&
+          LookUpPostcode(e.c.station, services::PostcodeTarget::kPropertySold, e.vars)) {
+        RedrawFields(e);
+      }
+      return true;
+    }));
     out.push_back(F("UF", "UFIMO", "@!"));
     out.push_back(F("Município", "MUNICIMO", "@S18"));
   }

@@ -10,6 +10,7 @@
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
+#include "shell/corrected_list.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
@@ -17,6 +18,7 @@
 #include "shell/leao_screen.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
+#include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
 #include "shell/lcdpr_action.h"
@@ -93,7 +95,11 @@ StationServices::StationServices(Station& station)
   RegisterIncomeScreens(screens, profiles, entry);
   RegisterPeopleScreens(screens, profiles, entry);
   RegisterAssetsScreens(screens, profiles, entry);
-  RegisterIdentificationScreens(screens, profiles, entry);
+  IdentificationServices ident;
+  ident.postcode = [this](entry::IdentVariables& v) {
+    (void)LookUpPostcode(st, services::PostcodeTarget::kTaxpayer, v);
+  };
+  RegisterIdentificationScreens(screens, profiles, entry, std::move(ident));
   screens.RegisterScreen(7, CalculationScreen);
   RegisterGainScreens(screens, profiles, entry);
   RegisterCarneLeaoScreen(screens, profiles, entry);
@@ -114,6 +120,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
+  UseCorrectedList(s.selection, [&st = s.st] { return st.today; });
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);

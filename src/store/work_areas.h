@@ -69,6 +69,8 @@ inline constexpr WorkAreaId kWarningsArea = WorkAreaId::OfTable(11);
 inline constexpr WorkAreaId kSettingsArea = WorkAreaId::OfTable(42);
 // Table 43, the installation defaults.
 inline constexpr WorkAreaId kDefaultsArea = WorkAreaId::OfTable(43);
+// Table 44, the corrected tax list.
+inline constexpr WorkAreaId kCorrectedTaxArea = WorkAreaId::OfTable(44);
 // Table 46, the asset codes.
 inline constexpr WorkAreaId kAssetCodesArea = WorkAreaId::OfTable(46);
 // Table 50, the terminal's folder list.
