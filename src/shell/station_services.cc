@@ -9,6 +9,7 @@
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
+#include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
@@ -109,6 +110,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterImportOption(registry, s.import);
   RegisterPrintOptions(registry, s.st, *s.printers);
   RegisterShortMenuActions(registry, s.st);
+  RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
