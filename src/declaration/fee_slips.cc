@@ -33,7 +33,8 @@ int64_t Whole(const store::Record& r, std::string_view field) {
 // asked) when it was not open, and then closed again.
 class AreaInScope {
  public:
-  AreaInScope(store::OpenerContext& ctx, store::WorkAreas& areas, int number, bool exclusive = false)
+  AreaInScope(store::OpenerContext& ctx, store::WorkAreas& areas, int number,
+              bool exclusive = false)
       : areas_(areas), id_(store::WorkAreaId::OfTable(number)) {
     if (areas.Get(id_) != nullptr) {
       // An exclusive hold is asked afresh: a shared open of this station would
@@ -125,14 +126,12 @@ class NumberReservation {
 
   // Appends the slip with number `n` and records it as used.
   Status Append(store::OpenerContext& ctx, const NewSlip& slip, int64_t n) {
-    DODU_RETURN_IF_ERROR(AppendFields(ctx, slips_.area(),
-                                      {NumericField("NRODOCUM", slip.document),
-                                       NumericField("NOSSONRO", n),
-                                       DateField("DATADOC", slip.due),
-                                       NumericField("VALORDOC", slip.amount),
-                                       CharField("NOMESAC", slip.payer_name),
-                                       CharField("CPFSAC", slip.payer_cpf)},
-                                      kLockSeconds));
+    DODU_RETURN_IF_ERROR(
+        AppendFields(ctx, slips_.area(),
+                     {NumericField("NRODOCUM", slip.document), NumericField("NOSSONRO", n),
+                      DateField("DATADOC", slip.due), NumericField("VALORDOC", slip.amount),
+                      CharField("NOMESAC", slip.payer_name), CharField("CPFSAC", slip.payer_cpf)},
+                     kLockSeconds));
     used_.insert(n);
     highest_ = std::max(highest_, n);
     return Status::Ok();
@@ -313,8 +312,8 @@ Result<RemittanceOutcome> WriteRemittance(store::OpenerContext& ctx, store::Work
   platform::Env& env = ctx.env;
   std::string path;
   for (char letter = 'A'; letter <= 'Z' && path.empty(); ++letter) {
-    const std::string candidate = platform::JoinPath(
-        ctx.installation_folder, services::RemittanceFileName(today, letter));
+    const std::string candidate =
+        platform::JoinPath(ctx.installation_folder, services::RemittanceFileName(today, letter));
     if (env.Exists(candidate)) continue;
     Result<std::unique_ptr<platform::File>> claimed =
         env.Open(candidate, platform::OpenMode::kCreateNew);

@@ -68,8 +68,8 @@ Result<bool> NossoNumeroUsed(store::OpenerContext& ctx, store::WorkAreas& areas,
                              int64_t nosso_numero);
 
 struct MarkedRun {
-  int slips = 0;                // slips appended
-  int64_t next_document = 0;    // the document number after the last one used
+  int slips = 0;              // slips appended
+  int64_t next_document = 0;  // the document number after the last one used
   int64_t next_nosso_numero = 0;
 };
 

@@ -165,8 +165,8 @@ struct SlipDialog {
   Station& st;
   entry::EntryContext& entry;
   screen::MapVariableStore vars;
-  int64_t offered = 0;      // the nosso número offered: any other was typed
-  std::string looked_up;    // the CPF whose name and fee are shown
+  int64_t offered = 0;        // the nosso número offered: any other was typed
+  std::string looked_up;      // the CPF whose name and fee are shown
   bool numbers_only = false;  // 33 (3): only the first numbers are asked
   int name_row = 0;
   int name_col = 0;
@@ -328,9 +328,9 @@ bool NewSlipsOverRegister(Station& st, entry::EntryContext& entry,
     }
     Result<screen::Key> k = entry::EDITA(entry, profiles, kSlipMarkProfile);
     if (!k.ok()) TellFailure(st, k.status());
-    Result<declaration::MarkedRun> run = declaration::AppendSlipsForMarked(
-        st.ctx, st.areas, Whole(NumberOf(d.vars, "NRODOCUM")), Whole(NumberOf(d.vars, "NOSSONRO")),
-        d.typed(), st.today);
+    Result<declaration::MarkedRun> run =
+        declaration::AppendSlipsForMarked(st.ctx, st.areas, Whole(NumberOf(d.vars, "NRODOCUM")),
+                                          Whole(NumberOf(d.vars, "NOSSONRO")), d.typed(), st.today);
     if (!run.ok()) {
       if (run.status().code() == StatusCode::kInvalid) {
         Box(st, kError, {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
@@ -473,9 +473,8 @@ Result<entry::Profile> SlipsProfile(Station& st) {
 }
 
 Result<entry::Profile> SlipMarkProfile(entry::EntryContext& ec) {
-  RegisterMarking m =
-      PlainRegisterMarking(kSlipMarkProfile,
-                           Cp850("Seleção para os boletos -  Alt + Marca todos / Alt - Desmarca"));
+  RegisterMarking m = PlainRegisterMarking(
+      kSlipMarkProfile, Cp850("Seleção para os boletos -  Alt + Marca todos / Alt - Desmarca"));
   m.columns = {
       {"CPF", "", "@R 999.999.999-99", " CPF ", ""},
       {"LEFT(NOMECONTR,30)", "", "", " Nome do Contribuinte ", ""},
@@ -489,7 +488,7 @@ Result<entry::Profile> SlipMarkProfile(entry::EntryContext& ec) {
 
 services::PayerAddress AddressOf(const store::Record& r) {
   auto text = [&r](const char* field) { return Trim(r.GetText(field).value_or("")); };
-  return {text("TIPOEND"), text("ENDERECO"), text("NUMERO"), text("BAIRRO"),
+  return {text("TIPOEND"), text("ENDERECO"),  text("NUMERO"), text("BAIRRO"),
           text("CEP"),     text("MUNICIPIO"), text("UF")};
 }
 
@@ -524,8 +523,9 @@ bool WriteRemittanceFile(Station& st) {
       Box(st, kError, {kPayerMissing1, kPayerMissing2});
       return false;
     case RemittanceOutcome::Kind::kNoLetter:
-      Box(st, kError, {"Já existem os arquivos de remessa de A a Z com a data de hoje!",
-                       "O arquivo não foi gerado."});
+      Box(st, kError,
+          {"Já existem os arquivos de remessa de A a Z com a data de hoje!",
+           "O arquivo não foi gerado."});
       return false;
     case RemittanceOutcome::Kind::kWritten:
       break;
@@ -549,9 +549,8 @@ void RegisterFeeSlipOptions(ActionRegistry& registry, Station& st, entry::EntryC
   registry.Register(33, 3, [&st, &entry, &profiles](ActionContext&) {
     return NewSlips(st, entry, profiles, true);
   });
-  registry.Register(33, 4, [&st, &entry, &profiles](ActionContext&) {
-    return EditSlips(st, entry, profiles);
-  });
+  registry.Register(
+      33, 4, [&st, &entry, &profiles](ActionContext&) { return EditSlips(st, entry, profiles); });
   registry.Register(33, 5, [&st](ActionContext&) { return WriteRemittanceFile(st); });
 }
 

@@ -49,7 +49,8 @@ class FeeSlipsTest : public ::testing::Test {
     for (uint32_t i = 1; i <= (*t)->record_count(); ++i) {
       auto r = (*t)->Read(store::RecNo{i});
       if (!r.ok() || r->deleted()) continue;
-      out.emplace_back(r->GetNumber("NOSSONRO")->ToScaled(0), r->GetNumber("NRODOCUM")->ToScaled(0));
+      out.emplace_back(r->GetNumber("NOSSONRO")->ToScaled(0),
+                       r->GetNumber("NRODOCUM")->ToScaled(0));
     }
     return out;
   }
@@ -166,7 +167,8 @@ TEST_F(RemittanceRunTest, WrittenInNumberOrderThenTheTableIsEmptiedAndTheNextFil
 // After Z no letter is left: the day's files are never written over.
 TEST_F(RemittanceRunTest, TwentySeventhFileOfTheDayIsRefusedAndNothingIsOverwritten) {
   for (char c = 'A'; c <= 'Z'; ++c) {
-    ASSERT_TRUE(platform::WriteFileAtomic(mem, std::string("/inst/C200709") + c + ".txt", "old").ok());
+    ASSERT_TRUE(
+        platform::WriteFileAtomic(mem, std::string("/inst/C200709") + c + ".txt", "old").ok());
   }
   Result<RemittanceOutcome> out = Write(a);
   ASSERT_TRUE(out.ok());

@@ -33,8 +33,10 @@ RemittanceSlip Slip(int64_t document, int64_t nosso, core::Date due, int64_t cen
   s.amount = core::Decimal::FromScaled(cents, 2);
   s.payer_name = std::move(name);
   s.payer_cpf = std::move(cpf);
-  s.address = {"RUA", "DAS ACACIAS FLORIDAS DO NORTE E DO SUL", "120", "JARDIM PRIMAVERA NOVA",
-               "01310100", "SAO PAULO DOS CAMPOS", "SP"};
+  s.address = {"RUA",      "DAS ACACIAS FLORIDAS DO NORTE E DO SUL",
+               "120",      "JARDIM PRIMAVERA NOVA",
+               "01310100", "SAO PAULO DOS CAMPOS",
+               "SP"};
   return s;
 }
 
@@ -51,7 +53,8 @@ std::string Columns(const std::string& record, int start, int length) {
 }
 
 TEST(RemittanceTest, ThreeSlipsMakeFiveNumberedRecordsOfFourHundredColumns) {
-  Result<std::vector<std::string>> r = RemittanceRecords(CnpjPayee(), ThreeSlips(), Ymd(2020, 7, 9));
+  Result<std::vector<std::string>> r =
+      RemittanceRecords(CnpjPayee(), ThreeSlips(), Ymd(2020, 7, 9));
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   ASSERT_EQ(r->size(), 5u);
   for (size_t i = 0; i < r->size(); ++i) {
@@ -71,7 +74,8 @@ TEST(RemittanceTest, ThreeSlipsMakeFiveNumberedRecordsOfFourHundredColumns) {
 // Every column of the header and of a detail record, as the bank lays them
 // out (1-based start, length, what must be there).
 TEST(RemittanceTest, ColumnsOfHeaderAndDetail) {
-  Result<std::vector<std::string>> r = RemittanceRecords(CnpjPayee(), ThreeSlips(), Ymd(2020, 7, 9));
+  Result<std::vector<std::string>> r =
+      RemittanceRecords(CnpjPayee(), ThreeSlips(), Ymd(2020, 7, 9));
   ASSERT_TRUE(r.ok()) << r.status().ToString();
   struct Case {
     size_t record;
@@ -149,10 +153,12 @@ TEST(RemittanceTest, ValuesThatDoNotFitAreRefused) {
     void (*change)(SlipPayee&, RemittanceSlip&);
   };
   const Case cases[] = {
-      {"nosso número of nine digits", [](SlipPayee&, RemittanceSlip& s) { s.nosso_numero = 123456789; }},
+      {"nosso número of nine digits",
+       [](SlipPayee&, RemittanceSlip& s) { s.nosso_numero = 123456789; }},
       {"document of six digits", [](SlipPayee&, RemittanceSlip& s) { s.document = 100000; }},
       {"zero amount", [](SlipPayee&, RemittanceSlip& s) { s.amount = core::Decimal(); }},
-      {"negative amount", [](SlipPayee&, RemittanceSlip& s) { s.amount = core::Decimal::FromInt(-1); }},
+      {"negative amount",
+       [](SlipPayee&, RemittanceSlip& s) { s.amount = core::Decimal::FromInt(-1); }},
       {"blank due date", [](SlipPayee&, RemittanceSlip& s) { s.due = core::Date(); }},
       {"payer without CPF", [](SlipPayee&, RemittanceSlip& s) { s.payer_cpf = ""; }},
       {"agency with a letter", [](SlipPayee& p, RemittanceSlip&) { p.agency = "01A3"; }},

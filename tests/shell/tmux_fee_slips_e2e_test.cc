@@ -106,12 +106,12 @@ TEST_F(TmuxFeeSlipsTest, PayeeSlipsAndTheRemittanceFileThroughTheMenu) {
   ASSERT_TRUE(WaitFor("ANA SEM HONOR")) << Capture();
   Keys("Down Down Enter");
   ASSERT_TRUE(WaitFor("MARIA JOS")) << Capture();
-  Keys("Enter");               // the CPF chosen
-  Keys("20072020 Enter");      // due date
+  Keys("Enter");           // the CPF chosen
+  Keys("20072020 Enter");  // due date
   ASSERT_TRUE(WaitFor("150,00")) << Capture();
-  Keys("Enter");               // the fee proposed
-  Keys("1 Enter");             // document number
-  Keys("Enter");               // the nosso número offered
+  Keys("Enter");    // the fee proposed
+  Keys("1 Enter");  // document number
+  Keys("Enter");    // the nosso número offered
   ASSERT_TRUE(WaitFor("Confirma os dados ?")) << Capture();
   Keys("S");
   ASSERT_TRUE(WaitFor("Outro boleto ?")) << Capture();
