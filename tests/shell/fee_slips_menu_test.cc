@@ -137,16 +137,23 @@ TEST_F(FeeSlipsMenuTest, NonexistentDueDateMakesNoSlip) {
   EXPECT_EQ(RecordCount("BOLETO.DBF"), 0u);
 }
 
-TEST_F(FeeSlipsMenuTest, SingleSlipWithTheFeeProposed) {
-  ASSERT_TRUE(Run(2, "11144477735{Enter}{Enter}7{Enter}{Enter}SN"));
-  EXPECT_EQ(RecordCount("BOLETO.DBF"), 1u);
+// "Outro boleto ?" answered yes: the next slip starts with both numbers one
+// up and the payer and value cleared (the fee proposed again for the CPF).
+TEST_F(FeeSlipsMenuTest, SlipsOneAfterAnotherWithTheFeeProposed) {
+  ASSERT_TRUE(Run(2, "11144477735{Enter}{Enter}7{Enter}{Enter}SS"
+                     "11144477735{Enter}{Enter}{Enter}{Enter}SN"));
+  EXPECT_EQ(RecordCount("BOLETO.DBF"), 2u);
+  declaration::FieldValues second = ReadRecord("BOLETO.DBF", 2);
+  EXPECT_EQ(declaration::IntOf(second, "NRODOCUM"), 8);
+  EXPECT_EQ(declaration::IntOf(second, "NOSSONRO"), 2);
+  EXPECT_EQ(declaration::DecimalOf(second, "VALORDOC").ToFixed(2), "150.00");
+  EXPECT_EQ(declaration::IntOf(ReadRecord("DEFINE.DBF"), "BOL_NOSNRO"), 3);
   declaration::FieldValues slip = ReadRecord("BOLETO.DBF");
   EXPECT_EQ(declaration::DecimalOf(slip, "VALORDOC").ToFixed(2), "150.00");
   EXPECT_EQ(declaration::IntOf(slip, "NRODOCUM"), 7);
   EXPECT_EQ(declaration::IntOf(slip, "NOSSONRO"), 1);
   EXPECT_EQ(declaration::CharOf(slip, "NOMESAC"), "ANA");
   EXPECT_EQ(declaration::DateOf(slip, "DATADOC"), testing::Dmy(2, 3, 2020));
-  EXPECT_EQ(declaration::IntOf(ReadRecord("DEFINE.DBF"), "BOL_NOSNRO"), 2);
 }
 
 TEST_F(FeeSlipsMenuTest, EditingChangesTheValueAndRefusesZero) {
