@@ -140,8 +140,9 @@ TEST_F(FeeSlipsMenuTest, NonexistentDueDateMakesNoSlip) {
 // "Outro boleto ?" answered yes: the next slip starts with both numbers one
 // up and the payer and value cleared (the fee proposed again for the CPF).
 TEST_F(FeeSlipsMenuTest, SlipsOneAfterAnotherWithTheFeeProposed) {
-  ASSERT_TRUE(Run(2, "11144477735{Enter}{Enter}7{Enter}{Enter}SS"
-                     "11144477735{Enter}{Enter}{Enter}{Enter}SN"));
+  ASSERT_TRUE(Run(2,
+                  "11144477735{Enter}{Enter}7{Enter}{Enter}SS"
+                  "11144477735{Enter}{Enter}{Enter}{Enter}SN"));
   EXPECT_EQ(RecordCount("BOLETO.DBF"), 2u);
   declaration::FieldValues second = ReadRecord("BOLETO.DBF", 2);
   EXPECT_EQ(declaration::IntOf(second, "NRODOCUM"), 8);
