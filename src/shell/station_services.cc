@@ -11,6 +11,7 @@
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
 #include "shell/corrected_list.h"
+#include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
@@ -117,6 +118,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterPrintOptions(registry, s.st, *s.printers);
   RegisterShortMenuActions(registry, s.st);
   RegisterAgendaOption(registry, s.st, s.entry);
+  RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);

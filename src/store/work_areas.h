@@ -91,6 +91,8 @@ inline constexpr WorkAreaId kPrintersArea = WorkAreaId::OfTable(57);
 inline constexpr WorkAreaId kMunicipalitiesArea = WorkAreaId::OfTable(64);
 // Table 66, the status texts.
 inline constexpr WorkAreaId kStatusArea = WorkAreaId::OfTable(66);
+// Table 67, the fee slips.
+inline constexpr WorkAreaId kSlipsArea = WorkAreaId::OfTable(67);
 // Table 68, the wealth-sign details.
 inline constexpr WorkAreaId kUpkeepDetailArea = WorkAreaId::OfTable(68);
 // Table 70, the marking list of an import.
