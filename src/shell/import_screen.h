@@ -69,9 +69,8 @@ inline constexpr int kLcdprImportCode = 24;
 // its taxpayer's rural tables (import/lcdpr_import.h), with the counters.
 Status LE_LCDPR(ImportScreenContext& s);
 
-// Registers option 17: the list of OfficialImports() and "Arquivo LCDPR"; the
-// chosen one runs LEIA_DISCO or LE_LCDPR; every table is closed at the end.
-// `s` must outlive the registry.
+// Registers option 17: the import window (import_window.h). `s` must outlive
+// the registry.
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s);
 
 }  // namespace dodu::shell
