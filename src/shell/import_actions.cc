@@ -1,12 +1,16 @@
 #include "shell/import_actions.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/id_format.h"
 #include "import/carry_over.h"
 #include "import/import_file.h"
+#include "import/small_files.h"
+#include "platform/paths.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
@@ -88,13 +92,137 @@ Status CarryOverLastYear(ImportScreenContext& s) {
   return Status::Ok();
 }
 
+void InfoBox(screen::Toolkit& tk, const std::vector<const char*>& utf8) {
+  std::vector<std::string> lines;
+  for (const char* l : utf8) lines.push_back(Cp850(l));
+  (void)screen::AVISOSN(tk, lines, 0);
+}
+
+// The error box of a status whose message may hold several lines.
+void LinesBox(screen::Toolkit& tk, const std::string& cp850) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t nl = cp850.find('\n', start);
+    lines.push_back(cp850.substr(start, nl == std::string::npos ? nl : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  (void)screen::AVISOSN(tk, lines, 8);
+}
+
+// BUSCAARQ for the asset and monthly income files: the dialog, the files of
+// the kind whose CPF is registered listed and marked, each marked one read.
+Status ImportFiles(ImportScreenContext& s, int code, import::SmallFileKind kind, int sub,
+                   const std::string& title) {
+  screen::Toolkit& tk = s.tk;
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850(title));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, code));
+  if (!folders) return Status::Ok();
+  DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
+  Result<std::vector<import::ListingEntry>> listed =
+      import::ListSmallFiles(s.ctx, s.areas, folders->origin, kind);
+  if (!listed.ok()) {
+    LinesBox(tk, listed.status().message());
+    return Status::Ok();
+  }
+  int rows = 0;
+  DODU_RETURN_IF_ERROR(MarkAndConvert(
+      s, *listed,
+      [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
+        (void)import::ImportMarkedSmallFiles(s.ctx, s.areas, folders->origin, kind, sub, entries,
+                                             o, &rows);
+      },
+      {Cp850("Nenhum contribuinte foi marcado para a importação."),
+       "Marque com S (sim) nos que deseja importar.    "}));
+  if (kind == import::SmallFileKind::kLeao && rows > 0) {
+    char count[16];
+    std::snprintf(count, sizeof count, "%4d", rows);
+    (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(std::string("Feitos ") + count +
+                                                             " lançamentos")},
+                          0);
+  }
+  return Status::Ok();
+}
+
+// LE_ECAC: the access codes of "ECAC.TXT" in the origin folder.
+Status ImportAccessCodes(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  ScopedDialog window(tk, 1, 0, 23, 79,
+                      Cp850("Importação das Senhas e códigos do ECAC do arquivo ECAC.TXT"));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 25));
+  if (!folders) return Status::Ok();
+  const std::string path = platform::JoinPath(folders->origin, "ECAC.TXT");
+  Result<std::string> on_disk = platform::ResolveExisting(s.ctx.env, path);
+  Result<std::string> bytes =
+      on_disk.ok() ? platform::ReadWholeFile(s.ctx.env, *on_disk) : Result<std::string>(on_disk.status());
+  if (!bytes.ok()) {
+    (void)screen::AVISOSN(tk, {Cp850("Não encontrado o arquivo ") + path,
+                               Cp850("Veja em instruções o Layout.")}, 8);
+    return Status::Ok();
+  }
+  Result<std::vector<import::AccessCode>> codes = import::ReadAccessFile(path, *bytes);
+  if (!codes.ok()) {
+    ErrorBox(tk, codes.status().message());
+    return Status::Ok();
+  }
+  Result<int> written = import::WriteAccessCodes(
+      s.ctx, s.areas, *codes, s.locate, [&](const std::string& cpf) {
+        (void)screen::AVISOSN(tk,
+                              {"O contribuinte CPF " + core::PoePonto(cpf, 0),
+                               Cp850("não foi localizado em nenhum das pastas. "),
+                               Cp850("Logo não será possível gravar dados do ECAC")},
+                              8);
+      });
+  if (!written.ok()) {
+    ErrorBox(tk, written.status().message());
+    return Status::Ok();
+  }
+  (void)screen::AVISOSN(
+      tk, std::vector<std::string>{std::to_string(*written) + Cp850(" senha(s)/códigos transferidos!")},
+      0);
+  return Status::Ok();
+}
+
 }  // namespace
 
 bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
-  (void)sub;
   switch (code) {
     case 1:
       st = CarryOverLastYear(s);
+      return true;
+    case 20:
+      st = ImportFiles(s, 20, import::SmallFileKind::kAssetText, sub,
+                       "Importação dos Bens buscando dados dos arquivos .TXT");
+      return true;
+    case 21:
+      st = ImportFiles(s, 21, import::SmallFileKind::kAssetXml, sub,
+                       "Importação dos Bens buscando dados dos arquivos .XML");
+      return true;
+    case 23:
+      if (sub == 2) {
+        InfoBox(s.tk, {"Essa opção lê um arquivo txt com nome ",
+                       "CPF do contribuinte+a palavra Leao.txt",
+                       "exemplo: 12345678901Leao.txt e coloca ",
+                       "nos rendimentos da Pessoa Física.     ",
+                       "O layout deve obdecer a seguinte ordem:", " mês;nome pagador;cpf;valor;           ",
+                       "A última linha deve conter o número 99 "});
+      } else {
+        st = ImportFiles(s, 23, import::SmallFileKind::kLeao, 3,
+                         "Importação do Livro Caixa de arquivos CPFLEAO.TXT");
+      }
+      return true;
+    case 25:
+      if (sub == 2) {
+        InfoBox(s.tk, {"Essa opção lê um arquivo com o nome ECAC.TXT   ",
+                       "O layout deve obdecer a seguinte ordem:        ",
+                       "CPF código senha  data validade                ",
+                       "Pode-se usar como separador , ; espaço ou Tab  ",
+                       "Exemplo de uma linha usando como separador o ; ",
+                       "12345678901;418630962814;senha;23/06/2022;     ",
+                       "A última linha deve ter só o CPF 99999999999   "});
+      } else {
+        st = ImportAccessCodes(s);
+      }
       return true;
     default:
       return false;
