@@ -7,6 +7,7 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "import/aux_tables.h"
 #include "import/carry_over.h"
 #include "import/import_file.h"
 #include "import/small_files.h"
@@ -183,12 +184,41 @@ Status ImportAccessCodes(ImportScreenContext& s) {
   return Status::Ok();
 }
 
+// Menu code 22: last year's auxiliary tables.
+Status CopyAuxiliary(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  InfoBox(tk, {"Essa opção busca para o ano atual os arquivos", "auxiliares usados no ano anterior.",
+               "Os endereços de origem e destino devem ser iguais",
+               "ao endereço onde foram instalados os programas."});
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Copia dos arquivos auxiliares usado no ano anterior."));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 22));
+  if (!folders) return Status::Ok();
+  Result<std::string> destination = s.ctx.paths.ToNative(folders->destination);
+  if (!destination.ok()) return destination.status();
+  Result<import::AuxCopy> copy = import::CopyAuxiliaryTables(
+      s.ctx.env, s.ctx.installation_folder, folders->origin, *destination);
+  if (!copy.ok()) {
+    ErrorBox(tk, copy.status().message());
+    return Status::Ok();
+  }
+  std::vector<std::string> lines = {"Arquivos copiados:"};
+  for (const std::string& n : copy->copied) lines.push_back(n);
+  for (const std::string& n : copy->held) {
+    lines.push_back(Cp850("Em uso em outro terminal, não copiado: ") + n);
+  }
+  (void)screen::AVISOSN(tk, lines, 1);
+  return Status::Ok();
+}
+
 }  // namespace
 
 bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
   switch (code) {
     case 1:
       st = CarryOverLastYear(s);
+      return true;
+    case 22:
+      st = CopyAuxiliary(s);
       return true;
     case 20:
       st = ImportFiles(s, 20, import::SmallFileKind::kAssetText, sub,
