@@ -8,6 +8,9 @@
 #include "core/codepage.h"
 #include "import/apply.h"
 #include "store/catalogue.h"
+#include "store/folder_list.h"
+#include "store/opener.h"
+#include "store/work_areas.h"
 #include "store/table.h"
 #include "store_fixture.h"
 
@@ -243,6 +246,42 @@ TEST_F(CarryOverTest, FolderWithoutLastYearsTablesIsRefused) {
   EXPECT_EQ(origin.status().message(),
             core::Cp850("A pasta /prev não contém as tabelas do ano anterior (IMP0119 ...)."));
   EXPECT_TRUE(Snapshot().empty());
+}
+
+}  // namespace
+}  // namespace dodu::import
+
+namespace dodu::import {
+namespace {
+
+class AdjustFoldersTest : public testing::StoreFixture {
+ protected:
+  std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    store::WorkArea* list = areas.Get(store::kFolderListArea);
+    for (uint32_t n = 1; n <= list->table().record_count(); ++n) {
+      auto r = list->table().Read(store::RecNo{n});
+      if (!r.ok() || r->deleted()) continue;
+      out.push_back(r->GetTrimmed("DIRETOR").value_or("?") + " " +
+                    r->GetTrimmed("SELEC").value_or("?"));
+    }
+    return out;
+  }
+};
+
+// The carry-over's destination becomes the terminal's selected folder unless
+// the list has it already, whatever the case it is written in.
+TEST_F(AdjustFoldersTest, DestinationBecomesTheSelectedFolder) {
+  ASSERT_TRUE(store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok());
+  // A new list holds the installation folder.
+  ASSERT_EQ(Entries().size(), 1u);
+  const std::string first = Entries()[0].substr(0, Entries()[0].size() - 2);
+  ASSERT_TRUE(AJUST_DIR(ctx, areas, "/novo").ok());
+  ASSERT_TRUE(AJUST_DIR(ctx, areas, "/NOVO/").ok());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{first + " N", "C:\\NOVO S"}));
+  ASSERT_TRUE(AJUST_DIR(ctx, areas, "/data").ok());
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{first + " N", "C:\\NOVO N", "C:\\DATA S"}));
 }
 
 }  // namespace
