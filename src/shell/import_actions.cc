@@ -9,6 +9,7 @@
 #include "core/id_format.h"
 #include "import/aux_tables.h"
 #include "import/carry_over.h"
+#include "import/folder_settings.h"
 #include "import/import_file.h"
 #include "import/small_files.h"
 #include "platform/paths.h"
@@ -16,6 +17,9 @@
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
 #include "shell/internal/import_marking.h"
+#include "entry/edita.h"
+#include "entry/profile.h"
+#include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
 
@@ -53,6 +57,65 @@ void AdjustFolders(ImportScreenContext& s, const import::Counters& c) {
   if (opened) s.areas.Close(store::kFolderListArea);
 }
 
+// F1 of the carry-over's dialog (EDITOR): the previous installation's folder
+// list (profile 57), the folder under the cursor when it is left becomes the
+// origin. The previous installation is the folder the settings name
+// (DIRINST) when it has a list, or this one; this terminal's own list is the
+// one it holds.
+std::optional<std::string> PickPreviousFolder(ImportScreenContext& s) {
+  Result<import::ImportFolders> kept = import::ReadImportFolders(s.ctx, s.areas, 1);
+  std::string folder = s.ctx.installation_folder;
+  if (kept.ok() && !kept->installation.empty() && kept->installation.find_first_not_of(" \\/") != std::string::npos) {
+    if (Result<std::string> native = s.ctx.paths.ToNative(kept->installation); native.ok()) {
+      folder = *native;
+    }
+  }
+  const store::TableDef* def = store::FindTable(store::kFolderListArea.number());
+  if (def == nullptr) return std::nullopt;
+  const std::string file = store::TableFileName(*def, s.ctx.names()) + ".DBF";
+  Result<std::string> path = platform::ResolveExisting(s.ctx.env, platform::JoinPath(folder, file));
+  if (!path.ok()) {
+    path = platform::ResolveExisting(s.ctx.env,
+                                     platform::JoinPath(s.ctx.installation_folder, file));
+  }
+  if (!path.ok()) {
+    ErrorBox(s.tk, Cp850("Não encontrada a lista de pastas ") + platform::JoinPath(folder, file));
+    return std::nullopt;
+  }
+  Result<std::string> own = platform::ResolveExisting(
+      s.ctx.env, platform::JoinPath(s.ctx.installation_folder, file));
+  store::WorkAreaId area = store::kFolderListArea;
+  const bool opened = !(own.ok() && *own == *path && s.areas.Get(area) != nullptr);
+  if (opened) {
+    // An area no catalogue table has.
+    area = store::WorkAreaId::OfTable(97);
+    store::OpenRequest req;
+    req.area = area;
+    req.table = def;
+    req.file = *path;
+    if (!store::ABREARQ(s.ctx, s.areas, req).ok() || s.areas.Get(area) == nullptr) {
+      return std::nullopt;
+    }
+  }
+  const store::WorkAreaId before = s.areas.current();
+  s.areas.Select(area);
+  std::optional<std::string> picked;
+  entry::ProfileRegistry folder_profiles;
+  entry::RegisterEngineProfiles(folder_profiles);
+  if (entry::EDITA(s.ec, folder_profiles, 57).ok()) {
+    store::WorkArea* list = s.areas.Get(area);
+    if (list != nullptr && !list->eof()) {
+      if (Result<store::Record> r = list->Current(); r.ok()) {
+        std::string d = r->GetTrimmed("DIRETOR").value_or("");
+        if (!d.empty()) picked = d;
+      }
+    }
+  }
+  s.areas.Select(before);
+  if (opened) s.areas.Close(area);
+  return picked;
+}
+
 // Menu code 1: last year's installation of this system.
 Status CarryOverLastYear(ImportScreenContext& s) {
   screen::Toolkit& tk = s.tk;
@@ -60,7 +123,7 @@ Status CarryOverLastYear(ImportScreenContext& s) {
   const std::string current = CurrentYear(s.ctx);
   ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação buscando dados KEVA" + previous));
   tk.SetStatusLine("Use a Tecla F1 para selecionar as pastas usadas no KEVA" + previous);
-  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 1));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 1, [&] { return PickPreviousFolder(s); }));
   if (!folders) return Status::Ok();
   tk.SetStatusLine("Processando...");
   Result<import::PreviousYear> origin = import::ReadPreviousYear(

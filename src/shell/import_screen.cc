@@ -102,7 +102,9 @@ const std::vector<OfficialImport>& OfficialImports() {
   return k;
 }
 
-Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, int menu_code) {
+Result<std::optional<import::ImportFolders>> PEGAOSDIR(
+    ImportScreenContext& s, int menu_code,
+    const std::function<std::optional<std::string>()>& pick_origin) {
   screen::Toolkit& tk = s.tk;
   DODU_ASSIGN_OR_RETURN(import::ImportFolders folders,
                         import::ReadImportFolders(s.ctx, s.areas, menu_code));
@@ -122,8 +124,22 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, i
   fields[1] = fields[0];
   fields[1].row = 11;
   fields[1].name = "DESTINO";
+  screen::FormOptions options;
+  if (pick_origin) {
+    options.hot_keys.push_back(
+        {screen::Key::F(1), [&](screen::Toolkit&, screen::VariableStore& v, screen::ActiveField& f) {
+           std::optional<std::string> picked = pick_origin();
+           if (!picked) return screen::HotKeyAction::kContinue;
+           if (f.name() == "ORIGEM") {
+             (void)f.set_value(screen::EditValue(Pad(*picked, 80)));
+           } else {
+             (void)v.Set("ORIGEM", Pad(*picked, 80));
+           }
+           return screen::HotKeyAction::kContinue;
+         }});
+  }
   for (;;) {
-    screen::Form form(tk, vars, fields);
+    screen::Form form(tk, vars, fields, options);
     DODU_ASSIGN_OR_RETURN(screen::FormResult res, form.Read());
     if (res.end == screen::FormEnd::kEscaped) return std::optional<import::ImportFolders>();
     folders.origin = import::WithFinalBackslash(std::get<std::string>(*vars.Get("ORIGEM")));

@@ -154,7 +154,7 @@ TEST_F(TmuxImportWindowTest, BothMenusAndFimAreWalked) {
 }
 
 TEST_F(TmuxImportWindowTest, LastYearsTaxpayersAreCarriedAndOpenWithTheirAssets) {
-  const std::string prev = folder_ + "/prev";
+  const std::string prev = folder_ + "/PREV";
   ASSERT_TRUE(env_->CreateDir(prev).ok());
   AddPrevious(prev, 9, kAna, {{"NOMECONTR", "ANA ANTIGA"}});
   AddPrevious(prev, 9, kBia, {{"NOMECONTR", "BIA ANTIGA"}});
@@ -172,6 +172,13 @@ TEST_F(TmuxImportWindowTest, LastYearsTaxpayersAreCarriedAndOpenWithTheirAssets)
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   FirstMenu("Enter");
   ASSERT_TRUE(WaitFor("Importação buscando dados KEVA2019")) << Capture();
+  // F1: the installation's folder list (the demonstration's folder); left
+  // with Esc, back in the dialog, where the origin is then typed.
+  ASSERT_TRUE(WaitFor("Origem:")) << Capture();
+  Keys("F1");
+  ASSERT_TRUE(WaitFor("Nome dos diretórios")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Nome dos diretórios")) << Capture();
   ASSERT_NO_FATAL_FAILURE(Origin(prev));
   ASSERT_TRUE(WaitFor("ANA ANTIGA")) << Capture();
   ASSERT_TRUE(WaitFor("BIA ANTIGA")) << Capture();
