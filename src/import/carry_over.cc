@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "import/apply.h"
+#include "import/held_tables.h"
 #include "import/import_file.h"
 #include "import/internal/convert_parts.h"
 #include "import/internal/convert_util.h"
@@ -589,10 +590,13 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
                          RunObserver& observer) {
   ConversionInputs asking = in;
   asking.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
-  return internal::RunMarked(
+  // The tables are held for the run, each taxpayer still decided by its own
+  // intent log; they are let go at once when another station waits for one.
+  HeldTables run(ctx, areas);
+  const Counters counters = internal::RunMarked(
       entries, observer, core::Cp850("Abandona a conversão dos dados?"),
       [&](const ListingEntry& e, Counters& c) {
-        Result<Existing> existing = ReadExisting(ctx, areas, e.cpf);
+        Result<Existing> existing = ReadExisting(ctx, areas, e.cpf, &run);
         if (!existing.ok()) {
           ++c.existing;
           observer.Refused(e, existing.status());
@@ -611,7 +615,7 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
         ImportOutcome out;
         out.cpf = plan->cpf;
         out.name = plan->name;
-        Result<ApplyReport> report = ApplyPlan(ctx, areas, *plan);
+        Result<ApplyReport> report = ApplyPlan(ctx, areas, *plan, &run);
         if (!report.ok()) {
           ++c.not_converted;
           observer.Refused(e, report.status());
@@ -623,6 +627,10 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
         ++c.converted;
         observer.Converted(e, out);
       });
+  if (Status st = run.Commit(); !st.ok()) {
+    observer.Refused(ListingEntry{}, st);
+  }
+  return counters;
 }
 
 Status AJUST_DIR(store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& folder) {
