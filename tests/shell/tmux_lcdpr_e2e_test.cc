@@ -177,9 +177,12 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   Add(16, {{"ATV_BRASIL", "S"}, {"I2R_00", "7"}, {"I2R_01", "FAZENDA VELHA"}});
   ASSERT_EQ(Values(16, "I2R_01"), (std::vector<std::string>{"FAZENDA BOA", "FAZENDA VELHA"}));
 
-  // Declaração › Importação › "Arquivo LCDPR", the last of the list.
+  // Declaração › Importação, then the window's first menu › "Arquivo LCDPR".
   Keys("C-F10");
   Keys("Down Down Down Down Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Importacao de dados")) << Capture();
+  Keys("C-F10");
+  Keys("Enter");
   ASSERT_TRUE(WaitFor("Arquivo LCDPR")) << Capture();
   Keys("Down Down Down Down Down Down Down Down Enter");
   ASSERT_TRUE(WaitFor("Importação do Livro Caixa Digital Produtor Rural")) << Capture();
@@ -192,6 +195,8 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   Escape();
   ASSERT_TRUE(WaitFor("Convertidos       1")) << Capture();
   Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Convertidos       1")) << Capture();
+  Escape();
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   EXPECT_EQ(Values(16, "I2R_01"), std::vector<std::string>{"FAZENDA BOA"});
   EXPECT_EQ(Values(19, "DESCR"), (std::vector<std::string>{"VENDA DE MILHO", "ADUBO"}));

@@ -48,6 +48,11 @@ void ConvertPeople(const DeclarationFile& file, const ConversionInputs& in,
                    std::vector<std::string>& notes);
 
 // Assets (27) and debts (28).
+// VE_IDADE: whether a dependant of code `code` born on `born` may stay in
+// this year's declaration; the boxes are asked through `in.confirm`.
+bool DependantMayStay(const core::Date& born, int code, const std::string& name,
+                      const ConversionInputs& in);
+
 void ConvertAssets(const DeclarationFile& file, const ConversionInputs& in, std::vector<Row>& out);
 void ConvertDebts(const DeclarationFile& file, std::vector<Row>& out);
 
