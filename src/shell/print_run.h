@@ -57,6 +57,18 @@ class PrintRunPrompts {
   virtual int Choose(const std::vector<std::string>& choices, const std::string& title) = 0;
   // One text field of `width` characters; nullopt for Esc.
   virtual std::optional<std::string> Text(const std::string& prompt, int width, bool upper) = 0;
+  // Text() whose F1 lists `names()` (a list at `row`, `col`): the name picked
+  // replaces what was typed. Without a list of its own it is Text().
+  struct NameList {
+    std::function<std::vector<std::string>()> names;
+    int row = 0, col = 0;
+    std::string title;
+  };
+  virtual std::optional<std::string> TextWithList(const std::string& prompt, int width, bool upper,
+                                                  const NameList& list) {
+    (void)list;
+    return Text(prompt, width, upper);
+  }
   // Two codes of two digits each ("... do código    ao código   "); nullopt for Esc.
   virtual std::optional<std::pair<int, int>> CodeRange(const std::string& prompt) = 0;
   // An information or error box.
@@ -78,6 +90,8 @@ class ToolkitPrintRunPrompts final : public PrintRunPrompts {
   char YesNoCancel(const std::vector<std::string>& lines) override;
   int Choose(const std::vector<std::string>& choices, const std::string& title) override;
   std::optional<std::string> Text(const std::string& prompt, int width, bool upper) override;
+  std::optional<std::string> TextWithList(const std::string& prompt, int width, bool upper,
+                                          const NameList& list) override;
   std::optional<std::pair<int, int>> CodeRange(const std::string& prompt) override;
   void Tell(const std::vector<std::string>& lines) override;
   void Status(const std::string& text) override;
