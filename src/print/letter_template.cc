@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/word_wrap.h"
 #include "platform/paths.h"
 
 namespace dodu::print {
@@ -44,23 +45,14 @@ std::string Expanded(std::string_view line) {
   return s;
 }
 
-void WrapLine(std::string line, size_t width, std::vector<std::string>& out) {
-  while (line.size() > width) {
-    // The last blank that lets the start fit (a blank right after it counts).
-    size_t cut = line.rfind(' ', width);
-    size_t rest = cut;
-    if (cut == std::string::npos || line.find_first_not_of(' ') >= cut) {
-      cut = width;  // one long word: cut at the width
-      rest = width;
-    } else {
-      while (rest < line.size() && line[rest] == ' ') ++rest;
-    }
-    std::string piece = line.substr(0, cut);
+void WrapLine(const std::string& line, size_t width, std::vector<std::string>& out) {
+  const std::vector<size_t> starts = core::WrapStarts(line, width);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1] : line.size();
+    std::string piece = line.substr(starts[i], end - starts[i]);
     piece.erase(piece.find_last_not_of(' ') + 1);
     out.push_back(std::move(piece));
-    line.erase(0, rest);
   }
-  out.push_back(std::move(line));
 }
 
 }  // namespace
