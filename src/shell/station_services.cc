@@ -1,5 +1,6 @@
 #include "shell/station_services.h"
 
+#include "shell/letter_editor.h"
 #include "declaration/calc_hooks.h"
 #include "declaration/recalculate_stored.h"
 #include "entry/profile_import.h"
@@ -14,6 +15,7 @@
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
+#include "shell/letter_editor.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/print_screens.h"
@@ -109,6 +111,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterImportOption(registry, s.import);
   RegisterPrintOptions(registry, s.st, *s.printers);
   RegisterShortMenuActions(registry, s.st);
+  RegisterLetterEditor(registry, s.st);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
