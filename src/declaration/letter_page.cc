@@ -35,4 +35,12 @@ Status PrintLetterPage(platform::Env& env, const std::string& installation_folde
   return out.Flush();
 }
 
+Result<std::string> MergedLetterText(platform::Env& env, const std::string& installation_folder,
+                                     const std::string& name, const core::Variables& vars,
+                                     const print::FeeRates& rates) {
+  DODU_ASSIGN_OR_RETURN(std::string path, LetterPath(env, installation_folder, name));
+  DODU_ASSIGN_OR_RETURN(print::LetterTemplate t, print::LoadTemplate(env, path));
+  return print::MergedText(t, vars, rates);
+}
+
 }  // namespace dodu::declaration

@@ -36,6 +36,13 @@ Status PrintLetterPage(platform::Env& env, const std::string& installation_folde
                        const print::FeeRates& rates, print::PrintOutput& out,
                        const print::DeclarationData& d);
 
+// The letter `name` of `installation_folder` merged for the register record
+// `vars`, as text and without printing (the body of an e-mail to the
+// taxpayer): print::MergedText. The errors of LetterPath and of the read.
+Result<std::string> MergedLetterText(platform::Env& env, const std::string& installation_folder,
+                                     const std::string& name, const core::Variables& vars,
+                                     const print::FeeRates& rates);
+
 }  // namespace dodu::declaration
 
 #endif  // DODU_DECLARATION_LETTER_PAGE_H_

@@ -184,13 +184,15 @@ inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";
 // The heading of the end-of-run list of taxpayers not printed.
 inline constexpr char kNotPrintedTitle[] = "Contribuintes não impressos:";
 
-// BUSGRUPO(mode): 1 creates or recreates a group from the marking list
+// BUSGRUPO(mode): the group's name asked (F1 lists the "*.grp" files of the
+// installation folder, ESCOL_CART2); 1 creates or recreates a group from the marking list
 // (written to ARQDEF + name + ".grp", its old content replaced), 2 marks the
 // register from a saved group. False when the operator gave up (Esc at the
 // name), or, with a message, when the file could not be written or read.
 Result<bool> BUSGRUPO(PrintRunContext& run, int mode);
 
-// PEGA_CARTA: the letter template's name (NOMCART); nullopt when none was
+// PEGA_CARTA: the letter template's name (NOMCART; F1 lists the "*.txt" files
+// of the installation folder, ESCOL_CART1); nullopt when none was
 // given or the file is not in the installation folder ("Carta não encontrada!").
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run);
 
