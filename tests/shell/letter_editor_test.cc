@@ -70,5 +70,23 @@ TEST_F(LetterEditorTest, TextPrintsWithItsLayoutIntoTheWorkFile) {
   EXPECT_EQ(*platform::ReadWholeFile(mem_, "/work/NAO-DOS.TXT"), "\r\n\r\n\r\n     velho");
 }
 
+TEST_F(LetterEditorTest, MalaPrintsTheTextMergedForTheFirstTaxpayer) {
+  ASSERT_OK(platform::WriteFileAtomic(mem_, "/inst/aviso.txt", "Caro \xAENome\xAF"));
+  ports_.first_taxpayer = [] {
+    print::DeclarationData d;
+    d.vars.Declare("NOMECONTR", core::Value(std::string("ANA SOUZA  ")));
+    return Result<print::DeclarationData>(std::move(d));
+  };
+  Run("{F10}{End}{Enter}M");
+  EXPECT_EQ(*platform::ReadWholeFile(mem_, "/work/NAO-DOS.TXT"), "Caro ANA SOUZA");
+  // No taxpayer in the register: said so, nothing printed.
+  ASSERT_OK(mem_.Remove("/work/NAO-DOS.TXT"));
+  ports_.first_taxpayer = [] {
+    return Result<print::DeclarationData>(Status::NotFound("cadastro vazio"));
+  };
+  EXPECT_NE(Run("{F10}{End}{Enter}M").find("Nenhum contribuinte"), std::string::npos);
+  EXPECT_FALSE(mem_.Exists("/work/NAO-DOS.TXT"));
+}
+
 }  // namespace
 }  // namespace dodu::shell
