@@ -161,6 +161,8 @@ class LetterEditor {
     tk_.SetCursor(kFirstTextRow + static_cast<int>(cursor_row - first_row_),
                   static_cast<int>(cursor_col - first_col_));
     tk_.ShowCursor(true);
+    // Overwriting shows a block cursor, inserting the usual line.
+    tk_.SetBlockCursor(!area_.insert_mode());
     tk_.Flush();
   }
 
@@ -632,6 +634,7 @@ void EDITEXT(screen::Toolkit& tk, const LetterEditorPorts& ports, const std::str
     editor.Run(file);
   }
   tk.Restore(under);
+  tk.SetBlockCursor(false);
   tk.ShowCursor(false);
   tk.set_menu_key(menu_key);
   for (auto& [k, action] : saved) (void)tk.BindKey(k, std::move(action));

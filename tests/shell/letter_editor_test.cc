@@ -64,6 +64,15 @@ TEST_F(LetterEditorTest, AFailedSaveLeavesTheTemplateWhole) {
             "\xB2\xB3  5 10 6066 3 2\xB3\xB2velho!");
 }
 
+TEST_F(LetterEditorTest, OverwriteShowsABlockCursor) {
+  Run("{Ins}V");
+  EXPECT_TRUE(vt_.block_cursor());
+  Run("{Alt I}");
+  EXPECT_TRUE(vt_.block_cursor());
+  Run("{Alt I}{Alt I}");
+  EXPECT_FALSE(vt_.block_cursor());
+}
+
 TEST_F(LetterEditorTest, TextPrintsWithItsLayoutIntoTheWorkFile) {
   const std::string screen = Run("{F10}{Right}{Right}{Right}{Enter}T");
   EXPECT_NE(screen.find("Impresso em NAO-DOS.TXT"), std::string::npos) << screen;
