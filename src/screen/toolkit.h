@@ -103,6 +103,7 @@ class Toolkit {
   void Restore(const SavedRegion& region);
   void SetCursor(int row, int col);
   void ShowCursor(bool visible);
+  void SetBlockCursor(bool block) { term_.SetBlockCursor(block); }
   void Flush();
   // Text of a row of the application area (cp850), for code that reads the screen back.
   std::string RowText(int row) const;

@@ -1,5 +1,6 @@
 #include "shell/station_services.h"
 
+#include "shell/letter_editor.h"
 #include "declaration/calc_hooks.h"
 #include "declaration/recalculate_stored.h"
 #include "entry/profile_import.h"
@@ -17,6 +18,7 @@
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
+#include "shell/letter_editor.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/postcode_lookup.h"
@@ -119,6 +121,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterShortMenuActions(registry, s.st);
   RegisterAgendaOption(registry, s.st, s.entry);
   RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
+  RegisterLetterEditor(registry, s.st);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
