@@ -215,30 +215,8 @@ Status MarkAndConvert(
   return Status::Ok();
 }
 
-// The information box of an entry that replaces one kind of the
-// taxpayers' rows: what the source must be, and what goes.
-void EntryInformation(screen::Toolkit& tk, int menu_code) {
-  std::vector<std::string> lines;
-  if (menu_code == 4) {
-    lines = {"Aviso! Importa os ganhos de capital do IRPF2020 para o DODU2020",
-             "O ganho deve ter sido antes importado do GCAP2019 para o IRPF2020",
-             "Após isso deve ser feita uma cópia de segurança do IRPF20",
-             "O Vesk ira buscar os ganhos nessa pasta onde foi gravada a cópia de segurança.",
-             "Os ganhos de capital feitos anteriormente no programa DODU2020 serão excluidos! "};
-  } else if (menu_code == 11) {
-    lines = {"A importação do Arural pode ser da cópia de segurança",
-             "carregando os lançamentos do Livro caixa, ",
-             "Ou do arquivo usado para exportação para IRPF2020",
-             "da Receita carregando apenas o resultado final."};
-  }
-  if (lines.empty()) return;
-  for (std::string& l : lines) l = Cp850(l);
-  (void)screen::AVISOSN(tk, lines, 0);
-}
-
 Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
   screen::Toolkit& tk = s.tk;
-  EntryInformation(tk, which.menu_code);
   ScopedDialog window(tk, 1, 0, 23, 79,
                       Cp850("Importação buscando dados dos programas da Receita"));
   DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders,

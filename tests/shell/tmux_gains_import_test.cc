@@ -75,14 +75,20 @@ class TmuxGainsImportTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(platform::WriteFileAtomic(*env_, src_ + "/" + name, text).ok());
   }
 
-  // Declaração › Importação › entry `downs` of the list; the entry's box
+  // Declaração › Importação, the window's menu of the official files › entry
+  // `downs`; the entry's box
   // (when `box` is not empty) answered; the source folder typed; the
   // taxpayer marked; the counters closed, and the summary box, which must
   // show `summary` (none when it is empty).
   void ImportThrough(int downs, const char* box, const char* summary) {
     Keys("C-F10");
     Keys("Down Down Down Down Down Down Down Down Enter");
+    ASSERT_TRUE(WaitFor("Importacao de dados")) << Capture();
+    Keys("C-F10");
+    Keys("Enter");
     ASSERT_TRUE(WaitFor("Arquivo LCDPR")) << Capture();
+    Keys("Right");
+    ASSERT_TRUE(WaitFor("Livro Caixa Rural 2019")) << Capture();
     std::string keys;
     for (int i = 0; i < downs; ++i) keys += "Down ";
     Keys(keys + "Enter");
@@ -105,6 +111,10 @@ class TmuxGainsImportTest : public testing::TmuxDemoTest {
       EXPECT_EQ(std::string(summary), "") << Capture();
     }
     ASSERT_TRUE(WaitForGone("Importação buscando dados")) << Capture();
+    // "Fim", the last caption of the window's bar, back to the main menu.
+    Keys("C-F10");
+    Keys("Left Enter");
+    ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   }
 
   std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
