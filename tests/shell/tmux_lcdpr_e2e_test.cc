@@ -273,6 +273,29 @@ TEST_F(TmuxLcdprEndToEndTest, TheLetterThatOpensTheFormStartsThePropertyName) {
   Leave();
 }
 
+// The accountant's 8-digit phone showed as "(11)44445-555": the picture's
+// place for a mobile's ninth digit stays blank before it.
+TEST_F(TmuxLcdprEndToEndTest, AccountantsEightDigitPhoneShowsAsItIsRead) {
+  ASSERT_NO_FATAL_FAILURE(InstallWithProducer(""));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenProducer());
+  Keys("C-F10");
+  Keys("Right Right Right Right Right Right Right Right Right Down");
+  ASSERT_TRUE(WaitFor("Gera Arquivo LCDPR")) << Capture();
+  Keys("End Up Enter");
+  ASSERT_TRUE(WaitFor("Contador do LCDPR")) << Capture();
+  Keys("Enter Enter 1144445555 Enter");
+  ASSERT_TRUE(WaitFor("Telefone  (11) 4444-5555")) << Capture();
+  Keys("Enter Enter");
+  ASSERT_TRUE(WaitForGone("Contador do LCDPR")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  EXPECT_EQ(Values(15, "FONE_CONT"), std::vector<std::string>{"11 44445555"});
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  Leave();
+}
+
 TEST_F(TmuxLcdprEndToEndTest, PropertyWithoutMunicipalityStopsTheFile) {
   ASSERT_NO_FATAL_FAILURE(InstallWithProducer(""));
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
