@@ -136,6 +136,9 @@ class Toolkit {
   // field, a list that opens). Any other key, or an Enter later, counts.
   void FieldFilled();
   static constexpr int kBurstMillis = 100;
+  // Gives back a key already read, to be read first: a key that opened a
+  // window reaches that window's first field.
+  void KeepKey(Key key) { kept_keys_.push_front(key); }
   // Forgets the keys typed ahead, those kept by PollEsc too.
   void DropPendingKeys() {
     kept_keys_.clear();
