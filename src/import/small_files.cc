@@ -6,7 +6,6 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
-#include "handover/value_formats.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
 #include "import/internal/convert_util.h"
@@ -372,7 +371,7 @@ Result<std::vector<Row>> ReadLeaoFile(std::string_view bytes, const std::string&
     std::snprintf(mm, sizeof mm, "I1_4%02d", month);
     Row r;
     r.Set("CPF", cpf).Set("I1_1", std::string("F")).Set("I1_41", std::string("T"));
-    r.Set("I1_2", TrimBlanks(handover::ConvCar(TrimBlanks(f[1]))));
+    r.Set("I1_2", TrimBlanks(core::ConvCar(TrimBlanks(f[1]))));
     r.Set("I1_3", TrimBlanks(f[2])).Set("I1_4", value).Set(mm, value);
     r.Set("I1_11", std::string("S"));
     out.push_back(std::move(r));

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/codepage.h"
-#include "handover/value_formats.h"
 #include "services/internal/texts.h"
 #include "services/postcode.h"
 
@@ -108,7 +107,7 @@ std::string Decoded(std::string_view raw, bool utf8) {
 
 // CONVCAR without its single blank for an empty text.
 std::string Plain(const std::string& cp850) {
-  return cp850.empty() ? "" : internal::Trimmed(handover::ConvCar(cp850));
+  return cp850.empty() ? "" : internal::Trimmed(core::ConvCar(cp850));
 }
 
 std::string Upper(std::string s) {
