@@ -5,9 +5,12 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
+# Tests run two to a core: the terminal tests mostly wait for the program's
+# screen, and the CPU the waits leave goes to the others.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 2 )))
 DEMO       ?= $(CURDIR)/$(BUILD)/demo
 
-.PHONY: all setup configure build test run bench test-asan fuzz clean
+.PHONY: all setup configure build test run bench test-asan fuzz fuzz-build clean
 
 all: build
 
@@ -23,8 +26,13 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The fuzz target (another compiler, another build folder) is built while the
+# tests run, on the CPU their waits leave; it runs for ten seconds after them.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-build >$(BUILD)/fuzz-build.log 2>&1 & fuzz=$$!; \
+	  (cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)); tests=$$?; \
+	  wait $$fuzz || { tail -40 $(BUILD)/fuzz-build.log; exit 1; }; \
+	  exit $$tests
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 # The demo takes the reference lists installed beside the program (data/), unless
@@ -46,10 +54,12 @@ test-asan: setup
 # default; make test runs them for ten seconds.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-fuzz: setup
-	@echo "== fuzzing the official-file readers for $(FUZZ_SECONDS) s"
+fuzz-build: setup
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target import_fuzz
+
+fuzz: fuzz-build
+	@echo "== fuzzing the official-file readers for $(FUZZ_SECONDS) s"
 	@mkdir -p $(FUZZ_BUILD)/fuzz_corpus
 	@$(FUZZ_BUILD)/tests/import/import_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 \
 	  -timeout=5 -print_final_stats=0 $(FUZZ_BUILD)/fuzz_corpus tests/import/fuzz/seeds 2>$(FUZZ_BUILD)/fuzz.log \

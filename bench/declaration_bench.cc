@@ -50,8 +50,8 @@ struct Folder {
     // rebuilds each index once, which is far quicker than keeping it per append.
     for (int n : {9, 1, 12, 4}) {
       if (!store::ABERTURA(*ctx, areas, n, true).ok()) std::abort();
-      const std::string path = areas.Get(n)->table().path();
-      areas.Close(n);
+      const std::string path = areas.Get(store::WorkAreaId::OfTable(n))->table().path();
+      areas.Close(store::WorkAreaId::OfTable(n));
       auto t = std::move(store::Table::Open(*env, path, store::Sharing::kExclusive)).value();
       for (int i = 0; i < taxpayers; ++i) {
         for (int line = 1; line <= (n == 4 ? 3 : 1); ++line) {
@@ -70,7 +70,7 @@ struct Folder {
     for (int n = 1; n <= 21; ++n) {
       if (n == 13) continue;
       if (!store::ABERTURA(*ctx, areas, n, true).ok()) std::abort();
-      areas.Close(n);
+      areas.Close(store::WorkAreaId::OfTable(n));
     }
   }
   ~Folder() {

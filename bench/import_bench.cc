@@ -15,6 +15,7 @@
 #include "batch/batch.h"
 #include "core/ids.h"
 #include "import/import_file.h"
+#include "import/gain_records.h"
 #include "import/testutil.h"
 #include "platform/env.h"
 #include "platform/fault_env.h"
@@ -27,18 +28,29 @@ namespace {
 using namespace dodu;
 
 // The fixture file of the import tests with taxpayer `n`'s own CPF in it,
-// sealed with its integrity numbers.
-std::string DeclarationOf(int n, std::string* cpf_out) {
+// sealed with its integrity numbers. `gains`: with a year of stock
+// statements, a rural activity (a property, twelve months, an asset and a
+// debt) and ten capital gains.
+std::string DeclarationOf(int n, std::string* cpf_out, bool gains = false) {
+  namespace it = import::testing;
   std::string base = std::to_string(100000000 + n).substr(0, 9);
   const std::string cpf = base + *core::CpfDigits(base);
-  import::testing::Rec header = import::testing::Header(2020);
-  header.Put(22, cpf);
-  import::testing::Rec identification = import::testing::Identification();
-  identification.Put(3, cpf);
-  import::testing::Rec end = import::testing::End();
-  end.Put(3, cpf);
+  std::vector<it::Rec> recs = {it::Header(2020), it::Identification()};
+  recs[0].Put(22, cpf);
+  if (gains) {
+    for (int m = 1; m <= 12; ++m) recs.push_back(it::Stock(m, 100000 * m));
+    recs.push_back(it::Property('0', "SITIO"));
+    for (int m = 1; m <= 12; ++m) recs.push_back(it::RuralMonth(m, 100000, 300000));
+    recs.push_back(it::RuralAsset('0', 11, 500000));
+    recs.push_back(it::RuralDebt('0', 100000, 50000));
+    for (int g = 0; g < 10; ++g) {
+      recs.push_back(it::PropertySale("R" + std::to_string(g), 1, 20000000, 3000000));
+    }
+  }
+  recs.push_back(it::End());
+  for (size_t i = 1; i < recs.size(); ++i) recs[i].Put(3, cpf);
   *cpf_out = cpf;
-  return import::testing::File({header, identification, end});
+  return it::File(recs);
 }
 
 void BM_ImportFilesIntoOneFolder(benchmark::State& state) {
@@ -87,7 +99,7 @@ BENCHMARK(BM_ImportFilesIntoOneFolder)->Arg(1000)->Iterations(1)->Unit(benchmark
 // `dodu2020 batch import` of the files into a fresh data folder, in process.
 // The Env counts the calls: syncs and opens per file are the figures that do
 // not depend on the machine.
-void BM_BatchImport(benchmark::State& state) {
+void BatchImport(benchmark::State& state, bool gains) {
   const int files = static_cast<int>(state.range(0));
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
   char tmpl[] = "/tmp/dodu_import_bench_XXXXXX";
@@ -96,7 +108,7 @@ void BM_BatchImport(benchmark::State& state) {
   std::vector<std::string> import_args = {"import", "--installation", root + "/inst", "--data", root + "/data"};
   for (int i = 0; i < files; ++i) {
     std::string cpf;
-    const std::string bytes = DeclarationOf(i, &cpf);
+    const std::string bytes = DeclarationOf(i, &cpf, gains);
     import_args.push_back(root + "/src/" + cpf + "-IRPF-A-2020-2019-ORIGI.DEC");
     (void)platform::WriteFileAtomic(*posix, import_args.back(), bytes);
   }
@@ -130,7 +142,14 @@ void BM_BatchImport(benchmark::State& state) {
   state.counters["locks/file"] = locks / done;
   std::filesystem::remove_all(root);
 }
+void BM_BatchImport(benchmark::State& state) { BatchImport(state, false); }
+// Files that carry statements, a rural activity and ten gains each: the
+// syncs per file stay those of plain files (the rows go under the same
+// journal and table replacements).
+void BM_BatchImportWithGains(benchmark::State& state) { BatchImport(state, true); }
+
 // Files per second of the wall clock: what the user waits for, syncs included.
+BENCHMARK(BM_BatchImportWithGains)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_BatchImport)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Rendering a print work file of a thousand pages to PDF, and printing the
-// declaration pages of two hundred taxpayers into a work file; both report
-// pages per second.
+// Rendering a print work file of a thousand pages to PDF, printing the
+// declaration pages of two hundred taxpayers into a work file, and a letter
+// merged and printed for a thousand taxpayers; each reports pages per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "platform/memory_env.h"
 #include "print/folha.h"
 #include "print/folha_testutil.h"
+#include "print/letter_merge.h"
 #include "print/pdf_renderer.h"
 #include "print/print_stream.h"
 
@@ -61,5 +62,32 @@ void BM_FolhaTwoHundredDeclarations(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FolhaTwoHundredDeclarations)->Unit(benchmark::kMillisecond);
+
+// A one-page letter with fields, merged for 1,000 taxpayers into one work file
+// (each letter on its own sheet).
+void BM_LetterThousandTaxpayers(benchmark::State& state) {
+  using namespace dodu::print;
+  const DeclarationData d = folha_test::CompleteFamily();
+  std::string text;
+  for (int line = 0; line < 40; ++line) {
+    text += "Prezado(a) \xAENome\xAF, CPF \xAE" "CPF\xAF, seu imposto: \xAEImposto\xAF; "
+            "honorarios \xAE" "CustoDecl\xAF (\xAETempo\xAF). Atenciosamente.\r\n";
+  }
+  const LetterTemplate t{{5, 5, 70, 66, 3, 2}, text};
+  const FeeRates rates{*dodu::core::Decimal::Parse("0.10"), *dodu::core::Decimal::Parse("1.00"),
+                       *dodu::core::Decimal::Parse("50")};
+  dodu::platform::MemoryEnv env;
+  (void)env.CreateDir("/w");
+  int64_t pages = 0;
+  for (auto _ : state) {
+    auto out = PrintOutput::Create(env, "/w/NAO-DOS.TXT");
+    for (int taxpayer = 0; taxpayer < 1000; ++taxpayer) PrintMerged(**out, t, d.vars, rates);
+    (void)(*out)->Close();
+    pages += 1000;
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LetterThousandTaxpayers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,28 @@ function(dodu_library name)
   add_library(dodu_${name} STATIC ${ARG_SOURCES})
   target_include_directories(dodu_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(dodu_${name} PUBLIC ${ARG_DEPS})
+  dodu_precompiled_headers(dodu_${name} dodu_platform)
+endfunction()
+
+# dodu_precompiled_headers(TARGET FIRST)
+#   With DODU_PCH, the standard headers most files include are parsed once, for
+#   the target FIRST, and that precompiled header serves every target built with
+#   the same flags (the libraries share one, the test binaries another). Parsing
+#   them was about a third of a file's compile time. The .gch is not the same
+#   twice, so a compiler cache shared between checkouts misses after it is
+#   rebuilt: a developer whose builds come from the cache sets DODU_PCH=OFF.
+set(DODU_PCH_HEADERS
+  <algorithm> <array> <chrono> <cstdint> <cstdio> <functional> <map> <memory>
+  <optional> <set> <span> <string> <string_view> <utility> <variant> <vector>)
+function(dodu_precompiled_headers target first)
+  if(NOT DODU_PCH)
+    return()
+  endif()
+  if(target STREQUAL first)
+    target_precompile_headers(${target} PRIVATE ${DODU_PCH_HEADERS} ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  endif()
 endfunction()
 
 # The source and shared folders the tests read, compiled into one small
@@ -20,6 +42,19 @@ function(dodu_test_paths)
   endif()
 endfunction()
 
+# The precompiled header of the test binaries, built once with their flags.
+function(dodu_test_pch)
+  if(DODU_PCH AND NOT TARGET dodu_test_pch)
+    if(NOT EXISTS ${CMAKE_BINARY_DIR}/dodu_test_pch.cc)
+      file(WRITE ${CMAKE_BINARY_DIR}/dodu_test_pch.cc "")
+    endif()
+    add_library(dodu_test_pch OBJECT ${CMAKE_BINARY_DIR}/dodu_test_pch.cc)
+    target_include_directories(dodu_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(dodu_test_pch PRIVATE GTest::gtest GTest::gmock)
+    dodu_fast_test_build(dodu_test_pch)
+  endif()
+endfunction()
+
 # dodu_fast_test_build(TARGET)
 #   The test sources are compiled for a short build, not for speed: without
 #   optimisation and with line tables only (enough for a backtrace), and, with
@@ -28,6 +63,7 @@ endfunction()
 #   The libraries under test keep the product's flags.
 function(dodu_fast_test_build target)
   target_compile_options(${target} PRIVATE -O0 -g1)
+  dodu_precompiled_headers(${target} dodu_test_pch <gtest/gtest.h> <gmock/gmock.h>)
   if(DODU_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                                                UNITY_BUILD_BATCH_SIZE ${DODU_UNITY_BATCH})
@@ -39,6 +75,7 @@ endfunction()
 function(dodu_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   dodu_test_paths()
+  dodu_test_pch()
   add_executable(${name}_test ${ARG_SOURCES})
   target_include_directories(${name}_test PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   dodu_fast_test_build(${name}_test)

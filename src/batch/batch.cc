@@ -79,6 +79,8 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
       DODU_RETURN_IF_ERROR(value(o.refdata));
     } else if (a == "--pdf") {
       DODU_RETURN_IF_ERROR(value(o.pdf));
+    } else if (a == "--carta") {
+      DODU_RETURN_IF_ERROR(value(o.letter));
     } else if (a == "--terminal") {
       DODU_RETURN_IF_ERROR(value(o.terminal));
       if (o.terminal.size() != 2 || !std::isdigit(static_cast<unsigned char>(o.terminal[0])) ||
@@ -119,6 +121,10 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
   if (o.verb == "handover" && o.irpf.empty()) return Status::Invalid("falta --irpf");
   if (o.verb == "print" && (o.report == 0 || o.pdf.empty())) {
     return Status::Invalid("print precisa de --report e --pdf");
+  }
+  if (o.verb == "print" && (o.report == 8) != !o.letter.empty()) {
+    return Status::Invalid(o.report == 8 ? "print --report 8 precisa de --carta"
+                                         : "--carta só serve ao relatório 8");
   }
   return o;
 }
@@ -398,7 +404,7 @@ std::string BatchUsage() {
          "     dodu2020 batch handover --installation DIR --data DIR --irpf DIR [--terminal NN] "
          "(CPF... | --all)\n"
          "     dodu2020 batch print    --installation DIR --data DIR [--terminal NN] --report N "
-         "--pdf FILE (CPF... | --all)\n"
+         "--pdf FILE [--carta NAME] (CPF... | --all)\n"
          "     dodu2020 batch list     --installation DIR --data DIR [--terminal NN]\n"
          "     dodu2020 batch reindex  --installation DIR --data DIR [--terminal NN]\n";
 }

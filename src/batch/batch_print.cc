@@ -1,8 +1,9 @@
 // The batch print: report 1 or 2 of the print run (the declaration in the
-// official or the office layout, its capital-gain statements after it) or
+// official or the office layout, its capital-gain statements after it),
 // report 6 (the capital gains report, every gain: the answers "5 - Todos os
-// Ganhos" and number 0) for the taxpayers named, written as the station's
-// print run writes it and rendered to a PDF file.
+// Ganhos" and number 0) or report 8 (the letter template --carta merged for
+// each taxpayer) for the taxpayers named, written as the station's print run
+// writes it and rendered to a PDF file.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "print/printers.h"
 #include "print/run_plan.h"
 #include "declaration/internal/tables.h"
+#include "declaration/letter_page.h"
 #include "declaration/report_run.h"
 #include "declaration/station.h"
 #include "store/work_areas.h"
@@ -30,7 +32,7 @@ constexpr int kWholeDeclaration = 1;
 
 bool Printable(int report) {
   return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout ||
-         report == print::report::kGains;
+         report == print::report::kGains || report == print::report::kLetter;
 }
 
 std::string Refusal(int report) {
@@ -40,8 +42,8 @@ std::string Refusal(int report) {
     why += " (o tipo e o período do DARF são escolhidos na tela)";
   }
   return why +
-         "; a linha de comando imprime os relatórios 1 e 2 (a declaração) e 6 (os ganhos de "
-         "capital)";
+         "; a linha de comando imprime os relatórios 1 e 2 (a declaração), 6 (os ganhos de "
+         "capital) e 8 (uma carta)";
 }
 
 // Why the PDF cannot be written at `path`, or "": the PDF replaces a regular
@@ -82,6 +84,15 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
     err << "dodu2020: " << o.pdf << ": " << why << '\n';
     return 1;
   }
+  if (o.report == print::report::kLetter) {
+    // The template is looked for before any taxpayer is read.
+    Result<std::string> letter =
+        declaration::LetterPath(st.env, st.ctx.installation_folder, core::Cp850(o.letter));
+    if (!letter.ok()) {
+      err << "dodu2020: " << o.letter << ": " << letter.status().message() << '\n';
+      return 1;
+    }
+  }
   Result<std::vector<std::string>> cpfs = TaxpayersOf(b.st, o);
   if (!cpfs.ok()) {
     err << "dodu2020: " << cpfs.status().ToString() << '\n';
@@ -94,6 +105,7 @@ int BatchPrint(BatchStation& b, const BatchOptions& o, std::ostream& out, std::o
   report.quepag = kWholeDeclaration;
   report.cpfs = *cpfs;
   report.destination = print::kPdfFile;
+  report.letter = core::Cp850(o.letter);
   // The run's text goes into a file of its own in the work folder: the
   // folder, and its NAO-DOS.TXT, may be shared with stations of other numbers
   // printing at the same time.

@@ -1,6 +1,7 @@
 #include "core/codepage.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace dodu::core {
@@ -192,6 +193,73 @@ std::string AjusCar(std::string_view cp1252) {
   while (end > 0 && cp1252[end - 1] == ' ') --end;
   std::string out(cp1252.substr(0, end));
   for (char& c : out) c = static_cast<char>(kTable[static_cast<uint8_t>(c)]);
+  return out;
+}
+
+namespace {
+
+// The substitution table of CONVCAR, by source byte; nullptr leaves the byte.
+struct Substitution {
+  const char* replacement;
+  std::initializer_list<uint8_t> bytes;
+};
+
+const std::array<const char*, 256>& ConvCarTable() {
+  static const std::array<const char*, 256> table = [] {
+    std::array<const char*, 256> t{};
+    const Substitution rows[] = {
+        {"a", {0xA0, 0x85, 0xC6, 0x83, 0x84, 0xE3, 0xE2, 0xE1, 0x86}},
+        {"A", {0xB7, 0xB5, 0xC7, 0xB6, 0x8E, 0xA6, 0xC1, 0xC3, 0x8F}},
+        {"e", {0x82, 0x8A, 0x88, 0x89, 0xE9, 0xEA, 0xDA, 0x26}},
+        {"E", {0x90, 0xD2, 0xD3, 0x7F, 0xC9}},
+        {"i", {0xA1, 0x8D, 0x8C, 0x8B, 0xED, 0xFA}},
+        {"I", {0xD6, 0xDE, 0xD7, 0xD8, 0xCD}},
+        {"o", {0xA2, 0x95, 0xE4, 0x93, 0x94, 0xA7, 0xF3, 0xF4, 0xF5, 0x9B}},
+        {"O", {0xD4, 0xD5, 0xE0, 0xE5, 0x99, 0x9D}},
+        {"u", {0xA3, 0x97, 0x96, 0x81, 0xF9}},
+        {"U", {0xEB, 0x9A}},
+        {"c", {0x87, 0xE7}},
+        {"C", {0x80}},
+        {"2", {0xFD}},
+        {"3", {0xFC}},
+        {"L", {0x9C}},
+        {"x", {0x9E}},
+        {"f", {0x9F}},
+        {"e ", {0xDB}},
+        {"-", {0x3C, 0x3E}},
+        {" ", {0x22, 0x27, 0x23, 0xAB, 0xAC, 0xA4, 0xA5, 0xA8, 0xA9, 0xAA, 0xAD, 0xAE, 0xAF, 0xB0,
+               0xB1, 0xB2, 0xB3, 0xB4, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xC2,
+               0xC4, 0xC5, 0xC8, 0xCA, 0xCB, 0xCC, 0xCE, 0xCF, 0xD0, 0xD1, 0xD9, 0xDC, 0xDD, 0xDF,
+               0xE6, 0xE8, 0xEC, 0xEE, 0xEF, 0xF0, 0xF1, 0xF2, 0xF6, 0xF7, 0xF8, 0xFB, 0xFE, 0xFF}},
+        // The six letters the old table left alone (å Å æ Æ ÿ ø) would reach the
+        // document as single bytes that are no UTF-8; they are transliterated too.
+        {"ae", {0x91}},
+        {"AE", {0x92}},
+        {"y", {0x98}},
+    };
+    for (const Substitution& row : rows) {
+      for (uint8_t b : row.bytes) t[b] = row.replacement;
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string ConvCar(std::string_view cp850) {
+  if (cp850.empty()) return " ";
+  const auto& table = ConvCarTable();
+  std::string out;
+  out.reserve(cp850.size());
+  for (char c : cp850) {
+    const char* r = table[static_cast<uint8_t>(c)];
+    if (r != nullptr) {
+      out += r;
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 

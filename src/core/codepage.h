@@ -48,6 +48,11 @@ inline std::string Cp850(std::string_view utf8) { return Utf8ToCp850(utf8); }
 // Leading blanks are kept and trailing blanks removed ("  ÁGUA " -> "  AGUA").
 std::string AjusCar(std::string_view cp1252);
 
+// CONVCAR: the character substitution of names and descriptions the official
+// program's documents take. An empty value becomes a single blank. The result
+// holds no byte above 0x7F and none of < > & " ' #.
+std::string ConvCar(std::string_view cp850);
+
 // UTF-8 primitives used by the conversions above.
 void AppendUtf8(std::string& out, char32_t cp);
 // Decodes one code point at text[pos], advancing pos; nullopt (pos advanced by one)

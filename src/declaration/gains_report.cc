@@ -1,5 +1,6 @@
 #include "declaration/gains_report.h"
 
+#include "declaration/letter_page.h"
 #include "declaration/prompts.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
@@ -10,6 +11,7 @@ namespace dodu::declaration {
 namespace {
 
 constexpr int kGainsPage = 6;
+constexpr int kLetterPage = 8;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -61,6 +63,10 @@ void UseGainsReport(print::PrintoutSettings& s, StationContext& st, GainsChoice 
   };
   s.later = [&st, choice, countries = s.country_name, status_line = s.status_line](
                 print::PrintOutput& out, const print::DeclarationData& d, int page) -> Status {
+    if (page == kLetterPage) {
+      return PrintLetterPage(st.env, st.ctx.installation_folder, FeeRatesOf(st.installation), out,
+                             d);
+    }
     if (page != kGainsPage) return Status::Invalid(print::kNoRoutineReason);
     print::GainStatementOptions o = print::GainStatementOptionsFor(d);
     o.country_name = countries;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "core/codepage.h"
@@ -30,6 +31,16 @@ Status RemoveIfThere(platform::Env& env, const std::string& path) {
   return env.Remove(path);
 }
 
+// A list's text longer than its field ends at the last word that fits
+// (a word longer than the whole field is cut).
+std::string FittedText(std::string text, size_t width) {
+  if (text.size() <= width) return text;
+  const size_t blank = text.rfind(' ', width);
+  text.resize(blank == std::string::npos || blank == 0 ? width : blank);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 Status PutValue(store::Table& table, store::Record& record, const store::FieldSpec& spec,
                 const std::string& value, uint32_t row) {
   auto bad = [&](std::string_view why) {
@@ -39,7 +50,8 @@ Status PutValue(store::Table& table, store::Record& record, const store::FieldSp
   if (value.empty()) return Status::Ok();
   switch (spec.type) {
     case store::FieldType::kChar:
-      return record.PutText(spec.name, core::Utf8ToCp850(value));
+      return record.PutText(spec.name,
+                            FittedText(core::Utf8ToCp850(value), static_cast<size_t>(spec.length)));
     case store::FieldType::kNumeric: {
       std::optional<core::Decimal> d = core::Decimal::Parse(value);
       if (!d) return bad("is not a number");

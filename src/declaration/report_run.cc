@@ -57,6 +57,7 @@ Result<print::RunSummary> RunReportFor(store::OpenerContext& ctx, store::WorkAre
   req.whom = report.cpfs.size() == 1 ? print::Whom::kOne : print::Whom::kAll;
   print::RunAnswers answers;
   answers.separators = print::SeparatorsFor(report.destination);
+  answers.nomcart = report.letter;
   print::PlainRunOutput output(out);
   DODU_ASSIGN_OR_RETURN(print::RunSummary summary,
                         print::RunTaxpayers(output, req, answers, h, found));

@@ -32,7 +32,7 @@ std::string OmittedPartName(const std::string& part);
 
 // The batch run: report `queimp` / `quemod` / `quepag`, `copies` copies, for the
 // taxpayers of `cpfs` in the data folder of `ctx`, into `out`, asking nothing
-// (the answers are print::RunAnswers' defaults; a table held by another
+// (the answers are print::RunAnswers' defaults but the letter's name; a table held by another
 // terminal is waited for at most `wait_limit_ms`). A CPF not in the register
 // is skipped with its reason ("CPF não cadastrado"). Nothing is dispatched.
 struct BatchReport {
@@ -40,6 +40,7 @@ struct BatchReport {
   int copies = 1;
   std::vector<std::string> cpfs;
   std::string destination;  // for the separator lines
+  std::string letter;       // report 8: the letter template's name (NOMCART)
   int wait_limit_ms = 30000;
 };
 // `hooks.load` unset: LoadForPrinting with the report's wait limit. Fails only

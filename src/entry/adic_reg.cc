@@ -64,7 +64,7 @@ void ApplyPresets(const EntryContext& ec, int p, store::RecNo recno, store::Reco
   if (p == 48) {
     platform::CivilTime now = ec.tk.clock().Now();
     char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d %02d", now.hour % 100, now.minute % 100);
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", now.hour % 100, now.minute % 100);
     Text(r, "HORAG", hhmm);
   }
   if (p == 49 && r.layout().Find("AVISAG") != nullptr) (void)r.PutLogical("AVISAG", true);

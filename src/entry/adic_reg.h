@@ -14,7 +14,7 @@
 //   27                    REFEREN := the asset line
 //   35 / 36               I8R_0 / I9R_0 := record number x 10 when 0
 //   38                    TIPOCR := "C" or "D"
-//   48, 49                DATAG, NOMEAG; 48 HORAG := hh mm now, 49 AVISAG := true
+//   48, 49                DATAG, NOMEAG; 48 HORAG := "hhmm" now, 49 AVISAG := true
 //
 // The new record is written, left locked and current; the caller writes the
 // first cell into it and lets go of the lock. A preset field the table lacks is

@@ -8,11 +8,13 @@
 #ifndef DODU_ENTRY_ASSETS_DETAILS_H_
 #define DODU_ENTRY_ASSETS_DETAILS_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "entry/entry_context.h"
 #include "platform/status.h"
+#include "screen/form_variables.h"
 #include "store/dbf_record.h"
 #include "store/workarea.h"
 
@@ -66,6 +68,11 @@ struct DetailsRequest {
   int code = 0;
   bool has_dependants = false;
   std::vector<std::string> dependant_cpfs;  // 11 digits each
+  // The postcode lookup of a property in Brazil, after a postcode is typed:
+  // fills the address fields of the window's variables (CEPIMO, ENDEIMO,
+  // BAIRIMO, UFIMO, MUNICIMO) and answers whether it put any, which the
+  // window then redraws. Unset: nothing is looked up.
+  std::function<bool(screen::VariableStore&)> postcode;
 };
 Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest& request);
 

@@ -333,6 +333,19 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
            return screen::HotKeyAction::kContinue;
          }});
   }
+  // The postcode fills the address typed around it, drawn again at once.
+  screen::Form* live = nullptr;
+  if (rq.postcode) {
+    for (FormField& f : fields) {
+      if (f.name != "CEPIMO") continue;
+      f.valid = [&rq, &live](VariableStore& v, ActiveField&) {
+        if (!Trim(v.Get("CEPIMO")).empty() && rq.postcode(v) && live != nullptr) {
+          (void)live->Draw();
+        }
+        return true;
+      };
+    }
+  }
   Status st;
   // A property's window comes back until Esc; the other kinds are one pass.
   for (;;) {
@@ -340,7 +353,9 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
     // "└─── AltB - Mostra a minha Lista " on the window's lower edge.
     if (bank_list) tk.Write(bottom, kLeft, "\xC0\xC4\xC4\xC4 AltB - Mostra a minha Lista ", a);
     screen::Form form(tk, vars, fields, options);
+    live = &form;
     Result<screen::FormResult> r = form.Read();
+    live = nullptr;
     if (!r.ok()) {
       st = r.status();
       break;

@@ -158,6 +158,7 @@ bool BeforeAssetCode(AssetsRuntime& rt, RecordBrowser& b) {
     }
     rq.has_dependants = !rq.dependant_cpfs.empty();
   }
+  if (rt.hooks) rq.postcode = rt.hooks->postcode;
   st = VEJA_IMOV(ec, b.area(), rq);
   (void)b.Reload();
   return st.ok() || st.IsLocked();

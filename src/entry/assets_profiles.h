@@ -32,6 +32,7 @@
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "platform/status.h"
+#include "screen/form_variables.h"
 #include "store/dbf_record.h"
 
 namespace dodu::entry {
@@ -55,6 +56,8 @@ struct AssetsHooks {
   std::function<void()> losses_changed;  // after the losses list (Alt F6)
   std::function<bool(EntryContext&)> losses_check;  // before the losses list
   std::function<std::array<core::Decimal, 12>()> dollar_rates;  // TAB_DOLAR
+  // The postcode lookup of a property's details (DetailsRequest::postcode).
+  std::function<bool(screen::VariableStore&)> postcode;
 };
 
 // Profiles 5, 6, 8, 9, 13, 21, 22, 23, 27 and 31.

@@ -193,7 +193,10 @@ Result<std::vector<Key>> RecordBrowser::DOGET(Key first) {
       } else if (e == EditEffect::kRefused) {
         tk.Beep();
         continue;
-      } else if (e != EditEffect::kNotMine || !EndsEdit(end)) {
+      } else if (e != EditEffect::kNotMine ||
+                 !(EndsEdit(end) || (popup && end == Key::Ctrl('W')))) {
+        // Ctrl W ends the description's window keeping what was typed, as it
+        // ends a form.
         continue;
       }
     }

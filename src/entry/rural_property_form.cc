@@ -107,7 +107,9 @@ class PropertyForm {
 
   screen::MapVariableStore& vars() { return vars_; }
 
-  Status Run() {
+  // `opening`: the key typed on the list's name that opened the form; it
+  // starts the name here.
+  Status Run(const screen::Key& opening) {
     code_state_ = TextOf(vars_.Get("UF_IMR"));
     screen::Toolkit& tk = ec_.tk;
     std::vector<Line> lines = Lines();
@@ -126,6 +128,10 @@ class PropertyForm {
     screen::FormOptions options;
     // Esc is the way out of the window: the fields left keep their values.
     options.esc_keeps_left_fields = true;
+    if (opening.is_char()) {
+      options.first_field = kNameField;
+      tk.KeepKey(opening);
+    }
     screen::Form form(tk, vars_, std::move(fields), options);
     Result<screen::FormResult> r = form.Read();
     tk.Restore(saved);
@@ -141,6 +147,8 @@ class PropertyForm {
     f.picture = std::move(picture);
     return f;
   }
+
+  static constexpr int kNameField = 1;  // I2R_01 among Lines()
 
   std::vector<Line> Lines() {
     const int r = kTop + 1;
@@ -369,7 +377,7 @@ Status RuralPropertyForm(RecordBrowser& b) {
     form.vars().Define(f, v);
     before.push_back(std::move(v));
   }
-  DODU_RETURN_IF_ERROR(form.Run());
+  DODU_RETURN_IF_ERROR(form.Run(ec.state.LASTECLA));
   bool changed = false;
   for (size_t i = 0; i < std::size(kFormFields); ++i) {
     Result<EditValue> now = form.vars().Get(kFormFields[i]);

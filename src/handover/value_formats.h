@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/codepage.h"
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/env.h"
@@ -74,10 +75,8 @@ std::string ConvNro(const core::Decimal& value, Closing closing,
 std::string PoeAspas(std::string_view cp850, Closing closing, TextMode mode = TextMode::kText,
                      bool dots_when_empty = false);
 
-// CONVCAR: the character substitution of names and descriptions. An empty value
-// becomes a single blank. The result holds no byte above 0x7F and none of
-// < > & " ' #.
-std::string ConvCar(std::string_view cp850);
+// CONVCAR (core/codepage.h): the character substitution of names and descriptions.
+using core::ConvCar;
 
 // SEMPONTO: every ".", ",", "/", "\", ")" and "(" becomes a blank.
 std::string SemPonto(std::string_view text);

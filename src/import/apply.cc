@@ -133,6 +133,54 @@ Result<std::vector<Record>> TaxpayerRecords(WorkArea& area, const std::string& c
   return out;
 }
 
+// Text of a field with the blanks around it removed: numbers are stored
+// right-aligned.
+Result<std::string> BareText(const Record& r, const std::string& field) {
+  DODU_ASSIGN_OR_RETURN(std::string_view raw, r.Raw(field));
+  std::string v(raw);
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+  return v;
+}
+
+// Whether record `r` is of one of `kinds` (TaxpayerPlan::replaced_kinds).
+Result<bool> OfAnyKind(const Record& r, const std::vector<Row>& kinds) {
+  for (const Row& kind : kinds) {
+    bool all = true;
+    for (const auto& [field, value] : kind.cells()) {
+      DODU_ASSIGN_OR_RETURN(std::string v, BareText(r, field));
+      const std::string* want = std::get_if<std::string>(&value);
+      if (want == nullptr || v != *want) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// One RecordUpdate on the taxpayer's records `out` of the table in `area`.
+Status UpdateOne(WorkArea& area, const std::string& cpf, const TaxpayerPlan::RecordUpdate& u,
+                 std::vector<Record>& out, std::vector<std::string>& notes) {
+  Record* target = nullptr;
+  for (Record& r : out) {
+    DODU_ASSIGN_OR_RETURN(std::string v, r.GetTrimmed(u.match_field));
+    if (v == u.match_value) {
+      target = &r;
+      break;
+    }
+  }
+  if (target == nullptr) {
+    Record r = area.table().BlankRecord();
+    DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
+    DODU_RETURN_IF_ERROR(r.PutText(u.match_field, u.match_value));
+    out.push_back(std::move(r));
+    target = &out.back();
+  }
+  return FillRecord(*target, u.fields, notes);
+}
+
 // The current record of a one-record-per-taxpayer table, or nullopt (checked
 // against the table's records before nullopt is believed).
 Result<std::optional<Record>> FindOne(WorkArea& area, const std::string& cpf) {
@@ -285,25 +333,19 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     std::vector<Record>& out = new_records[n];
     if (auto u = plan.update.find(n); u != plan.update.end()) {
       out = old_records[n];
-      Record* target = nullptr;
-      for (Record& r : out) {
-        DODU_ASSIGN_OR_RETURN(std::string v, r.GetTrimmed(u->second.match_field));
-        if (v == u->second.match_value) {
-          target = &r;
-          break;
-        }
+      for (const TaxpayerPlan::RecordUpdate& one : u->second) {
+        DODU_RETURN_IF_ERROR(UpdateOne(area, plan.cpf, one, out, report.notes));
       }
-      if (target == nullptr) {
-        Record r = area.table().BlankRecord();
-        DODU_RETURN_IF_ERROR(r.PutText("CPF", plan.cpf));
-        DODU_RETURN_IF_ERROR(r.PutText(u->second.match_field, u->second.match_value));
-        out.push_back(std::move(r));
-        target = &out.back();
-      }
-      DODU_RETURN_IF_ERROR(FillRecord(*target, u->second.fields, report.notes));
       continue;
     }
     if (plan.append.count(n)) out = old_records[n];
+    if (plan.append_when_empty.count(n) && !old_records[n].empty()) continue;
+    if (auto k = plan.replaced_kinds.find(n); k != plan.replaced_kinds.end()) {
+      for (const Record& r : old_records[n]) {
+        DODU_ASSIGN_OR_RETURN(bool replaced, OfAnyKind(r, k->second));
+        if (!replaced) out.push_back(r);
+      }
+    }
     auto rows_it = plan.replace.count(n) ? plan.replace.find(n) : plan.append.find(n);
     for (const Row& row : rows_it->second) {
       Record r = area.table().BlankRecord();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,13 @@ class HeldTables;
 // Import modes (the menu entries of the import).
 enum class ImportMode {
   kWhole = 1,        // the whole declaration
-  kGains = 2,        // capital gains: read, not imported yet
+  kGains = 2,        // capital gains only
   kReceipts = 3,     // receipt numbers, delivery date and notices
-  kRural = 4,        // rural activity: read, not imported yet
+  kRural = 4,        // rural activity only
   kPrefilled = 5,    // the whole declaration, from a pre-filled file
   kIndividuals = 8,  // monthly income from individuals and cash-book work income
   kLeao = 10,        // the carnê-leão export file
-  kRuralBook = 11,   // the rural cash book: not imported yet
+  kRuralBook = 11,   // the rural cash book
 };
 
 // Destination tables by catalogue number.
@@ -49,8 +50,12 @@ inline constexpr int kRegisterTable = 9;
 inline constexpr int kUpkeepTable = 10;
 inline constexpr int kNoteTable = 11;
 inline constexpr int kShareTable = 20;
+inline constexpr int kGainTable = 7;
+inline constexpr int kGainCostTable = 8;
 inline constexpr int kRuralResultTable = 15;
 inline constexpr int kRuralPropertyTable = 16;
+inline constexpr int kRuralAssetTable = 17;
+inline constexpr int kRuralDebtTable = 18;
 inline constexpr int kRuralLedgerTable = 19;
 inline constexpr int kRuralBankTable = 21;
 
@@ -69,6 +74,9 @@ struct ConversionInputs {
   std::function<std::string(int code)> upkeep_description;
   // A yes/no question; true for "S". Unset: every answer is "N".
   std::function<bool(const std::vector<std::string>& lines)> confirm;
+  // The settings' dollar rate (NVALDOLAR), for the 20 % option of a rural
+  // property abroad.
+  core::Decimal dollar_rate;
   // The tables a batch run holds between its declarations (held_tables.h);
   // unset: each import has and lets go of its tables on its own.
   HeldTables* held = nullptr;
@@ -93,16 +101,25 @@ struct TaxpayerPlan {
   bool declaration_only_if_present = false;  // table 01 is not added for these fields
   // Complete new sets of the taxpayer's rows, by table.
   std::map<int, std::vector<Row>> replace;
+  // For a table of `replace` listed here, only the taxpayer's old records of
+  // these kinds give way to the new rows (a kind: every field of the row
+  // holding its text, blanks around it ignored); the records of other kinds
+  // stay, ahead of the new rows. A file that carries gains and no statements
+  // replaces the gains of table 07 and keeps the statements.
+  std::map<int, std::vector<Row>> replaced_kinds;
   // Rows added after the taxpayer's existing ones, by table.
   std::map<int, std::vector<Row>> append;
-  // One record of the taxpayer, the first whose `match_field` holds
+  // Tables of `append` whose rows are appended only when the taxpayer has no
+  // record there yet.
+  std::set<int> append_when_empty;
+  // Each: one record of the taxpayer, the first whose `match_field` holds
   // `match_value`, receives `fields` (the other records are kept); added with
   // CPF and the match when there is none.
   struct RecordUpdate {
     std::string match_field, match_value;
     Row fields;
   };
-  std::map<int, RecordUpdate> update;
+  std::map<int, std::vector<RecordUpdate>> update;
   // For the import summary: texts cut to their field, records read but not
   // imported (capital gains, variable income, rural activity), shares without heir.
   std::vector<std::string> notes;
@@ -112,6 +129,25 @@ struct TaxpayerPlan {
 // imported for this taxpayer: a previous-exercise file of a registered taxpayer.
 Result<TaxpayerPlan> ConvertDeclaration(const DeclarationFile& file, ImportMode mode,
                                         const Existing& existing, const ConversionInputs& in);
+
+// Mode 2: the capital gains of a current-exercise file (records 60 to 75)
+// replace the taxpayer's gains and their cost items; his statements and rural
+// rows stay. kInvalid for a previous-exercise file, or past the 99th gain;
+// kNotFound "Esse contribuinte não tem ganho de capital" when the file has no
+// gains, or when the taxpayer is not registered and `in.confirm` does not
+// agree to start him with an incomplete register.
+Result<TaxpayerPlan> ConvertGainsOnly(const DeclarationFile& file, const Existing& existing,
+                                      const ConversionInputs& in);
+
+// Mode 4: the rural activity (records 50 to 56) replaces the taxpayer's; his
+// gains and statements stay. kNotFound "Esse contribuinte não tem Atividade
+// Rural" when the file has no record 50.
+Result<TaxpayerPlan> ConvertRuralOnly(const DeclarationFile& file, const Existing& existing,
+                                      const ConversionInputs& in);
+
+// Mode 11: the rural cash book, into a registered taxpayer only (kNotFound
+// with the message that names him otherwise).
+Result<TaxpayerPlan> ConvertRuralBook(const RuralBookFile& file, const Existing& existing);
 
 // Mode 3: receipts from the header, and the notes and register fields of the
 // receipt complement when there is one (nullptr otherwise).

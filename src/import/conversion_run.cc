@@ -78,7 +78,9 @@ Counters ConvertMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
           return;
         }
         FolderSwitch folder_switch(ctx, areas);
-        if (NeedsRegistered(mode) && locate) {
+        // Capital gains go to a taxpayer found in another folder as well,
+        // instead of starting him here.
+        if ((NeedsRegistered(mode) || mode == ImportMode::kGains) && locate) {
           Result<Existing> here = ReadExisting(ctx, areas, e.cpf);
           if (here.ok() && !here->registered) {
             if (std::optional<std::string> other = locate(e.cpf)) folder_switch.To(*other);

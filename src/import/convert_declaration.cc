@@ -64,7 +64,10 @@ void Identification(const DeclarationFile& file, ImportMode mode, const Existing
   reg.Set("PROCBRASIL", id.Text("PROCBRASIL"));
   reg.Set("USAPADRAO", Flag(id.Text("COMPLETA") != "S"));
   reg.Set("QTD_QUOTA", id.Number("QTD_QUOTA"));
-  reg.Set("TEMRURAL", std::string("N")).Set("IMPRE", std::string()).Set("ORDEM", Int(0));
+  // A registered taxpayer whose file has no rural activity keeps his (and
+  // the mark that he has one).
+  if (!existing.registered) reg.Set("TEMRURAL", std::string("N"));
+  reg.Set("IMPRE", std::string()).Set("ORDEM", Int(0));
   if (!IsBlank(id.Text("DDDTEL")))
     reg.Set("DDDTEL", RightAligned(LeadingDigits(id.Text("DDDTEL")), 4));
   if (!IsBlank(id.Text("TELEFO"))) {
@@ -157,25 +160,23 @@ void DeclarationRecord(const DeclarationFile& file, TaxpayerPlan& plan) {
   }
 }
 
-// Records that later versions import: read and validated, reported here.
-void NotImported(const DeclarationFile& file, TaxpayerPlan& plan) {
-  struct Group {
-    int from, to;
-    const char* what;
-  };
-  static constexpr Group kGroups[] = {
-      {40, 44, "renda variável"}, {50, 56, "atividade rural"}, {60, 75, "ganho de capital"}};
-  for (const Group& g : kGroups) {
-    int count = 0;
-    for (const ParsedRecord& r : file.records) {
-      const int t = (r.type()[0] - '0') * 10 + (r.type()[1] - '0');
-      if (t >= g.from && t <= g.to) ++count;
-    }
-    if (count > 0) {
-      plan.notes.push_back(core::Cp850(std::to_string(count) + " registro(s) de " + g.what +
-                                       " lidos e não importados"));
-    }
-  }
+// The summary's note of a kind of rows the file does not carry, which the
+// taxpayer keeps as they were.
+void KeptNote(const char* what, TaxpayerPlan& plan) {
+  plan.notes.push_back(core::Cp850(std::string("Mantidos os dados de ") + what +
+                                   " já existentes: o arquivo não os tem"));
+}
+
+constexpr const char* kGainsKind = "ganho de capital";
+constexpr const char* kStatementsKind = "renda variável";
+constexpr const char* kRuralKind = "atividade rural";
+
+// Register fields of a mode that brings one kind of rows only.
+void PartialRegister(const DeclarationFile& file, const Existing& existing, TaxpayerPlan& plan) {
+  plan.cpf = file.cpf();
+  plan.name = file.identification.Text("NOMECONTR");
+  plan.register_fields.Set("CPF", plan.cpf).Set("NOMECONTR", plan.name);
+  if (existing.estatus == 0) plan.register_fields.Set("ESTATUS", Int(1));
 }
 
 }  // namespace
@@ -211,7 +212,63 @@ static Result<TaxpayerPlan> ConvertDeclarationUnchecked(const DeclarationFile& f
   plan.replace[kUpkeepTable] = std::move(upkeep.rows);
   plan.declaration_fields.Set("DESPNAO", upkeep.monthly * Int(12));
   MarkAssets(assets, plan.replace[kPeopleTable]);
-  NotImported(file, plan);
+  const bool statements = internal::ConvertVariableIncome(file, plan);
+  DODU_ASSIGN_OR_RETURN(bool rural, internal::ConvertRural(file, in.dollar_rate, plan));
+  DODU_ASSIGN_OR_RETURN(bool gains, internal::ConvertGains(file, plan.name, plan));
+  if (existing.registered) {
+    if (!gains) KeptNote(kGainsKind, plan);
+    if (!statements) KeptNote(kStatementsKind, plan);
+    if (!rural) KeptNote(kRuralKind, plan);
+  }
+  return plan;
+}
+
+static Result<TaxpayerPlan> ConvertGainsOnlyUnchecked(const DeclarationFile& file,
+                                                      const Existing& existing,
+                                                      const ConversionInputs& in) {
+  if (file.exercise == Exercise::kPrevious) {
+    return Status::Invalid(
+        core::Cp850("Os ganhos de capital só são importados do arquivo de 2020"));
+  }
+  TaxpayerPlan plan;
+  PartialRegister(file, existing, plan);
+  DODU_ASSIGN_OR_RETURN(bool gains, internal::ConvertGains(file, plan.name, plan));
+  if (!gains) return Status::NotFound(core::Cp850("Esse contribuinte não tem ganho de capital"));
+  if (!existing.registered &&
+      !(in.confirm &&
+        in.confirm({core::Cp850("O contribuinte não foi localizado em nenhum das pastas "),
+                    core::Cp850("indicadas. Cria assim mesmo com um cadastro incompleto?   ")}))) {
+    return Status::NotFound(
+        core::Cp850("O contribuinte " + plan.name + " não está no cadastro. Nada foi gravado."));
+  }
+  KeptNote(kStatementsKind, plan);
+  KeptNote(kRuralKind, plan);
+  return plan;
+}
+
+static Result<TaxpayerPlan> ConvertRuralOnlyUnchecked(const DeclarationFile& file,
+                                                      const Existing& existing,
+                                                      const ConversionInputs& in) {
+  if (file.OfType("50").empty()) {
+    return Status::NotFound(core::Cp850("Esse contribuinte não tem Atividade Rural"));
+  }
+  TaxpayerPlan plan;
+  PartialRegister(file, existing, plan);
+  DODU_RETURN_IF_ERROR(internal::ConvertRural(file, in.dollar_rate, plan).status());
+  KeptNote(kGainsKind, plan);
+  KeptNote(kStatementsKind, plan);
+  return plan;
+}
+
+static Result<TaxpayerPlan> ConvertRuralBookUnchecked(const RuralBookFile& file,
+                                                      const Existing& existing) {
+  (void)existing;
+  TaxpayerPlan plan;
+  plan.cpf = file.first.Text("CPF");
+  plan.name = file.first.Text("NOMECONTR");
+  plan.register_must_exist = true;
+  plan.missing_message = NotLocated(plan.name, "o livro caixa");
+  internal::ConvertRuralBookRows(file, plan);
   return plan;
 }
 
@@ -365,6 +422,20 @@ Result<TaxpayerPlan> Guarded(F&& f) {
 Result<TaxpayerPlan> ConvertDeclaration(const DeclarationFile& file, ImportMode mode,
                                         const Existing& existing, const ConversionInputs& in) {
   return Guarded([&] { return ConvertDeclarationUnchecked(file, mode, existing, in); });
+}
+
+Result<TaxpayerPlan> ConvertGainsOnly(const DeclarationFile& file, const Existing& existing,
+                                      const ConversionInputs& in) {
+  return Guarded([&] { return ConvertGainsOnlyUnchecked(file, existing, in); });
+}
+
+Result<TaxpayerPlan> ConvertRuralOnly(const DeclarationFile& file, const Existing& existing,
+                                      const ConversionInputs& in) {
+  return Guarded([&] { return ConvertRuralOnlyUnchecked(file, existing, in); });
+}
+
+Result<TaxpayerPlan> ConvertRuralBook(const RuralBookFile& file, const Existing& existing) {
+  return Guarded([&] { return ConvertRuralBookUnchecked(file, existing); });
 }
 
 Result<TaxpayerPlan> ConvertReceipts(const DeclarationFile& file, const ReceiptFile* receipt,

@@ -22,10 +22,15 @@ std::string Left(const std::string& s, size_t n) { return s.substr(0, std::min(n
 // the base year; a dependant without a (valid) birth date is kept without a
 // question: an empty year must not count as born before 1997.
 bool MayStay(const ParsedRecord& rec, const ConversionInputs& in) {
-  const core::Date born = rec.DateOf("DATADEPEN");
+  return DependantMayStay(rec.DateOf("DATADEPEN"), rec.Int("CODIDEPEN"), rec.Text("NOMEDEPEN"),
+                          in);
+}
+
+}  // namespace
+
+bool DependantMayStay(const core::Date& born, int code, const std::string& name,
+                      const ConversionInputs& in) {
   if (born.IsBlank()) return true;
-  const int code = rec.Int("CODIDEPEN");
-  const std::string& name = rec.Text("NOMEDEPEN");
   // The first line of each box carries as much of the name as fits it.
   auto ask = [&](size_t name_length, std::vector<std::string> lines) {
     for (std::string& l : lines) l = core::Cp850(l);
@@ -50,6 +55,8 @@ bool MayStay(const ParsedRecord& rec, const ConversionInputs& in) {
   }
   return true;
 }
+
+namespace {
 
 Row Payment(const std::string& cpf, int code, const std::string& payee_id, const std::string& name,
             Decimal paid, Decimal reimbursed, int person) {

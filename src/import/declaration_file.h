@@ -82,6 +82,19 @@ struct ReceiptFile {
 };
 Result<ReceiptFile> ParseReceiptFile(std::string_view file_name, std::string_view bytes);
 
+// The rural cash-book program's file (a backup, whose first line begins
+// "IRARURAL", or the export for the declaration program): its record "01"
+// (the first line, or the next one), its entries ("03"), monthly totals
+// ("04") and properties ("07"), every one checked (months, letters A to L,
+// real dates) before any is used. Other records are not read.
+struct RuralBookFile {
+  std::string file_name;
+  bool backup = false;  // the first line begins "IRARURAL"
+  ParsedRecord first;   // "01": CPF, NOMECONTR
+  std::vector<ParsedRecord> entries, months, properties;
+};
+Result<RuralBookFile> ParseRuralBookFile(std::string_view file_name, std::string_view bytes);
+
 // The lines of a file as the line reader cuts them: at a line feed, a NUL or
 // the end; the terminator and a carriage return before it are removed. A last
 // line without terminator counts; nothing after the last terminator does.

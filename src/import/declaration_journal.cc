@@ -177,10 +177,21 @@ Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path
     if (env.Exists(path)) return Status::Locked(path + ": being written by another station");
   }
   const std::string bytes = Encode(images);
-  const std::string temp = platform::TemporaryNameFor(env, path);
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
-                        env.Open(temp, platform::OpenMode::kCreateNew));
-  Status st = f->TryLock(0, 0, platform::LockType::kExclusive);
+  // Between its creation and its lock the temporary looks like one a dead
+  // writer left, and another station's start-up may take it to remove it:
+  // the log then starts over under a new name.
+  std::string temp;
+  std::unique_ptr<platform::File> f;
+  Status st;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    temp = platform::TemporaryNameFor(env, path);
+    DODU_ASSIGN_OR_RETURN(f, env.Open(temp, platform::OpenMode::kCreateNew));
+    st = f->TryLock(0, 0, platform::LockType::kExclusive);
+    if (!st.IsLocked()) break;
+    f.reset();
+    (void)env.Remove(temp);  // its name is this writer's alone
+  }
+  if (f == nullptr) return st;
   if (st.ok()) st = f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()});
   if (st.ok()) st = f->Sync();
   if (st.ok()) st = env.Rename(temp, path);

@@ -312,6 +312,44 @@ Result<LeaoFile> ParseLeaoFile(std::string_view file_name, std::string_view byte
   return out;
 }
 
+Result<RuralBookFile> ParseRuralBookFile(std::string_view file_name, std::string_view bytes) {
+  std::vector<Line> lines = CutLines(bytes);
+  RuralBookFile out;
+  out.file_name = std::string(file_name);
+  out.backup = !lines.empty() && lines[0].text.substr(0, 8) == "IRARURAL";
+  size_t first = 0;
+  if (!lines.empty() && TypeOf(lines[0].text) != "01") first = 1;
+  if (first >= lines.size() || TypeOf(lines[first].text) != "01") {
+    return Status::Invalid(core::Cp850("Leiaute diferente do esperado.Não é possível converter"));
+  }
+  DODU_ASSIGN_OR_RETURN(out.first, Read(file_name, *FindLayout(FileKind::kRuralBook, "01"),
+                                        lines[first], static_cast<int>(first) + 1,
+                                        Exercise::kCurrent));
+  for (size_t i = first + 1; i < lines.size(); ++i) {
+    const int line_no = static_cast<int>(i) + 1;
+    const std::string type = TypeOf(lines[i].text);
+    const RecordLayout* layout = FindLayout(FileKind::kRuralBook, type);
+    if (layout == nullptr || type == "01") continue;
+    DODU_ASSIGN_OR_RETURN(ParsedRecord r,
+                          Read(file_name, *layout, lines[i], line_no, Exercise::kCurrent));
+    if (type == "03") {
+      if (!core::Date::FromYmd(r.Int("YEAR"), r.Int("MONTH"), r.Int("DAY"))) {
+        return DamagedFile(file_name, line_no, type, "data inválida");
+      }
+      out.entries.push_back(std::move(r));
+    } else if (type == "04") {
+      const std::string& letter = r.Text("LETTER");
+      if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'L') {
+        return DamagedFile(file_name, line_no, type, "mês inválido");
+      }
+      out.months.push_back(std::move(r));
+    } else {
+      out.properties.push_back(std::move(r));
+    }
+  }
+  return out;
+}
+
 Result<ReceiptFile> ParseReceiptFile(std::string_view file_name, std::string_view bytes) {
   ReceiptFile out;
   std::vector<Line> lines = CutLines(bytes);

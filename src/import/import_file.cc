@@ -31,6 +31,16 @@ std::optional<std::string> Lookup(store::WorkAreas& areas, int number, int order
   return *v;
 }
 
+// The settings' dollar rate (table 43, VAL_DOLAR); 0 when it cannot be read.
+core::Decimal DollarRate(store::WorkAreas& areas) {
+  store::WorkArea* a = areas.Get(store::WorkAreaId::OfTable(43));
+  if (a == nullptr || !a->GoTo(store::RecNo{1}).ok()) return core::Decimal();
+  Result<store::Record> r = a->Current();
+  if (!r.ok()) return core::Decimal();
+  Result<core::Decimal> v = r->GetNumber("VAL_DOLAR");
+  return v.ok() ? *v : core::Decimal();
+}
+
 }  // namespace
 
 Status CRIA_BASE(store::OpenerContext& ctx, store::WorkAreas& areas) {
@@ -47,7 +57,7 @@ Status CRIA_BASE(store::OpenerContext& ctx, store::WorkAreas& areas) {
 }
 
 ConversionInputs ReferenceLookups(store::OpenerContext& ctx, store::WorkAreas& areas) {
-  for (int n : {46, 55, 58, 59}) (void)store::ABERTURA(ctx, areas, n);
+  for (int n : {43, 46, 55, 58, 59}) (void)store::ABERTURA(ctx, areas, n);
   ConversionInputs in;
   store::WorkAreas* a = &areas;
   in.occupation = [a](const std::string& code) {
@@ -58,6 +68,7 @@ ConversionInputs ReferenceLookups(store::OpenerContext& ctx, store::WorkAreas& a
   };
   in.bank_by_number = [a](const std::string& n) { return Lookup(*a, 55, 1, n, "NOMEBAN"); };
   in.bank_by_cnpj = [a](const std::string& cnpj) { return Lookup(*a, 55, 3, cnpj, "NOMEBAN"); };
+  in.dollar_rate = DollarRate(areas);
   in.upkeep_description = [a](int code) {
     Result<std::string> key = store::NumericKeyFromText(std::to_string(code));  // CODBEM is numeric
     return key.ok() ? Lookup(*a, 46, 1, *key, "DESPBEM").value_or("") : std::string();
@@ -76,7 +87,10 @@ Result<ImportOutcome> ImportFile(store::OpenerContext& ctx, store::WorkAreas& ar
     DODU_ASSIGN_OR_RETURN(Existing existing, ReadExisting(ctx, areas, leao.first.Text("CPF"), in.held));
     plan = ConvertLeao(leao, existing);
   } else if (mode == ImportMode::kRuralBook) {
-    return Status::Invalid(core::Cp850("O livro caixa rural é lido e ainda não importado"));
+    DODU_ASSIGN_OR_RETURN(RuralBookFile book, ParseRuralBookFile(name, bytes));
+    DODU_ASSIGN_OR_RETURN(Existing existing,
+                          ReadExisting(ctx, areas, book.first.Text("CPF"), in.held));
+    plan = ConvertRuralBook(book, existing);
   } else {
     DODU_ASSIGN_OR_RETURN(DeclarationFile file,
                           ParseDeclarationFile(name, bytes, mode == ImportMode::kPrefilled));
@@ -101,13 +115,11 @@ Result<ImportOutcome> ImportFile(store::OpenerContext& ctx, store::WorkAreas& ar
         plan = ConvertIndividuals(file, existing);
         break;
       case ImportMode::kGains:
-        return Status::Invalid(
-            core::Cp850("Os ganhos de capital do arquivo foram lidos e ainda "
-                        "não são importados"));
+        plan = ConvertGainsOnly(file, existing, in);
+        break;
       case ImportMode::kRural:
-        return Status::Invalid(
-            core::Cp850("A atividade rural do arquivo foi lida e ainda não é "
-                        "importada"));
+        plan = ConvertRuralOnly(file, existing, in);
+        break;
       default:
         return Status::Invalid("modo " + std::to_string(static_cast<int>(mode)));
     }

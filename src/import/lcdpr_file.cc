@@ -430,7 +430,7 @@ TaxpayerPlan ConvertLcdpr(const LcdprFile& file, const MunicipalityNameFn& munic
     entries.push_back(std::move(row));
   }
 
-  TaxpayerPlan::RecordUpdate& result = plan.update[kRuralResultTable];
+  TaxpayerPlan::RecordUpdate& result = plan.update[kRuralResultTable].emplace_back();
   result.match_field = "ATV_BRASIL";
   result.match_value = "S";
   for (int m = 0; m < 12; ++m) {

@@ -48,6 +48,7 @@ enum class FileKind {
   kDeclaration,  // .DEC / .DBK / .BAK
   kLeao,         // the carnê-leão export file
   kReceipt,      // the .REC receipt complement
+  kRuralBook,    // the rural cash-book program's backup or export file
 };
 
 struct RecordLayout {

@@ -201,6 +201,145 @@ constexpr FieldLayout k49[] = {Txt("I1_8", 14, 11, kCur), Month("MONTH", 25, kCu
                                Txt("I1_3", 27, 11, kCur), Txt("I1_40", 38, 11, kCur),
                                Amt("AMOUNT", 49, kCur)};
 
+// Record 40, the month of a person's stock statement: statement lines 1 to
+// 13 of the common operations (C01..) and of day trade (D01..), the tax
+// withheld and paid in the month, and the four values carried into January.
+// A previous-exercise file gives only the carried losses.
+constexpr FieldLayout k40[] = {Month("MONTH", 14),           Amt("C01", 16, kCur),
+                               Amt("C02", 29, kCur),         Amt("C03", 42, kCur),
+                               Amt("C04", 55, kCur),         Amt("C05", 68, kCur),
+                               Amt("C06", 81, kCur),         Amt("C07", 94, kCur),
+                               Amt("C08", 107, kCur),        Amt("C09", 120, kCur),
+                               Amt("C10", 133, kCur),        Amt("C11", 146, kCur),
+                               Amt("C12", 159, kCur),        Amt("C13", 172, kCur),
+                               Amt("D01", 185, kCur),        Amt("D02", 198, kCur),
+                               Amt("D03", 211, kCur),        Amt("D04", 224, kCur),
+                               Amt("D05", 237, kCur),        Amt("D06", 250, kCur),
+                               Amt("D07", 263, kCur),        Amt("D08", 276, kCur),
+                               Amt("D09", 289, kCur),        Amt("D10", 302, kCur),
+                               Amt("D11", 315, kCur),        Amt("D12", 328, kCur),
+                               Amt("D13", 341, kCur),        Amt("DT_WITHHELD", 354, kCur),
+                               Amt("TAX_PAID", 367, kCur),   Amt("LAW_WITHHELD", 380, kCur),
+                               Amt("LOSS_COMMON", 393),      Amt("LOSS_DAY_TRADE", 406),
+                               Amt("DT_EARLIER", 419, kCur), Amt("LAW_EARLIER", 594, kCur),
+                               Flag("DEPENDENT", 620),       Txt("CPF_DEPE", 621, 11)};
+// Record 42, the month of a person's fund statement.
+constexpr FieldLayout k42[] = {Month("MONTH", 14),    Amt("NET", 16, kCur),
+                               Amt("LOSS", 29),       Amt("LINE6", 84, kCur),
+                               Flag("DEPENDENT", 97), Txt("CPF_DEPE", 98, 11)};
+
+// Records 50 to 56, the rural activity. FLAG: "0" Brazil, else abroad.
+constexpr FieldLayout k50[] = {Flag("FLAG", 14),          Txt("I2R_03", 15, 8),
+                               Conv("I2R_01", 23, 60),    Conv("I2R_06", 83, 55),
+                               Num("I2R_02", 138, 10, 1), Num("I2R_04", 148, 5, 2),
+                               Num("I2R_05", 153, 1),     Num("I2R_07", 154, 2)};
+constexpr FieldLayout k51[] = {Month("MONTH", 15, kCur), Amt("EXPENSE", 17, kCur),
+                               Amt("REVENUE", 30, kCur)};
+// 106-118 and 119-131 are the losses of earlier years and the advances of a
+// previous-exercise file; 119-131 the receipts for future delivery of a
+// current one.
+constexpr FieldLayout k52[] = {Flag("FLAG", 14),          Amt("I4R_04", 54, kCur),
+                               Amt("LOSS_PREVIOUS", 106), Amt("AT119", 119),
+                               Amt("AT132", 132, kCur),   Flag("OPT_20", 171, kCur)};
+constexpr FieldLayout k53[] = {Flag("FLAG", 14),          Num("KIND", 15, 1),
+                               Num("INITIAL", 16, 10, 2), Num("BOUGHT", 26, 10, 2),
+                               Num("BORN", 36, 10, 2),    Num("CONSUMED", 46, 10, 2),
+                               Num("SOLD", 56, 10, 2)};
+constexpr FieldLayout k54[] = {Flag("FLAG", 14), Txt("I8R_3", 15, 3), Num("CODIGO", 18, 2),
+                               Conv("I8R_1", 20, 512), Amt("I8R_2", 532, kCur)};
+constexpr FieldLayout k55[] = {Flag("FLAG", 14), Conv("I9R_1", 15, 512), Amt("FIRST", 527),
+                               Amt("SECOND", 540)};
+constexpr FieldLayout k56[] = {Txt("CODPAIS", 14, 3), Amt("RECEIPTS", 17), Amt("EXPENSES", 30),
+                               Amt("RESULT", 43), Amt("RESULT_US", 56)};
+
+// Records 61 to 74, the capital gains. REF is the gain's reference (34-36);
+// amounts a previous-exercise file adds to others are named by position.
+constexpr FieldLayout k61[] = {Txt("CPFALIEN", 14, 11),     Txt("REF", 34, 3),
+                               Flag("STATUS", 37),          Conv("ESPC_BEM", 38, 152),
+                               Txt("RUAIMO", 190, 15),      Txt("ENDEIMO", 205, 30),
+                               Txt("NUMIMO", 245, 6),       Txt("COMPIMO", 251, 20),
+                               Txt("BAIRIMO", 272, 20),     Txt("CEPIMO", 292, 8),
+                               Txt("MUNICIMO", 305, 30),    Txt("UFIMO", 345, 2),
+                               Dt("DATA_ADQ", 410),         Amt("CUS_ATUAL", 418),
+                               Flag("PARCOMPRA", 431),      Flag("PEQ_VALOR", 432),
+                               Flag("UNIC_IMOV", 433),      Flag("OUTRAVEN", 434),
+                               Flag("USA_ART31", 435),      Amt("VAL_PARTE", 437),
+                               Num("OPER", 450, 2),         Dt("DATA_ALI", 523),
+                               Flag("VEN_PRAZO", 555),      Amt("VAL_ALI", 556),
+                               Amt("VAL_CORR", 569),        Amt("GANHOAN", 596),
+                               Amt("RECEIVED", 609),        Amt("CORR_ANTE", 622),
+                               Amt("TAXABLE", 648),         Num("PERIMP", 661, 9, 6),
+                               Amt("AT696", 696),           Amt("AT709", 709),
+                               Amt("VAL_IMPOSV", 774),      Amt("VAL_IMPOSP", 800, kCur),
+                               Amt("IMPPAGO", 826, kCur),   Amt("VAL_NAOTRI", 839, kCur),
+                               Amt("VAL_TRIBU", 852, kCur), Dt("DATA_PAR", 873)};
+constexpr FieldLayout k62[] = {Txt("CPFALIEN", 14, 11),
+                               Txt("REF", 34, 3),
+                               Flag("STATUS", 37),
+                               Conv("ESPC_BEM", 38, 152),
+                               Flag("SUJREG", 190),
+                               Dt("DATA_ADQ", 191),
+                               Amt("CUS_ATUAL", 199),
+                               Flag("PEQ_VALOR", 212),
+                               Num("OPER", 213, 2),
+                               Dt("DATA_ALI", 286),
+                               Flag("VEN_PRAZO", 318),
+                               Amt("VAL_ALI", 319),
+                               Amt("VAL_CORR", 332),
+                               Amt("GANHOAN", 346),
+                               Amt("RECEIVED", 359),
+                               Amt("CORR_ANTE", 372),
+                               Amt("GAN_TRIV", 398),
+                               Num("PERIMP", 411, 9, 6),
+                               Amt("VAL_IMPOSV", 420),
+                               Amt("IMPPAGO", 433, kCur),
+                               Amt("AT446", 446),
+                               Amt("AT459", 459),
+                               Amt("VAL_NAOTRI", 589, kCur),
+                               Amt("VAL_TRIBU", 602, kCur),
+                               Dt("DATA_PAR", 623)};
+constexpr FieldLayout k63[] = {
+    Txt("REF", 34, 3),          Conv("ESPC_BEM", 37, 152), Txt("CGC_SOCIE", 189, 14),
+    Conv("CID_SOCIE", 207, 30), Txt("EST_SOCIE", 247, 2),  Num("OPER", 249, 2),
+    Flag("PART", 321),          Dt("DATA_ALI", 413),       Flag("VEN_PRAZO", 445),
+    Amt("VAL_ALI", 446),        Amt("VAL_CORR", 459),      Flag("PEQ_VALOR", 472),
+    Amt("GANHOAN", 474),        Amt("CUS_ATUAL", 526),     Amt("GAN_TRIV", 539),
+    Amt("RECEIVED", 552),       Amt("CORR_ANTE", 565),     Amt("AT591", 591),
+    Num("PERIMP", 604, 9, 6),   Amt("VAL_IMPOSV", 613),    Amt("LEI_11083", 626, kCur),
+    Amt("IMPPAGO", 652, kCur),  Amt("AT665", 665),         Amt("IMP_DIFE", 782),
+    Dt("DATA_PAR", 855)};
+constexpr FieldLayout k64[] = {
+    Txt("REF", 34, 3),    Flag("STATUS", 37),     Num("DOLARVEN", 44, 7, 4),  Amt("VALALIUS", 51),
+    Amt("VAL_CORR", 116), Amt("VAL_TRIBU", 142),  Num("DOLARAQU", 222, 7, 4), Amt("AQUI_BR", 242),
+    Amt("AQUI_US", 260),  Txt("CODEXTE", 278, 3), Amt("IMP_PAGEX", 341)};
+constexpr FieldLayout k65[] = {Txt("REF", 34, 3), Punct("NUMBER", 38, 14), Conv("NAME", 52, 53)};
+constexpr FieldLayout k66[] = {Txt("REF", 34, 3),         Dt("DATA_CUST", 37),
+                               Amt("VALOR_CUST", 45),     Num("PER_CUST", 58, 9, 6),
+                               Amt("CUST_UNI", 67),       Num("PER_RED", 80, 3),
+                               Num("PER_RED1", 89, 9, 8), Num("PER_RED2", 98, 9, 8)};
+constexpr FieldLayout k70[] = {Txt("REF", 34, 3, kCur),    Flag("STATUS", 37, kCur),
+                               Num("DAY", 38, 2, 0, kCur), Month("MONTH", 40, kCur),
+                               Amt("REC_USA", 46, kCur),   Amt("VAL_COR", 59, kCur),
+                               Amt("VAL_TRI", 98, kCur),   Amt("IMP_DEV", 111, kCur),
+                               Amt("IMP_LEI", 124, kCur),  Amt("IMP_PAG", 150, kCur)};
+constexpr FieldLayout k71[] = {
+    Txt("REF", 34, 3, kCur),   Num("DAY", 39, 2, 0, kCur), Month("MONTH", 41, kCur),
+    Amt("REC_MES", 60, kCur),  Amt("VAL_COR", 73, kCur),   Amt("VAL_A31", 278, kCur),
+    Amt("VAL_TRI", 335, kCur), Amt("IMP_DEV", 370, kCur),  Amt("IMP_PAG", 409, kCur)};
+constexpr FieldLayout k72[] = {
+    Txt("REF", 34, 3, kCur),   Num("KIND", 38, 1, 0, kCur), Num("DAY", 40, 2, 0, kCur),
+    Month("MONTH", 42, kCur),  Amt("RECEIVED", 61, kCur),   Amt("VAL_COR", 74, kCur),
+    Amt("IMP_LEI", 174, kCur), Amt("IMP_PAG", 200, kCur),   Num("VAL_USA", 213, 13, 4, kCur)};
+// The quantity of a share movement is a whole number.
+constexpr FieldLayout k73[] = {Txt("REF", 34, 3), Num("KIND", 41, 1), Num("QUANTITY", 102, 13),
+                               Num("CM_PONDER", 115, 15, 6), Amt("COST", 130)};
+constexpr FieldLayout k74[] = {
+    Txt("CPFALIEN", 14, 11),      Txt("CURRENCY", 44, 40),   Num("OPER", 84, 1),
+    Txt("LOTE", 85, 6),           Conv("NOME_ADQ", 100, 60), Punct("CPFADQ", 160, 14),
+    Dt("DATA_CUST", 174),         Amt("VAL_ALI", 182),       Amt("MOVED", 195),
+    Num("CM_PONDER", 210, 15, 6), Amt("CUS_ATUAL", 225),     Amt("COST_BOUGHT", 251),
+    Amt("BALANCE", 264)};
+
 constexpr FieldLayout k58[] = {Conv("NOMEDEPEN", 19, 41, kCur), Punct("CPFHERDE", 79, 14, kCur)};
 constexpr FieldLayout k59[] = {Num("REFEREN", 14, 5, 0, kCur), Num("HEIR", 19, 5, 0, kCur),
                                Num("PERCENT", 24, 5, 2, kCur)};
@@ -261,6 +400,19 @@ constexpr FieldLayout kNC[] = {Num("COUNT", 3, 3),
 constexpr FieldLayout kVC[] = {Txt("PENDING", 3, 5), Num("NRETIF", 8, 3), Flag("DEBT", 11),
                                Dt("DATE", 12), Flag("REFUND", 20)};
 
+// ---- Rural cash-book file
+constexpr FieldLayout kBook01[] = {Txt("CPF", 3, 11), Conv("NOMECONTR", 14, 53)};
+// An entry: its date, receipt ("1") or expense ("2"), description and amount.
+constexpr FieldLayout kBook03[] = {Num("DAY", 4, 2),   Month("MONTH", 6), Num("YEAR", 8, 4),
+                                   Flag("KIND", 12),   Conv("DESCR", 20, 41),
+                                   Amt("VALOR", 275)};
+// A month's totals, the month a letter (A January .. L December). The
+// advances are at 43-55 and 56-68 in a backup, at 30-42 and 43-55 in an export.
+constexpr FieldLayout kBook04[] = {Flag("LETTER", 3), Amt("RECEIPTS", 4), Amt("EXPENSES", 17),
+                                   Amt("AT30", 30),    Amt("AT43", 43),    Amt("AT56", 56)};
+constexpr FieldLayout kBook07[] = {Txt("INSCR_ES", 3, 14), Txt("I2R_03", 23, 8),
+                                   Conv("I2R_01", 31, 60), Txt("UF_IMR", 91, 2)};
+
 constexpr std::span<const FieldLayout> kNone;
 
 constexpr RecordLayout Decl(std::string_view type, std::span<const FieldLayout> fields,
@@ -303,9 +455,9 @@ const RecordLayout kLayouts[] = {
     Decl("35", k35),
     Decl("38", k38),
     Decl("39", k39),
-    Decl("40", kNone),
+    Decl("40", k40),
     Decl("41", kNone),
-    Decl("42", kNone),
+    Decl("42", k42),
     Decl("43", kNone),
     Decl("44", kNone),
     Decl("45", k45),
@@ -313,30 +465,30 @@ const RecordLayout kLayouts[] = {
     Decl("47", k47),
     Decl("48", kNone),
     Decl("49", k49),
-    Decl("50", kNone),
-    Decl("51", kNone),
-    Decl("52", kNone),
-    Decl("53", kNone),
-    Decl("54", kNone),
-    Decl("55", kNone),
-    Decl("56", kNone),
+    Decl("50", k50),
+    Decl("51", k51),
+    Decl("52", k52),
+    Decl("53", k53),
+    Decl("54", k54),
+    Decl("55", k55),
+    Decl("56", k56),
     Decl("58", k58),
     Decl("59", k59),
     Decl("60", kNone),
-    Decl("61", kNone),
-    Decl("62", kNone),
-    Decl("63", kNone),
-    Decl("64", kNone),
-    Decl("65", kNone),
-    Decl("66", kNone),
+    Decl("61", k61),
+    Decl("62", k62),
+    Decl("63", k63),
+    Decl("64", k64),
+    Decl("65", k65),
+    Decl("66", k66),
     Decl("67", kNone),
     Decl("68", kNone),
     Decl("69", kNone),
-    Decl("70", kNone),
-    Decl("71", kNone),
-    Decl("72", kNone),
-    Decl("73", kNone),
-    Decl("74", kNone),
+    Decl("70", k70),
+    Decl("71", k71),
+    Decl("72", k72),
+    Decl("73", k73),
+    Decl("74", k74),
     Decl("75", kNone),
     Decl("80", k80),
     Decl("81", k81),
@@ -358,6 +510,10 @@ const RecordLayout kLayouts[] = {
     Other(FileKind::kReceipt, "RC", kRC),
     Other(FileKind::kReceipt, "NC", kNC),
     Other(FileKind::kReceipt, "VC", kVC),
+    Other(FileKind::kRuralBook, "01", kBook01),
+    Other(FileKind::kRuralBook, "03", kBook03),
+    Other(FileKind::kRuralBook, "04", kBook04),
+    Other(FileKind::kRuralBook, "07", kBook07),
 };
 
 }  // namespace

@@ -31,10 +31,30 @@ std::optional<CivilTime> ParseIsoDate(std::string_view text) {
   return t;
 }
 
-FixedDateEnv::FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& date)
-    : base_(std::move(base)), clock_(base_->clock(), date) {}
+std::optional<FixedStart> ParseFixedStart(std::string_view text) {
+  if (text.size() == 10) {
+    std::optional<CivilTime> day = ParseIsoDate(text);
+    if (!day) return std::nullopt;
+    return FixedStart{*day, false};
+  }
+  if (text.size() != 19 || text[10] != 'T' || text[13] != ':' || text[16] != ':') return std::nullopt;
+  std::optional<CivilTime> t = ParseIsoDate(text.substr(0, 10));
+  if (!t) return std::nullopt;
+  t->hour = Digits(text, 11, 2);
+  t->minute = Digits(text, 14, 2);
+  t->second = Digits(text, 17, 2);
+  if (!IsValidCivilTime(*t)) return std::nullopt;
+  return FixedStart{*t, true};
+}
+
+FixedDateEnv::FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& start, bool runs_on)
+    : base_(std::move(base)), clock_(base_->clock(), start, runs_on) {}
 
 CivilTime FixedDateEnv::DateClock::Now() const {
+  if (with_time_) {
+    const int64_t elapsed_s = (base_.MonotonicMillis() - started_ms_) / 1000;
+    return FromEpochSeconds(ToEpochSeconds(date_) + elapsed_s);
+  }
   CivilTime t = base_.Now();
   t.year = date_.year;
   t.month = date_.month;

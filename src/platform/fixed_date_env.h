@@ -1,8 +1,11 @@
 // An Env over another whose clock shows a fixed date, so the real program can
 // be run on a chosen day (end-to-end tests, demonstrations of a deadline):
-// main() builds it when DODU_TODAY is set. Only the date is fixed: the time of
-// day, the waits and the monotonic clock are the base's, so timers and lock
-// retries behave as they do on the real clock. Everything else is forwarded.
+// main() builds it when DODU_TODAY is set. Given a day only, only the date is
+// fixed: the time of day is the base's. Given a day and a time, the clock
+// starts there and runs on with the base's monotonic clock (so the program can
+// be started a few seconds before an agenda alarm). Either way the waits and
+// the monotonic clock are the base's, so timers and lock retries behave as
+// they do on the real clock. Everything else is forwarded.
 #ifndef DODU_PLATFORM_FIXED_DATE_ENV_H_
 #define DODU_PLATFORM_FIXED_DATE_ENV_H_
 
@@ -10,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/env.h"
@@ -21,10 +25,22 @@ namespace dodu::platform {
 // impossible day (2019-02-29) included.
 std::optional<CivilTime> ParseIsoDate(std::string_view text);
 
+// DODU_TODAY: "YYYY-MM-DD" (the day) or "YYYY-MM-DDTHH:MM:SS" (the day and the
+// time the clock starts from); nullopt for anything else, an impossible day or
+// time included.
+struct FixedStart {
+  CivilTime at;
+  bool with_time = false;
+  bool operator==(const FixedStart&) const = default;
+};
+std::optional<FixedStart> ParseFixedStart(std::string_view text);
+
 class FixedDateEnv final : public Env, public EnvExtensions {
  public:
   // `date` must be valid (ParseIsoDate's result); its time of day is ignored.
-  FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& date);
+  FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& date) : FixedDateEnv(std::move(base), date, false) {}
+  // With `runs_on` the clock starts at `start`, its time of day included, and runs on.
+  FixedDateEnv(std::unique_ptr<Env> base, const CivilTime& start, bool runs_on);
 
   Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
     return base_->Open(path, mode);
@@ -67,7 +83,8 @@ class FixedDateEnv final : public Env, public EnvExtensions {
  private:
   class DateClock final : public Clock {
    public:
-    DateClock(Clock& base, const CivilTime& date) : base_(base), date_(date) {}
+    DateClock(Clock& base, const CivilTime& date, bool with_time)
+        : base_(base), date_(date), with_time_(with_time), started_ms_(base.MonotonicMillis()) {}
     CivilTime Now() const override;
     void SleepFor(std::chrono::milliseconds d) override { base_.SleepFor(d); }
     int64_t MonotonicMillis() const override { return base_.MonotonicMillis(); }
@@ -75,6 +92,8 @@ class FixedDateEnv final : public Env, public EnvExtensions {
    private:
     Clock& base_;
     const CivilTime date_;
+    const bool with_time_;
+    const int64_t started_ms_;
   };
 
   std::unique_ptr<Env> base_;

@@ -229,16 +229,16 @@ void SaleAbroad(Statement& s) {
   s.Say(5, g.data_adq.ToDmy());
   s.Say(20, "Rendimento em ");
   s.Say(34, nq == 2 ? "ambas Moedas" : nq == 1 ? "moeda estrangeira" : "moeda Nacional");
-  if (nq != 1) s.Amount(58, g.dolaraqu, "@Z 999.9999");
+  if (nq != 1) s.Amount(58, g.dolaraqu, "@EZ 999.9999");
   s.Next();
   if (nq == 2) {
     const Decimal cporbr = s.Cporbr();
     s.Line(0, "   Custo em US$    Moeda Nacional   Custo em US$  Moeda estrangeira Total em US$");
     s.Amount(1, g.aqui_br);
-    s.Amount(21, cporbr, "@z 999.99");
+    s.Amount(21, cporbr, "@Ez 999.99");
     s.Say(27, "%");
     s.Amount(34, g.aqui_us);
-    s.Amount(53, Decimal::FromInt(100) - cporbr, "@z 999.99");
+    s.Amount(53, Decimal::FromInt(100) - cporbr, "@Ez 999.99");
     s.Say(59, "%");
     s.Amount(66, g.aqui_br + g.aqui_us);
     s.Next();
@@ -262,7 +262,7 @@ void SaleAbroad(Statement& s) {
   if (nq == 0) s.Say(65, "Alienacao em R$");
   s.Next();
   s.Say(0, Cut(g.natuoper, 30));
-  s.Amount(33, g.dolarven, "@z 9999.9999");
+  s.Amount(33, g.dolarven, "@Ez 9999.9999");
   s.Amount(48, g.valalius);
   if (nq == 0) s.Amount(66, (g.valalius * g.dolarven).Truncate(2));
   s.Next();

@@ -33,7 +33,7 @@ void Parcels(Statement& s) {
     s.Say(1, std::to_string(c.data_cust.year()));
     s.Say(8, Two(c.data_cust.month()));
     s.Amount(18, c.valor_cust, "@Ez 99,999,999.99");
-    s.Amount(38, c.per_cust, "@Z 999.999999");
+    s.Amount(38, c.per_cust, "@EZ 999.999999");
     s.Next();
     if (s.row() > kCostListLastRow) s.Break(kCostBreakdown);
   }
@@ -53,12 +53,12 @@ void Parcels(Statement& s) {
   s.Rule();
   s.Check(kReductions, true, 5);
   for (const gains::CostRow& c : s.costs) {
-    s.Amount(1, c.per_cust, "@Z 99.999999");
+    s.Amount(1, c.per_cust, "@EZ 99.999999");
     s.Amount(13, c.cust_uni);
     s.Amount(33, Decimal::FromInt(c.per_red), "@Z 999");
     s.Amount(38, c.valor_redu);
-    s.Amount(59, c.per_red1 * kHundred, "@Z 99.999999");
-    s.Amount(69, c.per_red2 * kHundred, "@Z 99.999999");
+    s.Amount(59, c.per_red1 * kHundred, "@EZ 99.999999");
+    s.Amount(69, c.per_red2 * kHundred, "@EZ 99.999999");
     s.Next();
     s.Check(kReductions, false, 5);
   }
@@ -98,7 +98,7 @@ void RealEstate(Statement& s) {
   auto rate_row = [&](const std::string& label, const Decimal& rate, const Decimal& v) {
     s.Say(1, label);
     if (rate.Sign() > 0) {
-      s.Amount(53, rate * kHundred, "@z 99.999999");
+      s.Amount(53, rate * kHundred, "@Ez 99.999999");
       s.Say(62, "%");
     }
     s.Amount(66, v);
@@ -111,14 +111,14 @@ void RealEstate(Statement& s) {
   if (f.exempt_property) {
     s.Say(1, gains::IsSmallValue(g) ? "Valor da reducao do imovel pequeno valor"
                                     : "Valor da reducao do unico imovel residencial");
-    s.Amount(53, kHundred, "@z 999.999999");
+    s.Amount(52, kHundred, "@Ez 999.999999");
     s.Say(62, "%");
     s.Amount(66, f.r4);
     s.Next();
   } else {
     s.Say(1, "Valor Aplicado na aquisicao imovel residencial");
     if (g.perart31.Sign() > 0) {
-      s.Amount(53, g.perart31, "@z 999.999999");
+      s.Amount(52, g.perart31, "@Ez 999.999999");
       s.Say(62, "%");
     }
     s.Amount(66, g.val_parte);
@@ -147,7 +147,7 @@ void MovableAbroad(Statement& s) {
   auto at66 = [&](const std::string& label, const Decimal& v) { s.Labelled(label, v, 66); };
   auto rate72 = [&](const std::string& label) {
     s.Say(1, label);
-    s.Amount(72, g.dolarven, "@z 999.9999");
+    s.Amount(72, g.dolarven, "@Ez 999.9999");
     s.Next();
   };
   s.Check(kNoHeading, false, 16);
@@ -165,7 +165,7 @@ void MovableAbroad(Statement& s) {
     s.Amount(66, g.alie_us);
     s.Next();
     s.Say(1, "Cotacao do Dolar na data Alienacao       R$");
-    s.Amount(51, g.dolarven, "@z 999.9999");
+    s.Amount(51, g.dolarven, "@Ez 999.9999");
     s.Next();
     s.Labelled("Valor Liquido de Alienacao               R$", Cents(g.alie_br * g.dolarven), 45);
     s.Say(1, "Custo de Aquisicao                       R$");
@@ -264,7 +264,7 @@ void Currency(Statement& s) {
   s.Line(0, " CONSOLIDACAO");
   s.Line(0, "  Ganho de capital total (R$)       Aliquota Media (%)   Imposto devido (R$)");
   s.Amount(9, g.val_tribu);
-  s.Amount(41, Ratio(g.val_imposv * kHundred, g.val_tribu, 5), "@z 999.99999");
+  s.Amount(41, Ratio(g.val_imposv * kHundred, g.val_tribu, 5), "@Ez 999.99999");
   s.Amount(55, g.val_imposv);
   s.Next();
   s.Rule();
@@ -457,7 +457,7 @@ void VENDA_PRAZO(Statement& s) {
   Decimal average = Ratio(due * kHundred, taxable, 6);
   if (average < Decimal::FromInt(15)) average = Decimal::FromInt(15);
   s.Say(1, "Aliquota media                                                %");
-  s.Amount(66, average, "@z 999.999999");
+  s.Amount(66, average, "@Ez 999.999999");
   s.Next();
   at66("Imposto total devido                                          R$", due + foreign);
   at66("Imposto pago no exterior passivel de compensacao              R$", foreign);

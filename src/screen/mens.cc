@@ -178,7 +178,9 @@ Result<MensResult> MENS(Toolkit& tk, int mode, const MensArgs& args) {
       field.width = KindOf(*original) == EditKind::kText ? field_width : 0;
       if (args.validation) field.valid = args.validation;
       tk.DropPendingKeys();
-      Form form(tk, *args.vars, {field});
+      FormOptions options;
+      options.hot_keys = args.hot_keys;
+      Form form(tk, *args.vars, {field}, options);
       Result<FormResult> read = dialog != nullptr ? dialog->readmodal([&] { return form.Read(); }) : form.Read();
       if (!read.ok()) {
         finish();

@@ -45,6 +45,7 @@ struct MensArgs {
   std::string picture = "@KS";   // kind 4
   // kind 4: VALID of the field; empty means always true.
   std::function<bool(VariableStore&, ActiveField&)> validation;
+  std::vector<HotKey> hot_keys;  // kind 4: keys of the field (F1 lists, ...)
   int window = 10;
   std::string title;             // "" for "DODU2020 - Vesk"
   int item = 0;                  // kind 9: the item number

@@ -104,6 +104,7 @@ struct NcursesTerminal::Impl {
   std::vector<StatusPartView> status;
   int cursor_row = 0, cursor_col = 0;
   bool cursor_visible = false;
+  bool block_cursor = false;  // curs_set(2): very visible, a block where the terminal has one
   bool full_colours = false;  // 16 x 16 pairs available
   bool palette_changed = false;
   std::array<std::array<short, 3>, 3> saved_palette{};
@@ -234,7 +235,7 @@ struct NcursesTerminal::Impl {
       }
     }
     if (cursor_visible) {
-      curs_set(1);
+      curs_set(block_cursor ? 2 : 1);
       move(l.app_top + cursor_row, l.app_left + cursor_col);
     } else {
       curs_set(0);
@@ -345,6 +346,8 @@ void NcursesTerminal::SetCursor(int row, int col) {
 }
 
 void NcursesTerminal::ShowCursor(bool visible) { impl_->cursor_visible = visible; }
+
+void NcursesTerminal::SetBlockCursor(bool block) { impl_->block_cursor = block; }
 void NcursesTerminal::SetCaption(std::string_view text) { impl_->caption = std::string(text); }
 void NcursesTerminal::SetMenuBar(const MenuBarView& view) { impl_->menu = view; }
 void NcursesTerminal::SetStatusBar(const std::vector<StatusPartView>& parts) { impl_->status = parts; }

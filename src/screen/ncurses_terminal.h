@@ -37,6 +37,7 @@ class NcursesTerminal : public Terminal {
   void Put(int row, int col, Cell cell) override;
   void SetCursor(int row, int col) override;
   void ShowCursor(bool visible) override;
+  void SetBlockCursor(bool block) override;
   void SetCaption(std::string_view text) override;
   void SetMenuBar(const MenuBarView& view) override;
   void SetStatusBar(const std::vector<StatusPartView>& parts) override;

@@ -99,6 +99,9 @@ class Terminal {
   virtual void Put(int row, int col, Cell cell) = 0;
   virtual void SetCursor(int row, int col) = 0;
   virtual void ShowCursor(bool visible) = 0;
+  // The cursor as a block (an editor overwriting) or the usual line; a
+  // terminal that cannot tell them apart ignores it.
+  virtual void SetBlockCursor(bool block) { (void)block; }
 
   virtual void SetCaption(std::string_view text) = 0;
   virtual void SetMenuBar(const MenuBarView& view) = 0;

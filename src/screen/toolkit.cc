@@ -149,6 +149,15 @@ void Toolkit::TimerTick() {
   // Only the active window's bar is on the screen (see RefreshStatusBar).
   LStatusBar* bar = active_window().status_bar();
   if (bar != nullptr && bar->has_dynamic_parts()) term_.SetStatusBar(bar->view());
+  if (tick_hook_ && !in_tick_hook_ && !in_menu_) {
+    struct Running {
+      bool& flag;
+      ~Running() { flag = false; }
+    } running{in_tick_hook_};
+    in_tick_hook_ = true;
+    TickHook copy = tick_hook_;  // the hook may replace itself
+    copy();
+  }
 }
 
 std::optional<Key> Toolkit::ReadKey(int timeout_ms) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/colour.h"
@@ -102,6 +103,7 @@ class Toolkit {
   void Restore(const SavedRegion& region);
   void SetCursor(int row, int col);
   void ShowCursor(bool visible);
+  void SetBlockCursor(bool block) { term_.SetBlockCursor(block); }
   void Flush();
   // Text of a row of the application area (cp850), for code that reads the screen back.
   std::string RowText(int row) const;
@@ -134,6 +136,9 @@ class Toolkit {
   // field, a list that opens). Any other key, or an Enter later, counts.
   void FieldFilled();
   static constexpr int kBurstMillis = 100;
+  // Gives back a key already read, to be read first: a key that opened a
+  // window reaches that window's first field.
+  void KeepKey(Key key) { kept_keys_.push_front(key); }
   // Forgets the keys typed ahead, those kept by PollEsc too.
   void DropPendingKeys() {
     kept_keys_.clear();
@@ -142,6 +147,16 @@ class Toolkit {
   void Tone(int frequency_hz, int duration_ms) { term_.Tone(frequency_hz, duration_ms); }
   // The error beep.
   void Beep() { term_.Tone(800, 200); }
+
+  // Work run from the one-second timer while a key is awaited (ReadKey,
+  // RawKey), outside the pull-down menu: the agenda's alarms. One hook; it
+  // does not run again while it runs (a box it shows waits for keys itself).
+  // Answers the hook it replaced.
+  using TickHook = std::function<void()>;
+  TickHook SetTickHook(TickHook hook) {
+    std::swap(hook, tick_hook_);
+    return hook;
+  }
 
   // Key bindings (the `setKey` of a window): run while keys are read. Binding
   // returns what it replaced so a window can restore it on closing.
@@ -308,6 +323,8 @@ class Toolkit {
   // True (and the marker cleared) when `key` is that Enter.
   bool DropsBurstEnter(const Key& key);
   int64_t next_tick_ms_ = 0;
+  TickHook tick_hook_;
+  bool in_tick_hook_ = false;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
   bool status_notice_ = false;  // part 1 is a notice (SetStatusNotice) until the next key

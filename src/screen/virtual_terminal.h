@@ -117,6 +117,8 @@ class VirtualTerminal : public Terminal {
   void Put(int row, int col, Cell cell) override;
   void SetCursor(int row, int col) override;
   void ShowCursor(bool visible) override { cursor_visible_ = visible; }
+  void SetBlockCursor(bool block) override { block_cursor_ = block; }
+  bool block_cursor() const { return block_cursor_; }
   void SetCaption(std::string_view text) override { caption_ = std::string(text); }
   void SetMenuBar(const MenuBarView& view) override { menu_ = view; }
   void SetStatusBar(const std::vector<StatusPartView>& parts) override { status_ = parts; }
@@ -145,6 +147,7 @@ class VirtualTerminal : public Terminal {
   bool types_in_bursts_ = false;
   int cursor_row_ = 0, cursor_col_ = 0;
   bool cursor_visible_ = false;
+  bool block_cursor_ = false;
   std::string caption_;
   MenuBarView menu_;
   std::vector<StatusPartView> status_;

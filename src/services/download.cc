@@ -1,7 +1,5 @@
 #include "services/download.h"
 
-#include <curl/curl.h>
-
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -9,6 +7,7 @@
 #include "core/codepage.h"
 #include "core/sha256.h"
 #include "platform/paths.h"
+#include "services/internal/http_get.h"
 
 namespace dodu::services {
 namespace {
@@ -26,24 +25,10 @@ std::string Trimmed(std::string s) {
   return s.substr(first, last - first + 1);
 }
 
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
-CurlHandle NewHandle(const std::string& url, long timeout_seconds) {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!initialised) return nullptr;
-  CurlHandle h(curl_easy_init());
-  if (!h) return nullptr;
-  curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, 10L);
-  curl_easy_setopt(h.get(), CURLOPT_TIMEOUT, timeout_seconds);
-  curl_easy_setopt(h.get(), CURLOPT_USERAGENT, "Programa DODU2020");
-  return h;
+// The installer's own limits: ten seconds to connect, `timeout_seconds` for
+// the whole transfer.
+internal::CurlHandle NewHandle(const std::string& url, long timeout_seconds) {
+  return internal::NewHandle(url, internal::HttpLimits{10000, timeout_seconds * 1000});
 }
 
 struct Sink {
@@ -99,7 +84,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   const std::string url = base + name;
 
   // 2. The server answers for that address.
-  CurlHandle probe = NewHandle(url, 15);
+  internal::CurlHandle probe = NewHandle(url, 15);
   if (base.empty() || !probe) {
     op.Box(kErrorBox, {Cp850("Erro de conexão:") + Cp850("endereço de atualização ausente")}, "");
     return false;
@@ -148,7 +133,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   bool mismatch = false;
   {
     Result<std::unique_ptr<platform::File>> file = env.Open(partial, platform::OpenMode::kCreateNew);
-    CurlHandle get = NewHandle(url, settings.timeout_seconds);
+    internal::CurlHandle get = NewHandle(url, settings.timeout_seconds);
     if (file.ok() && get) {
       Sink sink{file->get(), 0, false, core::Sha256()};
       curl_easy_setopt(get.get(), CURLOPT_WRITEFUNCTION, WriteBody);

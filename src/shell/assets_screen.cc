@@ -11,6 +11,7 @@
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
 #include "declaration/session.h"
+#include "shell/postcode_lookup.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -135,6 +136,10 @@ void Prepare(Shared& sh, ScreenContext& c) {
   sh.hooks->declaration = [session] { return DeclarationOf(session->vars()); };
   Shared* shared = &sh;
   sh.hooks->totals_changed = [shared] { DrawTotals(*shared); };
+  Station* station = &c.station;
+  sh.hooks->postcode = [station](screen::VariableStore& v) {
+    return LookUpPostcode(*station, services::PostcodeTarget::kAssetLine, v);
+  };
 }
 
 void DrawBackground(Shared& sh, bool split) {

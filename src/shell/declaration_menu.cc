@@ -290,9 +290,11 @@ void DeclarationWindow::Giro() {
     if (drawn_ != state_.pos) {
       ClearScreenArea();
       // So does the status line: a field's hint or a code's description of
-      // the screen before means nothing on this one.
-      st_.tk.SetStatusLine("");
+      // the screen before means nothing on this one. The check's counts are
+      // about the screen it opens, and stay.
+      if (!keep_status_line_) st_.tk.SetStatusLine("");
     }
+    keep_status_line_ = false;
     drawn_ = state_.pos;
     session_.SetScreen(state_.pos.tela);
     const int shown = state_.pos.tela;

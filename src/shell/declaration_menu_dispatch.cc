@@ -240,6 +240,7 @@ void DeclarationWindow::Menucomum(int code, std::string_view variant) {
     case 62: {
       const Status s = hooks_.CheckDeclaration(session_);
       if (!s.ok()) ErrorBox({"Erro ao conferir a declaração: " + s.message()});
+      keep_status_line_ = s.ok();
       go(11);
       break;
     }

@@ -184,6 +184,8 @@ class DeclarationWindow final : public DeclarationControl {
   // The place whose screen was drawn last: a screen shown again over itself
   // draws on what it left, another one on a cleared area.
   std::optional<ScreenPos> drawn_;
+  // The check's counts, left on the status line for the screen it opens.
+  bool keep_status_line_ = false;
   screen::Calculator calculator_;
   bool converter_running_ = false;
   bool clock_off_ = false;

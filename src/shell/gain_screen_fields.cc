@@ -12,6 +12,7 @@
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
 #include "shell/internal/gain_form.h"
+#include "shell/postcode_lookup.h"
 #include "store/workarea.h"
 
 namespace dodu::shell::gainform {
@@ -112,10 +113,55 @@ std::string NatureText(const std::string& entry) {
   return entry.size() > 5 ? Trim(entry.substr(5, 29)) : "";
 }
 
+// The natures offered as a list to choose from (Up, Down, Home, End, Enter),
+// over the form and put back after: the code of the entry chosen, 0 for Esc.
+int PickNature(screen::Toolkit& tk, const std::vector<std::string>& natures) {
+  std::vector<int> codes;
+  for (size_t i = 0; i < natures.size(); ++i) {
+    if (!natures[i].empty()) codes.push_back(static_cast<int>(i) + 1);
+  }
+  if (codes.empty()) return 0;
+  constexpr int kWidth = 36;
+  const int top = std::max(1, (screen::kScreenRows - static_cast<int>(codes.size()) - 2) / 2);
+  const int left = (screen::kScreenCols - kWidth - 2) / 2;
+  const int bottom = top + static_cast<int>(codes.size()) + 1;
+  const int right = left + kWidth + 1;
+  const screen::SavedRegion under = tk.Save(top, left, bottom, right);
+  const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
+  const auto chosen_attr = static_cast<screen::Attr>(tk.colours().COR_ESCOL);
+  tk.Fill(top, left, bottom, right, ' ', attr);
+  tk.Frame(top, left, bottom, right, attr, core::Cp850(" Natureza "));
+  size_t cur = 0;
+  int picked = 0;
+  for (bool done = false; !done;) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+      std::string label = core::Cp850(natures[static_cast<size_t>(codes[i]) - 1]);
+      label.resize(kWidth, ' ');
+      tk.Write(top + 1 + static_cast<int>(i), left + 1, label, i == cur ? chosen_attr : attr);
+    }
+    tk.Flush();
+    const screen::Key k = tk.WaitKey();
+    switch (k.type) {
+      case screen::KeyType::kEsc: done = true; break;
+      case screen::KeyType::kUp: if (cur > 0) --cur; break;
+      case screen::KeyType::kDown: if (cur + 1 < codes.size()) ++cur; break;
+      case screen::KeyType::kHome: cur = 0; break;
+      case screen::KeyType::kEnd: cur = codes.size() - 1; break;
+      case screen::KeyType::kEnter:
+        picked = codes[cur];
+        done = true;
+        break;
+      default: break;
+    }
+  }
+  tk.Restore(under);
+  return picked;
+}
+
 // ---- checks -----------------------------------------------------------------
 bool Nature(GainEdit& e, ActiveField& f) {
   Result<EditValue> v = f.value();
-  const int code =
+  int code =
       v.ok() && std::holds_alternative<Decimal>(*v) ? static_cast<int>(std::get<Decimal>(*v).ToScaled(0)) : 0;
   const std::vector<std::string> natures = NaturesOf(e.kind, e.abroad);
   if (e.facts.final_estate && e.kind != gains::kParticipation && e.kind != gains::kCurrency &&
@@ -130,12 +176,13 @@ bool Nature(GainEdit& e, ActiveField& f) {
   if (code < 1 || code > static_cast<int>(natures.size()) || natures[code - 1].empty()) {
     if (natures.size() > 16) {
       Say(e.entry.tk, {"Informe o código da moeda de 1 a " + std::to_string(natures.size())}, 8);
-    } else {
-      gains::Message m;
-      for (const std::string& n : natures) if (!n.empty()) m.push_back(n);
-      Say(e.entry.tk, m, 8);
+      return false;
     }
-    return false;
+    // A code not on the list opens the list to choose from.
+    code = PickNature(e.entry.tk, natures);
+    if (code == 0) return false;
+    (void)f.set_value(EditValue(Decimal::FromInt(code)));
+    SetNumber(e, "CODNATUR", Decimal::FromInt(code));
   }
   const std::string text = NatureText(natures[code - 1]);
   SetText(e, "NATUOPER", text);
@@ -448,7 +495,13 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("Número", "NUMIMO"));
     out.push_back(F("Complemento", "COMPIMO", "@S18"));
     out.push_back(F("Bairro", "BAIRIMO", "@S18"));
-    out.push_back(F("CEP", "CEPIMO", "@R 99999-999"));
+    out.push_back(F("CEP", "CEPIMO", "@R 99999-999", nullptr, [&e](VariableStore&, ActiveField&) {
+      if (!Text(e, "CEPIMO").empty() &&
+          LookUpPostcode(e.c.station, services::PostcodeTarget::kPropertySold, e.vars)) {
+        RedrawFields(e);
+      }
+      return true;
+    }));
     out.push_back(F("UF", "UFIMO", "@!"));
     out.push_back(F("Município", "MUNICIMO", "@S18"));
   }

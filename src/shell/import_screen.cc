@@ -13,6 +13,8 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
+#include "shell/import_window.h"
+#include "shell/internal/import_marking.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 
@@ -100,7 +102,9 @@ const std::vector<OfficialImport>& OfficialImports() {
   return k;
 }
 
-Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, int menu_code) {
+Result<std::optional<import::ImportFolders>> PEGAOSDIR(
+    ImportScreenContext& s, int menu_code,
+    const std::function<std::optional<std::string>()>& pick_origin) {
   screen::Toolkit& tk = s.tk;
   DODU_ASSIGN_OR_RETURN(import::ImportFolders folders,
                         import::ReadImportFolders(s.ctx, s.areas, menu_code));
@@ -120,8 +124,22 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, i
   fields[1] = fields[0];
   fields[1].row = 11;
   fields[1].name = "DESTINO";
+  screen::FormOptions options;
+  if (pick_origin) {
+    options.hot_keys.push_back(
+        {screen::Key::F(1), [&](screen::Toolkit&, screen::VariableStore& v, screen::ActiveField& f) {
+           std::optional<std::string> picked = pick_origin();
+           if (!picked) return screen::HotKeyAction::kContinue;
+           if (f.name() == "ORIGEM") {
+             (void)f.set_value(screen::EditValue(Pad(*picked, 80)));
+           } else {
+             (void)v.Set("ORIGEM", Pad(*picked, 80));
+           }
+           return screen::HotKeyAction::kContinue;
+         }});
+  }
   for (;;) {
-    screen::Form form(tk, vars, fields);
+    screen::Form form(tk, vars, fields, options);
     DODU_ASSIGN_OR_RETURN(screen::FormResult res, form.Read());
     if (res.end == screen::FormEnd::kEscaped) return std::optional<import::ImportFolders>();
     folders.origin = import::WithFinalBackslash(std::get<std::string>(*vars.Get("ORIGEM")));
@@ -152,7 +170,9 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, i
 // notes of the imports follow.
 Status MarkAndConvert(
     ImportScreenContext& s, const std::vector<import::ListingEntry>& listed,
-    const std::function<void(const std::vector<import::ListingEntry>&, ScreenObserver&)>& convert) {
+    const std::function<void(const std::vector<import::ListingEntry>&, import::RunObserver&)>&
+        convert,
+    const std::vector<std::string>& nothing_marked) {
   screen::Toolkit& tk = s.tk;
   DODU_RETURN_IF_ERROR(import::WriteSelectionList(s.ctx, s.areas, listed));
   if (!listed.empty()) {
@@ -163,8 +183,12 @@ Status MarkAndConvert(
   DODU_ASSIGN_OR_RETURN(std::vector<import::ListingEntry> entries,
                         import::ReadSelectionList(s.ctx, s.areas));
   if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
-    Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
-               "Marque com S (sim) nos que deseja converter.    "});
+    if (nothing_marked.empty()) {
+      Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
+                 "Marque com S (sim) nos que deseja converter.    "});
+    } else {
+      Error(tk, nothing_marked);
+    }
     return Status::Ok();
   }
   ScreenObserver observer(tk);
@@ -207,7 +231,7 @@ Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
     return Status::Ok();
   }
   return MarkAndConvert(s, *listed,
-                        [&](const std::vector<import::ListingEntry>& entries, ScreenObserver& o) {
+                        [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
                           import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
                           (void)import::ConvertMarked(s.ctx, s.areas, folders->origin, entries,
                                                       which.mode, in, o, s.locate);
@@ -237,46 +261,13 @@ Status LE_LCDPR(ImportScreenContext& s) {
     return Status::Ok();
   }
   return MarkAndConvert(
-      s, *listed, [&](const std::vector<import::ListingEntry>& entries, ScreenObserver& o) {
+      s, *listed, [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
         (void)import::ConvertMarkedLcdpr(s.ctx, s.areas, folders->origin, entries, o);
       });
 }
 
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s) {
-  registry.Register(17, [&s](ActionContext&) {
-    s.areas.Close(store::kRegisterArea);
-    screen::Toolkit& tk = s.tk;
-    std::vector<std::string> buttons;
-    for (const OfficialImport& o : OfficialImports()) buttons.push_back(Cp850(o.caption));
-    buttons.push_back("Arquivo LCDPR");
-    const int chosen = [&] {
-      ScopedDialog list(tk, 5, 20, 7 + static_cast<int>(buttons.size()), 60,
-                        " Buscar de programas da Receita");
-      int at = 0;
-      for (;;) {
-        for (size_t i = 0; i < buttons.size(); ++i) {
-          tk.Write(6 + static_cast<int>(i), 22, Pad(buttons[i], 36),
-                   static_cast<int>(i) == at ? screen::ColourOr("W+/B", 0x1F)
-                                             : screen::ColourOr(tk.colours().COR_2_CLI, 0x70));
-        }
-        tk.Flush();
-        screen::Key k = tk.WaitKey();
-        if (k.type == screen::KeyType::kEsc) return -1;
-        if (k.type == screen::KeyType::kEnter) return at;
-        if (k.type == screen::KeyType::kUp)
-          at = at > 0 ? at - 1 : static_cast<int>(buttons.size()) - 1;
-        if (k.type == screen::KeyType::kDown) at = (at + 1) % static_cast<int>(buttons.size());
-      }
-    }();
-    Status st;
-    if (chosen == static_cast<int>(OfficialImports().size())) {
-      st = LE_LCDPR(s);
-    } else if (chosen >= 0) {
-      st = LEIA_DISCO(s, OfficialImports()[static_cast<size_t>(chosen)]);
-    }
-    s.areas.CloseAll();
-    return st.ok();
-  });
+  registry.Register(17, [&s](ActionContext&) { return CONVERT(s).ok(); });
 }
 
 }  // namespace dodu::shell

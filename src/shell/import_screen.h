@@ -53,8 +53,11 @@ const std::vector<OfficialImport>& OfficialImports();
 // origin that does not exist gives "Drive e/ou Pasta de Origem inexistente !!"
 // and "Continua procurando?" ("N" ends with nullopt); the destination is
 // ensured with CRI_NDIR. Accepted folders are stored in the settings and the
-// destination becomes the data folder. Esc: nullopt.
-Result<std::optional<import::ImportFolders>> PEGAOSDIR(ImportScreenContext& s, int menu_code);
+// destination becomes the data folder. Esc: nullopt. With `pick_origin`, F1
+// in the dialog puts the folder it answers (system form) into the origin.
+Result<std::optional<import::ImportFolders>> PEGAOSDIR(
+    ImportScreenContext& s, int menu_code,
+    const std::function<std::optional<std::string>()>& pick_origin = nullptr);
 
 // LEIA_DISCO: the dialog, the listing into table 70, the marking and the
 // conversion of every marked taxpayer, then the summary of what was not
@@ -69,9 +72,8 @@ inline constexpr int kLcdprImportCode = 24;
 // its taxpayer's rural tables (import/lcdpr_import.h), with the counters.
 Status LE_LCDPR(ImportScreenContext& s);
 
-// Registers option 17: the list of OfficialImports() and "Arquivo LCDPR"; the
-// chosen one runs LEIA_DISCO or LE_LCDPR; every table is closed at the end.
-// `s` must outlive the registry.
+// Registers option 17: the import window (import_window.h). `s` must outlive
+// the registry.
 void RegisterImportOption(ActionRegistry& registry, ImportScreenContext& s);
 
 }  // namespace dodu::shell

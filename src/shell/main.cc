@@ -98,19 +98,21 @@ int RunStation(dodu::platform::Env& env, Toolkit& tk, std::optional<std::string>
   return 0;
 }
 
-// The operating system, with the date of DODU_TODAY (YYYY-MM-DD) when it is set:
-// a testing aid that starts the program on a chosen day. Null, with the reason
-// on standard error, when the variable holds no date.
+// The operating system, with the day of DODU_TODAY (YYYY-MM-DD, or
+// YYYY-MM-DDTHH:MM:SS to start the clock at that time) when it is set: a
+// testing aid that starts the program on a chosen day. Null, with the reason on
+// standard error, when the variable holds no date.
 std::unique_ptr<dodu::platform::Env> OpenEnv() {
   std::unique_ptr<dodu::platform::Env> env = dodu::platform::NewPosixEnv();
   const std::optional<std::string> today = env->GetEnv("DODU_TODAY");
   if (!today || today->empty()) return env;
-  const std::optional<dodu::platform::CivilTime> date = dodu::platform::ParseIsoDate(*today);
-  if (!date) {
-    std::fprintf(stderr, "dodu2020: DODU_TODAY=%s is no date (YYYY-MM-DD)\n", today->c_str());
+  const std::optional<dodu::platform::FixedStart> start = dodu::platform::ParseFixedStart(*today);
+  if (!start) {
+    std::fprintf(stderr, "dodu2020: DODU_TODAY=%s is no date (YYYY-MM-DD[THH:MM:SS])\n",
+                 today->c_str());
     return nullptr;
   }
-  return std::make_unique<dodu::platform::FixedDateEnv>(std::move(env), *date);
+  return std::make_unique<dodu::platform::FixedDateEnv>(std::move(env), start->at, start->with_time);
 }
 
 int Usage() {

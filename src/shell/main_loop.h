@@ -5,7 +5,8 @@
 // dispatcher; Esc leaves the event loop, which asks ROTSAIDA(91). When the
 // operator declines, the loop repeats for ever: the menu is built and the event
 // loop runs again, and once it is left one key is waited for (Alt T option 91,
-// Alt I option 11, Esc ROTSAIDA(91)) before the agenda's alarms of this minute.
+// Alt I option 11, Esc ROTSAIDA(91)) before the agenda's alarms due (which the
+// toolkit's timer also shows while any screen waits: startup.h, WatchAlarms).
 // ROTSAIDA writes the terminal's settings back, closes every table and clears
 // the screen; the loop then returns and the process ends.
 #ifndef DODU_SHELL_MAIN_LOOP_H_

@@ -13,6 +13,8 @@
 #include "screen/form_variables.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
+#include "screen/name_list.h"
+#include "print/letter_template.h"
 #include "shell/print_screens.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -215,6 +217,12 @@ int ToolkitPrintRunPrompts::Choose(const std::vector<std::string>& choices,
 
 std::optional<std::string> ToolkitPrintRunPrompts::Text(const std::string& prompt, int width,
                                                         bool upper) {
+  return TextWithList(prompt, width, upper, {});
+}
+
+std::optional<std::string> ToolkitPrintRunPrompts::TextWithList(const std::string& prompt,
+                                                                int width, bool upper,
+                                                                const NameList& list) {
   screen::MapVariableStore vars;
   vars.Define("RESPOSTA", std::string(static_cast<size_t>(width), ' '));
   screen::MensArgs a;
@@ -223,6 +231,18 @@ std::optional<std::string> ToolkitPrintRunPrompts::Text(const std::string& promp
   a.variable = "RESPOSTA";
   a.vars = &vars;
   a.picture = upper ? "@!" : "@K";
+  if (list.names) {
+    a.hot_keys.push_back(
+        {screen::Key::F(1),
+         [&list, width](screen::Toolkit& tk, screen::VariableStore&, screen::ActiveField& field) {
+           std::string name = screen::ChooseName(tk, list.names(), list.row, list.col, list.title);
+           if (!name.empty()) {
+             name.resize(static_cast<size_t>(width), ' ');
+             (void)field.set_value(name);
+           }
+           return screen::HotKeyAction::kContinue;
+         }});
+  }
   Result<screen::MensResult> r = screen::MENS(st_.tk, 74, a);
   if (!r.ok() || r->cancelled || !r->value) return std::nullopt;
   const auto* s = std::get_if<std::string>(&*r->value);
@@ -269,8 +289,12 @@ Status StationPrintDispatch::Dispatch(const std::string& job, bool one_taxpayer)
 Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
   platform::Env& env = run.ctx.env;
   for (;;) {
-    std::optional<std::string> typed =
-        run.prompts.Text(kGroupNameQuestion, print::kGroupNameLength, false);
+    platform::Env& list_env = env;
+    const std::string folder = run.ctx.installation_folder;
+    std::optional<std::string> typed = run.prompts.TextWithList(
+        kGroupNameQuestion, print::kGroupNameLength, false,
+        {[&list_env, folder] { return print::FilesWithExtension(list_env, folder, ".grp", true); },
+         12, 45, ""});
     if (!typed) return false;
     const std::string file = print::GroupFileName(*typed);
     if (file.empty()) continue;
@@ -305,7 +329,12 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
 
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run) {
   run.prompts.Status(Cp850("Tecle F1 para ver as cartas disponíveis"));
-  std::optional<std::string> typed = run.prompts.Text(kLetterQuestion, 12, true);
+  platform::Env& env = run.ctx.env;
+  const std::string folder = run.ctx.installation_folder;
+  std::optional<std::string> typed = run.prompts.TextWithList(
+      kLetterQuestion, 12, true,
+      {[&env, folder] { return print::FilesWithExtension(env, folder, ".txt", false); }, 8, 55,
+       Cp850("Seleçao")});
   run.prompts.Status("");
   if (!typed || Trim(*typed).empty()) return std::nullopt;
   std::string name = Trim(*typed);

@@ -57,6 +57,18 @@ class PrintRunPrompts {
   virtual int Choose(const std::vector<std::string>& choices, const std::string& title) = 0;
   // One text field of `width` characters; nullopt for Esc.
   virtual std::optional<std::string> Text(const std::string& prompt, int width, bool upper) = 0;
+  // Text() whose F1 lists `names()` (a list at `row`, `col`): the name picked
+  // replaces what was typed. Without a list of its own it is Text().
+  struct NameList {
+    std::function<std::vector<std::string>()> names;
+    int row = 0, col = 0;
+    std::string title;
+  };
+  virtual std::optional<std::string> TextWithList(const std::string& prompt, int width, bool upper,
+                                                  const NameList& list) {
+    (void)list;
+    return Text(prompt, width, upper);
+  }
   // Two codes of two digits each ("... do código    ao código   "); nullopt for Esc.
   virtual std::optional<std::pair<int, int>> CodeRange(const std::string& prompt) = 0;
   // An information or error box.
@@ -78,6 +90,8 @@ class ToolkitPrintRunPrompts final : public PrintRunPrompts {
   char YesNoCancel(const std::vector<std::string>& lines) override;
   int Choose(const std::vector<std::string>& choices, const std::string& title) override;
   std::optional<std::string> Text(const std::string& prompt, int width, bool upper) override;
+  std::optional<std::string> TextWithList(const std::string& prompt, int width, bool upper,
+                                          const NameList& list) override;
   std::optional<std::pair<int, int>> CodeRange(const std::string& prompt) override;
   void Tell(const std::vector<std::string>& lines) override;
   void Status(const std::string& text) override;
@@ -170,13 +184,15 @@ inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";
 // The heading of the end-of-run list of taxpayers not printed.
 inline constexpr char kNotPrintedTitle[] = "Contribuintes não impressos:";
 
-// BUSGRUPO(mode): 1 creates or recreates a group from the marking list
+// BUSGRUPO(mode): the group's name asked (F1 lists the "*.grp" files of the
+// installation folder, ESCOL_CART2); 1 creates or recreates a group from the marking list
 // (written to ARQDEF + name + ".grp", its old content replaced), 2 marks the
 // register from a saved group. False when the operator gave up (Esc at the
 // name), or, with a message, when the file could not be written or read.
 Result<bool> BUSGRUPO(PrintRunContext& run, int mode);
 
-// PEGA_CARTA: the letter template's name (NOMCART); nullopt when none was
+// PEGA_CARTA: the letter template's name (NOMCART; F1 lists the "*.txt" files
+// of the installation folder, ESCOL_CART1); nullopt when none was
 // given or the file is not in the installation folder ("Carta não encontrada!").
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run);
 

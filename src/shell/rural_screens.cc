@@ -1,5 +1,6 @@
 #include "shell/rural_screens.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/codepage.h"
@@ -52,6 +53,17 @@ int LedgerMode(const core::Variables& v) {
 }
 
 std::string Money(const Decimal& d) { return core::Transform(d, kMoney); }
+
+// The accountant's phone under its picture "(99)!9999-9999": the "!" holds a
+// mobile's ninth digit, and stays blank before an 8-digit number, so that ten
+// digits read "(11) 4444-5555" and not "(11)44445-555". Other texts are kept.
+std::string AccountantPhone(const std::string& text) {
+  const std::string digits = core::TiraPonto(text);
+  if (digits.size() != 10) return text;
+  std::string out = digits.substr(0, 2) + " " + digits.substr(2);
+  out.resize(std::max(out.size(), text.size()), ' ');
+  return out;
+}
 
 struct Shared {
   entry::ProfileRegistry* profiles = nullptr;
@@ -250,6 +262,10 @@ class RuralScreen {
     tk_.Fill(8, 7, 15, 72, ' ', a);
     const char* labels[] = {"Nome     ", "CPF/CNPJ ", "Telefone ", "CRC      ", "E-mail   "};
     for (int i = 0; i < 5; ++i) tk_.Write(9 + i, 9, labels[i], a);
+    // A phone read from a file comes as bare digits.
+    if (vars_.Has("FONE_CONT") && vars_.Type("FONE_CONT") == core::ValueType::kText) {
+      vars_.SetText("FONE_CONT", AccountantPhone(vars_.Text("FONE_CONT")));
+    }
     std::vector<screen::FormField> fields = {
         {9, 19, "NOME_CONT", "@S50", 0, nullptr, nullptr},
         {10, 19, "CPFCNPJ_CO", "@S18", 0, nullptr,
@@ -266,7 +282,17 @@ class RuralScreen {
            }
            return true;
          }},
-        {11, 19, "FONE_CONT", "@R (99)!9999-9999", 0, nullptr, nullptr},
+        {11, 19, "FONE_CONT", "@R (99)!9999-9999", 0, nullptr,
+         [this](screen::VariableStore&, screen::ActiveField& f) {
+           Result<screen::EditValue> v = f.value();
+           const std::string* t = v.ok() ? std::get_if<std::string>(&*v) : nullptr;
+           if (t != nullptr && AccountantPhone(*t) != *t) {
+             const std::string shown = AccountantPhone(*t);
+             (void)f.set_value(shown);
+             vars_.SetText("FONE_CONT", shown);
+           }
+           return true;
+         }},
         {12, 19, "CRC_CONT", "@S15", 0, nullptr, nullptr},
         {13, 19, "EMAIL_CONT", "@S50", 0, nullptr, nullptr},
     };

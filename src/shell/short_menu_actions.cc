@@ -249,33 +249,38 @@ std::unique_ptr<core::Variables> RegisterVariables(const store::Record& r) {
 }
 
 // The record of `cpf` in the register of `folder`, read shared.
-std::unique_ptr<core::Variables> FindInRegister(store::OpenerContext& ctx,
-                                                const std::string& folder, const std::string& cpf) {
+std::optional<store::Record> FindInRegister(store::OpenerContext& ctx, const std::string& folder,
+                                            const std::string& cpf) {
   const std::string base = store::TableFileName(*store::FindTable(9), ctx.names());
   std::optional<std::string> path =
       store::FindExisting(ctx, platform::JoinPath(folder, base + ".DBF"));
-  if (!path) return nullptr;
+  if (!path) return std::nullopt;
   Result<std::unique_ptr<store::Table>> reg =
       store::Table::Open(ctx.env, *path, store::Sharing::kShared);
-  if (!reg.ok()) return nullptr;
+  if (!reg.ok()) return std::nullopt;
   Result<uint32_t> count = (*reg)->RefreshCount();
   for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
     Result<store::Record> r = (*reg)->Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    if (Trimmed(r->GetText("CPF").value_or("")) == cpf) return RegisterVariables(*r);
+    if (Trimmed(r->GetText("CPF").value_or("")) == cpf) return std::move(*r);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::unique_ptr<core::Variables> StationRegisterLookup::Find(const std::string& cpf) {
+  std::optional<store::Record> r = FindRecord(cpf);
+  return r ? RegisterVariables(*r) : nullptr;
+}
+
+std::optional<store::Record> StationRegisterLookup::FindRecord(const std::string& cpf) {
   store::OpenerContext& ctx = st_.ctx;
   if (auto found = FindInRegister(ctx, ctx.data_folder, cpf)) return found;
   store::WorkArea* list = st_.areas.Get(store::kFolderListArea);
-  if (list == nullptr) return nullptr;
+  if (list == nullptr) return std::nullopt;
   const store::RecNo was = list->recno();
-  std::unique_ptr<core::Variables> found;
+  std::optional<store::Record> found;
   for (Status s = list->Top(); s.ok() && !list->eof() && !found; s = list->Skip()) {
     Result<store::Record> r = list->Current();
     if (!r.ok()) break;

@@ -17,6 +17,7 @@
 #define DODU_SHELL_SHORT_MENU_ACTIONS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/variables.h"
@@ -37,6 +38,9 @@ class StationRegisterLookup : public handover::RegisterLookup {
  public:
   explicit StationRegisterLookup(Station& st) : st_(st) {}
   std::unique_ptr<core::Variables> Find(const std::string& cpf) override;
+  // The same record whole (every field, numbers and dates too); nullopt when
+  // no register of the list holds `cpf`.
+  std::optional<store::Record> FindRecord(const std::string& cpf);
 
  private:
   Station& st_;

@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/codepage.h"
 #include "declaration/record_fields.h"
@@ -12,7 +11,9 @@
 #include "screen/form_variables.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
+#include "services/agenda.h"
 #include "store/opener.h"
+#include "store/table.h"
 
 namespace dodu::shell {
 namespace {
@@ -129,50 +130,60 @@ class ScreenStart : public declaration::StartFrontEnd {
 
 Status LoadAlarms(Station& st) {
   st.aagen.clear();
+  const platform::CivilTime now = st.env.clock().Now();
+  st.aagen_day = declaration::DateOfCivil(now);
   if (!store::FindExisting(st.ctx, platform::JoinPath(st.ctx.installation_folder, "AGENDA.DBF"))) {
     return Status::Ok();  // no agenda yet: no alarms
   }
-  DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 72));
+  const bool was_open = st.areas.Get(store::kAgendaArea) != nullptr;
+  if (!was_open) DODU_RETURN_IF_ERROR(store::ABERTURA(st.ctx, st.areas, 72));
   store::WorkArea* agenda = st.areas.Get(store::kAgendaArea);
   if (agenda == nullptr) return Status::Ok();
-  const platform::CivilTime now = st.env.clock().Now();
-  char hhmm[16];
-  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", now.hour % 100, now.minute % 100);
+  const std::string owner = st.settings.nomeag;
+  // Read in record order straight from the table: an area the agenda window
+  // holds keeps its order and its record.
+  store::Table& table = agenda->table();
   Status result = [&]() -> Status {
-    DODU_RETURN_IF_ERROR(agenda->SetOrder(0));
-    DODU_RETURN_IF_ERROR(agenda->Top());
-    while (!agenda->eof()) {
-      DODU_ASSIGN_OR_RETURN(store::Record r, agenda->Current());
-      declaration::FieldValues f = declaration::RecordFields(r);
-      const declaration::FieldValue* avisag = declaration::FindField(f, "AVISAG");
-      const bool on = avisag != nullptr && std::get_if<bool>(&avisag->value) != nullptr &&
-                      std::get<bool>(avisag->value);
-      const std::string horag = declaration::CharOf(f, "HORAG");
-      if (on && declaration::CharOf(f, "NOMEAG") == st.settings.nomeag && declaration::DateOf(f, "DATAG") == st.today &&
-          horag > std::string(hhmm)) {
-        st.aagen.push_back({horag, declaration::CharOf(f, "ANOTAG")});
+    DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
+    for (uint32_t i = 1; i <= count; ++i) {
+      DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
+      if (r.deleted() || !r.GetLogical("AVISAG").value_or(false)) continue;
+      if (r.GetTrimmed("NOMEAG").value_or("") != owner) continue;
+      if (r.GetDate("DATAG").value_or(core::Date()) != st.aagen_day) continue;
+      const std::string horag = r.GetText("HORAG").value_or("");
+      // Compared as times: the field's trailing blank made "0900 " later than "0900".
+      const std::optional<int> at = services::AlarmTime(horag);
+      if (at && *at > now.hour * 100 + now.minute) {
+        st.aagen.push_back({horag, r.GetTrimmed("ANOTAG").value_or("")});
       }
-      DODU_RETURN_IF_ERROR(agenda->Skip(1));
     }
     return Status::Ok();
   }();
-  st.areas.Close(store::kAgendaArea);
+  if (!was_open) st.areas.Close(store::kAgendaArea);
   return result;
 }
 
 void VE_AGEN(Station& st) {
+  if (st.aagen.empty()) return;
   const platform::CivilTime now = st.env.clock().Now();
-  const int current = now.hour * 100 + now.minute;
   char shown[16];
   std::snprintf(shown, sizeof shown, "%02d:%02d", now.hour % 100, now.minute % 100);
+  // Taken from the list before the box shows: the box waits for a key, and
+  // the timer looks at the list meanwhile.
+  std::vector<Station::Alarm> due;
   for (auto it = st.aagen.begin(); it != st.aagen.end();) {
-    if (std::atoi(it->horag.c_str()) == current) {
-      ErrorBox(st, Cp850("ATENÇÃO - ") + shown + " " + it->anotag);
+    if (services::AlarmDue(it->horag, st.aagen_day, now)) {
+      due.push_back(std::move(*it));
       it = st.aagen.erase(it);
     } else {
       ++it;
     }
   }
+  for (const Station::Alarm& a : due) ErrorBox(st, Cp850("ATENÇÃO - ") + shown + " " + a.anotag);
+}
+
+void WatchAlarms(Station& st) {
+  (void)st.tk.SetTickHook([&st] { VE_AGEN(st); });
 }
 
 StartupHooks DefaultStartupHooks() {

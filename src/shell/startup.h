@@ -47,12 +47,20 @@ Status LoadColours(Station& station);
 // The colour record's fields of the toolkit's colour settings.
 declaration::FieldValues ColourFields(const screen::ColourSettings& colours);
 void ApplyColours(const declaration::FieldValues& record, screen::ColourSettings& colours);
-// The operator's alarms of today still to come (table 72, when it exists):
-// AVISAG set, NOMEAG the operator, DATAG today, HORAG after the current "hhmm".
+// ENCHEAG: the operator's alarms of today still to come (table 72, when it
+// exists): AVISAG set, NOMEAG the operator, DATAG today, HORAG after the
+// current "hhmm". An alarm whose time has passed never enters the list. The
+// area of table 72 is left as it was (closed again when this opened it).
 Status LoadAlarms(Station& station);
-// VE_AGEN: each alarm whose HORAG is this minute is shown in the error box
-// "ATENÇÃO - " + "HH:MM" + " " + ANOTAG and dropped from the list.
+// VE_AGEN: each alarm whose time has come (services::AlarmDue: at or before
+// now, so a minute spent busy or idle does not lose it) is shown in the error
+// box "ATENÇÃO - " + "HH:MM" + " " + ANOTAG and dropped from the list: each
+// fires once. Run from the toolkit's one-second timer (WatchAlarms) and by the
+// main loop.
 void VE_AGEN(Station& station);
+// Hooks VE_AGEN on the toolkit's one-second timer, so the alarms show while
+// any screen waits for a key.
+void WatchAlarms(Station& station);
 // The banner line under the emblem of the main screen (code page 850).
 std::string BannerLine(const Station& station);
 

@@ -97,6 +97,7 @@ struct Station : ToolkitSeams, declaration::StationContext {
     std::string anotag;  // the note, code page 850
   };
   std::vector<Alarm> aagen;                // the operator's alarms still due today
+  core::Date aagen_day;                    // the day the list was built for
   MainMenuState menu;                      // OPCAO_1, print selection, hand-over options...
   std::unique_ptr<Dispatcher> dispatcher;  // made once the settings are read
   bool leaving = false;                    // ROTSAIDA has run: the main loop ends

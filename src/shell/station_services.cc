@@ -1,21 +1,27 @@
 #include "shell/station_services.h"
 
+#include "shell/letter_editor.h"
 #include "declaration/calc_hooks.h"
 #include "declaration/recalculate_stored.h"
 #include "entry/profile_import.h"
 #include "screen/message_box.h"
+#include "shell/agenda_screen.h"
 #include "shell/assets_screen.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
+#include "shell/corrected_list.h"
+#include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
+#include "shell/letter_editor.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
+#include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
 #include "shell/lcdpr_action.h"
@@ -92,7 +98,11 @@ StationServices::StationServices(Station& station)
   RegisterIncomeScreens(screens, profiles, entry);
   RegisterPeopleScreens(screens, profiles, entry);
   RegisterAssetsScreens(screens, profiles, entry);
-  RegisterIdentificationScreens(screens, profiles, entry);
+  IdentificationServices ident;
+  ident.postcode = [this](entry::IdentVariables& v) {
+    (void)LookUpPostcode(st, services::PostcodeTarget::kTaxpayer, v);
+  };
+  RegisterIdentificationScreens(screens, profiles, entry, std::move(ident));
   screens.RegisterScreen(7, CalculationScreen);
   RegisterGainScreens(screens, profiles, entry);
   RegisterCarneLeaoScreen(screens, profiles, entry);
@@ -109,9 +119,13 @@ void RegisterStationServices(StationServices& s) {
   RegisterImportOption(registry, s.import);
   RegisterPrintOptions(registry, s.st, *s.printers);
   RegisterShortMenuActions(registry, s.st);
+  RegisterAgendaOption(registry, s.st, s.entry);
+  RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
+  RegisterLetterEditor(registry, s.st);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
+  UseCorrectedList(s.selection, [&st = s.st] { return st.today; });
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);

@@ -69,6 +69,8 @@ inline constexpr WorkAreaId kWarningsArea = WorkAreaId::OfTable(11);
 inline constexpr WorkAreaId kSettingsArea = WorkAreaId::OfTable(42);
 // Table 43, the installation defaults.
 inline constexpr WorkAreaId kDefaultsArea = WorkAreaId::OfTable(43);
+// Table 44, the corrected tax list.
+inline constexpr WorkAreaId kCorrectedTaxArea = WorkAreaId::OfTable(44);
 // Table 46, the asset codes.
 inline constexpr WorkAreaId kAssetCodesArea = WorkAreaId::OfTable(46);
 // Table 50, the terminal's folder list.
@@ -89,6 +91,8 @@ inline constexpr WorkAreaId kPrintersArea = WorkAreaId::OfTable(57);
 inline constexpr WorkAreaId kMunicipalitiesArea = WorkAreaId::OfTable(64);
 // Table 66, the status texts.
 inline constexpr WorkAreaId kStatusArea = WorkAreaId::OfTable(66);
+// Table 67, the fee slips.
+inline constexpr WorkAreaId kSlipsArea = WorkAreaId::OfTable(67);
 // Table 68, the wealth-sign details.
 inline constexpr WorkAreaId kUpkeepDetailArea = WorkAreaId::OfTable(68);
 // Table 70, the marking list of an import.

@@ -153,6 +153,20 @@ Decimal DeclarationFee(const Decimal& size_bytes, int64_t working_seconds,
   return std::max(by_size + by_time, minimum).RoundHalfAway(2);
 }
 
+OfficeFees OfficeFeesOf(const Decimal& size_bytes, int64_t working_seconds,
+                        const Decimal& per_kilobyte, const Decimal& per_minute,
+                        const Decimal& minimum) {
+  OfficeFees f;
+  f.data = (size_bytes * per_kilobyte).Div(Decimal::FromInt(1000), 2, Rounding::kHalfAwayFromZero);
+  f.time = (Decimal::FromInt(working_seconds) * per_minute)
+               .Div(Decimal::FromInt(60), 2, Rounding::kHalfAwayFromZero);
+  // A declaration nobody worked on is not charged, not even the minimum.
+  if (working_seconds > 0) {
+    f.declaration = DeclarationFee(size_bytes, working_seconds, per_kilobyte, per_minute, minimum);
+  }
+  return f;
+}
+
 std::vector<UpkeepRow> BuscaDesp(std::span<const AssetLine> assets,
                                  const std::map<int, std::string>& expense_of) {
   std::vector<UpkeepRow> rows;

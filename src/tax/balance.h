@@ -113,6 +113,20 @@ Decimal DeclarationFee(const Decimal& size_bytes, int64_t working_seconds,
                        const Decimal& per_kilobyte, const Decimal& per_minute,
                        const Decimal& minimum);
 
+// The office's fees of a declaration as letters and the fees list print them:
+// the data fee (size / 1000 x fee per kilobyte) and the time fee (seconds / 60
+// x fee per minute), each rounded half away from zero to cents, and the
+// declaration fee, which is DeclarationFee's (the figure of screen 10), or 0
+// when no working time is recorded (`working_seconds` 0 or less).
+struct OfficeFees {
+  Decimal data;
+  Decimal time;
+  Decimal declaration;
+};
+OfficeFees OfficeFeesOf(const Decimal& size_bytes, int64_t working_seconds,
+                        const Decimal& per_kilobyte, const Decimal& per_minute,
+                        const Decimal& minimum);
+
 // An asset row of table 04 as BUSCA_DESP reads it.
 struct AssetLine {
   int item = 0;             // I7_1: an asset starts at a non-zero item number

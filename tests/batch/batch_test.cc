@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "import/declaration_journal.h"
+#include "import/gain_records.h"
 #include "import/testutil.h"
 #include "core/collation.h"
 #include "core/decimal.h"
@@ -1853,6 +1854,53 @@ TEST_F(BatchTest, ATotalTooLargeFailsThatTaxpayerAlone) {
   for (const std::string& cpf : {huge, fine}) EXPECT_EQ(RegisterText(cpf, "NUSUAT"), "") << cpf;
   Outcome again = Batch("calc " + Folders() + " " + fine);
   EXPECT_EQ(again.rc, 0) << again.err;
+}
+
+// The variable income, rural activity and capital gains of an official file
+// through the real program: imported with the declaration, calculated from
+// the imported rows, printed and handed over.
+TEST_F(BatchTest, GainsStatementsAndRuralActivityThroughImportCalcPrintAndHandover) {
+  Init();
+  it::Rec header = it::Header(2020);
+  header.Text(165, 10, "");  // not delivered yet
+  // January: 10,000.00 of common operations, 1,500.00 of loss carried in and
+  // the tax of the rest paid (15 % of 8,500.00).
+  it::Rec jan = it::Stock(1, 1000000);
+  it::StockCarried(jan, 150000, 0);
+  jan.Cents(367, 127500);
+  const std::string file = Source(
+      "22222222303-IRPF-A-2020-2019-ORIGI.DEC",
+      it::File({header, it::Identification(), jan, it::Property('0', "SITIO"),
+                it::RuralMonth(1, 1000000, 5000000), it::PropertySale("A01", 1, 20000000, 3000000),
+                it::End()}));
+  Outcome imported = Batch("import " + Folders() + " '" + file + "'");
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  EXPECT_EQ(imported.out, "22222222303\tconvertido\n");
+
+  Outcome calc = Batch("calc " + Folders() + " 22222222303");
+  ASSERT_EQ(calc.rc, 0) << calc.err;
+  EXPECT_EQ(Figure(calc.out, "I13_47"), "1275.00") << calc.out;
+  EXPECT_EQ(Figure(calc.out, "I13_07"), "40000.00") << calc.out;
+
+  const std::string pdf = folder_ + "/gains.pdf";
+  Outcome printed = Batch("print " + Folders() + " --report 6 --pdf '" + pdf + "' 22222222303");
+  EXPECT_EQ(printed.rc, 0) << printed.err;
+  if (std::optional<std::string> text = PdfText(pdf, folder_)) {
+    EXPECT_NE(text->find("APARTAMENTO"), std::string::npos) << *text;
+  }
+
+  const std::string bin = folder_ + "/bin", irpf = folder_ + "/irpf";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(irpf.c_str(), 0755), 0);
+  WriteAll(bin + "/java", "#!/bin/sh\nf=\"$3\"\necho sealed > \"${f%.*}.conf\"\n");
+  ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
+  Outcome handed = Batch("handover " + Folders() + " --irpf '" + irpf + "' --all", bin);
+  ASSERT_EQ(handed.rc, 0) << handed.err;
+  const std::string xml = irpf + "/22222222303/22222222303-0000000000.xml";
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout '" + xml + "' 2>/dev/null").c_str()), 0);
+  }
+  EXPECT_NE(ReadAll(xml).find("APARTAMENTO"), std::string::npos);
 }
 
 }  // namespace

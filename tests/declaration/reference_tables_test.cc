@@ -171,7 +171,8 @@ TEST_F(SharedListsTest, TextIsCodePage850CutToTheField) {
       EXPECT_EQ(Text(r, "NOMEMUNI"), "SP - SAO PAULO");
     }
   }
-  // Banks: the name cut to its 60 characters, the CNPJ punctuated.
+  // Banks: the name cut at the last word that fits its 60 characters, the
+  // CNPJ punctuated.
   store::Record itau = s.Find(55, "341");
   EXPECT_EQ(Text(itau, "NOMEBAN"), core::Cp850("ITAÚ UNIBANCO S.A."));
   EXPECT_EQ(Text(itau, "CNPJBAN"), "60.701.190/0001-04");
@@ -179,9 +180,8 @@ TEST_F(SharedListsTest, TextIsCodePage850CutToTheField) {
   EXPECT_EQ(Text(bb, "NUMBAN"), "001");
   EXPECT_EQ(Text(s.Find(55, "00.000.000/0001-91", 3), "NUMBAN"), "001");
   store::Record pan = s.Find(55, "555");
-  std::string cut = core::Cp850(
-      "PAN FINANCEIRA S.A. - SOCIEDADE DE CRÉDITO, FINANCIAMENTO E INVESTIMENTOS").substr(0, 60);
-  EXPECT_EQ(Text(pan, "NOMEBAN"), cut.substr(0, cut.find_last_not_of(' ') + 1));
+  EXPECT_EQ(Text(pan, "NOMEBAN"),
+            core::Cp850("PAN FINANCEIRA S.A. - SOCIEDADE DE CRÉDITO, FINANCIAMENTO E"));
   // Started after April 2020: left out.
   store::WorkArea& banks = s.Open(55);
   EXPECT_FALSE(*banks.Seek("023"));
@@ -193,7 +193,12 @@ TEST_F(SharedListsTest, CodesKeepLeadingZerosAndIndexesSeekThem) {
             core::Cp850("Outras ocupações não especificadas anteriormente"));
   EXPECT_EQ(Text(s.Find(58, "010"), "OCUPACAO"), core::Cp850("Militar da Aeronáutica"));
   EXPECT_EQ(Text(s.Find(58, core::Cp850("PROFESSOR DO ENSINO FUNDAMENTAL"), 2), "CDPRO"), "291");
-  EXPECT_EQ(Text(s.Find(59, "01"), "DESCRAT").size(), 58u);  // longer in the list: cut
+  // Longer in the list than the field: cut at a word, not mid-word
+  // ("... exceto de institui").
+  EXPECT_EQ(Text(s.Find(59, "01"), "DESCRAT"),
+            core::Cp850("Empregado de empresa do setor privado, exceto de"));
+  EXPECT_EQ(Text(s.Find(58, "101"), "OCUPACAO"),
+            core::Cp850("Membro do Poder Executivo (Presidente da República, Vice-Presidente"));
   EXPECT_EQ(Text(s.Find(60, "105"), "NOMPAIS"), "Brasil");
   EXPECT_EQ(Text(s.Find(60, "023"), "NOMPAIS"), "Alemanha");
   // Numeric codes: the index holds numbers.

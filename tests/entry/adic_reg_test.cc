@@ -122,7 +122,9 @@ TEST_F(PresetTest, AgendaPresets) {
   ApplyPresets(ec, 49, store::RecNo{1}, r49);
   EXPECT_EQ(r48.GetDate("DATAG")->Dtos(), "20200504");
   EXPECT_EQ(T(r48, "NOMEAG"), "ANA");
-  EXPECT_EQ(T(r48, "HORAG"), "09 00");  // the terminal's clock
+  // HORAG was preset "09 00": the agenda keeps four digits, and the alarm
+  // check and the "99:99" column read that as no time at all.
+  EXPECT_EQ(T(r48, "HORAG"), "0900");  // the terminal's clock
   EXPECT_FALSE(*r48.GetLogical("AVISAG"));
   EXPECT_TRUE(*r49.GetLogical("AVISAG"));
   EXPECT_EQ(T(r49, "HORAG"), "");

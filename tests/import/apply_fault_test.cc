@@ -460,6 +460,27 @@ TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclara
 // start of another station passes it over, a load or an import of the
 // taxpayer is told it is being written, and once the writer is gone the log
 // is completed as before.
+// Fault: one of eight stations saving at once failed "D….JNL.<pid>-0.tmp~:
+// locked by another station": another station's start-up took the log's
+// temporary, created and not yet locked, for one a dead writer had left, and
+// held it to remove it. The writer now writes its log under another name.
+TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationTookIsWrittenUnderAnother) {
+  const std::string path = DeclarationJournalPath("/data", kCpf);
+  platform::FaultEnv faulty(env);
+  faulty.FailNth(platform::FaultEnv::Op::kLock, 1, StatusCode::kLocked);
+  Result<JournalHold> writer = WriteHeldJournal(faulty, path, {DeclarationImage{kCpf, {}}});
+  ASSERT_TRUE(writer.ok()) << writer.status().ToString();
+  EXPECT_TRUE(writer->held());
+  EXPECT_EQ(faulty.count(platform::FaultEnv::Op::kLock), 2);
+  Result<std::vector<platform::DirEntry>> entries = env.ListDir("/data");
+  ASSERT_TRUE(entries.ok());
+  for (const platform::DirEntry& e : *entries) EXPECT_FALSE(IsLeftTemporaryJournal(e.name)) << e.name;
+  Result<std::optional<DeclarationImage>> read = ReadDeclarationJournal(env, path);
+  ASSERT_TRUE(read.ok() && read->has_value());
+  EXPECT_EQ((*read)->cpf, kCpf);
+  writer->Release();
+}
+
 TEST_F(ImportCrashTest, ALogWhoseWriterLivesIsLeftToIt) {
   WriteFile("/src/OLD.DEC", Declaration({Payment("P1"), Asset("A1")}));
   WriteFile("/src/NEW.DEC", Declaration({Payment("Q1"), Asset("B1"), Asset("B2")}));

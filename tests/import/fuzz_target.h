@@ -25,10 +25,14 @@ inline void FuzzOneInput(std::string_view bytes) {
       (void)ConvertDeclaration(*f, prefilled ? ImportMode::kPrefilled : ImportMode::kWhole, e, in);
       (void)ConvertIndividuals(*f, e);
       (void)ConvertReceipts(*f, nullptr, e);
+      (void)ConvertGainsOnly(*f, e, in);
+      (void)ConvertRuralOnly(*f, e, in);
     }
   }
   if (Result<LeaoFile> l = ParseLeaoFile("L.TXT", bytes); l.ok()) (void)ConvertLeao(*l, {true, 1});
   (void)ParseReceiptFile("R.REC", bytes);
+  if (Result<RuralBookFile> b = ParseRuralBookFile("B.TXT", bytes); b.ok())
+    (void)ConvertRuralBook(*b, {true, 1});
 }
 
 }  // namespace dodu::import::testing

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "import/conversion_run.h"
 #include "import/store_fixture.h"
+#include "import/gain_records.h"
 #include "import/testutil.h"
 #include "store/table.h"
 
@@ -178,6 +179,32 @@ TEST_F(ListingFolder, TaxpayerOfAnotherFolderIsWrittenThereOnly) {
   auto other = store::Table::Open(env, "/other/IMP0920.DBF", store::Sharing::kShared);
   ASSERT_TRUE(other.ok());
   EXPECT_EQ((*other)->Read({1})->GetTrimmed("RECIBOATU").value_or(""), "123456789091");
+}
+
+TEST_F(ListingFolder, GainsOfATaxpayerOfAnotherFolderGoThere) {
+  ASSERT_TRUE(env.CreateDir("/other").ok());
+  WriteFile("/src/a.DEC", Decl(testing::kCpf, false));
+  ctx.data_folder = "/other";
+  ASSERT_TRUE(ImportFile(ctx, areas, "/src/a.DEC", ImportMode::kWhole, {}).ok());
+  areas.CloseAll();
+  ctx.data_folder = "/data";
+  ASSERT_TRUE(ReadExisting(ctx, areas, testing::kCpf).ok());  // an empty register here
+  areas.CloseAll();
+  auto before = Snapshot();
+  WriteFile("/src/g.DEC", testing::File({testing::Header(2020), testing::Identification(),
+                                         testing::PropertySale("A01", 1, 100000, 0),
+                                         testing::End()}));
+  testing::ScriptedRunObserver obs;
+  std::vector<ListingEntry> entries = {{"g.DEC", "IRPF ORIGI20", "", testing::kCpf, "A", true}};
+  Counters c =
+      ConvertMarked(ctx, areas, "/src", entries, ImportMode::kGains, {}, obs,
+                    [](const std::string&) { return std::optional<std::string>("/other"); });
+  EXPECT_EQ(c.converted, 1);
+  areas.CloseAll();
+  EXPECT_TRUE(Snapshot() == before);
+  auto gains = store::Table::Open(env, "/other/IMP0720.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(gains.ok());
+  EXPECT_EQ((*gains)->Read({1})->GetTrimmed("REFIRPF").value_or(""), "A01");
 }
 
 }  // namespace

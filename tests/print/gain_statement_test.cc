@@ -3,6 +3,8 @@
 // and the statements after a whole declaration.
 #include "print/gain_statement.h"
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "core/codepage.h"
@@ -135,6 +137,26 @@ TEST(GainStatement, ACashSaleWithoutTaxSaysSoAndHasNoConsolidation) {
             Laid({{1, "Imposto devido "}, {19, "(Zero devido aos dados digitados)"}}));
   EXPECT_FALSE(AnyLineHas(lines, "CONSOLIDACAO DO BEM"));
   EXPECT_TRUE(AnyLineHas(lines, "Valor da reducao do imovel pequeno valor"));
+}
+
+// The rates of the statement (the reduction factors, the tax rate, the
+// average rate) were printed with a decimal point ("36.465870%") among
+// amounts written with a decimal comma.
+TEST(GainStatement, RatesArePrintedWithADecimalComma) {
+  gains::Gain g = Property(1, "500000", D(2019, 8, 15), "300000", D(2010, 3, 15));
+  std::vector<gains::CostRow> costs;
+  Compute(g, {}, costs);
+  DeclarationData d = GainsDeclaration();
+  AddGain(d, g, costs);
+  const std::vector<std::string> lines = StatementLines(d);
+  const std::regex comma_rate(R"( [0-9]{1,3},[0-9]{6}%)");
+  for (const char* start :
+       {" Valor de reducao (Lei n. 11.196, de 2005 - FR2)", " Imposto devido "}) {
+    const std::string line = LineStarting(lines, start);
+    EXPECT_TRUE(std::regex_search(line, comma_rate)) << start << "\n" << line;
+  }
+  const std::regex point_rate(R"([0-9]\.[0-9]{5,6}\b)");
+  for (const std::string& l : lines) EXPECT_FALSE(std::regex_search(l, point_rate)) << l;
 }
 
 // The tax withheld on shares (LEI_11083) and the tax paid abroad (IMP_PAGEX)

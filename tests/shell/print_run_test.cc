@@ -366,5 +366,27 @@ TEST_F(PrintRunTest, EscFollowedByAnotherKeyStillAsks) {
   EXPECT_EQ(term_.boxes().size(), 2u);
 }
 
+// F1 at the letter's name lists the templates of the installation folder and
+// at the group's name the groups; the name picked is the answer.
+TEST_F(PrintRunTest, F1ListsTheTemplatesAndTheGroups) {
+  WriteFile(mem_, "/r/inst/aviso.txt", "Prezado");
+  WriteFile(mem_, "/r/inst/COBRANCA.TXT", "Prezado");
+  WriteFile(mem_, "/r/inst/CLIENTES.grp", "\"" + kCpfA + "\"");
+  WriteFile(mem_, "/r/inst/FORNEC.grp", "\"" + kCpfD + "\"");
+  ToolkitPrintRunPrompts prompts(station_, entry_, profiles_);
+  PrintRunContext run{office_.ctx, office_.areas, sel_, prompts, dispatch_, {}, {}, "", {}};
+  term_.Feed("{F1}{Down}{Enter}{Enter}");
+  EXPECT_EQ(PEGA_CARTA(run), std::optional<std::string>("COBRANCA.TXT"));
+  // Esc in the list keeps what was typed.
+  term_.Feed("AVISO{F1}{Esc}{Enter}");
+  EXPECT_EQ(PEGA_CARTA(run), std::optional<std::string>("AVISO"));
+  // The groups without their extension; the second one marks its taxpayer.
+  term_.Feed("{F1}{End}{Enter}{Enter}");
+  D_ASSERT_OK(BUSGRUPO(run, 2).status());
+  Result<std::vector<std::string>> marked = declaration::MarkedCpfs(office_.ctx, office_.areas);
+  ASSERT_TRUE(marked.ok());
+  EXPECT_EQ(*marked, (std::vector<std::string>{kCpfD}));
+}
+
 }  // namespace printrun_test
 }  // namespace dodu::shell

@@ -338,6 +338,33 @@ TEST_F(RuralScreensTest, AccountantRefusesAWrongCpfAndKeepsThePhoneDigits) {
   EXPECT_NE(vt_.DumpUtf8().find("Telefone  (11)98765-4321"), std::string::npos) << vt_.DumpUtf8();
 }
 
+// An 8-digit phone of the accountant, typed or read from a cash-book file as
+// ten digits, showed as "(11)44445-555": the mobile's ninth digit stays blank.
+TEST_F(RuralScreensTest, AccountantsPhoneOfEightDigitsShowsAsTyped) {
+  RuralTaxpayer({{"TIPO_LANCA", "2"}});
+  Open();
+  // A full phone moves on by itself: one Enter less after it.
+  struct Case {
+    const char* keys;
+    const char* kept;
+  };
+  for (const Case& c : {Case{"1144445555{Enter}", "11 44445555"}, Case{"11987654321", "11987654321"},
+                        Case{"(11)3333-4444{Enter}", "11 33334444"}}) {
+    RuralAction(108, std::string("{Ctrl Y}JOSE CONTADOR{Enter}{Ctrl Y}11144477735{Enter}{Ctrl Y}") +
+                         c.keys + "{Enter}{Enter}");
+    EXPECT_EQ(RuralRecord("S", {"FONE_CONT"}), std::vector<std::string>{c.kept}) << c.keys;
+  }
+  EXPECT_THROW(RuralAction(108, ""), screen::ScriptExhausted);
+  EXPECT_NE(vt_.DumpUtf8().find("Telefone  (11) 3333-4444"), std::string::npos) << vt_.DumpUtf8();
+}
+
+TEST_F(RuralScreensTest, AccountantsPhoneReadAsTenDigitsShowsItsBlank) {
+  RuralTaxpayer({{"TIPO_LANCA", "2"}, {"FONE_CONT", "1144445555"}});
+  Open();
+  EXPECT_THROW(RuralAction(108, ""), screen::ScriptExhausted);
+  EXPECT_NE(vt_.DumpUtf8().find("Telefone  (11) 4444-5555"), std::string::npos) << vt_.DumpUtf8();
+}
+
 // ---- the property form of the digital cash book ---------------------------------
 
 class RuralPropertyFormTest : public RuralScreensTest {

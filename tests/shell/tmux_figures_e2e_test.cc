@@ -56,7 +56,7 @@ class TmuxFiguresTest : public testing::TmuxDemoTest {
   // work copy: without the seal tool the official folder gets nothing).
   std::string HandedOverDocument(const std::string& demo) {
     const std::string irpf = folder_ + "/irpf";
-    (void)RunCommand("mkdir -p '" + irpf + "'");
+    (void)testing::RunCommand("mkdir -p '" + irpf + "'");
     (void)RunProgram("batch handover --installation '" + demo + "' --data '" + demo +
                      "' --irpf '" + irpf + "' " + kDemoTaxpayerCpf);
     return ReadText(demo + "/TRAB99/Decla99.xml");

@@ -161,5 +161,39 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedAndComputedByTheBatch) {
   EXPECT_NE(out.find("I13_45=40754.96"), std::string::npos) << out;
 }
 
+// A nature not on the list showed the natures in a box and refused the field:
+// the operator had to remember the code. The list opens to choose from.
+TEST_F(TmuxGainEndToEndTest, ANatureNotOnTheListIsChosenFromTheList) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
+  Keys("F8");
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL - BENS IMÓVEIS - TITULAR")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL Nro 01")) << Capture();
+  Keys("N 52998224725 Enter 'FULANO DE TAL' Enter Enter");
+  ASSERT_TRUE(WaitFor("Digitando 0 o texto")) << Capture();
+  Keys("Enter 'Casa na praia' Enter");
+  ASSERT_TRUE(WaitFor("Casa na praia")) << Capture();
+  Keys("9 9");
+  ASSERT_TRUE(WaitFor("12 = Transmissao Causa Mortis")) << Capture();
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitForGone("12 = Transmissao Causa Mortis")) << Capture();
+  ASSERT_TRUE(WaitFor("Natureza            2")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Enter abre o ganho")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  const std::vector<store::Record> gains = StoredRows(demo, 7);
+  ASSERT_EQ(gains.size(), 1u);
+  EXPECT_EQ(Num(gains[0], "CODNATUR"), "2"_dec);
+  EXPECT_EQ(gains[0].GetTrimmed("NATUOPER").value_or(""), "Desapropriacao");
+}
+
 }  // namespace
 }  // namespace dodu::shell

@@ -177,9 +177,12 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   Add(16, {{"ATV_BRASIL", "S"}, {"I2R_00", "7"}, {"I2R_01", "FAZENDA VELHA"}});
   ASSERT_EQ(Values(16, "I2R_01"), (std::vector<std::string>{"FAZENDA BOA", "FAZENDA VELHA"}));
 
-  // Declaração › Importação › "Arquivo LCDPR", the last of the list.
+  // Declaração › Importação, then the window's first menu › "Arquivo LCDPR".
   Keys("C-F10");
   Keys("Down Down Down Down Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Importacao de dados")) << Capture();
+  Keys("C-F10");
+  Keys("Enter");
   ASSERT_TRUE(WaitFor("Arquivo LCDPR")) << Capture();
   Keys("Down Down Down Down Down Down Down Down Enter");
   ASSERT_TRUE(WaitFor("Importação do Livro Caixa Digital Produtor Rural")) << Capture();
@@ -192,6 +195,8 @@ TEST_F(TmuxLcdprEndToEndTest, FileWrittenByTheDeclarationMenuIsReadBackByTheImpo
   Escape();
   ASSERT_TRUE(WaitFor("Convertidos       1")) << Capture();
   Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Convertidos       1")) << Capture();
+  Escape();
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   EXPECT_EQ(Values(16, "I2R_01"), std::vector<std::string>{"FAZENDA BOA"});
   EXPECT_EQ(Values(19, "DESCR"), (std::vector<std::string>{"VENDA DE MILHO", "ADUBO"}));
@@ -239,6 +244,58 @@ TEST_F(TmuxLcdprEndToEndTest, PropertyTypedOnTheFormOfScreen12GoesIntoTheFile) {
   Keys("M-t");
   ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
   EXPECT_EQ(Values(16, "CODM_IMR"), std::vector<std::string>{"3509502"});
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  Leave();
+}
+
+// A letter typed on the list's name opened the form and was lost there: the
+// form began on the property's number, where the rest of the name went
+// nowhere. The letter starts the name on the form.
+TEST_F(TmuxLcdprEndToEndTest, TheLetterThatOpensTheFormStartsThePropertyName) {
+  ASSERT_NO_FATAL_FAILURE(InstallWithProducer("", false));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenProducer());
+  Keys("F12");
+  ASSERT_TRUE(WaitFor("Livro Caixa  Modo LCDPR")) << Capture();
+  Keys("1 0 Enter");
+  ASSERT_TRUE(WaitFor("10 = Agricultura - Cultivo do solo")) << Capture();
+  Keys("Enter 1 0 0 Enter 1");
+  ASSERT_TRUE(WaitFor("1 = Proprietario Unico/Posseiro")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("100.00│1   │")) << Capture();
+  Keys("F");
+  ASSERT_TRUE(WaitFor("Imóvel - Livro Caixa Digital")) << Capture();
+  Keys("'AZENDA' Space 'NOVA' Enter");
+  Escape();
+  ASSERT_TRUE(WaitForGone("Imóvel - Livro Caixa Digital")) << Capture();
+  ASSERT_TRUE(WaitFor("FAZENDA NOVA")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  EXPECT_EQ(Values(16, "I2R_01"), std::vector<std::string>{"FAZENDA NOVA"});
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  Leave();
+}
+
+// The accountant's 8-digit phone showed as "(11)44445-555": the picture's
+// place for a mobile's ninth digit stays blank before it.
+TEST_F(TmuxLcdprEndToEndTest, AccountantsEightDigitPhoneShowsAsItIsRead) {
+  ASSERT_NO_FATAL_FAILURE(InstallWithProducer(""));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenProducer());
+  Keys("C-F10");
+  Keys("Right Right Right Right Right Right Right Right Right Down");
+  ASSERT_TRUE(WaitFor("Gera Arquivo LCDPR")) << Capture();
+  Keys("End Up Enter");
+  ASSERT_TRUE(WaitFor("Contador do LCDPR")) << Capture();
+  Keys("Enter Enter 1144445555 Enter");
+  ASSERT_TRUE(WaitFor("Telefone  (11) 4444-5555")) << Capture();
+  Keys("Enter Enter");
+  ASSERT_TRUE(WaitForGone("Contador do LCDPR")) << Capture();
+  Keys("M-t");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  EXPECT_EQ(Values(15, "FONE_CONT"), std::vector<std::string>{"11 44445555"});
   Escape();
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   Leave();

@@ -32,6 +32,10 @@ struct Leaf {
 // The options that end the program ("Terminar", "Fim"): Leave() takes them.
 bool EndsTheProgram(int code) { return code == 18 || code == 91; }
 
+// The keys that close what an option opened when Esc does not: the letter
+// editor (53) is left through its files menu (Arquivos › saiR › Sim).
+std::string Closing(int code) { return code == 53 ? " M-a R S" : ""; }
+
 void CollectLeaves(const std::vector<MenuNode>& nodes, std::vector<int>& path,
                    std::vector<Leaf>& out) {
   int index = 0;
@@ -117,7 +121,8 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
     int walked = 0;
     for (const Leaf& leaf : leaves) {
       if (leaf.path[0] != caption || leaf.path.size() < 2 || EndsTheProgram(leaf.code)) continue;
-      ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(KeysFor(leaf.path), home, leaf.caption));
+      ASSERT_NO_FATAL_FAILURE(
+          ChooseAndComeBack(KeysFor(leaf.path) + Closing(leaf.code), home, leaf.caption));
       ++walked;
     }
     EXPECT_GT(walked, 0);

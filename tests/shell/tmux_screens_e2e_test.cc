@@ -93,6 +93,42 @@ TEST_F(TmuxScreensTest, ScreensReachedAfterAnotherAreTheScreensDrawnAfresh) {
   ASSERT_NO_FATAL_FAILURE(Leave());
 }
 
+// F11 checks the declaration and opens screen 11 (the office's): the
+// check's counts were written on the status line and wiped at once by the
+// screen being opened. They stay while the screen runs.
+TEST_F(TmuxScreensTest, TheCheckCountsStayOnTheStatusLineOfScreen11) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(folder_ + "/demo"));
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
+  Keys("F11");
+  ASSERT_TRUE(WaitFor("Escritório")) << Capture();
+  (void)AppArea();  // the screen is still
+  const std::vector<std::string> rows = Rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(rows.back().find("Conferido.  Resultado"), std::string::npos) << Capture();
+  EXPECT_NE(rows.back().find("Atenção"), std::string::npos) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
+}
+
+// The description's window of an asset (Enter on the description) ignored
+// Ctrl W, the key that finishes a description: the window stayed drawn over
+// the list and the debts below it. Ctrl W keeps the text and closes it.
+TEST_F(TmuxScreensTest, CtrlWClosesTheDescriptionWindowKeepingTheText) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(folder_ + "/demo"));
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
+  Keys("F5");
+  ASSERT_TRUE(WaitFor("DÍVIDAS E ONUS REAIS")) << Capture();
+  Keys("Right Enter");
+  ASSERT_TRUE(WaitForGone("DÍVIDAS E ONUS REAIS")) << Capture();  // under the window
+  Keys("C A S A");
+  ASSERT_TRUE(WaitFor("│CASA ")) << Capture();
+  Keys("C-w");
+  ASSERT_TRUE(WaitFor("DÍVIDAS E ONUS REAIS")) << Capture();
+  EXPECT_NE(RowWith("│CASA ").find("  1 │CASA "), std::string::npos) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
+}
+
 // Screen 11's line "... acessa o INSS" ran over the frame's right border and
 // the calculator's "(C)lear" over its own: both end inside their frames.
 TEST_F(TmuxScreensTest, TextsStayInsideTheirFrames) {

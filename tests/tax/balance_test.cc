@@ -161,6 +161,35 @@ TEST(BalanceTest, DeclarationFee) {
   EXPECT_EQ(DeclarationFee(Dec("1234"), 100, Dec("0.05"), Dec("0.50"), Dec("0")), Dec("0.90"));
 }
 
+TEST(BalanceTest, OfficeFeesOfALetter) {
+  struct Case {
+    const char* size;
+    int64_t seconds;
+    const char* minimum;
+    const char *data, *time, *declaration;
+  };
+  const Case cases[] = {
+      {"50000", 1800, "10", "5", "30", "35"},
+      {"50000", 1800, "50", "5", "30", "50"},  // below the minimum: the minimum
+      {"50000", 0, "50", "5", "0", "0"},       // no working time: nothing, not the minimum
+      {"1234", 100, "0", "0.12", "1.67", "1.79"},  // each rounded half away to cents
+      {"0", 30, "0", "0", "0.50", "0.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " bytes, " + std::to_string(c.seconds) + " s");
+    const OfficeFees f =
+        OfficeFeesOf(Dec(c.size), c.seconds, Dec("0.10"), Dec("1.00"), Dec(c.minimum));
+    EXPECT_EQ(f.data, Dec(c.data));
+    EXPECT_EQ(f.time, Dec(c.time));
+    EXPECT_EQ(f.declaration, Dec(c.declaration));
+    if (c.seconds > 0) {
+      // The letter's fee is screen 10's.
+      EXPECT_EQ(f.declaration,
+                DeclarationFee(Dec(c.size), c.seconds, Dec("0.10"), Dec("1.00"), Dec(c.minimum)));
+    }
+  }
+}
+
 TEST(BalanceTest, UpkeepRowsFromTheAssets) {
   const std::vector<AssetLine> assets = {
       {1, "Casa na praia com piscina e quadra de tenis", 0, Dec("120000")},

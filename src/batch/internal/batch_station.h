@@ -23,6 +23,7 @@ inline constexpr char kBatchDefaultTerminal[] = "99";
 struct BatchOptions {
   std::string verb;
   std::string installation, data, irpf, refdata, pdf;
+  std::string letter;  // print --report 8: --carta NAME
   std::string terminal = kBatchDefaultTerminal;
   int report = 0;
   bool json = false, all = false, yes = false;

@@ -48,8 +48,33 @@ void ConvertPeople(const DeclarationFile& file, const ConversionInputs& in,
                    std::vector<std::string>& notes);
 
 // Assets (27) and debts (28).
+// VE_IDADE: whether a dependant of code `code` born on `born` may stay in
+// this year's declaration; the boxes are asked through `in.confirm`.
+bool DependantMayStay(const core::Date& born, int code, const std::string& name,
+                      const ConversionInputs& in);
+
 void ConvertAssets(const DeclarationFile& file, const ConversionInputs& in, std::vector<Row>& out);
 void ConvertDebts(const DeclarationFile& file, std::vector<Row>& out);
+
+// Records 40 and 42 into table 07 (`TIPO_BEM` 4), with the kinds they
+// replace; false when the file has none.
+bool ConvertVariableIncome(const DeclarationFile& file, TaxpayerPlan& plan);
+
+// Records 50 to 56 into tables 15 to 18 and the register; false when the file
+// has none. `dollar_rate` is the settings' rate of the 20 % option abroad.
+// kCorrupt naming the record when a herd count or a currency's value does
+// not fit its field.
+Result<bool> ConvertRural(const DeclarationFile& file, const core::Decimal& dollar_rate,
+                  TaxpayerPlan& plan);
+
+// Records 61 to 74 into tables 07 and 08, with the kinds they replace; false
+// when the file has none of 60 to 75. kInvalid past the 99th gain.
+Result<bool> ConvertGains(const DeclarationFile& file, const std::string& taxpayer_name,
+                          TaxpayerPlan& plan);
+
+// The rural cash-book file into tables 19 (replaced), 15 (the activity in
+// Brazil updated) and 16 (appended when the taxpayer has no property).
+void ConvertRuralBookRows(const RuralBookFile& file, TaxpayerPlan& plan);
 
 }  // namespace dodu::import::internal
 

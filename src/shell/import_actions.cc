@@ -1,0 +1,325 @@
+#include "shell/import_actions.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "core/id_format.h"
+#include "import/aux_tables.h"
+#include "import/carry_over.h"
+#include "import/folder_settings.h"
+#include "import/import_file.h"
+#include "import/small_files.h"
+#include "platform/paths.h"
+#include "screen/dialog.h"
+#include "screen/message_box.h"
+#include "shell/box_wrap.h"
+#include "shell/internal/import_marking.h"
+#include "entry/edita.h"
+#include "entry/profile.h"
+#include "store/catalogue.h"
+#include "store/opener.h"
+#include "store/work_areas.h"
+
+namespace dodu::shell {
+namespace {
+
+using core::Cp850;
+using screen::ScopedDialog;
+
+std::string PreviousYear(const store::OpenerContext& ctx) {
+  return std::to_string(2000 + std::stoi(ctx.year.empty() ? "20" : ctx.year) - 1);
+}
+
+std::string CurrentYear(const store::OpenerContext& ctx) {
+  return std::to_string(2000 + std::stoi(ctx.year.empty() ? "20" : ctx.year));
+}
+
+bool Ask(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
+  std::vector<std::string> lines;
+  for (const std::string& l : utf8) lines.push_back(Cp850(l));
+  return screen::AVISOSN(tk, lines, 2) == "S";
+}
+
+void ErrorBox(screen::Toolkit& tk, const std::string& cp850) {
+  (void)screen::AVISOSN(tk, WrapForBox({cp850}), 8);
+}
+
+// After a run that took taxpayers up, the destination becomes the selected
+// folder of the terminal's list.
+void AdjustFolders(ImportScreenContext& s, const import::Counters& c) {
+  if (c.converted + c.existing == 0) return;
+  const bool opened = s.areas.Get(store::kFolderListArea) == nullptr;
+  if (opened && !store::ABERTURA(s.ctx, s.areas, store::kFolderListArea.number()).ok()) return;
+  (void)import::AJUST_DIR(s.ctx, s.areas, s.ctx.data_folder);
+  if (opened) s.areas.Close(store::kFolderListArea);
+}
+
+// F1 of the carry-over's dialog (EDITOR): the previous installation's folder
+// list (profile 57), the folder under the cursor when it is left becomes the
+// origin. The previous installation is the folder the settings name
+// (DIRINST) when it has a list, or this one; this terminal's own list is the
+// one it holds.
+std::optional<std::string> PickPreviousFolder(ImportScreenContext& s) {
+  Result<import::ImportFolders> kept = import::ReadImportFolders(s.ctx, s.areas, 1);
+  std::string folder = s.ctx.installation_folder;
+  if (kept.ok() && !kept->installation.empty() && kept->installation.find_first_not_of(" \\/") != std::string::npos) {
+    if (Result<std::string> native = s.ctx.paths.ToNative(kept->installation); native.ok()) {
+      folder = *native;
+    }
+  }
+  const store::TableDef* def = store::FindTable(store::kFolderListArea.number());
+  if (def == nullptr) return std::nullopt;
+  const std::string file = store::TableFileName(*def, s.ctx.names()) + ".DBF";
+  Result<std::string> path = platform::ResolveExisting(s.ctx.env, platform::JoinPath(folder, file));
+  if (!path.ok()) {
+    path = platform::ResolveExisting(s.ctx.env,
+                                     platform::JoinPath(s.ctx.installation_folder, file));
+  }
+  if (!path.ok()) {
+    ErrorBox(s.tk, Cp850("Não encontrada a lista de pastas ") + platform::JoinPath(folder, file));
+    return std::nullopt;
+  }
+  Result<std::string> own = platform::ResolveExisting(
+      s.ctx.env, platform::JoinPath(s.ctx.installation_folder, file));
+  store::WorkAreaId area = store::kFolderListArea;
+  const bool opened = !(own.ok() && *own == *path && s.areas.Get(area) != nullptr);
+  if (opened) {
+    // An area no catalogue table has.
+    area = store::WorkAreaId::OfTable(97);
+    store::OpenRequest req;
+    req.area = area;
+    req.table = def;
+    req.file = *path;
+    if (!store::ABREARQ(s.ctx, s.areas, req).ok() || s.areas.Get(area) == nullptr) {
+      return std::nullopt;
+    }
+  }
+  const store::WorkAreaId before = s.areas.current();
+  s.areas.Select(area);
+  std::optional<std::string> picked;
+  entry::ProfileRegistry folder_profiles;
+  entry::RegisterEngineProfiles(folder_profiles);
+  if (entry::EDITA(s.ec, folder_profiles, 57).ok()) {
+    store::WorkArea* list = s.areas.Get(area);
+    if (list != nullptr && !list->eof()) {
+      if (Result<store::Record> r = list->Current(); r.ok()) {
+        std::string d = r->GetTrimmed("DIRETOR").value_or("");
+        if (!d.empty()) picked = d;
+      }
+    }
+  }
+  s.areas.Select(before);
+  if (opened) s.areas.Close(area);
+  return picked;
+}
+
+// Menu code 1: last year's installation of this system.
+Status CarryOverLastYear(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  const std::string previous = PreviousYear(s.ctx);
+  const std::string current = CurrentYear(s.ctx);
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação buscando dados KEVA" + previous));
+  tk.SetStatusLine("Use a Tecla F1 para selecionar as pastas usadas no KEVA" + previous);
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 1, [&] { return PickPreviousFolder(s); }));
+  if (!folders) return Status::Ok();
+  tk.SetStatusLine("Processando...");
+  Result<import::PreviousYear> origin = import::ReadPreviousYear(
+      s.ctx.env, folders->origin, s.ctx.year.empty() ? "19" : previous.substr(2));
+  if (!origin.ok()) {
+    ErrorBox(tk, origin.status().message());
+    return Status::Ok();
+  }
+  DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
+  const std::vector<import::ListingEntry> listed =
+      import::ListPreviousYear(*origin, "KEVA" + previous);
+  import::Counters counters;
+  DODU_RETURN_IF_ERROR(MarkAndConvert(
+      s, listed, [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
+        import::CarryOverAnswers answers;
+        const std::string header = "Ao buscar dados de " + previous + " para " + current;
+        answers.carry_sold = Ask(tk, {header, "caso encontre um bem vendido qual",
+                                      "     a providência a tomar ?     ",
+                                      " Não transporte esse bem p/DODU" + current,
+                                      " Sim transporte o bem vendido.   "});
+        answers.carry_individuals =
+            Ask(tk, {header, "caso encontre lançamentos na P. Física qual",
+                     "     a providência a tomar ?     ",
+                     " Não transfira esses lançamento p/DODU" + current,
+                     " Sim transfira todos lançando com R$ 0,01.   "});
+        import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
+        counters = import::CarryOverMarked(s.ctx, s.areas, *origin, entries, answers, in, o);
+      }));
+  AdjustFolders(s, counters);
+  return Status::Ok();
+}
+
+void InfoBox(screen::Toolkit& tk, const std::vector<const char*>& utf8) {
+  std::vector<std::string> lines;
+  for (const char* l : utf8) lines.push_back(Cp850(l));
+  (void)screen::AVISOSN(tk, lines, 0);
+}
+
+// The error box of a status whose message may hold several lines.
+void LinesBox(screen::Toolkit& tk, const std::string& cp850) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t nl = cp850.find('\n', start);
+    lines.push_back(cp850.substr(start, nl == std::string::npos ? nl : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  (void)screen::AVISOSN(tk, lines, 8);
+}
+
+// BUSCAARQ for the asset and monthly income files: the dialog, the files of
+// the kind whose CPF is registered listed and marked, each marked one read.
+Status ImportFiles(ImportScreenContext& s, int code, import::SmallFileKind kind, int sub,
+                   const std::string& title) {
+  screen::Toolkit& tk = s.tk;
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850(title));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, code));
+  if (!folders) return Status::Ok();
+  DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
+  Result<std::vector<import::ListingEntry>> listed =
+      import::ListSmallFiles(s.ctx, s.areas, folders->origin, kind);
+  if (!listed.ok()) {
+    LinesBox(tk, listed.status().message());
+    return Status::Ok();
+  }
+  int rows = 0;
+  DODU_RETURN_IF_ERROR(MarkAndConvert(
+      s, *listed,
+      [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
+        (void)import::ImportMarkedSmallFiles(s.ctx, s.areas, folders->origin, kind, sub, entries,
+                                             o, &rows);
+      },
+      {Cp850("Nenhum contribuinte foi marcado para a importação."),
+       "Marque com S (sim) nos que deseja importar.    "}));
+  if (kind == import::SmallFileKind::kLeao && rows > 0) {
+    char count[16];
+    std::snprintf(count, sizeof count, "%4d", rows);
+    (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(std::string("Feitos ") + count +
+                                                             " lançamentos")},
+                          0);
+  }
+  return Status::Ok();
+}
+
+// LE_ECAC: the access codes of "ECAC.TXT" in the origin folder.
+Status ImportAccessCodes(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  ScopedDialog window(tk, 1, 0, 23, 79,
+                      Cp850("Importação das Senhas e códigos do ECAC do arquivo ECAC.TXT"));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 25));
+  if (!folders) return Status::Ok();
+  const std::string path = platform::JoinPath(folders->origin, "ECAC.TXT");
+  Result<std::string> on_disk = platform::ResolveExisting(s.ctx.env, path);
+  Result<std::string> bytes =
+      on_disk.ok() ? platform::ReadWholeFile(s.ctx.env, *on_disk) : Result<std::string>(on_disk.status());
+  if (!bytes.ok()) {
+    (void)screen::AVISOSN(tk, {Cp850("Não encontrado o arquivo ") + path,
+                               Cp850("Veja em instruções o Layout.")}, 8);
+    return Status::Ok();
+  }
+  Result<std::vector<import::AccessCode>> codes = import::ReadAccessFile(path, *bytes);
+  if (!codes.ok()) {
+    ErrorBox(tk, codes.status().message());
+    return Status::Ok();
+  }
+  Result<int> written = import::WriteAccessCodes(
+      s.ctx, s.areas, *codes, s.locate, [&](const std::string& cpf) {
+        (void)screen::AVISOSN(tk,
+                              {"O contribuinte CPF " + core::PoePonto(cpf, 0),
+                               Cp850("não foi localizado em nenhum das pastas. "),
+                               Cp850("Logo não será possível gravar dados do ECAC")},
+                              8);
+      });
+  if (!written.ok()) {
+    ErrorBox(tk, written.status().message());
+    return Status::Ok();
+  }
+  (void)screen::AVISOSN(
+      tk, std::vector<std::string>{std::to_string(*written) + Cp850(" senha(s)/códigos transferidos!")},
+      0);
+  return Status::Ok();
+}
+
+// Menu code 22: last year's auxiliary tables.
+Status CopyAuxiliary(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  InfoBox(tk, {"Essa opção busca para o ano atual os arquivos", "auxiliares usados no ano anterior.",
+               "Os endereços de origem e destino devem ser iguais",
+               "ao endereço onde foram instalados os programas."});
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Copia dos arquivos auxiliares usado no ano anterior."));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 22));
+  if (!folders) return Status::Ok();
+  Result<std::string> destination = s.ctx.paths.ToNative(folders->destination);
+  if (!destination.ok()) return destination.status();
+  Result<import::AuxCopy> copy = import::CopyAuxiliaryTables(
+      s.ctx.env, s.ctx.installation_folder, folders->origin, *destination);
+  if (!copy.ok()) {
+    ErrorBox(tk, copy.status().message());
+    return Status::Ok();
+  }
+  std::vector<std::string> lines = {"Arquivos copiados:"};
+  for (const std::string& n : copy->copied) lines.push_back(n);
+  for (const std::string& n : copy->held) {
+    lines.push_back(Cp850("Em uso em outro terminal, não copiado: ") + n);
+  }
+  (void)screen::AVISOSN(tk, lines, 1);
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
+  switch (code) {
+    case 1:
+      st = CarryOverLastYear(s);
+      return true;
+    case 22:
+      st = CopyAuxiliary(s);
+      return true;
+    case 20:
+      st = ImportFiles(s, 20, import::SmallFileKind::kAssetText, sub,
+                       "Importação dos Bens buscando dados dos arquivos .TXT");
+      return true;
+    case 21:
+      st = ImportFiles(s, 21, import::SmallFileKind::kAssetXml, sub,
+                       "Importação dos Bens buscando dados dos arquivos .XML");
+      return true;
+    case 23:
+      if (sub == 2) {
+        InfoBox(s.tk, {"Essa opção lê um arquivo txt com nome ",
+                       "CPF do contribuinte+a palavra Leao.txt",
+                       "exemplo: 12345678901Leao.txt e coloca ",
+                       "nos rendimentos da Pessoa Física.     ",
+                       "O layout deve obdecer a seguinte ordem:", " mês;nome pagador;cpf;valor;           ",
+                       "A última linha deve conter o número 99 "});
+      } else {
+        st = ImportFiles(s, 23, import::SmallFileKind::kLeao, 3,
+                         "Importação do Livro Caixa de arquivos CPFLEAO.TXT");
+      }
+      return true;
+    case 25:
+      if (sub == 2) {
+        InfoBox(s.tk, {"Essa opção lê um arquivo com o nome ECAC.TXT   ",
+                       "O layout deve obdecer a seguinte ordem:        ",
+                       "CPF código senha  data validade                ",
+                       "Pode-se usar como separador , ; espaço ou Tab  ",
+                       "Exemplo de uma linha usando como separador o ; ",
+                       "12345678901;418630962814;senha;23/06/2022;     ",
+                       "A última linha deve ter só o CPF 99999999999   "});
+      } else {
+        st = ImportAccessCodes(s);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace dodu::shell

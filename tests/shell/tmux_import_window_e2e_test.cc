@@ -1,0 +1,274 @@
+// The import window of the real program in a real terminal (tmux), on the
+// demonstration installation: its two menus and "Fim" walked; last year's
+// installation, written as tables of the previous exercise in a folder of the
+// test's, carried over, its taxpayers then opened with their assets; the asset
+// text and XML files, the monthly income file and the portal access file each
+// read into the demonstration taxpayer. Skipped where tmux or the built
+// program is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "shell/demo_install.h"
+#include "shell/tmux_demo.h"
+#include "store/catalogue.h"
+#include "store/table.h"
+
+namespace dodu::shell {
+namespace {
+
+using Fields = std::vector<std::pair<const char*, const char*>>;
+
+constexpr char kAna[] = "22222222303";
+constexpr char kBia[] = "52998224725";
+
+class TmuxImportWindowTest : public testing::TmuxDemoTest {
+ protected:
+  TmuxImportWindowTest() : TmuxDemoTest("dodu_import_window_e2e") {}
+
+  void SetUp() override {
+    TmuxDemoTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    demo_ = folder_ + "/demo";
+    files_ = folder_ + "/files";
+    ASSERT_TRUE(InstallDemo(*env_, demo_, ::dodu::testing::SourceDir() + "/data").ok());
+    ASSERT_TRUE(env_->CreateDir(files_).ok());
+  }
+
+  // A record of last year's table `n` in `folder`.
+  void AddPrevious(const std::string& folder, int n, const std::string& cpf, const Fields& fields) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/IMP%02d19.DBF", n);
+    const std::string path = folder + name;
+    auto t = store::Table::Open(*env_, path, store::Sharing::kExclusive);
+    if (!t.ok()) {
+      t = store::Table::Create(*env_, path, store::FindTable(n)->layout, store::Sharing::kExclusive);
+    }
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    store::Record r = (*t)->BlankRecord();
+    ASSERT_TRUE(r.PutText("CPF", cpf).ok());
+    for (const auto& [field, value] : fields) {
+      const store::FieldSlot* f = r.layout().Find(field);
+      ASSERT_NE(f, nullptr) << field;
+      if (f->spec.type == store::FieldType::kNumeric) {
+        ASSERT_TRUE(r.PutNumber(field, *core::Decimal::Parse(value)).ok()) << field;
+      } else {
+        ASSERT_TRUE(r.PutText(field, value).ok()) << field;
+      }
+    }
+    ASSERT_TRUE((*t)->Append(r).ok());
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(platform::WriteFileAtomic(*env_, files_ + "/" + name, bytes).ok());
+  }
+
+  // Option 17 from the main menu: the import window.
+  void OpenWindow() {
+    Keys("C-F10");
+    Keys("Down Down Down Down Down Down Down Down Enter");
+    ASSERT_TRUE(WaitFor("Importacao de dados")) << Capture();
+  }
+
+  // The window's first menu opened, then `keys` in it.
+  void FirstMenu(const std::string& keys) {
+    Keys("C-F10");
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("Talvo - TLV2")) << Capture();
+    Keys(keys);
+  }
+
+  // The folder dialog given `folder` as origin, the destination kept.
+  void Origin(const std::string& folder) {
+    ASSERT_TRUE(WaitFor("Origem:")) << Capture();
+    Keys("C-y");
+    Keys("-l '" + folder + "'");
+    Keys("Enter Enter");
+  }
+
+  // The one listed taxpayer marked, the counters read and left.
+  void MarkOneAndConvert() {
+    ASSERT_TRUE(WaitFor("384.917.562-64")) << Capture();
+    Keys("S");
+    Escape();
+    ASSERT_TRUE(WaitFor("Convertidos       1")) << Capture();
+    Keys("Enter");
+    ASSERT_TRUE(WaitForGone("Convertidos       1")) << Capture();
+  }
+
+  // "Fim" (the last caption of the bar) closes the window.
+  void Finish() {
+    Keys("C-F10");
+    Keys("Left Enter");
+    ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  }
+
+  std::vector<std::string> DemoTexts(int n, const char* field) {
+    std::vector<std::string> out;
+    for (const store::Record& r : DemoTaxpayerRows(*env_, demo_, n)) {
+      out.push_back(r.GetTrimmed(field).value_or("?"));
+    }
+    return out;
+  }
+
+  std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
+  std::string demo_, files_;
+};
+
+TEST_F(TmuxImportWindowTest, BothMenusAndFimAreWalked) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Keys("C-F10");
+  Keys("Enter");
+  for (const char* entry : {"KEVA2019", "Talvo - TLV2", "Arquivos Auxiliares", "Bens no formato TXT",
+                            "Bens no formato XML", "Comprovante", "C.Leao txt",
+                            "Ecac- senha e código", "Arquivo LCDPR", "Terminar"}) {
+    EXPECT_TRUE(WaitFor(entry)) << entry << "\n" << Capture();
+  }
+  Keys("Right");
+  for (const char* entry : {"Receita 2019 ou 2020", "G. Capital 2020", "Nro. Recibo 2019 ou 2020",
+                            "So a Atividade Rural 2020", "Pré-Preenchida da Receita  2019",
+                            "Rendimento P.Fisica 2020", "Carne Leão 2019",
+                            "Livro Caixa Rural 2019"}) {
+    EXPECT_TRUE(WaitFor(entry)) << entry << "\n" << Capture();
+  }
+  // The payroll statements are not in this version yet. Esc closes the
+  // dropdown, a second one leaves the bar.
+  Escape();
+  Escape();
+  FirstMenu("Down Down Down Down Down Enter Enter");
+  ASSERT_TRUE(WaitFor("Opção não disponível nesta versão")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Opção não disponível nesta versão")) << Capture();
+  // The instructions of the access-code file.
+  FirstMenu("Down Down Down Down Down Down Down Enter Down Enter");
+  ASSERT_TRUE(WaitFor("12345678901;418630962814;senha;23/06/2022;")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("12345678901;418630962814")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+  Leave();
+}
+
+TEST_F(TmuxImportWindowTest, LastYearsTaxpayersAreCarriedAndOpenWithTheirAssets) {
+  const std::string prev = folder_ + "/PREV";
+  ASSERT_TRUE(env_->CreateDir(prev).ok());
+  AddPrevious(prev, 9, kAna, {{"NOMECONTR", "ANA ANTIGA"}});
+  AddPrevious(prev, 9, kBia, {{"NOMECONTR", "BIA ANTIGA"}});
+  for (const char* cpf : {kAna, kBia}) {
+    AddPrevious(prev, 1, cpf, {});
+    AddPrevious(prev, 2, cpf, {{"I1_1", "J"}, {"I1_2", "EMPRESA ALFA"}, {"I1_4", "1000"}});
+    AddPrevious(prev, 3, cpf, {});
+    AddPrevious(prev, 5, cpf, {});
+  }
+  AddPrevious(prev, 4, kAna, {{"I7_0", "1"}, {"I7_1", "1"}, {"I7_2", "POUPANCA DA ANA"},
+                              {"I7_5", "41"}, {"I7_4", "1000"}});
+  AddPrevious(prev, 4, kBia, {{"I7_0", "1"}, {"I7_1", "1"}, {"I7_2", "APARTAMENTO DA BIA"},
+                              {"I7_5", "11"}, {"I7_3", "90000"}, {"I7_4", "90000"}});
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  FirstMenu("Enter");
+  ASSERT_TRUE(WaitFor("Importação buscando dados KEVA2019")) << Capture();
+  // F1: the installation's folder list (the demonstration's folder); left
+  // with Esc, back in the dialog, where the origin is then typed.
+  ASSERT_TRUE(WaitFor("Origem:")) << Capture();
+  Keys("F1");
+  ASSERT_TRUE(WaitFor("Nome dos diretórios")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Nome dos diretórios")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(prev));
+  ASSERT_TRUE(WaitFor("ANA ANTIGA")) << Capture();
+  ASSERT_TRUE(WaitFor("BIA ANTIGA")) << Capture();
+  Keys("S");
+  Keys("Down");
+  Keys("S");
+  Escape();
+  // Sold assets left out; income from individuals not carried.
+  ASSERT_TRUE(WaitFor("caso encontre um bem vendido qual")) << Capture();
+  Keys("N");
+  ASSERT_TRUE(WaitFor("caso encontre lançamentos na P. Física qual")) << Capture();
+  Keys("N");
+  ASSERT_TRUE(WaitFor("Convertidos       2")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Convertidos       2")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+
+  for (const auto& [cpf, asset] :
+       std::vector<std::pair<const char*, const char*>>{{kAna, "POUPANCA DA ANA"},
+                                                        {kBia, "APARTAMENTO DA BIA"}}) {
+    SCOPED_TRACE(cpf);
+    Keys("M-i");
+    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+    Keys(std::string(cpf) + " Enter");
+    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+    Keys("F5");
+    ASSERT_TRUE(WaitFor("DECLARAÇÃO DE BENS - BENS E DIREITOS")) << Capture();
+    ASSERT_TRUE(WaitFor(asset)) << Capture();
+    Escape();
+    ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+    ASSERT_NO_FATAL_FAILURE(CloseDeclarationToMainMenu());
+  }
+  Leave();
+}
+
+TEST_F(TmuxImportWindowTest, SmallFilesAreReadIntoTheDemoTaxpayer) {
+  const std::string cpf = kDemoTaxpayerCpf;
+  std::string line = cpf + "\t1\tCASA DO ARQUIVO TXT\t1.000,00\t2.000,00\t11";
+  for (int i = 7; i <= 23; ++i) line += "\tX";
+  Write("Bens" + cpf + ".TXT", line + "\r\n");
+  Write("Bens" + cpf + "x.XML",
+        "<bens><item CPF=\"" + cpf +
+            "\" nItem=\"2\" Discriminacao=\"AVIAO DO ARQUIVO XML\" ExercicioAnter=\"10,00\" "
+            "ExercicioAtual=\"20,00\" codigo=\"22\" RegAviao=\"PT-XYZ\"/></bens>");
+  Write(cpf + "Leao.txt", "03;PAGADOR DO LEAO;11144477735;1.500,00;\r\n99\r\n");
+  Write("ECAC.TXT", cpf + ";418630962814;abcdefgh;23/06/2022;\r\n99999999999\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+
+  // Code 20, every asset: the file's line over the taxpayer's first asset.
+  FirstMenu("Down Down Down Enter Down Enter");
+  ASSERT_TRUE(WaitFor("Importação dos Bens buscando dados dos arquivos .TXT")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(files_));
+  ASSERT_NO_FATAL_FAILURE(MarkOneAndConvert());
+  std::vector<std::string> assets = DemoTexts(4, "I7_2");
+  ASSERT_FALSE(assets.empty());
+  EXPECT_EQ(assets[0], "CASA DO ARQUIVO TXT");
+
+  // Code 21: the XML item over the same first asset.
+  FirstMenu("Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Importação dos Bens buscando dados dos arquivos .XML")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(files_));
+  ASSERT_NO_FATAL_FAILURE(MarkOneAndConvert());
+  assets = DemoTexts(4, "I7_2");
+  ASSERT_FALSE(assets.empty());
+  EXPECT_EQ(assets[0], "AVIAO DO ARQUIVO XML");
+  EXPECT_EQ(DemoTexts(4, "REG_AVI")[0], "PT-XYZ");
+
+  // Code 23: one line of income from individuals, told in a box.
+  FirstMenu("Down Down Down Down Down Down Enter Enter");
+  ASSERT_TRUE(WaitFor("Importação do Livro Caixa de arquivos CPFLEAO.TXT")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(files_));
+  ASSERT_NO_FATAL_FAILURE(MarkOneAndConvert());
+  ASSERT_TRUE(WaitFor("Feitos    1 lançamentos")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Feitos    1 lançamentos")) << Capture();
+  const std::vector<std::string> payers = DemoTexts(2, "I1_2");
+  EXPECT_NE(std::find(payers.begin(), payers.end(), "PAGADOR DO LEAO"), payers.end());
+
+  // Code 25: the access code and password into the register.
+  FirstMenu("Down Down Down Down Down Down Down Enter Enter");
+  ASSERT_TRUE(WaitFor("Importação das Senhas e códigos do ECAC do arquivo ECAC.TXT")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(files_));
+  ASSERT_TRUE(WaitFor("1 senha(s)/códigos transferidos!")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("1 senha(s)/códigos transferidos!")) << Capture();
+  EXPECT_EQ(DemoTexts(9, "CODACESSO"), std::vector<std::string>{"418630962814"});
+  ASSERT_NO_FATAL_FAILURE(Finish());
+  Leave();
+}
+
+}  // namespace
+}  // namespace dodu::shell
