@@ -25,6 +25,7 @@
 #include "platform/env.h"
 #include "print/gain_statement_testutil.h"
 #include "store/table.h"
+#include "batch/batch_binary_fixture.h"
 #include "test_paths.h"
 
 namespace dodu::batch::gains_print_test {
@@ -34,39 +35,8 @@ namespace it = dodu::import::testing;
 
 const char kGainsTaxpayer[] = "11144477735";
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class BatchGainsPrintTest : public ::testing::Test {
+class BatchGainsPrintTest : public binary_test::BatchBinaryTest {
  protected:
-  void SetUp() override {
-    program_ = ::dodu::testing::ProgramPath();
-    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
-    char tmpl[] = "/tmp/dodu_gains_print_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-  }
-  void TearDown() override {
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
-  }
-
-  int Run(const std::string& args, std::string& out, std::string& err) {
-    const std::string cmd = "env -u DIR2020 -u TERMINAL -u DODU_REFDATA HOME='" + folder_ + "' '" +
-                            program_ + "' batch " + args + " >'" + folder_ + "/out.txt' 2>'" +
-                            folder_ + "/err.txt'";
-    const int st = std::system(cmd.c_str());
-    out = FileText(folder_ + "/out.txt");
-    err = FileText(folder_ + "/err.txt");
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  std::string Folders() const {
-    return "--installation '" + folder_ + "/inst' --data '" + folder_ + "/data'";
-  }
-
   // Appends `row` to the data folder's table `file`, each value into the field
   // of its name that the table has.
   void AppendValues(const std::string& file, const core::VariableMap& row) {
@@ -87,16 +57,6 @@ class BatchGainsPrintTest : public ::testing::Test {
     ASSERT_TRUE(r.PutText("CPF", kGainsTaxpayer).ok());
     ASSERT_TRUE((*t)->Append(r).ok());
   }
-
-  // The text of a PDF as pdftotext lays it out; nullopt without the tool.
-  std::optional<std::string> PdfLayoutText(const std::string& pdf) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::nullopt;
-    const std::string txt = pdf + ".txt";
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return "";
-    return FileText(txt);
-  }
-
-  std::string program_, folder_;
 };
 
 // The line of `text` holding `label`.

@@ -15,19 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "import/testutil.h"
+#include "batch/batch_binary_fixture.h"
 #include "test_paths.h"
 
 namespace dodu::batch::letter_print_test {
 namespace {
 
 namespace it = dodu::import::testing;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Taxpayer {
   const char* cpf;
@@ -39,14 +33,11 @@ const Taxpayer kTaxpayers[] = {
     {"12345678909", "CARLA DIAS"},
 };
 
-class BatchLetterPrintTest : public ::testing::Test {
+class BatchLetterPrintTest : public binary_test::BatchBinaryTest {
  protected:
   void SetUp() override {
-    program_ = ::dodu::testing::ProgramPath();
-    if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " not built";
-    char tmpl[] = "/tmp/dodu_letter_print_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    BatchBinaryTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string out, err;
     ASSERT_EQ(Run("init " + Folders(), out, err), 0) << err;
     for (const Taxpayer& t : kTaxpayers) {
@@ -61,30 +52,6 @@ class BatchLetterPrintTest : public ::testing::Test {
       ASSERT_EQ(Run("import " + Folders() + " '" + dec + "'", out, err), 0) << err;
     }
   }
-  void TearDown() override {
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
-  }
-
-  int Run(const std::string& args, std::string& out, std::string& err) {
-    const std::string cmd = "env -u DIR2020 -u TERMINAL -u DODU_REFDATA HOME='" + folder_ + "' '" +
-                            program_ + "' batch " + args + " >'" + folder_ + "/out.txt' 2>'" +
-                            folder_ + "/err.txt'";
-    const int st = std::system(cmd.c_str());
-    out = FileText(folder_ + "/out.txt");
-    err = FileText(folder_ + "/err.txt");
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  std::string Folders() const {
-    return "--installation '" + folder_ + "/inst' --data '" + folder_ + "/data'";
-  }
-  std::optional<std::string> PdfText(const std::string& pdf) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::nullopt;
-    const std::string txt = pdf + ".txt";
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return "";
-    return FileText(txt);
-  }
-
-  std::string program_, folder_;
 };
 
 TEST_F(BatchLetterPrintTest, EachTaxpayerGetsTheMergedLetterOnItsOwnSheet) {
@@ -102,7 +69,7 @@ TEST_F(BatchLetterPrintTest, EachTaxpayerGetsTheMergedLetterOnItsOwnSheet) {
       << err;
   EXPECT_EQ(out, std::string(kTaxpayers[0].cpf) + "\timpresso\n" + kTaxpayers[1].cpf +
                      "\timpresso\n" + kTaxpayers[2].cpf + "\timpresso\n");
-  std::optional<std::string> text = PdfText(pdf);
+  std::optional<std::string> text = PdfLayoutText(pdf);
   if (!text) GTEST_SKIP() << "no pdftotext";
   std::vector<std::string> pages;
   std::stringstream in(*text);
