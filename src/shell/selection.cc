@@ -553,6 +553,8 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
           access.senacesso = rec->GetTrimmed("SENACESSO").value_or("");
           access.validsena = rec->GetDate("VALIDSENA").value_or(core::Date());
           access.nascimento = rec->GetDate("NASCIMENTO").value_or(core::Date());
+          access.reciboatu = rec->GetTrimmed("RECIBOATU").value_or("");
+          access.reciboant = rec->GetTrimmed("RECIBOANT").value_or("");
         }
         if (s.hooks.portal(access)) (void)s.tk.WaitKey();
         return true;

@@ -15,12 +15,14 @@
 #include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
+#include "shell/history_years.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
 #include "shell/letter_editor.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
+#include "shell/portal.h"
 #include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
@@ -102,6 +104,20 @@ StationServices::StationServices(Station& station)
   ident.postcode = [this](entry::IdentVariables& v) {
     (void)LookUpPostcode(st, services::PostcodeTarget::kTaxpayer, v);
   };
+  portal = std::make_shared<Portal>(StationPortal(st));
+  ident.ecac = [this](const entry::EcacAccess& a) {
+    const core::Variables& v = session.vars();
+    EcacRequest r;
+    r.cpf = a.cpf;
+    r.codacesso = a.codacesso;
+    r.senacesso = a.senacesso;
+    if (v.Has("VALIDSENA")) r.validsena = v.DateOf("VALIDSENA");
+    if (v.Has("NASCIMENTO")) r.nascimento = v.DateOf("NASCIMENTO");
+    if (v.Has("RECIBOATU")) r.reciboatu = v.Text("RECIBOATU");
+    if (v.Has("RECIBOANT")) r.reciboant = v.Text("RECIBOANT");
+    (void)WEB_ECAC(*portal, r);
+  };
+  ident.inss = [this](const entry::BenefitPerson& who) { (void)WEB_PREV(*portal, who); };
   RegisterIdentificationScreens(screens, profiles, entry, std::move(ident));
   screens.RegisterScreen(7, CalculationScreen);
   RegisterGainScreens(screens, profiles, entry);
@@ -125,7 +141,27 @@ void RegisterStationServices(StationServices& s) {
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
-  UseCorrectedList(s.selection, [&st = s.st] { return st.today; });
+  UseCorrectedList(s.selection, [&st = s.st] { return st.today; },
+                   [portal = s.portal](const std::string& cpf, const core::Date& birth) {
+                     EcacRequest r;
+                     r.from = PortalFrom::kCorrectedList;
+                     r.cpf = cpf;
+                     r.nascimento = birth;
+                     (void)WEB_ECAC(*portal, r);
+                   });
+  s.selection.hooks.portal = [portal = s.portal](const PortalAccess& a) {
+    EcacRequest r;
+    r.from = PortalFrom::kMainMenu;
+    r.cpf = a.cpf;
+    r.codacesso = a.codacesso;
+    r.senacesso = a.senacesso;
+    r.validsena = a.validsena;
+    r.nascimento = a.nascimento;
+    r.reciboatu = a.reciboatu;
+    r.reciboant = a.reciboant;
+    return WEB_ECAC(*portal, r);
+  };
+  RegisterHistoryOption(registry, s.st, s.entry, s.profiles);
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
