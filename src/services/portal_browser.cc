@@ -4,11 +4,12 @@ namespace dodu::services {
 namespace {
 
 constexpr int kNoFormExit = 3;
+constexpr int kTimedOutExit = 124;  // coreutils' timeout
 
 class ProgramBrowser : public PortalBrowser {
  public:
-  ProgramBrowser(platform::Env& env, std::string program)
-      : env_(env), program_(std::move(program)) {}
+  ProgramBrowser(platform::Env& env, std::string program, int seconds)
+      : env_(env), program_(std::move(program)), seconds_(seconds) {}
 
   Result<PageOutcome> Open(const PortalPage& page) override {
     platform::SpawnOptions o;
@@ -26,9 +27,18 @@ class ProgramBrowser : public PortalBrowser {
     e.emplace_back("DODU_PAGE_FOCUS", page.focus);
     e.emplace_back("DODU_PAGE_SUBMIT", page.submit ? "1" : "0");
     e.emplace_back("DODU_PAGE_PLACE", page.place_top_left ? "top-left" : "");
-    DODU_ASSIGN_OR_RETURN(platform::SpawnResult r, env_.Spawn({program_, page.url}, o));
+    // KILL a moment after TERM: a browser that ignores TERM is still stopped.
+    DODU_ASSIGN_OR_RETURN(platform::SpawnResult r,
+                          env_.Spawn({"timeout", "-k", "2", std::to_string(seconds_), program_,
+                                      page.url},
+                                     o));
     if (r.exit_status == 0) return PageOutcome::kFilled;
     if (r.exit_status == kNoFormExit) return PageOutcome::kNoForm;
+    if (r.exit_status == kTimedOutExit || r.exit_status == 128 + 9) return PageOutcome::kNoAnswer;
+    // timeout's own: the program could not be started.
+    if (r.exit_status == 126 || r.exit_status == 127) {
+      return Status::NotFound(program_ + ": cannot be started");
+    }
     // The address only: the values typed may hold the password.
     return Status::IoError(program_ + " " + page.url + ": exit status " +
                            std::to_string(r.exit_status));
@@ -37,6 +47,7 @@ class ProgramBrowser : public PortalBrowser {
  private:
   platform::Env& env_;
   std::string program_;
+  int seconds_;
 };
 
 std::string HostOr(platform::Env& env, const char* name, const std::string& fallback) {
@@ -46,8 +57,9 @@ std::string HostOr(platform::Env& env, const char* name, const std::string& fall
 
 }  // namespace
 
-std::unique_ptr<PortalBrowser> NewProgramBrowser(platform::Env& env, std::string program) {
-  return std::make_unique<ProgramBrowser>(env, std::move(program));
+std::unique_ptr<PortalBrowser> NewProgramBrowser(platform::Env& env, std::string program,
+                                                 int seconds) {
+  return std::make_unique<ProgramBrowser>(env, std::move(program), seconds);
 }
 
 PortalHosts PortalHostsFrom(platform::Env& env) {

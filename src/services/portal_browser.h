@@ -16,7 +16,9 @@
 //   DODU_PAGE_PLACE   "top-left" when the window goes to the top-left corner,
 //                     as wide as the screen and 30 pixels less high
 // It answers by its exit status once the page is filled: 0 done, 3 the page
-// has no such form, anything else a failure of the browser.
+// has no such form, anything else a failure of the browser. A program that
+// has not answered within the time limit is stopped (through coreutils'
+// `timeout`) and counts as not answering.
 #ifndef DODU_SERVICES_PORTAL_BROWSER_H_
 #define DODU_SERVICES_PORTAL_BROWSER_H_
 
@@ -43,7 +45,8 @@ struct PortalPage {
 
 enum class PageOutcome {
   kFilled,  // shown, filled and in front
-  kNoForm,  // shown, but the page has no such form
+  kNoForm,    // shown, but the page has no such form
+  kNoAnswer,  // the browser did not answer within the time limit (stopped)
 };
 
 class PortalBrowser {
@@ -54,8 +57,11 @@ class PortalBrowser {
   virtual Result<PageOutcome> Open(const PortalPage& page) = 0;
 };
 
-// The office's browser program `program` (searched on PATH), run through `env`.
-std::unique_ptr<PortalBrowser> NewProgramBrowser(platform::Env& env, std::string program);
+// The office's browser program `program` (searched on PATH), run through
+// `env`, given `seconds` to answer.
+inline constexpr int kBrowserSeconds = 30;
+std::unique_ptr<PortalBrowser> NewProgramBrowser(platform::Env& env, std::string program,
+                                                 int seconds = kBrowserSeconds);
 
 // The host names of the portal pages: DODU_ECAC_HOST (the login and the
 // access-code pages), DODU_REFUND_HOST (the refund status page) and

@@ -197,11 +197,16 @@ Result<EcacPage> ChoosePage(Portal& p, EcacRequest& r) {
   return EcacPage::kLogin;
 }
 
-// Opens `page`; false (after the box) when the form is missing, silently when
-// the browser failed.
+// Opens `page`; false (after the box) when the form is missing or the browser
+// did not answer in time, silently when it failed.
 bool Fill(Portal& p, const PortalPage& page, const char* routine) {
   Result<PageOutcome> out = p.browser->Open(page);
   if (!out.ok()) return false;
+  if (*out == PageOutcome::kNoAnswer) {
+    Box(p.st, {"O navegador não respondeu a tempo.", "A página não foi preenchida."}, 8, {},
+        std::string("Erro em ") + routine);
+    return false;
+  }
   if (*out == PageOutcome::kNoForm) {
     Box(p.st, {"Form nao encontrado"}, 8, {}, std::string("Erro em ") + routine);
     return false;

@@ -54,8 +54,9 @@ struct Portal {
 Portal StationPortal(Station& st);
 
 // WEB_ECAC: true when a page was opened and filled. False after a "Não" or a
-// cancel, after the box "Form nao encontrado" (titled "Erro em WEB_ECAC"), and
-// silently when the browser failed. From option 10 the typed access is
+// cancel, after the box "Form nao encontrado" (titled "Erro em WEB_ECAC") or
+// the box of a browser that did not answer in time, and silently when the
+// browser failed. From option 10 the typed access is
 // written to the register record of the CPF (area 9, open) under its lock.
 bool WEB_ECAC(Portal& portal, const EcacRequest& request);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "testutil.h"
@@ -17,8 +18,8 @@ namespace {
 class PortalBrowserTest : public ::testing::Test {
  protected:
   // A browser script that writes its arguments and the page's variables into
-  // "log" and exits with `status`.
-  std::string Script(int status) {
+  // "log" and exits with `status` (or, for `hang`, never answers).
+  std::string Script(int status, bool hang = false) {
     const std::string path = tmp_ / "browser.sh";
     std::ofstream out(path);
     out << "#!/bin/sh\n"
@@ -27,7 +28,7 @@ class PortalBrowserTest : public ::testing::Test {
         << "  echo \"Senha=$DODU_PAGE_ITEM_Senha\"; echo \"focus=$DODU_PAGE_FOCUS\";\n"
         << "  echo \"submit=$DODU_PAGE_SUBMIT\"; echo \"place=$DODU_PAGE_PLACE\"; } > '"
         << (tmp_ / "log") << "'\n"
-        << "exit " << status << "\n";
+        << (hang ? "exec sleep 60\n" : "") << "exit " << status << "\n";
     out.close();
     chmod(path.c_str(), 0755);
     return path;
@@ -73,14 +74,24 @@ TEST_F(PortalBrowserTest, TheExitStatusTellsTheOutcome) {
     if (r.ok()) {
       EXPECT_EQ(*r, PageOutcome::kNoForm);
     } else {
-      // The failure names the address, never the values typed.
+      // The failure never carries the values typed.
       EXPECT_EQ(r.status().message().find("segredo1"), std::string::npos);
-      EXPECT_NE(r.status().message().find("https://ecac.test/x"), std::string::npos);
     }
   }
   EXPECT_NE(Log().find("form=frmPrincipal"), std::string::npos);
   auto missing = NewProgramBrowser(*env_, tmp_ / "no-such-browser");
   EXPECT_FALSE(missing->Open(page).ok());
+}
+
+TEST_F(PortalBrowserTest, ABrowserThatNeverAnswersIsStoppedAtTheTimeLimit) {
+  PortalPage page;
+  page.url = "https://ecac.test/x";
+  auto browser = NewProgramBrowser(*env_, Script(0, true), 1);
+  const auto start = std::chrono::steady_clock::now();
+  Result<PageOutcome> r = browser->Open(page);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(*r, PageOutcome::kNoAnswer);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

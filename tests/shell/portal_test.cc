@@ -168,7 +168,7 @@ TEST_F(PortalTest, OptionTenWritesTheTypedAccessAndLogsIn) {
   EXPECT_EQ(*r.GetDate("VALIDSENA"), *core::Date::FromYmd(2020, 12, 31));
 }
 
-TEST_F(PortalTest, APageWithoutTheFormIsToldAndABrokenBrowserIsNot) {
+TEST_F(PortalTest, APageWithoutTheFormOrABrowserOutOfTimeIsToldABrokenOneIsNot) {
   browser_->outcome = PageOutcome::kNoForm;
   vt_.Feed("{Enter}");
   EXPECT_FALSE(WEB_ECAC(portal_, Request(PortalFrom::kElsewhere, "123456789012", "segredo1")));
@@ -179,9 +179,15 @@ TEST_F(PortalTest, APageWithoutTheFormIsToldAndABrokenBrowserIsNot) {
   for (const auto& b : vt_.boxes())
     for (const std::string& l : b.lines) EXPECT_EQ(l.find("segredo1"), std::string::npos);
 
+  browser_->outcome = PageOutcome::kNoAnswer;
+  vt_.Feed("{Enter}");
+  EXPECT_FALSE(WEB_ECAC(portal_, Request(PortalFrom::kElsewhere, "123456789012", "segredo1")));
+  ASSERT_EQ(vt_.boxes().size(), 2u);
+  EXPECT_EQ(BoxFirstLines().back(), "O navegador não respondeu a tempo.");
+
   browser_->outcome = Status::IoError("browser gone");
   EXPECT_FALSE(WEB_ECAC(portal_, Request(PortalFrom::kElsewhere, "123456789012", "segredo1")));
-  EXPECT_EQ(vt_.boxes().size(), 1u);  // silently
+  EXPECT_EQ(vt_.boxes().size(), 2u);  // silently
 }
 
 TEST_F(PortalTest, TheBenefitPageNeedsTheNumber) {
