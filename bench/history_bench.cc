@@ -64,7 +64,8 @@ struct Office {
       char nine[16];
       std::snprintf(nine, sizeof nine, "%09d", 100000000 + i * 7919);
       const std::string cpf = std::string(nine) + core::CpfDigits(nine).value_or("00");
-      const std::string path = dir + "/IRPF2019/TRANSMITIDAS/" + cpf + "-IRPF-A-2020-2019-ORIGI.DEC";
+      const std::string path =
+          dir + "/IRPF2019/TRANSMITIDAS/" + cpf + "-IRPF-A-2020-2019-ORIGI.DEC";
       if (!platform::WriteFileAtomic(*env, path, Declaration(cpf)).ok()) return false;
     }
     return true;

@@ -24,7 +24,7 @@ struct HistorySummary {
   std::string completa;   // header 121: "S" complete model, "N" simplified
   int resultad = 0;       // header 122: 2 a refund, another positive value a tax to pay
   core::Decimal totrtrib, totrisen, totrtrie, totpagto;  // header totals
-  core::Decimal abatimen, basecalc, totimpos;             // the model's record
+  core::Decimal abatimen, basecalc, totimpos;            // the model's record
   core::Decimal bensana, bensbase, divana, divbase;
   core::Decimal aliqefet;  // percent, two decimals; 0 for exercises up to 2017
   core::Decimal valirpf;   // the tax to pay; a refund negative

@@ -28,10 +28,9 @@ class ProgramBrowser : public PortalBrowser {
     e.emplace_back("DODU_PAGE_SUBMIT", page.submit ? "1" : "0");
     e.emplace_back("DODU_PAGE_PLACE", page.place_top_left ? "top-left" : "");
     // KILL a moment after TERM: a browser that ignores TERM is still stopped.
-    DODU_ASSIGN_OR_RETURN(platform::SpawnResult r,
-                          env_.Spawn({"timeout", "-k", "2", std::to_string(seconds_), program_,
-                                      page.url},
-                                     o));
+    DODU_ASSIGN_OR_RETURN(
+        platform::SpawnResult r,
+        env_.Spawn({"timeout", "-k", "2", std::to_string(seconds_), program_, page.url}, o));
     if (r.exit_status == 0) return PageOutcome::kFilled;
     if (r.exit_status == kNoFormExit) return PageOutcome::kNoForm;
     if (r.exit_status == kTimedOutExit || r.exit_status == 128 + 9) return PageOutcome::kNoAnswer;

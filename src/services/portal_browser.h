@@ -44,7 +44,7 @@ struct PortalPage {
 };
 
 enum class PageOutcome {
-  kFilled,  // shown, filled and in front
+  kFilled,    // shown, filled and in front
   kNoForm,    // shown, but the page has no such form
   kNoAnswer,  // the browser did not answer within the time limit (stopped)
 };

@@ -7,11 +7,11 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "declaration/handover_input.h"
 #include "declaration/record_fields.h"
 #include "declaration/settings_defaults.h"
 #include "handover/official_folder.h"
 #include "handover/receipts.h"
-#include "declaration/handover_input.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
@@ -40,8 +40,16 @@ class DesktopBrowser : public services::PortalBrowser {
     o.stdout_path = "/dev/null";
     o.stderr_path = "/dev/null";
     // Not waited for: some desktops keep it until the browser is closed.
-    DODU_RETURN_IF_ERROR(st_.env.Spawn({"xdg-open", page.url}, o).status());
-    std::vector<std::string> lines = {Cp850("Digite na página aberta no navegador:")};
+    const bool opened = st_.env.Spawn({"xdg-open", page.url}, o).ok();
+    std::vector<std::string> lines;
+    if (opened) {
+      lines.push_back(Cp850("Digite na página aberta no navegador:"));
+    } else {
+      // No desktop browser either: the address is for the operator to open.
+      lines.push_back(Cp850("Abra no navegador o endereço:"));
+      lines.push_back(page.url);
+      lines.push_back(Cp850("e digite na página:"));
+    }
     for (const auto& [item, value] : page.items) {
       lines.push_back(item + ": " + (Secret(item) ? std::string("(a senha do cadastro)") : value));
     }
@@ -131,8 +139,8 @@ std::string ReceiptTwoYearsBack(Station& st, const std::string& cpf) {
       handover::ExerciseFolder(*now, "20" + std::to_string(declaration::kNanoAtual % 100 - 2));
   if (!folder) return "";
   declaration::PromptsHandOverDialog dialog(st);
-  Result<handover::ReceiptInfo> info = handover::FindReceipts(
-      st.env, dialog, *folder, cpf, handover::ReceiptMode::kTwoYearsBefore);
+  Result<handover::ReceiptInfo> info =
+      handover::FindReceipts(st.env, dialog, *folder, cpf, handover::ReceiptMode::kTwoYearsBefore);
   return info.ok() ? info->reciboate : "";
 }
 
@@ -168,14 +176,13 @@ Result<EcacPage> ChoosePage(Portal& p, EcacRequest& r) {
   if (Trim(r.codacesso).empty() && Trim(r.senacesso).empty()) {
     if (r.from != PortalFrom::kMainMenu) {
       return Ask(st, {"Deseja gerar um código de acesso no E-cac?"}, 2) == "S" ? EcacPage::kCode
-                                                                                : EcacPage::kNone;
+                                                                               : EcacPage::kNone;
     }
-    const std::string a = Ask(st,
-                              {"Contribuinte sem a senha e o código de acesso!",
-                               "Sim = Criar a senha e o código.",
-                               "Não = Digitar a senha e o código já existentes",
-                               "Cancelar = Sair sem acessar Ecac"},
-                              3, "Senha do E-cac");
+    const std::string a =
+        Ask(st,
+            {"Contribuinte sem a senha e o código de acesso!", "Sim = Criar a senha e o código.",
+             "Não = Digitar a senha e o código já existentes", "Cancelar = Sair sem acessar Ecac"},
+            3, "Senha do E-cac");
     if (a == "S") return EcacPage::kCode;
     if (a != "N") return EcacPage::kNone;
     DODU_ASSIGN_OR_RETURN(std::optional<TypedAccess> typed, AskAccess(st));
@@ -236,7 +243,8 @@ bool WEB_ECAC(Portal& p, const EcacRequest& request) {
     case EcacPage::kLogin:
       page.url = services::LoginPage(p.hosts);
       page.form_index = 0;
-      page.items = {{"NI", r.cpf}, {"CodigoAcesso", Trim(r.codacesso)}, {"Senha", Trim(r.senacesso)}};
+      page.items = {
+          {"NI", r.cpf}, {"CodigoAcesso", Trim(r.codacesso)}, {"Senha", Trim(r.senacesso)}};
       break;
     case EcacPage::kCode:
       ShowCodePageData(p.st, r);
@@ -262,8 +270,8 @@ bool WEB_ECAC(Portal& p, const EcacRequest& request) {
 bool WEB_PREV(Portal& p, const entry::BenefitPerson& who) {
   const std::string benefit = Trim(who.benefit);
   if (benefit.empty()) {
-    Box(p.st,
-        {"Para acessar o INSS é necessário estar ", "com o número do benefício preenchido "}, 8);
+    Box(p.st, {"Para acessar o INSS é necessário estar ", "com o número do benefício preenchido "},
+        8);
     return false;
   }
   PortalPage page;

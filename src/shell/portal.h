@@ -30,14 +30,14 @@
 namespace dodu::shell {
 
 enum class PortalFrom {
-  kMainMenu,        // option 10
-  kElsewhere,       // screen 11
-  kCorrectedList,   // a line of the corrected tax list
+  kMainMenu,       // option 10
+  kElsewhere,      // screen 11
+  kCorrectedList,  // a line of the corrected tax list
 };
 
 struct EcacRequest {
   PortalFrom from = PortalFrom::kElsewhere;
-  std::string cpf;                 // 11 digits
+  std::string cpf;  // 11 digits
   std::string codacesso, senacesso;
   core::Date validsena, nascimento;
   std::string reciboatu, reciboant;  // this year's and last year's receipts

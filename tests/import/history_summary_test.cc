@@ -49,10 +49,10 @@ TEST(HistorySummary, TheOfficialProgramsSimplifiedDeclaration) {
   // The effective rate is "01390" in the file and 13,90 % in the official
   // program's own document: two decimals, not three.
   const std::vector<std::pair<std::string, std::string>> want = {
-      {"TOTRTRIB", "110623.52"}, {"TOTRISEN", "343.66"},    {"TOTRTRIE", "8641.43"},
-      {"TOTPAGTO", "5912.90"},   {"ABATIMEN", "16754.34"},  {"BASECALC", "93869.18"},
-      {"TOTIMPOS", "15421.65"},  {"VALIRPF", "-39.95"},     {"BENSANA", "158024.67"},
-      {"BENSBASE", "158024.99"}, {"DIVANA", "4000.00"},     {"DIVBASE", "2900.00"},
+      {"TOTRTRIB", "110623.52"}, {"TOTRISEN", "343.66"},   {"TOTRTRIE", "8641.43"},
+      {"TOTPAGTO", "5912.90"},   {"ABATIMEN", "16754.34"}, {"BASECALC", "93869.18"},
+      {"TOTIMPOS", "15421.65"},  {"VALIRPF", "-39.95"},    {"BENSANA", "158024.67"},
+      {"BENSBASE", "158024.99"}, {"DIVANA", "4000.00"},    {"DIVBASE", "2900.00"},
       {"ALIQEFET", "13.90"}};
   EXPECT_EQ(Figures(*s), want);
 }
@@ -75,17 +75,16 @@ TEST(HistorySummary, TheCompleteModelIsReadFromRecordTwenty) {
   r20.Cents(365, 77700).Cents(378, 12345);  // refund, tax to pay
   r20.Cents(405, 1000000).Cents(418, 2000000).Cents(431, 30000).Cents(444, 40000);
   r20.Num(886, 5, 2750);
-  const std::string bytes =
-      testing::File({HeaderWith(2020, 'S', '1'), testing::Identification(), r19, r20,
-                     testing::End()});
+  const std::string bytes = testing::File(
+      {HeaderWith(2020, 'S', '1'), testing::Identification(), r19, r20, testing::End()});
   Result<HistorySummary> s = ReadHistorySummary("C.DEC", bytes);
   ASSERT_TRUE(s.ok()) << s.status().ToString();
   EXPECT_EQ(s->completa, "S");
   const std::vector<std::pair<std::string, std::string>> want = {
-      {"TOTRTRIB", "1.00"},     {"TOTRISEN", "2.00"},     {"TOTRTRIE", "3.00"},
-      {"TOTPAGTO", "4.00"},     {"ABATIMEN", "5000.00"},  {"BASECALC", "90000.00"},
-      {"TOTIMPOS", "15.00"},    {"VALIRPF", "123.45"},    {"BENSANA", "10000.00"},
-      {"BENSBASE", "20000.00"}, {"DIVANA", "300.00"},     {"DIVBASE", "400.00"},
+      {"TOTRTRIB", "1.00"},     {"TOTRISEN", "2.00"},    {"TOTRTRIE", "3.00"},
+      {"TOTPAGTO", "4.00"},     {"ABATIMEN", "5000.00"}, {"BASECALC", "90000.00"},
+      {"TOTIMPOS", "15.00"},    {"VALIRPF", "123.45"},   {"BENSANA", "10000.00"},
+      {"BENSBASE", "20000.00"}, {"DIVANA", "300.00"},    {"DIVBASE", "400.00"},
       {"ALIQEFET", "27.50"}};
   EXPECT_EQ(Figures(*s), want);
 }
@@ -93,8 +92,8 @@ TEST(HistorySummary, TheCompleteModelIsReadFromRecordTwenty) {
 TEST(HistorySummary, APreviousExerciseHasItsTotalsFurtherLeft) {
   Rec r18("18", 720, testing::kCpf, '0');
   r18.Cents(118, 4321).Num(704, 5, 1000);
-  const std::string bytes = testing::File(
-      {HeaderWith(2019, 'N', '2'), testing::Identification(), r18, testing::End()});
+  const std::string bytes =
+      testing::File({HeaderWith(2019, 'N', '2'), testing::Identification(), r18, testing::End()});
   Result<HistorySummary> s = ReadHistorySummary("P.DEC", bytes);
   ASSERT_TRUE(s.ok()) << s.status().ToString();
   EXPECT_EQ(s->anobase, "2019");

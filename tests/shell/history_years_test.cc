@@ -54,9 +54,9 @@ class HistoryOfAYearTest : public ::testing::Test {
     for (uint32_t i = 1; i <= *t->table().RefreshCount(); ++i) {
       store::Record r = *t->table().Read(store::RecNo{i});
       if (r.deleted()) continue;
-      out[*r.GetTrimmed("CPF") + *r.GetTrimmed("ANOBASE")] = {
-          r.GetNumber("VALIRPF")->ToFixed(2), r.GetNumber("ALIQEFET")->ToFixed(2),
-          r.GetNumber("TOTRTRIB")->ToFixed(2)};
+      out[*r.GetTrimmed("CPF") + *r.GetTrimmed("ANOBASE")] = {r.GetNumber("VALIRPF")->ToFixed(2),
+                                                              r.GetNumber("ALIQEFET")->ToFixed(2),
+                                                              r.GetNumber("TOTRTRIB")->ToFixed(2)};
     }
     return out;
   }

@@ -60,7 +60,8 @@ class PortalTest : public ::testing::Test {
 
   std::vector<std::string> BoxFirstLines() const {
     std::vector<std::string> out;
-    for (const auto& b : vt_.boxes()) out.push_back(b.lines.empty() ? "" : core::Cp850ToUtf8(b.lines[0]));
+    for (const auto& b : vt_.boxes())
+      out.push_back(b.lines.empty() ? "" : core::Cp850ToUtf8(b.lines[0]));
     return out;
   }
 
@@ -110,14 +111,23 @@ TEST_F(PortalTest, EachCaseOpensItsPage) {
        code, "txtCaptcha"},
       {"option 10, cancelled", Request(PortalFrom::kMainMenu, "", ""), "{Esc}", "", "", {}, ""},
       {"an expired code, no new one",
-       Request(PortalFrom::kElsewhere, "123456789012", "segredo1", expired), "N", "", "", {}, ""},
+       Request(PortalFrom::kElsewhere, "123456789012", "segredo1", expired),
+       "N",
+       "",
+       "",
+       {},
+       ""},
       {"an expired code, a new one",
        Request(PortalFrom::kElsewhere, "123456789012", "segredo1", expired), "S{Enter}",
        "https://ecac.test/aplicacoes/ssl/atbhe/codacesso.app/PFCodAcesso.aspx", "frmPrincipal",
        code, "txtCaptcha"},
-      {"a line of the corrected list", Request(PortalFrom::kCorrectedList, "", ""), "",
-       "https://refund.test/Servicos/ConsRest/Atual.app/paginas/index.asp", "Situacao",
-       {{"CPF", kCpf}, {"data_nascimento", "01/02/1970"}}, "txtTexto_captcha_serpro_gov_br"},
+      {"a line of the corrected list",
+       Request(PortalFrom::kCorrectedList, "", ""),
+       "",
+       "https://refund.test/Servicos/ConsRest/Atual.app/paginas/index.asp",
+       "Situacao",
+       {{"CPF", kCpf}, {"data_nascimento", "01/02/1970"}},
+       "txtTexto_captcha_serpro_gov_br"},
   };
   for (const Case& c : cases) {
     browser_->pages.clear();
@@ -209,6 +219,59 @@ TEST_F(PortalTest, TheBenefitPageNeedsTheNumber) {
                             {"inputCpf", kCpf}}));
   EXPECT_EQ(p.focus, "reCaptcha");
   EXPECT_TRUE(p.submit);
+}
+
+}  // namespace
+}  // namespace dodu::shell
+
+namespace dodu::shell {
+namespace {
+
+// Without DODU_BROWSER the desktop's browser shows the page and a box tells
+// what to type, the password only by where it is kept; with it, the named
+// program gets the page.
+TEST_F(PortalTest, TheStationsBrowserIsTheNamedProgramOrTheDesktops) {
+  const EcacRequest login = Request(PortalFrom::kElsewhere, "123456789012", "segredo1");
+  struct Case {
+    const char* what;
+    bool desktop_browser;  // xdg-open present
+    std::vector<std::string> first_lines;
+  };
+  const std::vector<Case> cases = {
+      {"desktop", true, {"Digite na página aberta no navegador:", "NI: 38491756264"}},
+      {"no desktop browser",
+       false,
+       {"Abra no navegador o endereço:", "https://cav.receita.fazenda.gov.br/autenticacao/login/"}},
+  };
+  for (const Case& c : cases) {
+    if (c.desktop_browser) {
+      mem_.SetSpawnExitStatus("xdg-open", 0);
+    } else {
+      mem_.SetSpawnHandler("xdg-open", [](platform::MemoryEnv&, const auto&, const auto&) {
+        return Result<platform::SpawnResult>(Status::NotFound("xdg-open"));
+      });
+    }
+    Portal desktop = StationPortal(station_);
+    vt_.Feed("{Enter}");
+    EXPECT_TRUE(WEB_ECAC(desktop, login)) << c.what;
+    const screen::BoxRecord& box = vt_.boxes().back();
+    std::vector<std::string> shown;
+    for (const std::string& l : box.lines) shown.push_back(core::Cp850ToUtf8(l));
+    ASSERT_GE(shown.size(), 2u) << c.what;
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), c.first_lines) << c.what;
+    EXPECT_EQ(shown.back(), "Senha: (a senha do cadastro)") << c.what;
+  }
+
+  mem_.SetEnv("DODU_BROWSER", "office-browser");
+  mem_.SetSpawnExitStatus("timeout", 0);
+  Portal named = StationPortal(station_);
+  const size_t calls = mem_.spawned().size();
+  ASSERT_TRUE(WEB_ECAC(named, login));
+  ASSERT_EQ(mem_.spawned().size(), calls + 1);
+  const std::vector<std::string>& argv = mem_.spawned().back().argv;
+  EXPECT_EQ(std::vector<std::string>(argv.end() - 2, argv.end()),
+            (std::vector<std::string>{"office-browser",
+                                      "https://cav.receita.fazenda.gov.br/autenticacao/login/"}));
 }
 
 }  // namespace

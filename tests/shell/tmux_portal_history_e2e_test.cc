@@ -4,7 +4,6 @@
 // DODU_BROWSER that writes down the address and what it was asked to type.
 // Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -64,8 +63,8 @@ class TmuxPortalHistoryTest : public testing::TmuxDemoTest {
 TEST_F(TmuxPortalHistoryTest, DeclarationEcacOpensTheLoginPageFilled) {
   const std::string demo = folder_ + "/demo";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-  ASSERT_NO_FATAL_FAILURE(InstallWith(*env, demo,
-                                      {{"CODACESSO", "123456789012"}, {"SENACESSO", "segredo1"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      InstallWith(*env, demo, {{"CODACESSO", "123456789012"}, {"SENACESSO", "segredo1"}}));
   const std::string log = folder_ + "/browser.log";
   const std::string script = BrowserScript(log, 0);
   ASSERT_NO_FATAL_FAILURE(
@@ -82,11 +81,13 @@ TEST_F(TmuxPortalHistoryTest, DeclarationEcacOpensTheLoginPageFilled) {
   EXPECT_EQ(ReadText(log),
             "url=https://127.0.0.1:9/autenticacao/login/\n"
             "form=#0\n"
-            "item.NI=" + std::string(kDemoTaxpayerCpf) + "\n"
-            "item.CodigoAcesso=123456789012\n"
-            "item.Senha=segredo1\n"
-            "focus=\n"
-            "submit=0\n");
+            "item.NI=" +
+                std::string(kDemoTaxpayerCpf) +
+                "\n"
+                "item.CodigoAcesso=123456789012\n"
+                "item.Senha=segredo1\n"
+                "focus=\n"
+                "submit=0\n");
   // The password is in no box on the screen.
   EXPECT_EQ(Capture().find("segredo1"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Leave());
@@ -95,8 +96,8 @@ TEST_F(TmuxPortalHistoryTest, DeclarationEcacOpensTheLoginPageFilled) {
 TEST_F(TmuxPortalHistoryTest, APageWithoutTheFormIsTold) {
   const std::string demo = folder_ + "/demo";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-  ASSERT_NO_FATAL_FAILURE(InstallWith(*env, demo,
-                                      {{"CODACESSO", "123456789012"}, {"SENACESSO", "segredo1"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      InstallWith(*env, demo, {{"CODACESSO", "123456789012"}, {"SENACESSO", "segredo1"}}));
   const std::string script = BrowserScript(folder_ + "/browser.log", 3);
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo, "DODU_BROWSER=" + script));
   Keys("C-F10");
@@ -122,8 +123,8 @@ TEST_F(TmuxPortalHistoryTest, HistoryOfLastYearReadAndShown) {
   // that is named and passed over.
   const std::string transmitted = folder_ + "/ProgramasRFB/IRPF2019/TRANSMITIDAS";
   ASSERT_TRUE(env->CreateDir(transmitted).ok());
-  ASSERT_TRUE(platform::WriteFileAtomic(*env, transmitted + "/22222222303-IRPF-A-2020-2019-ORIGI.DEC",
-                                        bytes)
+  ASSERT_TRUE(platform::WriteFileAtomic(
+                  *env, transmitted + "/22222222303-IRPF-A-2020-2019-ORIGI.DEC", bytes)
                   .ok());
   ASSERT_TRUE(platform::WriteFileAtomic(*env, transmitted + "/99999999999-CORTADO.DEC",
                                         bytes.substr(0, bytes.size() / 2))
