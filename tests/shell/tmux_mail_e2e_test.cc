@@ -1,9 +1,10 @@
 // The real program in a real terminal (tmux) over the demonstration folder,
 // sending through the tests' SMTP server on 127.0.0.1: Opções › E-mail, from
 // a send refused before the account is set, through the account (the
-// password typed hidden and not memorised), to a mail prepared with F1 on the
-// CPF, the pending notices, a merged letter and an attachment, sent at once
-// and sent again with "Envia o Email". Skipped where tmux, the built program,
+// password typed hidden and not memorised), a CPF in no register and a file
+// that is not there refused, to a mail prepared with F1 on the CPF, the
+// pending notices, a merged letter and an attachment, sent at once and sent
+// again with "Envia o Email". Skipped where tmux, the built program,
 // /usr/bin/python3 or python3-aiosmtpd are missing.
 #include <gtest/gtest.h>
 
@@ -161,8 +162,38 @@ TEST_F(TmuxMailTest, AccountPreparedMailAndSendingThroughTheMenu) {
   Keys("S");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
 
-  // The mail: F1 on the CPF lists the register; the address comes with her.
+  // A CPF no register holds is refused; a file that is not there stops the
+  // sending before any connection, and another mail is prepared.
   Mail("Down Enter");
+  ASSERT_TRUE(WaitFor("Prepara o Email")) << Capture();
+  Keys("52998224725");
+  ASSERT_TRUE(WaitFor("O contribuinte não foi localizado")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("O contribuinte não foi localizado")) << Capture();
+  Keys("F1");
+  ASSERT_TRUE(WaitFor("MARIA JOS")) << Capture();
+  Keys("Enter");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("maria@cliente.test")) << Capture();
+  Keys("Enter");
+  Keys("-l 'Recibo'");
+  Keys("Enter");
+  Keys("-l '" + folder_ + "/nada.pdf'");
+  Keys("Enter");
+  Keys("N");
+  Keys("N");
+  ASSERT_TRUE(WaitFor("Confirma os dados ?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Envia agora o Email?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("nada.pdf")) << Capture();
+  ASSERT_TRUE(WaitFor("não encontrado")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Envia Email para outro contribuinte?")) << Capture();
+  EXPECT_EQ(sink_.Connections(), 0);
+  Keys("S");
+
+  // The mail: F1 on the CPF lists the register; the address comes with her.
   ASSERT_TRUE(WaitFor("Prepara o Email")) << Capture();
   Keys("F1");
   ASSERT_TRUE(WaitFor("MARIA JOS")) << Capture();
