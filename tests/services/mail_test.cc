@@ -82,6 +82,19 @@ TEST(MailMessageTest, Base64InLinesOf76) {
   EXPECT_EQ(two.substr(78), "YQ==\r\n");
 }
 
+TEST(MailMessageTest, TheDateHeaderNamesTheWeekdayAndTheMonth) {
+  struct Case {
+    platform::CivilTime t;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{2026, 12, 14, 11, 5, 48}, "Mon, 14 Dec 2026 11:05:48 -0000"},
+      {{2020, 2, 29, 23, 59, 0}, "Sat, 29 Feb 2020 23:59:00 -0000"},
+      {{2021, 1, 3, 0, 0, 7}, "Sun, 03 Jan 2021 00:00:07 -0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MailDate(c.t), c.want);
+}
+
 // The warnings table of the data folder with the lines of two taxpayers:
 // `kMailCpf` has two notices and a calculation warning, the other only a warning.
 void WriteWarningLines(StationFolders& f) {
