@@ -328,21 +328,23 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
 }
 
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run) {
-  run.prompts.Status(Cp850("Tecle F1 para ver as cartas disponíveis"));
-  platform::Env& env = run.ctx.env;
-  const std::string folder = run.ctx.installation_folder;
-  std::optional<std::string> typed = run.prompts.TextWithList(
+  return PEGA_CARTA(run.prompts, run.ctx.env, run.ctx.installation_folder);
+}
+
+std::optional<std::string> PEGA_CARTA(PrintRunPrompts& prompts, platform::Env& env,
+                                      const std::string& folder) {
+  prompts.Status(Cp850("Tecle F1 para ver as cartas disponíveis"));
+  std::optional<std::string> typed = prompts.TextWithList(
       kLetterQuestion, 12, true,
       {[&env, folder] { return print::FilesWithExtension(env, folder, ".txt", false); }, 8, 55,
        Cp850("Seleçao")});
-  run.prompts.Status("");
+  prompts.Status("");
   if (!typed || Trim(*typed).empty()) return std::nullopt;
   std::string name = Trim(*typed);
   if (name.find('.') == std::string::npos) name += ".TXT";
-  const std::string path =
-      platform::JoinPath(run.ctx.installation_folder, print::SafeFileName(name));
-  if (!platform::ResolveExisting(run.ctx.env, path).ok()) {
-    run.prompts.Tell({Cp850(kLetterMissing)});
+  const std::string path = platform::JoinPath(folder, print::SafeFileName(name));
+  if (!platform::ResolveExisting(env, path).ok()) {
+    prompts.Tell({Cp850(kLetterMissing)});
     return std::nullopt;
   }
   return Trim(*typed);

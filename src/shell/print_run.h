@@ -195,6 +195,9 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode);
 // of the installation folder, ESCOL_CART1); nullopt when none was
 // given or the file is not in the installation folder ("Carta não encontrada!").
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run);
+// The same asked through `prompts` over the templates of `folder`.
+std::optional<std::string> PEGA_CARTA(PrintRunPrompts& prompts, platform::Env& env,
+                                      const std::string& folder);
 
 // FAZIMP over `taxpayers` (already chosen): the questions of the report (Esc at
 // any of them ends the run before anything is written), the work files started

@@ -20,6 +20,7 @@
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
 #include "shell/letter_editor.h"
+#include "shell/mail_options.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
 #include "shell/portal.h"
@@ -138,6 +139,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterAgendaOption(registry, s.st, s.entry);
   RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
   RegisterLetterEditor(registry, s.st);
+  RegisterMailOptions(registry, s.st, s.entry, s.profiles);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
