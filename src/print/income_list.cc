@@ -69,7 +69,7 @@ class Writer {
     out_.Say(out_.row() + 1, 0, Fit(Trim(TextOf(v, "I1_2")), 54));
     out_.Say(out_.row(), 56, "Total");
     out_.Say(out_.row(), 64, Money(NumOf(v, "I1_4")));
-    out_.Say(out_.row() + 1, 0, "CPF titular " + Trim(TextOf(v, "I1_3")));
+    out_.Say(out_.row() + 1, 0, "CPF titular " + Document(TextOf(v, "I1_3")));
     const std::string beneficiary = Trim(TextOf(v, "I1_40"));
     if (!beneficiary.empty()) out_.Say(out_.row(), 38, "CPF Dependente " + Document(beneficiary));
     for (int m = 0; m < 12; ++m) {

@@ -4,6 +4,7 @@
 // taxpayers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,95 @@ TEST_F(OfficeReportsTest, HistoryFigures) {
   EXPECT_EQ(amounts.find("-"), std::string::npos) << amounts;
   EXPECT_NE(LineWith(p, "% Por ano").find("200.00%"), std::string::npos) << LineWith(p, "% Por ano");
   EXPECT_NE(LineWith(p, "Total  ").find("50.000,00"), std::string::npos) << LineWith(p, "Total  ");
+}
+
+core::VariableMap IncomeLine(const char* kind, const char* holder, const char* dependant,
+                             const char* what, const char* march) {
+  core::VariableMap v = Row({{"I1_1", Txt(kind)},
+                             {"I1_11", Txt(holder)},
+                             {"I1_8", Txt(dependant)},
+                             {"I1_2", Txt(what)},
+                             {"I1_3", Txt("98765432100")}});
+  v.Declare("I1_4", core::Value(M(march)));
+  v.Declare("I1_403", core::Value(M(march)));
+  return v;
+}
+
+DeclarationData WithIncomeLines() {
+  DeclarationData d = Taxpayer("12345678909", "MARIA DAS DORES SILVA");
+  d.tables[2] = {
+      IncomeLine("L", "S", "", "ALUGUEL DO CONSULTORIO", "1500.00"),
+      IncomeLine("F", "N", "52998224725", "AULAS PARTICULARES", "700.00"),
+      IncomeLine("J", "S", "", "EMPRESA ALFA", "9000.00"),
+      IncomeLine("F", "S", "", "CONSULTA JOAO", "800.00"),
+  };
+  return d;
+}
+
+TEST_F(OfficeReportsTest, IncomeListGolden) {
+  const std::function<void(PrintOutput&)> header = [](PrintOutput& out) {
+    out.Say(0, 0, "CABECALHO DA DECLARACAO");
+  };
+  ExpectGolden("office_income_list.txt", Printed([&](PrintOutput& out) {
+                 IncomeListPage(out, WithIncomeLines(), "3", header, Options());
+               }));
+}
+
+// NOQUE chooses the lists; the holder's come first, income before expenses;
+// a dependant's list names its CPF; company income is never listed.
+TEST_F(OfficeReportsTest, IncomeListByNoque) {
+  const struct {
+    const char* noque;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"3",
+       {"Rendimento recebido de pessoa fisica pelo titular",
+        "Despesas do Livro caixa pagas pelo titular",
+        "Rendimento recebido de pessoa fisica pelo dependente"}},
+      {"1",
+       {"Rendimento recebido de pessoa fisica pelo titular",
+        "Rendimento recebido de pessoa fisica pelo dependente"}},
+      {"2", {"Despesas do Livro caixa pagas pelo titular"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noque);
+    const auto pages = PageTexts(Printed([&](PrintOutput& out) {
+      IncomeListPage(out, WithIncomeLines(), c.noque, {}, Options());
+    }));
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> titles;
+    for (const std::string& l : pages[0]) {
+      if (l.rfind("Rendimento recebido", 0) == 0 || l.rfind("Despesas do", 0) == 0) {
+        titles.push_back(l);
+      }
+    }
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(LineWith(pages[0], "EMPRESA ALFA"), "");
+    EXPECT_EQ(LineWith(pages[0], "Dependente CPF ").empty(), c.noque == std::string("2"));
+  }
+  // No line of the kinds chosen: nothing at all.
+  DeclarationData none = Taxpayer("12345678909", "MARIA");
+  none.tables[2] = {IncomeLine("J", "S", "", "EMPRESA ALFA", "9000.00")};
+  EXPECT_EQ(Printed([&](PrintOutput& out) { IncomeListPage(out, none, "3", {}, Options()); }), "");
+}
+
+TEST_F(OfficeReportsTest, IncomeStatementGolden) {
+  const std::vector<core::VariableMap> statements = {
+      Row({{"NOMEFONTE", Txt("EMPRESA ALFA LTDA")},
+           {"CNPJFONTE", Txt("11222333000181")},
+           {"RENDIMENT", core::Value(M("60000.00"))},
+           {"PREVOFICA", core::Value(M("6600.00"))},
+           {"IRRETIDO", core::Value(M("4500.00"))},
+           {"DIARIAS", core::Value(M("300.00"))},
+           {"OUTROS", Txt("BOLSA")},
+           {"VALOUTRO", core::Value(M("120.00"))},
+           {"DECIMO3RO", core::Value(M("5000.00"))},
+           {"COMPLENTA", Txt("PLANO DE SAUDE 2.400,00")}}),
+  };
+  ExpectGolden("office_income_statement.txt", Printed([&](PrintOutput& out) {
+                 IncomeStatements(out, Taxpayer("12345678909", "MARIA DAS DORES SILVA"),
+                                  statements, "JOSE CONTADOR", Options());
+               }));
 }
 
 TEST(OfficePercent, ZeroDivisorGivesZero) {
