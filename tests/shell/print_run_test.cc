@@ -464,5 +464,31 @@ TEST_F(PrintRunTest, RegisterListingQuestions) {
             1);
 }
 
+// The fees list for one taxpayer runs from the chosen one to the end of the
+// register, in one list: every taxpayer from there on is added to it.
+TEST_F(PrintRunTest, FeesForOneRunFromTheChosenTaxpayerOn) {
+  sel_.queimp = 11;
+  sel_.quecon = 1;
+  sel_.nomeimp = print::kPdfFile;
+  struct Recording final : print::RunListing {
+    explicit Recording(std::vector<std::string>& added) : added_(added) {}
+    Status Add(print::PrintOutput&, const print::DeclarationData& d) override {
+      added_.push_back(d.vars.Text("CPF"));
+      return Status::Ok();
+    }
+    Status End(print::PrintOutput&) override { return Status::Ok(); }
+    std::vector<std::string>& added_;
+  };
+  std::vector<std::string> added;
+  int listings = 0;
+  run_.hooks.listing = [&](const print::RunRequest&, const print::RunAnswers&) {
+    ++listings;
+    return std::unique_ptr<print::RunListing>(std::make_unique<Recording>(added));
+  };
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}}).status());
+  EXPECT_EQ(listings, 1);
+  EXPECT_EQ(added, (std::vector<std::string>{kCpfB, kCpfC, kCpfD}));
+}
+
 }  // namespace printrun_test
 }  // namespace dodu::shell
