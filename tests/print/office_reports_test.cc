@@ -225,41 +225,63 @@ TEST_F(OfficeReportsTest, FeesPageBreak) {
   EXPECT_EQ(LineWith(pages[0], "MEDIAS"), "");
 }
 
-// A run over five taxpayers with the fees list prints one list, not five.
-TEST_F(OfficeReportsTest, FeesListPrintsOncePerRun) {
-  auto out = PrintOutput::Create(env_, "/w/NAO-DOS.TXT");
-  ASSERT_TRUE(out.ok());
-  PlainRunOutput output(**out);
-  RunHooks hooks;
-  hooks.load = [](const RunTaxpayer& t, std::optional<TableRange>) -> Result<DeclarationData> {
-    return FeeRecord(t.cpf.c_str(), t.name.c_str(), 600, 1000, "10.00");
+// A run over five taxpayers with the fees list or kind-3 labels prints one
+// list and one sheet of labels, not five.
+TEST_F(OfficeReportsTest, ListingsPrintOncePerRun) {
+  const struct {
+    int queimp;
+    const char* each;  // text printed once for each taxpayer
+  } cases[] = {
+      {11, "123.456.789-0"},
+      {14, "CPF :123.456.789-0"},
   };
-  hooks.listing = [](const RunRequest& r, const RunAnswers&) -> std::unique_ptr<RunListing> {
-    if (r.queimp != 11) return nullptr;
-    return std::make_unique<FeesList>(Options(), kRates);
-  };
-  RunRequest req;
-  req.queimp = 11;
-  req.whom = Whom::kAll;
-  std::vector<RunTaxpayer> five;
-  for (int i = 0; i < 5; ++i) five.push_back({"1234567890" + std::to_string(i), "T", "", 1});
-  Result<RunSummary> s = RunTaxpayers(output, req, RunAnswers{}, hooks, five);
-  ASSERT_TRUE(s.ok()) << s.status().ToString();
-  EXPECT_EQ(s->printed.size(), 5u);
-  EXPECT_TRUE(s->skipped.empty());
-  ASSERT_OK((*out)->Close());
-  auto bytes = platform::ReadWholeFile(env_, "/w/NAO-DOS.TXT");
-  ASSERT_TRUE(bytes.ok());
-  const auto pages = PageTexts(*bytes);
-  ASSERT_EQ(pages.size(), 1u);
-  int headings = 0, rows = 0;
-  for (const std::string& l : pages[0]) {
-    headings += l.find("Relacao dos contribuintes") != std::string::npos;
-    rows += l.find("123.456.789-0") != std::string::npos;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queimp);
+    auto out = PrintOutput::Create(env_, "/w/NAO-DOS.TXT");
+    ASSERT_TRUE(out.ok());
+    PlainRunOutput output(**out);
+    RunHooks hooks;
+    hooks.load = [](const RunTaxpayer& t, std::optional<TableRange>) -> Result<DeclarationData> {
+      return FeeRecord(t.cpf.c_str(), t.name.c_str(), 600, 1000, "10.00");
+    };
+    int listings = 0;
+    hooks.listing = [&listings](const RunRequest& r,
+                                const RunAnswers&) -> std::unique_ptr<RunListing> {
+      ++listings;
+      if (r.queimp == 11) return std::make_unique<FeesList>(Options(), kRates);
+      LabelLayout l;
+      l.kind = 3;
+      return std::make_unique<Labels>(l);
+    };
+    RunRequest req;
+    req.queimp = c.queimp;
+    req.whom = Whom::kAll;
+    std::vector<RunTaxpayer> five;
+    for (int i = 0; i < 5; ++i) five.push_back({"1234567890" + std::to_string(i), "T", "", 1});
+    Result<RunSummary> s = RunTaxpayers(output, req, RunAnswers{}, hooks, five);
+    ASSERT_TRUE(s.ok()) << s.status().ToString();
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(s->printed.size(), 5u);
+    EXPECT_TRUE(s->skipped.empty());
+    ASSERT_OK((*out)->Close());
+    auto bytes = platform::ReadWholeFile(env_, "/w/NAO-DOS.TXT");
+    ASSERT_TRUE(bytes.ok());
+    const auto pages = PageTexts(*bytes);
+    ASSERT_EQ(pages.size(), 1u);
+    int rows = 0;
+    for (const std::string& l : pages[0]) {
+      for (size_t at = l.find(c.each); at != std::string::npos; at = l.find(c.each, at + 1)) ++rows;
+    }
+    EXPECT_EQ(rows, 5);
+    if (c.queimp == 11) {
+      EXPECT_EQ(Words(LineWith(pages[0], "TOTAIS...")).rfind("5 0 5 TOTAIS...", 0), 0u);
+      int headings = 0;
+      for (const std::string& l : pages[0]) {
+        headings += l.find("Relacao dos contribuintes") != std::string::npos;
+      }
+      EXPECT_EQ(headings, 1);
+    }
   }
-  EXPECT_EQ(headings, 1);
-  EXPECT_EQ(rows, 5);
-  EXPECT_EQ(Words(LineWith(pages[0], "TOTAIS...")).rfind("5 0 5 TOTAIS...", 0), 0u);
 }
 
 HistoryYear Year(const char* year, const char* assets_before, const char* assets, int result,
