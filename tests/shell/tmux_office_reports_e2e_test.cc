@@ -1,7 +1,8 @@
 // The office's reports through the real program in a real terminal (tmux),
 // on the demonstration installation with two more taxpayers and a warning of
 // the demo taxpayer: "O que imprimir" set to the warnings and notes (9), the
-// fees to charge (11), the register listing (12) and the labels (14), each
+// fees to charge (11), the register listing (12), the income statements (13)
+// and the labels (14), each
 // printed for the marked taxpayers to "Arquivo PDF" and read back; the fees
 // list and the labels are one list and one sheet for the three, not three.
 // Then the whole declaration of the demo taxpayer prints the warning after
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "import/testutil.h"
+#include "core/decimal.h"
 #include "platform/env.h"
 #include "shell/demo_install.h"
 #include "shell/tmux_demo.h"
@@ -75,6 +77,20 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
     ASSERT_TRUE((*t)->Append(r).ok());
   }
 
+  // A payroll statement of the demo taxpayer in the installation's
+  // FOLHAPG.DBF, as the payroll import leaves it.
+  void AddPayrollStatement(const std::string& demo) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto t = store::Table::Create(*env, demo + "/FOLHAPG.DBF", store::FindTable(63)->layout,
+                                  store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    store::Record r = (*t)->BlankRecord();
+    ASSERT_TRUE(r.PutText("CPF", kDemoTaxpayerCpf).ok());
+    ASSERT_TRUE(r.PutText("NOMEFONTE", "EMPRESA ALFA LTDA").ok());
+    ASSERT_TRUE(r.PutNumber("RENDIMENT", *core::Decimal::Parse("60000")).ok());
+    ASSERT_TRUE((*t)->Append(r).ok());
+  }
+
   // Selecão › 1 - O que imprimir › the report `n` of the list.
   void ChooseReport(int n) {
     Keys("C-F10");
@@ -111,6 +127,14 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
     return text;
   }
 
+  // The line of `text` holding `label`, or "".
+  static std::string LineOf(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return "";
+    const size_t start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+  }
+
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -118,7 +142,7 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
   }
 };
 
-TEST_F(TmuxOfficeReportsTest, ReportsNineElevenTwelveAndFourteenAndTheNotesAfterTheDeclaration) {
+TEST_F(TmuxOfficeReportsTest, OfficeReportsForMarkedTaxpayersAndTheNotesAfterTheDeclaration) {
   const std::string demo = folder_ + "/demo";
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
   ASSERT_TRUE(InstallDemo(*env, demo, ::dodu::testing::SourceDir() + "/data").ok());
@@ -154,6 +178,17 @@ TEST_F(TmuxOfficeReportsTest, ReportsNineElevenTwelveAndFourteenAndTheNotesAfter
   ASSERT_NE(ana, std::string::npos) << text;
   ASSERT_NE(bruno, std::string::npos) << text;
   EXPECT_LT(ana, bruno);
+
+  // 13: the income statement of the one taxpayer with a payroll statement,
+  // signed by the responsible person asked.
+  ASSERT_NO_FATAL_FAILURE(AddPayrollStatement(demo));
+  ASSERT_NO_FATAL_FAILURE(ChooseReport(13));
+  text = PrintMarked(demo, {"-l 'JOSE CONTADOR'", "Enter"}, "Informe nome do Responsavel");
+  EXPECT_EQ(Count(text, "COMPROVANTE DE RENDIMENTOS PAGOS"), 1) << text;
+  EXPECT_NE(LineOf(text, "EMPRESA ALFA LTDA"), "") << text;
+  EXPECT_NE(LineOf(text, "Total dos Rendimentos").find("60.000,00"), std::string::npos) << text;
+  EXPECT_NE(LineOf(text, "JOSE CONTADOR").find("Dispensa assinatura"), std::string::npos)
+      << text;
 
   // 14: labels of the first kind, one per taxpayer, on one sheet.
   ASSERT_NO_FATAL_FAILURE(ChooseReport(14));
