@@ -1,8 +1,8 @@
 // The office's reports through the real program in a real terminal (tmux),
 // on the demonstration installation with two more taxpayers and a warning of
 // the demo taxpayer: "O que imprimir" set to the warnings and notes (9), the
-// fees to charge (11), the register listing (12), the income statements (13)
-// and the labels (14), each
+// cash book of income from individuals (10), the fees to charge (11), the
+// register listing (12), the income statements (13) and the labels (14), each
 // printed for the marked taxpayers to "Arquivo PDF" and read back; the fees
 // list and the labels are one list and one sheet for the three, not three.
 // Then the whole declaration of the demo taxpayer prints the warning after
@@ -89,6 +89,51 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(r.PutText("NOMEFONTE", "EMPRESA ALFA LTDA").ok());
     ASSERT_TRUE(r.PutNumber("RENDIMENT", *core::Decimal::Parse("60000")).ok());
     ASSERT_TRUE((*t)->Append(r).ok());
+  }
+
+  // The demo taxpayer's income from individuals taken month by month from
+  // dated lines (fill mode 3, in its record of table 01, written when it has
+  // none), with two dated lines in table 02.
+  void AddDatedIncome(const std::string& demo) {
+    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+    auto path = [&demo](int number) {
+      return demo + "/" + store::TableFileName(*store::FindTable(number), store::NameContext{}) +
+             ".DBF";
+    };
+    auto declaration = store::Table::Open(*env, path(1), store::Sharing::kExclusive);
+    ASSERT_TRUE(declaration.ok()) << declaration.status().ToString();
+    bool found = false;
+    for (uint32_t n = 1; n <= (*declaration)->record_count(); ++n) {
+      auto r = (*declaration)->Read(store::RecNo{n});
+      ASSERT_TRUE(r.ok());
+      if (r->GetTrimmed("CPF").value_or("") != kDemoTaxpayerCpf) continue;
+      ASSERT_TRUE(r->PutNumber("CAL_AUTO", core::Decimal::FromInt(3)).ok());
+      ASSERT_TRUE((*declaration)->Write(store::RecNo{n}, *r).ok());
+      found = true;
+    }
+    if (!found) {
+      store::Record r = (*declaration)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", kDemoTaxpayerCpf).ok());
+      ASSERT_TRUE(r.PutNumber("CAL_AUTO", core::Decimal::FromInt(3)).ok());
+      ASSERT_TRUE((*declaration)->Append(r).ok());
+    }
+    auto lines = store::Table::Open(*env, path(2), store::Sharing::kExclusive);
+    ASSERT_TRUE(lines.ok()) << lines.status().ToString();
+    const struct {
+      const char* what;
+      int month;
+      const char* value;
+    } kLines[] = {{"CONSULTA MARCO", 3, "800"}, {"CONSULTA JANEIRO", 1, "300"}};
+    for (const auto& l : kLines) {
+      store::Record r = (*lines)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", kDemoTaxpayerCpf).ok());
+      ASSERT_TRUE(r.PutText("I1_1", "F").ok());
+      ASSERT_TRUE(r.PutText("I1_11", "S").ok());
+      ASSERT_TRUE(r.PutText("I1_2", l.what).ok());
+      ASSERT_TRUE(r.PutNumber("I1_4", *core::Decimal::Parse(l.value)).ok());
+      ASSERT_TRUE(r.PutDate("DT_LC", *core::Date::FromYmd(2019, l.month, 10)).ok());
+      ASSERT_TRUE((*lines)->Append(r).ok());
+    }
   }
 
   // Selecão › 1 - O que imprimir › the report `n` of the list.
@@ -178,6 +223,21 @@ TEST_F(TmuxOfficeReportsTest, OfficeReportsForMarkedTaxpayersAndTheNotesAfterThe
   ASSERT_NE(ana, std::string::npos) << text;
   ASSERT_NE(bruno, std::string::npos) << text;
   EXPECT_LT(ana, bruno);
+
+  // 10: the cash book of the demo taxpayer, every month, a page each: the
+  // months in date order from page 2, then the two terms.
+  ASSERT_NO_FATAL_FAILURE(AddDatedIncome(demo));
+  ASSERT_NO_FATAL_FAILURE(ChooseReport(10));
+  text = PrintMarked(demo, {"Enter", "S"}, "Todos os meses");
+  const size_t january = text.find("CONSULTA JANEIRO"), march = text.find("CONSULTA MARCO");
+  ASSERT_NE(january, std::string::npos) << text;
+  ASSERT_NE(march, std::string::npos) << text;
+  EXPECT_LT(january, march);
+  EXPECT_NE(text.find("Ref. Jan/2019 Pag. 002"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ref. Mar/2019 Pag. 003"), std::string::npos) << text;
+  EXPECT_NE(text.find("T E R M O   D E   A B E R T U R A"), std::string::npos) << text;
+  EXPECT_NE(text.find("Este livro contem 4 folhas"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "Livro Caixa de"), 2) << text;
 
   // 13: the income statement of the one taxpayer with a payroll statement,
   // signed by the responsible person asked.
