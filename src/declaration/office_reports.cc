@@ -79,8 +79,8 @@ Result<std::vector<print::UsageRow>> UsageOf(platform::Env& env,
                                              const std::string& operator_name) {
   std::vector<print::UsageRow> rows;
   const std::string wanted = Upper(Trim(operator_name));
-  DODU_RETURN_IF_ERROR(EachRowOf(
-      env, installation_folder, "USOLOG.DBF", cpf, [&](const store::Record& r) -> Status {
+  DODU_RETURN_IF_ERROR(
+      EachRowOf(env, installation_folder, "USOLOG.DBF", cpf, [&](const store::Record& r) -> Status {
         print::UsageRow u;
         DODU_ASSIGN_OR_RETURN(u.operator_name, r.GetText("NOMEAG"));
         if (!wanted.empty() && Upper(Trim(u.operator_name)) != wanted) return Status::Ok();
@@ -231,8 +231,9 @@ void UseOfficeReports(print::RunHooks& hooks, StationContext& st,
     print::NotesPage(out, d, answers.questat, OfficeOptionsFor(st, s, d));
     return out.Flush();
   };
-  hooks.listing = [&st, settings](const print::RunRequest& request, const print::RunAnswers& answers)
-      -> std::unique_ptr<print::RunListing> {
+  hooks.listing = [&st, settings](
+                      const print::RunRequest& request,
+                      const print::RunAnswers& answers) -> std::unique_ptr<print::RunListing> {
     const int page = print::PlanFor(request.queimp, request.quepag).first_page;
     if (request.queimp != kFeesReport && request.queimp != print::report::kLabels &&
         request.queimp != print::report::kRegister) {

@@ -74,10 +74,9 @@ class Book {
     out_.Pitch(false);
     out_.Say(0, 0, o_.lin_div1);
     out_.Say(1, 0, "Livro Caixa de " + Fit(Trim(TextOf(d_.vars, "NOMECONTR")), 38));
-    const std::string right = PagePerMonth()
-                                  ? "Ref. " + std::string(kMonths[month - 1]) + "/2019 Pag. " +
-                                        Three(page_)
-                                  : " Pag. " + Three(page_);
+    const std::string right =
+        PagePerMonth() ? "Ref. " + std::string(kMonths[month - 1]) + "/2019 Pag. " + Three(page_)
+                       : " Pag. " + Three(page_);
     out_.Say(1, 79 - static_cast<int>(right.size()), right);
     out_.Say(2, 0, o_.lin_div1);
     out_.Say(3, 0, o_.lin_div1);
@@ -169,11 +168,12 @@ class Book {
     out_.Eject();
     out_.Pitch(false);
     out_.Say(0, 0, o_.lin_div1);
-    out_.Say(1, 0, "LIVRO CAIXA (Lei Numero 9.250/95 , art. 18)         Pag. " +
-                       Three(opening ? 1 : n));
+    out_.Say(1, 0,
+             "LIVRO CAIXA (Lei Numero 9.250/95 , art. 18)         Pag. " + Three(opening ? 1 : n));
     out_.Say(2, 0, o_.lin_div1);
-    out_.Say(5, 20, opening ? "T E R M O   D E   A B E R T U R A "
-                            : "T E R M O   D E   E N C E R R A M E N T O");
+    out_.Say(5, 20,
+             opening ? "T E R M O   D E   A B E R T U R A "
+                     : "T E R M O   D E   E N C E R R A M E N T O");
     out_.Say(8, 0,
              "Este livro contem " + std::to_string(n) +
                  " folhas numeradas sequencialmente de 1 a " + std::to_string(n) + " e");

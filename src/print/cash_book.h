@@ -29,7 +29,7 @@ struct CashBookOptions {
   bool rural = false;
   // QUEMES 1 every month, 2 one month, 3 a range; the months.
   int quemes = 1, first_month = 1, last_month = 12;
-  bool page_per_month = true;    // AVANCA_PAG (one month always)
+  bool page_per_month = true;     // AVANCA_PAG (one month always)
   bool previous_balance = false;  // CALC_SALD
 };
 

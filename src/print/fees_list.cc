@@ -22,9 +22,9 @@ constexpr char kTitles[] =
 // Columns of the row's values, each ending under its title.
 constexpr int kNameCol = 15;
 constexpr int kTimeCol = 56;
-constexpr int kTimeFeeCol = 66;   // 14 wide, under "Valor tempo"
-constexpr int kSizeCol = 82;      // 7 wide, under "Tamanho"
-constexpr int kDataFeeCol = 92;   // 10 wide, under "Valor Tam."
+constexpr int kTimeFeeCol = 66;    // 14 wide, under "Valor tempo"
+constexpr int kSizeCol = 82;       // 7 wide, under "Tamanho"
+constexpr int kDataFeeCol = 92;    // 10 wide, under "Valor Tam."
 constexpr int kComputedCol = 103;  // 14 wide, under "Valor Calc."
 constexpr int kAgreedCol = 117;    // 14 wide, under "Valor Defin"
 constexpr int kTotalSizeCol = 81;  // "@ez 9999.999", 8 wide

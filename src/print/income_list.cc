@@ -22,8 +22,8 @@ constexpr int kMonthCols[] = {0, 19, 38, 57};
 constexpr int kLineRows = 6;
 
 struct List {
-  std::string title;       // "Rendimento recebido de pessoa fisica pelo titular"...
-  std::string dependant;   // the dependant's CPF, blank for the holder
+  std::string title;      // "Rendimento recebido de pessoa fisica pelo titular"...
+  std::string dependant;  // the dependant's CPF, blank for the holder
   std::vector<const core::VariableMap*> lines;
 };
 
@@ -90,8 +90,7 @@ class Writer {
 }  // namespace
 
 void IncomeListPage(PrintOutput& out, const DeclarationData& d, const std::string& noque,
-                    const std::function<void(PrintOutput&)>& header,
-                    const OfficeReportOptions& o) {
+                    const std::function<void(PrintOutput&)>& header, const OfficeReportOptions& o) {
   const bool income = noque != "2";
   const bool expenses = noque != "1";
   // The holder's lists, then each dependant's in the order they first

@@ -64,8 +64,8 @@ void Labels::Row(PrintOutput& out) {
   if (row_.empty()) return;
   const Across& a = l_.kind == 3 ? kTwoAcross : kThreeAcross;
   const int block = kAcrossTextRows + a.blank_rows;
-  const int per_sheet =
-      l_.kind == 3 ? kTwoAcrossRowsPerSheet : std::max(1, (l_.rows_per_sheet - l_.first_row) / block);
+  const int per_sheet = l_.kind == 3 ? kTwoAcrossRowsPerSheet
+                                     : std::max(1, (l_.rows_per_sheet - l_.first_row) / block);
   if (label_rows_ == per_sheet) {
     out.Eject();
     label_rows_ = 0;
@@ -81,13 +81,27 @@ void Labels::Row(PrintOutput& out) {
       std::string text;
       switch (k) {
         case 0:
-        case 3: text = std::string(25, '='); break;
-        case 1: text = "Declaracao de ajuste 2020"; break;
-        case 2: text = a.year_line; break;
-        case 4: text = "CPF :" + p.cpf; break;
-        case 5: text = (l_.kind == 3 && i == 0 ? "--_Nome" : "--Nome") + std::string(19, '-'); break;
-        case 6: text = p.name.substr(0, 25); break;
-        default: text = std::string(25, '-'); break;
+        case 3:
+          text = std::string(25, '=');
+          break;
+        case 1:
+          text = "Declaracao de ajuste 2020";
+          break;
+        case 2:
+          text = a.year_line;
+          break;
+        case 4:
+          text = "CPF :" + p.cpf;
+          break;
+        case 5:
+          text = (l_.kind == 3 && i == 0 ? "--_Nome" : "--Nome") + std::string(19, '-');
+          break;
+        case 6:
+          text = p.name.substr(0, 25);
+          break;
+        default:
+          text = std::string(25, '-');
+          break;
       }
       out.Say(r + k, l_.left + a.first_col + static_cast<int>(i) * a.col_step, text);
     }

@@ -59,8 +59,9 @@ void NotesTitle(PrintOutput& out, const DeclarationData& d, bool warnings,
   out.Say(3, 63, Phone(v, "TELSECR"));
   const int status = IntOf(v, "ESTATUS");
   if (warnings && status > 0) {
-    out.Say(4, 0, "Situacao da declaracao " + std::to_string(status) + " " +
-                      Trim(o.status_text ? o.status_text(status) : std::string()));
+    out.Say(4, 0,
+            "Situacao da declaracao " + std::to_string(status) + " " +
+                Trim(o.status_text ? o.status_text(status) : std::string()));
   }
   out.Say(out.row() + 1, 0, o.lin_div1);
   out.Say(out.row() + 1, 0, warnings ? "  AVISOS DO PROGRAMA " : "  NOTAS PESSOAIS ");
@@ -126,10 +127,14 @@ std::vector<std::string> MoneyOf(const std::vector<HistoryYear>& years, F f) {
 
 const char* ResultName(int result) {
   switch (result) {
-    case 0: return "   Sem Imposto";
-    case 1: return "     Irpf Pago";
-    case 2: return "   Restituicao";
-    default: return " Deb. Automat.";
+    case 0:
+      return "   Sem Imposto";
+    case 1:
+      return "     Irpf Pago";
+    case 2:
+      return "   Restituicao";
+    default:
+      return " Deb. Automat.";
   }
 }
 
@@ -162,9 +167,10 @@ void AccessReport(PrintOutput& out, const DeclarationData& d, const std::vector<
   if (uses.empty()) return;
   auto heading = [&] {
     out.Pitch(false);
-    out.Say(0, 0,
-            "Relatorio do acesso as declaracoes feita por " +
-                (Trim(operator_name).empty() ? std::string("todos usuarios") : Trim(operator_name)));
+    out.Say(
+        0, 0,
+        "Relatorio do acesso as declaracoes feita por " +
+            (Trim(operator_name).empty() ? std::string("todos usuarios") : Trim(operator_name)));
     out.Say(1, 0, "Na pasta " + o.folder);
     out.Say(2, 0, o.lin_div1);
   };
@@ -218,9 +224,9 @@ void HistoryPage(PrintOutput& out, const DeclarationData& d, std::vector<History
   }
   std::vector<std::string> by_year, total_percent;
   for (size_t i = 0; i < years.size(); ++i) {
-    by_year.push_back(i == 0 ? std::string()
-                             : PercentText(Percent(evolution[i] - evolution[i - 1],
-                                                   evolution[i - 1])));
+    by_year.push_back(
+        i == 0 ? std::string()
+               : PercentText(Percent(evolution[i] - evolution[i - 1], evolution[i - 1])));
     core::Decimal p = Percent(running[i] - evolution[0], evolution[0]);
     if (running[i] > core::Decimal() && evolution[0] < core::Decimal()) p = -p;
     total_percent.push_back(PercentText(p));

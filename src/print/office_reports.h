@@ -83,8 +83,8 @@ class FeesList final : public RunListing {
 struct LabelLayout {
   int kind = 1;
   int left = 0, first_row = 0;
-  int height = 6;            // LINETI, at least 5
-  int rows_per_sheet = 60;   // NRO_LIN
+  int height = 6;           // LINETI, at least 5
+  int rows_per_sheet = 60;  // NRO_LIN
   bool repeat = false;
 };
 class Labels final : public RunListing {
@@ -101,7 +101,7 @@ class Labels final : public RunListing {
   void Row(PrintOutput& out);
 
   LabelLayout l_;
-  int next_row_ = -1;  // kinds 1 and 2: where the next label starts; -1 before the first
+  int next_row_ = -1;   // kinds 1 and 2: where the next label starts; -1 before the first
   int label_rows_ = 0;  // kinds 3 and 4: rows of labels on this sheet
   std::vector<Person> row_;
 };
@@ -150,8 +150,7 @@ class RegisterListing final : public RunListing {
 // `header` (the page header of the declaration printout), again on each new
 // sheet with the list's heading. Nothing when the chosen lists are empty.
 void IncomeListPage(PrintOutput& out, const DeclarationData& d, const std::string& noque,
-                    const std::function<void(PrintOutput&)>& header,
-                    const OfficeReportOptions& o);
+                    const std::function<void(PrintOutput&)>& header, const OfficeReportOptions& o);
 
 // Page 12: one page per payroll statement of the taxpayer (rows of table 63,
 // as stored), in the layout of the official income statement, signed by
@@ -162,8 +161,8 @@ void IncomeStatements(PrintOutput& out, const DeclarationData& d,
 
 // One use of a declaration in the usage log (table 73), code page 850.
 struct UsageRow {
-  std::string operator_name;  // NOMEAG
-  core::Date date;            // DATAUSO
+  std::string operator_name;         // NOMEAG
+  core::Date date;                   // DATAUSO
   std::string start, end, duration;  // INIUSO, FIMUSO, TEMUSO "HH:MM:SS"
 };
 
@@ -176,7 +175,7 @@ void AccessReport(PrintOutput& out, const DeclarationData& d, const std::vector<
 
 // One year of the history table (table 80), as stored.
 struct HistoryYear {
-  std::string year;  // ANOBASE
+  std::string year;       // ANOBASE
   bool complete = false;  // COMPLETA "S"
   int result = 0;         // RESULTAD
   core::Decimal tax_paid, taxable, exempt, exclusive, payments, base, deductions;

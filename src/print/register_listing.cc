@@ -42,10 +42,17 @@ bool Passes(const RegisterListingOptions& o, const core::VariableMap& v) {
   if (o.statuses && (status < o.statuses->first || status > o.statuses->second)) return false;
   const core::Decimal tax = NumOf(v, "IMPPGRE");
   switch (o.tax) {
-    case 2: if (tax != core::Decimal()) return false; break;
-    case 3: if (!(tax < core::Decimal())) return false; break;
-    case 4: if (!(tax > core::Decimal())) return false; break;
-    default: break;
+    case 2:
+      if (tax != core::Decimal()) return false;
+      break;
+    case 3:
+      if (!(tax < core::Decimal())) return false;
+      break;
+    case 4:
+      if (!(tax > core::Decimal())) return false;
+      break;
+    default:
+      break;
   }
   if (o.order == 4 && o.quemes != 1) {
     const core::Date born = DateOf(v, "NASCIMENTO");
@@ -68,19 +75,29 @@ void RegisterListing::Heading(PrintOutput& out) {
   const OfficeReportOptions& f = o_.office;
   std::string whom;
   switch (o_.whom) {
-    case Whom::kMarked: whom = "PARCIAL"; break;
-    case Whom::kAllFolders: whom = "TODAS PASTAS"; break;
-    case Whom::kGroup: whom = "GRUPO"; break;
-    default: whom = "TOTAL"; break;
+    case Whom::kMarked:
+      whom = "PARCIAL";
+      break;
+    case Whom::kAllFolders:
+      whom = "TODAS PASTAS";
+      break;
+    case Whom::kGroup:
+      whom = "GRUPO";
+      break;
+    default:
+      whom = "TOTAL";
+      break;
   }
   out.Pitch(false);
-  out.Say(0, 0, "RELACAO " + whom + (o_.summary ? "/RESUMIDO" : "/COMPLETO") +
-                    " DE PESSOAS NA PASTA " + f.folder);
+  out.Say(0, 0,
+          "RELACAO " + whom + (o_.summary ? "/RESUMIDO" : "/COMPLETO") + " DE PESSOAS NA PASTA " +
+              f.folder);
   std::string range = o_.statuses ? "COM OS ESTATUS " + std::to_string(o_.statuses->first) +
                                         " ATE " + std::to_string(o_.statuses->second)
                                   : std::string("INDEPENDENTE DO ESTATUS");
   static const char* const kTax[] = {" E INDEPENDENTE DO IMPOSTO", " E OS ISENTOS DO IMPOSTO",
-                                     " E COM DEVOLU\x80" "AO DO IMPOSTO",
+                                     " E COM DEVOLU\x80"
+                                     "AO DO IMPOSTO",
                                      " E COM IMPOSTO A PAGAR"};
   out.Say(1, 0, range + kTax[std::clamp(o_.tax, 1, 4) - 1]);
   if (o_.order == 4) {
@@ -177,8 +194,9 @@ void RegisterListing::Complete(PrintOutput& out, const core::VariableMap& v) {
   const core::Decimal tax = NumOf(v, "IMPPGRE");
   const int quotas = IntOf(v, "QTD_QUOTA");
   if (tax > core::Decimal()) {
-    out.Say(out.row() + 1, 0, "Imp. devido " + Money(tax) + "  " + std::to_string(quotas) +
-                                  (quotas > 1 ? " Quotas" : " Quota"));
+    out.Say(out.row() + 1, 0,
+            "Imp. devido " + Money(tax) + "  " + std::to_string(quotas) +
+                (quotas > 1 ? " Quotas" : " Quota"));
   } else if (tax < core::Decimal()) {
     out.Say(out.row() + 1, 0, "Restituicao " + Money(tax.Abs()));
   } else {
@@ -202,15 +220,20 @@ Status RegisterListing::End(PrintOutput& out) {
   }
   auto key_less = [this](const core::VariableMap* a, const core::VariableMap* b) {
     switch (o_.order) {
-      case 2: return Upper(TextOf(*a, "NOMECONTR")) < Upper(TextOf(*b, "NOMECONTR"));
-      case 3: return IntOf(*a, "ESTATUS") < IntOf(*b, "ESTATUS");
+      case 2:
+        return Upper(TextOf(*a, "NOMECONTR")) < Upper(TextOf(*b, "NOMECONTR"));
+      case 3:
+        return IntOf(*a, "ESTATUS") < IntOf(*b, "ESTATUS");
       case 4: {
         const core::Date x = DateOf(*a, "NASCIMENTO"), y = DateOf(*b, "NASCIMENTO");
         return std::make_pair(x.month(), x.day()) < std::make_pair(y.month(), y.day());
       }
-      case 5: return NumOf(*a, "IMPPGRE") < NumOf(*b, "IMPPGRE");
-      case 6: return NumOf(*a, "VALOREC") < NumOf(*b, "VALOREC");
-      default: return Trim(TextOf(*a, "CPF")) < Trim(TextOf(*b, "CPF"));
+      case 5:
+        return NumOf(*a, "IMPPGRE") < NumOf(*b, "IMPPGRE");
+      case 6:
+        return NumOf(*a, "VALOREC") < NumOf(*b, "VALOREC");
+      default:
+        return Trim(TextOf(*a, "CPF")) < Trim(TextOf(*b, "CPF"));
     }
   };
   std::stable_sort(chosen.begin(), chosen.end(), key_less);

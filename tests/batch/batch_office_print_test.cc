@@ -3,6 +3,7 @@
 // report (15) and the history (16) of imported taxpayers, with rows in the
 // data folder's table 11, the register's working time and fees, and the
 // installation's usage log and history; each PDF read back as text.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "batch/batch_binary_fixture.h"
 #include "core/variables.h"
@@ -101,8 +100,8 @@ class BatchOfficePrintTest : public binary_test::BatchBinaryTest {
   std::optional<std::string> Print(int report, const std::string& cpfs, std::string& err) {
     const std::string pdf = folder_ + "/r" + std::to_string(report) + ".pdf";
     std::string out;
-    EXPECT_EQ(Run("print " + Folders() + " --report " + std::to_string(report) + " --pdf '" +
-                      pdf + "' " + cpfs,
+    EXPECT_EQ(Run("print " + Folders() + " --report " + std::to_string(report) + " --pdf '" + pdf +
+                      "' " + cpfs,
                   out, err),
               0)
         << err;
@@ -129,11 +128,13 @@ std::string LineOf(const std::string& text, const std::string& label) {
 
 TEST_F(BatchOfficePrintTest, NotesAloneAndAfterTheDeclaration) {
   const std::string notes = folder_ + "/data/IMP1120.DBF";
-  Append(11, notes, Fields({{"CPF", Text(kTaxpayers[0].cpf)},
-                            {"OBSERV", Text("Falta o recibo da declaracao anterior")}}));
-  Append(11, notes, Fields({{"CPF", Text(kTaxpayers[0].cpf)},
-                            {"NOTAS", Text("Ligar para a contadora")},
-                            {"IMPRE", Text("X")}}));
+  Append(11, notes,
+         Fields({{"CPF", Text(kTaxpayers[0].cpf)},
+                 {"OBSERV", Text("Falta o recibo da declaracao anterior")}}));
+  Append(11, notes,
+         Fields({{"CPF", Text(kTaxpayers[0].cpf)},
+                 {"NOTAS", Text("Ligar para a contadora")},
+                 {"IMPRE", Text("X")}}));
   std::string err;
   std::optional<std::string> alone = Print(9, kTaxpayers[0].cpf, err);
   if (!alone) GTEST_SKIP() << "no pdftotext";
@@ -153,9 +154,9 @@ TEST_F(BatchOfficePrintTest, NotesAloneAndAfterTheDeclaration) {
 }
 
 TEST_F(BatchOfficePrintTest, OneFeesListForTheRun) {
-  Register(kTaxpayers[0].cpf,
-           Fields({{"TEM_USO", Number("5400")}, {"TAM_USO", Number("30000")},
-                   {"VALOREC", Number("250.00")}}));
+  Register(kTaxpayers[0].cpf, Fields({{"TEM_USO", Number("5400")},
+                                      {"TAM_USO", Number("30000")},
+                                      {"VALOREC", Number("250.00")}}));
   std::string err;
   std::optional<std::string> text =
       Print(11, std::string(kTaxpayers[0].cpf) + " " + kTaxpayers[1].cpf, err);
@@ -175,20 +176,22 @@ TEST_F(BatchOfficePrintTest, OneFeesListForTheRun) {
 TEST_F(BatchOfficePrintTest, AccessReportAndHistory) {
   const std::string log = folder_ + "/inst/USOLOG.DBF";
   for (const char* who : {"JOAO", "MARIA"}) {
-    Append(73, log, Fields({{"NOMEAG", Text(who)},
-                            {"CPF", Text(kTaxpayers[0].cpf)},
-                            {"DATAUSO", core::Value(*core::Date::FromYmd(2020, 3, 2))},
-                            {"INIUSO", Text("09:00:00")},
-                            {"FIMUSO", Text("09:45:30")},
-                            {"TEMUSO", Text("00:45:30")}}));
+    Append(73, log,
+           Fields({{"NOMEAG", Text(who)},
+                   {"CPF", Text(kTaxpayers[0].cpf)},
+                   {"DATAUSO", core::Value(*core::Date::FromYmd(2020, 3, 2))},
+                   {"INIUSO", Text("09:00:00")},
+                   {"FIMUSO", Text("09:45:30")},
+                   {"TEMUSO", Text("00:45:30")}}));
   }
   const std::string history = folder_ + "/inst/ULTANOS.DBF";
-  Append(80, history, Fields({{"CPF", Text(kTaxpayers[0].cpf)},
-                              {"ANOBASE", Text("2018")},
-                              {"COMPLETA", Text("S")},
-                              {"RESULTAD", Number("2")},
-                              {"BENSBASE", Number("100000")},
-                              {"VALIRPF", Number("-1234.56")}}));
+  Append(80, history,
+         Fields({{"CPF", Text(kTaxpayers[0].cpf)},
+                 {"ANOBASE", Text("2018")},
+                 {"COMPLETA", Text("S")},
+                 {"RESULTAD", Number("2")},
+                 {"BENSBASE", Number("100000")},
+                 {"VALIRPF", Number("-1234.56")}}));
   std::string err;
   std::optional<std::string> uses = Print(15, kTaxpayers[0].cpf, err);
   if (!uses) GTEST_SKIP() << "no pdftotext";
@@ -205,9 +208,9 @@ TEST_F(BatchOfficePrintTest, AccessReportAndHistory) {
   // No history: the taxpayer is not printed, and the reason is given.
   std::string out;
   const std::string pdf = folder_ + "/none.pdf";
-  EXPECT_EQ(Run("print " + Folders() + " --report 16 --pdf '" + pdf + "' " + kTaxpayers[1].cpf,
-                out, err),
-            1);
+  EXPECT_EQ(
+      Run("print " + Folders() + " --report 16 --pdf '" + pdf + "' " + kTaxpayers[1].cpf, out, err),
+      1);
   EXPECT_NE(err.find("Cadastro histórico não encontrado!"), std::string::npos) << err;
   EXPECT_NE(access(pdf.c_str(), F_OK), 0);
 }

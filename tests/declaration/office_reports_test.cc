@@ -99,12 +99,14 @@ TEST_F(OfficeReportsTest, IncomeStatementsOfTheTaxpayerOnePerPage) {
                                                         core::Cp850(kNoPayrollFileHow)}));
 
   Append(63, "FOLHAPG.DBF",
-         {{"CPF", Text(kCpf)}, {"NOMEFONTE", Text("EMPRESA ALFA")},
-          {"RENDIMENT", Amount("60000.00")}, {"IRRETIDO", Amount("4500.00")}});
+         {{"CPF", Text(kCpf)},
+          {"NOMEFONTE", Text("EMPRESA ALFA")},
+          {"RENDIMENT", Amount("60000.00")},
+          {"IRRETIDO", Amount("4500.00")}});
   Append(63, "FOLHAPG.DBF", {{"CPF", Text("52998224725")}, {"NOMEFONTE", Text("OUTRA")}});
-  Append(63, "FOLHAPG.DBF",
-         {{"CPF", Text(kCpf)}, {"NOMEFONTE", Text("EMPRESA BETA")},
-          {"DECIMO3RO", Amount("5000.00")}});
+  Append(
+      63, "FOLHAPG.DBF",
+      {{"CPF", Text(kCpf)}, {"NOMEFONTE", Text("EMPRESA BETA")}, {"DECIMO3RO", Amount("5000.00")}});
   data_.vars.Declare("CNOMERES", core::Value(std::string("JOSE CONTADOR")));
   const auto pages = Page(12, status);
   ASSERT_OK(status);

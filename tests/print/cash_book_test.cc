@@ -1,5 +1,7 @@
 // The cash book of income from individuals: the entries in date order month
 // by month, the month totals and balances, the page numbering and the terms.
+#include "print/cash_book.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "golden_bytes.h"
 #include "platform/memory_env.h"
 #include "platform/testutil.h"
-#include "print/cash_book.h"
 #include "print/run_testutil.h"
 
 namespace dodu::print::cash_book_test {

@@ -184,8 +184,7 @@ TEST_F(OfficeListingsTest, RegisterOrderAndFilters) {
     int quemes, first_month, last_month;
     std::vector<std::string> names;  // in print order
   } cases[] = {
-      {"by CPF", 1, {}, 1, 1, 1, 12,
-       {"ANA MARIA", "CARLA", "ELISA", "BRUNO", "DANIEL"}},
+      {"by CPF", 1, {}, 1, 1, 1, 12, {"ANA MARIA", "CARLA", "ELISA", "BRUNO", "DANIEL"}},
       {"by name", 2, {}, 1, 1, 1, 12, {"ANA MARIA", "BRUNO", "CARLA", "DANIEL", "ELISA"}},
       {"by status 2..3", 3, std::make_pair(2, 3), 1, 1, 1, 12, {"BRUNO", "ELISA", "DANIEL"}},
       {"exempt", 1, {}, 2, 1, 1, 12, {"ELISA", "BRUNO"}},

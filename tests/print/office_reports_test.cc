@@ -2,6 +2,8 @@
 // and the history of earlier years, as golden work files and as the texts of
 // their pages; the fees list as a run's listing printed once over its
 // taxpayers.
+#include "print/office_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "golden_bytes.h"
 #include "platform/memory_env.h"
 #include "platform/testutil.h"
-#include "print/office_reports.h"
 #include "print/run_driver.h"
 #include "print/run_output.h"
 #include "print/run_testutil.h"
@@ -138,8 +139,7 @@ TEST_F(OfficeReportsTest, NotesEmptyAndLong) {
   }
   OfficeReportOptions o = Options();
   o.lines_per_page = 20;
-  const auto pages =
-      PageTexts(Printed([&](PrintOutput& out) { NotesPage(out, many, 2, o); }));
+  const auto pages = PageTexts(Printed([&](PrintOutput& out) { NotesPage(out, many, 2, o); }));
   ASSERT_EQ(pages.size(), 3u);
   for (const auto& page : pages) {
     EXPECT_NE(LineWith(page, "EXERCICIO 2020"), "");
@@ -332,7 +332,8 @@ TEST_F(OfficeReportsTest, HistoryFigures) {
   }
   EXPECT_NE(amounts.find("1.234,56"), std::string::npos) << amounts;
   EXPECT_EQ(amounts.find("-"), std::string::npos) << amounts;
-  EXPECT_NE(LineWith(p, "% Por ano").find("200.00%"), std::string::npos) << LineWith(p, "% Por ano");
+  EXPECT_NE(LineWith(p, "% Por ano").find("200.00%"), std::string::npos)
+      << LineWith(p, "% Por ano");
   EXPECT_NE(LineWith(p, "Total  ").find("50.000,00"), std::string::npos) << LineWith(p, "Total  ");
 }
 
@@ -386,9 +387,8 @@ TEST_F(OfficeReportsTest, IncomeListByNoque) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.noque);
-    const auto pages = PageTexts(Printed([&](PrintOutput& out) {
-      IncomeListPage(out, WithIncomeLines(), c.noque, {}, Options());
-    }));
+    const auto pages = PageTexts(Printed(
+        [&](PrintOutput& out) { IncomeListPage(out, WithIncomeLines(), c.noque, {}, Options()); }));
     ASSERT_EQ(pages.size(), 1u);
     std::vector<std::string> titles;
     for (const std::string& l : pages[0]) {
@@ -420,8 +420,8 @@ TEST_F(OfficeReportsTest, IncomeStatementGolden) {
            {"COMPLENTA", Txt("PLANO DE SAUDE 2.400,00")}}),
   };
   ExpectGolden("office_income_statement.txt", Printed([&](PrintOutput& out) {
-                 IncomeStatements(out, Taxpayer("12345678909", "MARIA DAS DORES SILVA"),
-                                  statements, "JOSE CONTADOR", Options());
+                 IncomeStatements(out, Taxpayer("12345678909", "MARIA DAS DORES SILVA"), statements,
+                                  "JOSE CONTADOR", Options());
                }));
 }
 
@@ -429,7 +429,10 @@ TEST(OfficePercent, ZeroDivisorGivesZero) {
   const struct {
     const char *part, *whole, *expected;
   } cases[] = {
-      {"50", "200", "25"}, {"1", "3", "33.33"}, {"10", "0", "0"}, {"-5", "20", "-25"},
+      {"50", "200", "25"},
+      {"1", "3", "33.33"},
+      {"10", "0", "0"},
+      {"-5", "20", "-25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.part) + "/" + c.whole);
@@ -452,8 +455,8 @@ TEST_F(OfficeReportsTest, AccessGolden) {
 // with the heading past row 55. The sum of 35 hours once printed as a time of
 // day ("11:00:00"): the hours go on past 23.
 TEST_F(OfficeReportsTest, AccessTotalsAndPages) {
-  std::vector<UsageRow> uses(70, {"JOAO", *core::Date::FromYmd(2020, 3, 2), "09:00:00",
-                                  "09:30:00", "00:30:00"});
+  std::vector<UsageRow> uses(
+      70, {"JOAO", *core::Date::FromYmd(2020, 3, 2), "09:00:00", "09:30:00", "00:30:00"});
   const auto pages = PageTexts(Printed([&](PrintOutput& out) {
     AccessReport(out, Taxpayer("12345678909", "MARIA"), uses, "JOAO", Options());
   }));

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "import/testutil.h"
 #include "core/decimal.h"
+#include "import/testutil.h"
 #include "platform/env.h"
 #include "shell/demo_install.h"
 #include "shell/tmux_demo.h"
@@ -56,8 +56,8 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
       end.Put(3, t.cpf);
       const std::string dec = folder_ + "/" + t.cpf + "-IRPF-A-2020-2019-ORIGI.DEC";
       std::ofstream(dec, std::ios::binary) << it::File({header, id, end});
-      auto [out, status] = RunProgram("batch import --installation '" + demo + "' --data '" +
-                                      demo + "' '" + dec + "'");
+      auto [out, status] = RunProgram("batch import --installation '" + demo + "' --data '" + demo +
+                                      "' '" + dec + "'");
       ASSERT_EQ(status, 0) << out;
     }
   }
@@ -67,8 +67,7 @@ class TmuxOfficeReportsTest : public testing::TmuxDemoTest {
     std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
     const store::TableDef* def = store::FindTable(11);
     ASSERT_NE(def, nullptr);
-    const std::string path =
-        demo + "/" + store::TableFileName(*def, store::NameContext{}) + ".DBF";
+    const std::string path = demo + "/" + store::TableFileName(*def, store::NameContext{}) + ".DBF";
     auto t = store::Table::Open(*env, path, store::Sharing::kExclusive);
     ASSERT_TRUE(t.ok()) << t.status().ToString();
     store::Record r = (*t)->BlankRecord();
@@ -247,8 +246,7 @@ TEST_F(TmuxOfficeReportsTest, OfficeReportsForMarkedTaxpayersAndTheNotesAfterThe
   EXPECT_EQ(Count(text, "COMPROVANTE DE RENDIMENTOS PAGOS"), 1) << text;
   EXPECT_NE(LineOf(text, "EMPRESA ALFA LTDA"), "") << text;
   EXPECT_NE(LineOf(text, "Total dos Rendimentos").find("60.000,00"), std::string::npos) << text;
-  EXPECT_NE(LineOf(text, "JOSE CONTADOR").find("Dispensa assinatura"), std::string::npos)
-      << text;
+  EXPECT_NE(LineOf(text, "JOSE CONTADOR").find("Dispensa assinatura"), std::string::npos) << text;
 
   // 14: labels of the first kind, one per taxpayer, on one sheet.
   ASSERT_NO_FATAL_FAILURE(ChooseReport(14));
