@@ -107,6 +107,9 @@ class DeclarationTransfer {
   // left as it was (or completed by the next start, as the message says).
   Result<TransferOutcome> Copy(const std::string& cpf);
 
+  // The rule for a taxpayer already there, chosen after the list was seen.
+  void SetPresentRule(PresentRule rule) { choice_.present = rule; }
+
   // The taxpayers copied so far, in the order copied.
   const std::vector<std::string>& copied() const { return copied_; }
 
