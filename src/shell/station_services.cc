@@ -25,6 +25,7 @@
 #include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
+#include "shell/partial_copy_option.h"
 #include "shell/transfer_option.h"
 #include "shell/lcdpr_action.h"
 #include "shell/rural_screens.h"
@@ -139,6 +140,7 @@ void RegisterStationServices(StationServices& s) {
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);
+  RegisterPartialCopyOption(registry, s.selection, s.entry);
   RegisterTransferOption(registry, s.selection, s.entry,
                          [&st = s.st] { return BackupDialogStart(st); });
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);

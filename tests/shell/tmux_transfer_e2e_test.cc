@@ -2,7 +2,9 @@
 // between two data folders from the main menu (Opções › Transfere
 // declaração): every taxpayer copied and the destination made the current
 // folder, where the demonstration taxpayer then opens; two marked taxpayers
-// moved; a blank destination refused with both folders left as they were.
+// moved; a blank destination refused with both folders left as they were;
+// the demonstration taxpayer's assets copied onto another taxpayer (Opções ›
+// copia Parte declaração › Declaração dos Bens).
 // Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
@@ -95,6 +97,15 @@ class TmuxTransferTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(WaitFor("Para usar a transferência")) << Capture();
     Keys("Enter");
     ASSERT_TRUE(WaitFor("Transfere Declaração")) << Capture();
+  }
+
+  // Opções › copia Parte declaração › Declaração dos Bens.
+  void CopyPartMenu() {
+    Keys("C-F10");
+    Keys("Right Down");
+    for (int i = 0; i < 9; ++i) Keys("Down");
+    Keys("Right Down Enter");
+    ASSERT_TRUE(WaitFor("Transfere parte da declaração -  Declaração de Bens")) << Capture();
   }
 
   // The answer `key` to the box that shows `text`.
@@ -191,6 +202,41 @@ TEST_F(TmuxTransferTest, ABlankDestinationIsAskedForAndNothingChanges) {
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());
   EXPECT_EQ(FolderBytes(demo), before);
+}
+
+TEST_F(TmuxTransferTest, AssetsCopiedOntoAnotherTaxpayer) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_TRUE(InstallDemo(*env_, demo, ::dodu::testing::SourceDir() + "/data").ok());
+  ASSERT_NO_FATAL_FAILURE(AddRecord(demo, 4, kDemoTaxpayerCpf, "I7_2", "APARTAMENTO"));
+  ASSERT_NO_FATAL_FAILURE(AddRecord(demo, 4, kDemoTaxpayerCpf, "I7_2", "AUTOMOVEL"));
+  ASSERT_NO_FATAL_FAILURE(AddRecord(demo, 9, kOther, "NOMECONTR", "JOAO SEGUNDO"));
+  ASSERT_NO_FATAL_FAILURE(AddRecord(demo, 4, kOther, "I7_2", "SITIO DO JOAO"));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+
+  // An origin not registered is asked again; Esc leaves.
+  ASSERT_NO_FATAL_FAILURE(CopyPartMenu());
+  Keys(std::string("'") + "52998224725" + "'");
+  Keys(std::string("'") + kOther + "'");
+  ASSERT_NO_FATAL_FAILURE(Answer("CPF original não encontrado.", "Enter"));
+  Escape();
+  ASSERT_TRUE(WaitForGone("Transfere parte da declaração")) << Capture();
+
+  ASSERT_NO_FATAL_FAILURE(CopyPartMenu());
+  EXPECT_NE(Capture().find("F1 Contribuintes por Nome F2 Contribuintes por CPF"), std::string::npos)
+      << Capture();
+  Keys(std::string("'") + kDemoTaxpayerCpf + "'");
+  Keys(std::string("'") + kOther + "'");
+  ASSERT_TRUE(WaitFor("Confirme..")) << Capture();
+  EXPECT_NE(Capture().find("Cópia da declaração de bens"), std::string::npos) << Capture();
+  EXPECT_NE(Capture().find("para JOAO SEGUNDO"), std::string::npos) << Capture();
+  Keys("S");
+  ASSERT_NO_FATAL_FAILURE(Answer("Encontrando Dados na declaração?", "S"));
+  ASSERT_NO_FATAL_FAILURE(Answer("Dados  transferidos", "Enter"));
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+
+  EXPECT_EQ(Live(demo, 4, kOther), 3);
+  EXPECT_EQ(Live(demo, 4, kDemoTaxpayerCpf), 2);
 }
 
 }  // namespace
