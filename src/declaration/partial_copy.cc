@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/codepage.h"
+#include "declaration/internal/taxpayer_rows.h"
 #include "gains/totals.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
@@ -88,32 +89,6 @@ std::vector<PartTable> TablesOf(int kind) {
 // when adding.
 bool OnePerTaxpayer(int n) { return n == 1 || n == 12 || n == 15; }
 
-// The live rows of `cpf` in table n of the data folder (none when the table
-// is not there).
-Result<std::vector<Row>> RowsOf(store::OpenerContext& ctx, store::WorkAreas& areas, int n,
-                                const std::string& cpf) {
-  std::vector<Row> out;
-  store::WorkArea* area = areas.Get(store::WorkAreaId::OfTable(n));
-  if (area == nullptr) {
-    const std::string file = platform::JoinPath(
-        ctx.data_folder, store::TableFileName(*store::FindTable(n), ctx.names()) + ".DBF");
-    if (!platform::ResolveExisting(ctx.env, file).ok()) return out;
-    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, n));
-    area = areas.Get(store::WorkAreaId::OfTable(n));
-    if (area == nullptr) return Status::NotFound(file);
-  }
-  area->hide_deleted = true;
-  DODU_RETURN_IF_ERROR(area->SetOrder(1));
-  DODU_ASSIGN_OR_RETURN(bool hit, area->Seek(cpf));
-  while (hit && !area->eof()) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area->Current());
-    if (r.GetTrimmed("CPF").value_or("") != cpf) break;
-    out.push_back(import::RowFromRecord(r));
-    DODU_RETURN_IF_ERROR(area->Skip(1));
-  }
-  return out;
-}
-
 // The gain numbers of rows of table 07, as the numbering reads them.
 std::vector<gains::Gain> Numbers(const std::vector<Row>& rows) {
   std::vector<gains::Gain> out;
@@ -146,15 +121,15 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
   {
     store::WorkAreas areas;
     for (const PartTable& t : tables) {
-      DODU_ASSIGN_OR_RETURN(origin[t.table], RowsOf(ctx, areas, t.table, request.origin));
+      DODU_ASSIGN_OR_RETURN(origin[t.table], internal::TaxpayerRows(ctx, areas, t.table, request.origin));
       DODU_ASSIGN_OR_RETURN(destination[t.table],
-                            RowsOf(ctx, areas, t.table, request.destination));
+                            internal::TaxpayerRows(ctx, areas, t.table, request.destination));
     }
     if (gains_kind) {
-      DODU_ASSIGN_OR_RETURN(origin[8], RowsOf(ctx, areas, 8, request.origin));
-      DODU_ASSIGN_OR_RETURN(destination[8], RowsOf(ctx, areas, 8, request.destination));
+      DODU_ASSIGN_OR_RETURN(origin[8], internal::TaxpayerRows(ctx, areas, 8, request.origin));
+      DODU_ASSIGN_OR_RETURN(destination[8], internal::TaxpayerRows(ctx, areas, 8, request.destination));
     }
-    DODU_ASSIGN_OR_RETURN(std::vector<Row> reg, RowsOf(ctx, areas, 9, request.origin));
+    DODU_ASSIGN_OR_RETURN(std::vector<Row> reg, internal::TaxpayerRows(ctx, areas, 9, request.origin));
     if (!reg.empty()) origin_register = reg.front();
     areas.CloseAll();
   }

@@ -1,5 +1,6 @@
 // One part of a declaration copied onto another taxpayer of the same folder.
 #include "declaration/partial_copy.h"
+#include "declaration/estate_shares.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/codepage.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 #include "testutil.h"
@@ -60,7 +62,8 @@ class PartialCopyTest : public ::testing::Test {
   }
 
   // `field` of each live record of `cpf` in table n, trimmed, in record order.
-  std::vector<std::string> Values(int n, const std::string& cpf, const std::string& field) {
+  std::vector<std::string> Values(int n, const std::string& cpf, const std::string& field,
+                                  bool trim_left = true) {
     std::vector<std::string> out;
     auto t = store::Table::Open(
         *env, root + "/data/" + store::TableFileName(*store::FindTable(n), {}) + ".DBF",
@@ -71,7 +74,7 @@ class PartialCopyTest : public ::testing::Test {
       if (!r.ok() || r->deleted() || r->GetTrimmed("CPF").value_or("") != cpf) continue;
       std::string v(r->Raw(field).value_or("?"));
       v.erase(v.find_last_not_of(' ') + 1);
-      v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+      if (trim_left) v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
       out.push_back(v);
     }
     return out;
@@ -198,6 +201,86 @@ TEST_F(PartialCopyTest, AnUnregisteredDestinationIsRefused) {
   auto r = CopyPart(station->ctx, {2, kCpfA, testing::kCpfNew, true});
   EXPECT_TRUE(r.status().IsNotFound()) << r.status().ToString();
   EXPECT_TRUE(Values(4, testing::kCpfNew, "I7_2").empty());
+}
+
+}  // namespace
+}  // namespace dodu::declaration
+
+namespace dodu::declaration {
+namespace {
+
+class EstateTest : public PartialCopyTest {
+ protected:
+  void SetUp() override {
+    PartialCopyTest::SetUp();
+    const std::string estate = "52998224725";
+    Put(*station, 9, estate, {{"NOMECONTR", "ESPOLIO DE ZE"}});
+    Put(*station, 1, estate, {{"DECFINAL", "S"}, {"DECJUDI", "N"}, {"DATALAVRA", "20190315"}});
+    Put(*station, 3, estate, {{"NOMEDEPEN", "BRUNO"}, {"CODIDEPEN", "100"}});
+    Put(*station, 20, estate,
+        {{"NOMEDEPEN", "BRUNO"}, {"CPFHERDE", "222.222.222-22"}, {"PERCENT", "50"},
+         {"VALORBEM", "200000"}, {"DESCRBEM", "CASA"}, {"CODIGBEM", "11"}, {"ENDEIMO", "RUA A"}});
+    Put(*station, 20, estate,
+        {{"NOMEDEPEN", "BRUNO"}, {"CPFHERDE", "222.222.222-22"}, {"PERCENT", "100"},
+         {"VALORBEM", "1000"}, {"DESCRBEM", "CARRO"}});
+    Put(*station, 20, estate,
+        {{"NOMEDEPEN", "CARLA"}, {"CPFHERDE", "333.333.333-33"}, {"PERCENT", "50"},
+         {"VALORBEM", "200000"}, {"DESCRBEM", "CASA"}});
+  }
+  Result<EstateDistribution> Distribute(bool add) {
+    station->areas.CloseAll();
+    return DistributeEstate(station->ctx, kEstate, add, [this](const std::vector<std::string>& q) {
+      asked.push_back(q.front());
+      return true;
+    });
+  }
+  static constexpr char kEstate[] = "52998224725";
+  std::vector<std::string> asked;
+};
+
+TEST_F(EstateTest, EachHeirGetsHisSharesAsAssetsAndOneIncomeLine) {
+  auto r = Distribute(true);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(r->heirs, (Strings{kCpfB, testing::kCpfNew}));
+  const std::string tail = ". Havido em 15/03/2019 de heranca de ESPOLIO DE ZE 529.982.247-25";
+  // B's three assets of the fixture come first; 50 % of 200000.00 is 100000.00.
+  EXPECT_EQ(Values(4, kCpfB, "I7_2", false),
+            (Strings{"B UM", "B DOIS", "B TRES", " 50.00% CASA" + tail, "CARRO" + tail}));
+  EXPECT_EQ(Values(4, kCpfB, "I7_4"), (Strings{"0.00", "0.00", "0.00", "100000.00", "1000.00"}));
+  EXPECT_EQ(Values(4, kCpfB, "I7_0"), (Strings{"0", "0", "0", "10", "20"}));
+  EXPECT_EQ(Values(4, kCpfB, "ENDEIMO"), (Strings{"", "", "", "RUA A", ""}));
+  EXPECT_EQ(Values(4, kCpfB, "DATA_IMO"), (Strings{"", "", "", "20190315", "20190315"}));
+  EXPECT_EQ(Values(2, kCpfB, "I1_23").back(), "101000.00");
+  EXPECT_EQ(Values(2, kCpfB, "I1_3").back(), "529.982.247-25");
+  // Carla was not registered: created, asked first.
+  EXPECT_EQ(asked, Strings{core::Cp850("CARLA - 333.333.333-33 não foi localizado !")});
+  EXPECT_EQ(Values(9, testing::kCpfNew, "NOMECONTR"), Strings{"CARLA"});
+  EXPECT_EQ(Values(4, testing::kCpfNew, "I7_4"), Strings{"100000.00"});
+}
+
+// "Não" deleted every asset of the heir before the distribution: only the
+// lines that came from this estate go, with the income line from it.
+TEST_F(EstateTest, DistributingAgainReplacesOnlyWhatCameFromTheEstate) {
+  ASSERT_TRUE(Distribute(true).ok());
+  auto r = Distribute(false);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  const auto assets = Values(4, kCpfB, "I7_2");
+  ASSERT_EQ(assets.size(), 5u);
+  EXPECT_EQ(Strings(assets.begin(), assets.begin() + 3), (Strings{"B UM", "B DOIS", "B TRES"}));
+  EXPECT_EQ(Values(2, kCpfB, "I1_23"), (Strings{"0.00", "0.00", "101000.00"}));
+}
+
+TEST_F(EstateTest, OnlyAFinalEstateDeclarationIsDistributed) {
+  station->areas.CloseAll();
+  auto final_one = IsFinalEstate(station->ctx, kEstate);
+  ASSERT_TRUE(final_one.ok());
+  EXPECT_TRUE(*final_one);
+  auto other = IsFinalEstate(station->ctx, kCpfA);
+  ASSERT_TRUE(other.ok());
+  EXPECT_FALSE(*other);
+  auto heirs = EstateHeirNames(station->ctx, kEstate);
+  ASSERT_TRUE(heirs.ok());
+  EXPECT_EQ(*heirs, Strings{"BRUNO"});
 }
 
 }  // namespace
