@@ -36,6 +36,8 @@ const PartKind kKinds[] = {
     {7, " Ganho de capital", "Cópia dos ganho de capital", "Sem ganho de capital para copiar!",
      false},
     {8, " Renda Variável", "Cópia da Renda Variavel", "Sem renda variável para copiar!", false},
+    {9, " Bens do Espólio", "Cópia dos bens do espólio com seus percentuais de herança", "",
+     false},
     {10, " Toda Atividade Rural", "Cópia completa da Atividade Rural", "", true},
     {11, " Bens da Atividade Rural", "Cópia da declaração de Bens da atividade Rural",
      "Sem Bens da Atividade Rural para copiar!", true},

@@ -41,7 +41,8 @@ struct PartKind {
 };
 
 // Kinds 1 to 14; nullptr for another number, and for a kind this version
-// does not copy.
+// does not copy. Kind 9 is described here and distributed by
+// declaration/estate_shares.h; CopyPart refuses it (kInvalid).
 const PartKind* FindPartKind(int kind);
 
 struct PartialCopyRequest {

@@ -9,6 +9,7 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "core/picture.h"
+#include "declaration/estate_shares.h"
 #include "declaration/partial_copy.h"
 #include "entry/lookup.h"
 #include "gains/totals.h"
@@ -62,7 +63,7 @@ struct Pair {
 
 // The two CPFs, asked until both are valid CPFs; nullopt for Esc.
 Result<std::optional<Pair>> AskCpfs(SelectionContext& s, entry::EntryContext& ec,
-                                    const std::string& title) {
+                                    const std::string& title, bool estate) {
   screen::Toolkit& tk = s.tk;
   screen::ScopedDialog dialog(tk, 8, 12, 13, 68, title);
   const std::string keys = "F1 Contribuintes por Nome F2 Contribuintes por CPF ";
@@ -80,6 +81,8 @@ Result<std::optional<Pair>> AskCpfs(SelectionContext& s, entry::EntryContext& ec
     fields[i].name = i == 0 ? "CPF1" : "CPF2";
     fields[i].picture = "@r 999.999.999-99";
   }
+  // The heirs of an estate come from its declaration.
+  if (estate) fields[1].when = [](screen::VariableStore&) { return false; };
   screen::FormOptions options;
   options.exit_keys = {};
   auto pick_into = [&ec](entry::RegisterOrder order) {
@@ -100,7 +103,7 @@ Result<std::optional<Pair>> AskCpfs(SelectionContext& s, entry::EntryContext& ec
     }
     Pair p{Trim(std::get<std::string>(*vars.Get("CPF1"))),
            Trim(std::get<std::string>(*vars.Get("CPF2")))};
-    if (!core::IsValidCpf(p.origin) || !core::IsValidCpf(p.destination)) {
+    if (!core::IsValidCpf(p.origin) || (!estate && !core::IsValidCpf(p.destination))) {
       Box(tk, kError, {Cp850("CPF inválido."), Cp850("Confira o número digitado")});
       continue;
     }
@@ -109,13 +112,64 @@ Result<std::optional<Pair>> AskCpfs(SelectionContext& s, entry::EntryContext& ec
       Box(tk, kError, {Cp850("CPF original não encontrado."), Cp850("Confira o número digitado")});
       continue;
     }
+    if (estate) {
+      DODU_ASSIGN_OR_RETURN(bool final_one, declaration::IsFinalEstate(s.ctx, p.origin));
+      if (!final_one) {
+        Box(tk, kError, {Cp850("CPF Origem não e uma declaração final de espólio.")});
+        continue;
+      }
+    }
     return std::optional<Pair>(p);
   }
+}
+
+// Whether the destination's records of the part stay (1) or give way (2); 0
+// for Esc, which is no answer here: "Não" deletes them.
+int KeepAnswer(screen::Toolkit& tk) {
+  return screen::MSGALERT(
+      tk,
+      {Cp850(" Encontrando Dados na declaração? "), " Sim - Acrecente os novos dados   ",
+       Cp850(" Não - Retire os dados anteriores ")},
+      {"&Sim", Cp850("&Não")}, static_cast<screen::Attr>(tk.colours().COR_MENS), "Aviso");
 }
 
 void NotCopied(screen::Toolkit& tk, const std::vector<std::string>& why) {
   if (!why.empty()) Box(tk, kError, why);
   Box(tk, kError, {Cp850("Dados não transferidos")});
+}
+
+// Kind 9: the estate's assets to its heirs.
+Result<bool> DistributeToHeirs(SelectionContext& s, const declaration::PartKind& kind,
+                               const std::string& estate) {
+  screen::Toolkit& tk = s.tk;
+  DODU_ASSIGN_OR_RETURN(std::optional<store::Record> origin, Registered(s.areas, estate));
+  DODU_ASSIGN_OR_RETURN(std::vector<std::string> heirs, declaration::EstateHeirNames(s.ctx, estate));
+  std::vector<std::string> lines = {"Confirme..", Cp850(kind.description),
+                                    "De   " + Trim(origin ? origin->GetText("NOMECONTR").value_or("") : ""),
+                                    "para os seguintes herdeiros,"};
+  for (const std::string& h : heirs) lines.push_back(h);
+  if (screen::AVISOSN(tk, lines, 2) != "S") return false;
+  const int keep = KeepAnswer(tk);
+  if (keep == 0) return false;
+  Result<declaration::EstateDistribution> done = [&] {
+    screen::ScopedDialog copying(tk, 11, 32, 13, 47, "");
+    tk.Write(12, 34, "Copiando !!!", screen::ColourOr(tk.colours().COR_SAY, 0x70));
+    tk.Flush();
+    return declaration::DistributeEstate(
+        s.ctx, estate, keep == 1, [&tk](const std::vector<std::string>& question) {
+          return screen::AVISOSN(tk, question, 2) == "S";
+        });
+  }();
+  if (!done.ok()) {
+    NotCopied(tk, {done.status().message()});
+    return false;
+  }
+  if (done->heirs.empty()) {
+    NotCopied(tk, {});
+    return false;
+  }
+  Box(tk, kInfo, {"Dados  transferidos"});
+  return true;
 }
 
 Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
@@ -127,8 +181,10 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
   }
   DODU_RETURN_IF_ERROR(store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status());
   DODU_ASSIGN_OR_RETURN(std::optional<Pair> pair,
-                        AskCpfs(s, ec, Cp850("Transfere parte da declaração - ") + Cp850(kind.name)));
+                        AskCpfs(s, ec, Cp850("Transfere parte da declaração - ") + Cp850(kind.name),
+                                kind.kind == 9));
   if (!pair) return false;
+  if (kind.kind == 9) return DistributeToHeirs(s, kind, pair->origin);
   DODU_ASSIGN_OR_RETURN(std::optional<store::Record> origin, Registered(s.areas, pair->origin));
   DODU_ASSIGN_OR_RETURN(std::optional<store::Record> destination,
                         Registered(s.areas, pair->destination));
@@ -159,12 +215,7 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
                       2) != "S") {
     return false;
   }
-  // Esc is no answer here: "Não" deletes the destination's records of the part.
-  const int keep = screen::MSGALERT(
-      tk,
-      {Cp850(" Encontrando Dados na declaração? "), " Sim - Acrecente os novos dados   ",
-       Cp850(" Não - Retire os dados anteriores ")},
-      {"&Sim", Cp850("&Não")}, static_cast<screen::Attr>(tk.colours().COR_MENS), "Aviso");
+  const int keep = KeepAnswer(tk);
   if (keep == 0) return false;
 
   Result<declaration::PartialCopyEnd> end = [&] {

@@ -99,13 +99,17 @@ class TmuxTransferTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(WaitFor("Transfere Declaração")) << Capture();
   }
 
-  // Opções › copia Parte declaração › Declaração dos Bens.
-  void CopyPartMenu() {
+  // Opções › copia Parte declaração › its entry `downs` below the first
+  // (1: "Declaração dos Bens"), whose dialog shows `title`.
+  void CopyPartMenu(int downs = 1,
+                    const std::string& title = "Transfere parte da declaração -  Declaração de Bens") {
     Keys("C-F10");
     Keys("Right Down");
     for (int i = 0; i < 9; ++i) Keys("Down");
-    Keys("Right Down Enter");
-    ASSERT_TRUE(WaitFor("Transfere parte da declaração -  Declaração de Bens")) << Capture();
+    Keys("Right");
+    for (int i = 0; i < downs; ++i) Keys("Down");
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor(title)) << Capture();
   }
 
   // The answer `key` to the box that shows `text`.
@@ -237,6 +241,19 @@ TEST_F(TmuxTransferTest, AssetsCopiedOntoAnotherTaxpayer) {
 
   EXPECT_EQ(Live(demo, 4, kOther), 3);
   EXPECT_EQ(Live(demo, 4, kDemoTaxpayerCpf), 2);
+}
+
+TEST_F(TmuxTransferTest, TheEstateOfADeclarationThatIsNoFinalEstateIsRefused) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  const std::vector<std::string> before = FolderBytes(demo);
+  ASSERT_NO_FATAL_FAILURE(CopyPartMenu(8, "Transfere parte da declaração -  Bens do Espólio"));
+  Keys(std::string("'") + kDemoTaxpayerCpf + "'");
+  ASSERT_NO_FATAL_FAILURE(Answer("não e uma declaração final de espólio.", "Enter"));
+  Escape();
+  ASSERT_TRUE(WaitForGone("Transfere parte da declaração")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  EXPECT_EQ(FolderBytes(demo), before);
 }
 
 }  // namespace
