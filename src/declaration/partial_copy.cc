@@ -43,6 +43,8 @@ const PartKind kKinds[] = {
      "Sem Bens da Atividade Rural para copiar!", true},
     {12, "Dívidas da Atividade Rural", "Cópia das dívidas da Atividade Rural",
      "Sem Dívidas da Atividade Rural para copiar!", true},
+    {13, " Livro Caixa Rural", "Cópia do Livro Caixa da atividade Rural",
+     "Esse contribuinte não tem o Livro Caixa Rural!", true},
     {14, " Imóveis Rurais", "Cópia dos imóveis rurais", "Esse contribuinte não tem imóveis rurais!",
      true},
 };
@@ -82,6 +84,7 @@ std::vector<PartTable> TablesOf(int kind) {
     case 10: return {{15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr}, {19, nullptr}};
     case 11: return {{17, nullptr, "I8R_0", "ITEM"}};
     case 12: return {{18, nullptr, "I9R_0", "ITEM"}};
+    case 13: return {{19, nullptr}};
     case 14: return {{16, nullptr}};
     default: return {};
   }
@@ -126,6 +129,9 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
       DODU_ASSIGN_OR_RETURN(origin[t.table], internal::TaxpayerRows(ctx, areas, t.table, request.origin));
       DODU_ASSIGN_OR_RETURN(destination[t.table],
                             internal::TaxpayerRows(ctx, areas, t.table, request.destination));
+    }
+    if (request.kind == 13) {
+      DODU_ASSIGN_OR_RETURN(origin[15], internal::TaxpayerRows(ctx, areas, 15, request.origin));
     }
     if (gains_kind) {
       DODU_ASSIGN_OR_RETURN(origin[8], internal::TaxpayerRows(ctx, areas, 8, request.origin));
@@ -181,6 +187,32 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
       out.push_back(std::move(r));
     }
     plan.replace[t.table] = std::move(out);
+  }
+  if (request.kind == 13) {
+    // The destination's rural identification in Brazil takes the origin's way
+    // of keeping the book; without ledger lines, monthly totals are copied
+    // when the origin keeps those and the operator wants them.
+    const Row* brazil = nullptr;
+    for (const Row& r : origin[15]) {
+      if (r.TextOf("ATV_BRASIL") == "S") brazil = &r;
+    }
+    import::TaxpayerPlan::RecordUpdate u{"ATV_BRASIL", "S", {}};
+    if (brazil != nullptr) u.fields.Set("TIPO_LANCA", brazil->NumberOf("TIPO_LANCA"));
+    if (!any) {
+      if (brazil == nullptr || Whole(brazil->NumberOf("TIPO_LANCA")) != 1 || !request.confirm ||
+          !request.confirm({core::Cp850("Esse contribuinte não tem o Livro Caixa Rural!"),
+                            core::Cp850("Faz a cópia das receitas e as despesas mensais?")})) {
+        return PartialCopyEnd::kNothingToCopy;
+      }
+      for (int mm = 1; mm <= 12; ++mm) {
+        for (const char* side : {"OR", "OD"}) {
+          const std::string f = std::string("I3_") + (mm < 10 ? "0" : "") + std::to_string(mm) + side;
+          u.fields.Set(f, brazil->NumberOf(f));
+        }
+      }
+      any = true;
+    }
+    plan.update[15].push_back(std::move(u));
   }
   if (!any) return PartialCopyEnd::kNothingToCopy;
 

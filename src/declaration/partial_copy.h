@@ -17,11 +17,14 @@
 // numbered after the destination's lines: (count + 1) x 10, then + 10 each.
 // Gains and variable-income rows copied take free gain numbers
 // (gains::FirstFreeNumber), their cost rows (table 08) the same; only the cost
-// rows of the gains copied go. Kinds 10 to 14 mark the destination's register
+// rows of the gains copied go. The rural cash book (13) also gives the
+// destination's rural identification in Brazil the origin's TIPO_LANCA (the
+// record made when missing). Kinds 10 to 14 mark the destination's register
 // with rural activity (TEMRURAL and ATV_BRASIL "S", the origin's AAR_EXTER).
 #ifndef DODU_DECLARATION_PARTIAL_COPY_H_
 #define DODU_DECLARATION_PARTIAL_COPY_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,9 @@ struct PartialCopyRequest {
   std::string origin;       // CPF, 11 digits
   std::string destination;  // CPF, 11 digits
   bool add = true;          // "Sim - Acrecente os novos dados"
+  // Kind 13 without ledger lines, the origin keeping monthly totals: whether
+  // to copy those (the lines of the question, code page 850). Unset: no.
+  std::function<bool(const std::vector<std::string>&)> confirm;
 };
 
 enum class PartialCopyEnd {

@@ -222,7 +222,12 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
     screen::ScopedDialog copying(tk, 11, 32, 13, 47, "");
     tk.Write(12, 34, "Copiando !!!", screen::ColourOr(tk.colours().COR_SAY, 0x70));
     tk.Flush();
-    return declaration::CopyPart(s.ctx, {kind.kind, pair->origin, pair->destination, keep == 1});
+    declaration::PartialCopyRequest request{kind.kind, pair->origin, pair->destination,
+                                            keep == 1, nullptr};
+    request.confirm = [&tk](const std::vector<std::string>& question) {
+      return screen::AVISOSN(tk, question, 2) == "S";
+    };
+    return declaration::CopyPart(s.ctx, request);
   }();
   if (!end.ok()) {
     NotCopied(tk, {end.status().message()});

@@ -44,7 +44,7 @@ class PartialCopyTest : public ::testing::Test {
     for (const char* n : {"1", "2", "3"}) Put(*station, 8, kCpfA, {{"BEM_NRO", n}});
     Put(*station, 17, kCpfA, {{"I8R_0", "10"}, {"ITEM", "1"}});
     Put(*station, 1, kCpfA, {{"I13_27", "100"}});
-    Put(*station, 15, kCpfA, {{"TIPO_LANCA", "1"}});
+    Put(*station, 15, kCpfA, {{"ATV_BRASIL", "S"}, {"TIPO_LANCA", "1"}});
     // B, the destination: three assets, an income line of each kind, gain 1
     // with its cost row.
     Put(*station, 9, kCpfB, {{"NOMECONTR", "BRUNO"}});
@@ -80,10 +80,16 @@ class PartialCopyTest : public ::testing::Test {
     return out;
   }
 
-  Result<PartialCopyEnd> Copy(int kind, bool add) {
+  Result<PartialCopyEnd> Copy(int kind, bool add, bool monthly = false) {
     station->areas.CloseAll();
-    return CopyPart(station->ctx, {kind, kCpfA, kCpfB, add});
+    PartialCopyRequest request{kind, kCpfA, kCpfB, add, nullptr};
+    request.confirm = [this, monthly](const std::vector<std::string>& q) {
+      asked.push_back(q.front());
+      return monthly;
+    };
+    return CopyPart(station->ctx, request);
   }
+  std::vector<std::string> asked;
 
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
   std::string root;
@@ -196,9 +202,37 @@ TEST_F(PartialCopyTest, RuralAssetsMarkTheDestinationWithRuralActivity) {
   EXPECT_EQ(Values(9, kCpfB, "NOMECONTR"), Strings{"BRUNO"});
 }
 
+// The rural cash book: its lines, and the book's way of keeping (TIPO_LANCA)
+// onto the destination's rural identification in Brazil; an origin without
+// lines that keeps monthly totals copies those when the operator wants.
+TEST_F(PartialCopyTest, RuralCashBookWithItsWayOfKeeping) {
+  Put(*station, 19, kCpfA, {{"ATV_BRASIL", "S"}});
+  auto r = Copy(13, true);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  EXPECT_EQ(*r, PartialCopyEnd::kCopied);
+  EXPECT_EQ(Values(19, kCpfB, "CPF").size(), 1u);
+  // B's record in Brazil is made (its own one is not marked "S").
+  EXPECT_EQ(Values(15, kCpfB, "TIPO_LANCA"), (Strings{"2", "1"}));
+  EXPECT_TRUE(asked.empty());
+
+  for (bool monthly : {false, true}) {
+    SCOPED_TRACE(monthly ? "monthly totals wanted" : "not wanted");
+    TearDown();
+    SetUp();
+    asked.clear();
+    Put(*station, 15, kCpfA, {{"ATV_BRASIL", "S"}, {"TIPO_LANCA", "1"}, {"I3_03OR", "500"}});
+    r = Copy(13, true, monthly);
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    EXPECT_EQ(*r, monthly ? PartialCopyEnd::kCopied : PartialCopyEnd::kNothingToCopy);
+    EXPECT_EQ(asked, Strings{core::Cp850("Esse contribuinte não tem o Livro Caixa Rural!")});
+    EXPECT_EQ(Values(15, kCpfB, "I3_03OR"),
+              monthly ? (Strings{"0.00", "500.00"}) : (Strings{"0.00"}));
+  }
+}
+
 TEST_F(PartialCopyTest, AnUnregisteredDestinationIsRefused) {
   station->areas.CloseAll();
-  auto r = CopyPart(station->ctx, {2, kCpfA, testing::kCpfNew, true});
+  auto r = CopyPart(station->ctx, {2, kCpfA, testing::kCpfNew, true, nullptr});
   EXPECT_TRUE(r.status().IsNotFound()) << r.status().ToString();
   EXPECT_TRUE(Values(4, testing::kCpfNew, "I7_2").empty());
 }
