@@ -1,6 +1,9 @@
 // Whole declarations copied and moved between two real data folders.
 #include "declaration/transfer.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -274,6 +277,45 @@ TEST_F(TransferTest, ADeclarationOpenAtARunningStationIsPassedOver) {
   Put(*destination, 9, kCpfA, {{"NOMECONTR", "ANA"}, {"NUSUAT", "06"}});
   EXPECT_EQ(Transfer({}, {kCpfA}), std::vector<TransferOutcome>{TransferOutcome::kOpenElsewhere});
   EXPECT_TRUE(Values(dest(), 4, kCpfA, "I7_2").empty());
+}
+
+// Two stations copying the same folder at once into two destinations: each
+// destination receives exactly the origin's records (no shared temporary
+// table mixes them).
+TEST_F(TransferTest, TwoStationsCopyingAtOnceKeepTheirRecordsApart) {
+  OriginTaxpayers();
+  ASSERT_TRUE(env->CreateDir(root + "/dest2").ok());
+  std::vector<pid_t> children;
+  for (const char* terminal : {"02", "03"}) {
+    ASSERT_TRUE(env->CreateDir(root + "/work" + terminal).ok());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SessionStation st(*env, root, terminal);
+      const std::string to = std::string(terminal) == "02" ? dest() : root + "/dest2";
+      bool ok = true;
+      for (int round = 0; round < 5 && ok; ++round) {
+        TransferChoice choice;
+        choice.present = PresentRule::kReplace;
+        DeclarationTransfer t(st.ctx, data(), to, choice);
+        ok = t.Copy(kCpfA).ok() && t.Copy(kCpfB).ok() && t.Finish().ok();
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (const std::string& folder : {dest(), root + "/dest2"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(Values(folder, 4, kCpfA, "I7_2"), (std::vector<std::string>{"A CASA", "A CARRO"}));
+    EXPECT_EQ(Values(folder, 4, kCpfB, "I7_2"), std::vector<std::string>{"B SITIO"});
+    EXPECT_EQ(Values(folder, 9, kCpfA, "CPF").size(), 1u);
+    EXPECT_EQ(Values(folder, 17, kCpfA, "CPF").size(), 1u);
+  }
 }
 
 TEST_F(TransferTest, AnOriginCpfNotRegisteredIsRefused) {
