@@ -198,7 +198,9 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
         Result<TransferOutcome> r = run.Copy(t.cpf);
         if (!r.ok()) {
           Box(tk, kError, {t.name, r.status().message()});
-          return false;
+          // A table or declaration another station holds stops only this
+          // taxpayer, nothing of whom was written; a failure of the disk stops the run.
+          return r.status().IsLocked();
         }
         if (*r != TransferOutcome::kCopied) ++skipped;
         return true;

@@ -9,7 +9,9 @@
 // taxpayers with rural activity). Then the rule for a taxpayer the
 // destination has ("Encontrando CPF iguais": 1 adds, 2 replaces, 3 passes
 // over; Esc adds). Each taxpayer is shown in the selection frame while it is
-// copied; Esc between two asks whether to give up. At the end: the count of
+// copied; Esc between two asks whether to give up. A taxpayer whose tables
+// another station holds is told and passed over; a failure of the disk ends
+// the run. At the end: the count of
 // the taxpayers passed over ("Foram saltados " + n + " CPFs iguais"), the
 // taxpayers done when the run stopped early, and "Muda para a nova Pasta?",
 // whose "Sim" makes the destination the current data folder (entered in the
