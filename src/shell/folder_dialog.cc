@@ -92,6 +92,11 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
 
 // The checks after confirmation; true when the dialog may close.
 bool Accepted(screen::Toolkit& tk, store::OpenerContext& ctx, int check, const FolderPair& p) {
+  // Each field's own check first: a blank one is asked for again.
+  for (const std::string* field : {&p.origin, &p.destination}) {
+    (void)core::Espcif(ctx.sink, *field);
+    if (field->empty()) return false;
+  }
   if (check == 1 && ctx.paths.SameFolder(Upper(core::BarDir(p.origin)),
                                           Upper(core::BarDir(p.destination)))) {
     ErrorBox(tk, Cp850("ATENÇÃO! As Pastas não podem ser iguais"));

@@ -11,7 +11,9 @@
 //
 // The dialog covers rows 1-5, columns 1-78; each field holds 80 characters and
 // shows 76. F1 in either field lists this terminal's folders (area 50) and puts
-// the one chosen into the field. On confirmation, in this order: with `check` 1
+// the one chosen into the field. On confirmation, in this order: each field
+// through the folder-field check (core::Espcif), a blank one asked for again
+// ("Informe a pasta solicitada!"); with `check` 1
 // the two may not be the same folder ("ATENÇÃO! As Pastas não podem ser
 // iguais"); the origin must exist ("Pasta de  origem " + origin + " inexistente
 // !!"); the destination's drive must be there ("Foi colocado o PenDrive?"); a

@@ -7,6 +7,7 @@
 #include "screen/message_box.h"
 #include "shell/agenda_screen.h"
 #include "shell/assets_screen.h"
+#include "shell/backup_options.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
@@ -27,6 +28,8 @@
 #include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
+#include "shell/partial_copy_option.h"
+#include "shell/transfer_option.h"
 #include "shell/lcdpr_action.h"
 #include "shell/rural_screens.h"
 #include "shell/selection_session.h"
@@ -175,6 +178,9 @@ void RegisterStationServices(StationServices& s) {
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);
+  RegisterPartialCopyOption(registry, s.selection, s.entry);
+  RegisterTransferOption(registry, s.selection, s.entry,
+                         [&st = s.st] { return BackupDialogStart(st); });
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 
