@@ -191,6 +191,19 @@ Status RemoveCopy(store::OpenerContext& ctx, store::WorkAreas& areas) {
   return Status::Ok();
 }
 
+// A row the posting created, completed as the program writes a new record:
+// every number it does not set 0, every logical false (not blank).
+void Complete(std::vector<import::Row>& rows, int table) {
+  const store::TableDef* def = store::FindTable(table);
+  for (import::Row& r : rows) {
+    for (const store::FieldSpec& f : def->layout) {
+      if (r.Get(f.name) != nullptr) continue;
+      if (f.type == store::FieldType::kNumeric) r.Set(f.name, Decimal());
+      if (f.type == store::FieldType::kLogical) r.Set(f.name, false);
+    }
+  }
+}
+
 std::vector<import::Row> RowsOf(const std::vector<Record>& records) {
   std::vector<import::Row> rows;
   for (const Record& r : records) rows.push_back(import::RowFromRecord(r));
@@ -318,6 +331,8 @@ Result<LedgerTransfer> TransferLedger(store::OpenerContext& ctx, store::WorkArea
   plan.name = name;
   plan.register_must_exist = true;
   plan.declaration_fields = books.declaration;
+  Complete(books.income, import::kIncomeTable);
+  Complete(books.payments, import::kPaymentTable);
   plan.replace[import::kIncomeTable] = books.income;
   plan.replace[import::kPaymentTable] = books.payments;
   std::vector<import::Row> marked;
