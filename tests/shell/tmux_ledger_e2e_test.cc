@@ -182,5 +182,64 @@ TEST_F(TmuxLedgerTest, TwoStationsRefuseEachOtherTheTaxpayer) {
   ASSERT_NO_FATAL_FAILURE(Leave());
 }
 
+// A station killed inside option 12 (its work copies of an earlier option 11
+// still on disk) leaves the register marked: the next start opens the
+// taxpayer normally, with no recovery offered, and the entry typed before the
+// kill is kept.
+TEST_F(TmuxLedgerTest, AStationKilledInsideOption12OpensTheTaxpayerNormallyAfterwards) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_TRUE(InstallDemo(*env_, demo, ::dodu::testing::SourceDir() + "/data").ok());
+  const std::string pid_file = folder_ + "/station.pid";
+  const std::string start = "'sh -c \"echo \\$\\$ > " + pid_file +
+                            "; exec env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" +
+                            folder_ + " " + program_ + " --demo " + demo +
+                            " 2>/dev/null\"; echo EXIT=$?; sleep 30'";
+  {
+    ::dodu::testing::TmuxSession killed("dodu_ledger_killed");
+    ASSERT_TRUE(killed.Start(start, 80, 28));
+    ASSERT_TRUE(killed.WaitFor(kMenuBar, 20)) << killed.Capture();
+    // Option 11 opened and closed: its work copies stay on this terminal.
+    killed.Keys("M-i");
+    ASSERT_TRUE(killed.WaitFor("F1=Nome F2=CPF", 20)) << killed.Capture();
+    killed.Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+    ASSERT_TRUE(killed.WaitFor("Alt T sai", 20)) << killed.Capture();
+    killed.Keys("M-t");
+    ASSERT_TRUE(killed.WaitFor("F1=Nome F2=CPF", 20)) << killed.Capture();
+    killed.Escape();
+    ASSERT_TRUE(killed.WaitFor(kMenuBar, 20)) << killed.Capture();
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseLedger([&](const std::string& k) { killed.Keys(k); },
+                     [&](const std::string& t) { return killed.WaitFor(t, 20); }));
+    ASSERT_TRUE(killed.WaitFor("Lancamentos para", 20)) << killed.Capture();
+    killed.Keys("C-F10");
+    killed.Keys("Enter");
+    ASSERT_TRUE(killed.WaitFor("Criando Lancamentos", 20)) << killed.Capture();
+    killed.Keys("9310 777, Enter Enter");
+    ASSERT_TRUE(killed.WaitFor("Confirma ?", 20)) << killed.Capture();
+    killed.Keys("Enter");
+    ASSERT_TRUE(killed.WaitForGone("Confirma ?", 20)) << killed.Capture();
+    std::string pid = ReadText(pid_file);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(testing::RunCommand("kill -9 " + pid).second, 0);
+    ASSERT_TRUE(killed.WaitFor("EXIT=", 20)) << killed.Capture();
+  }
+  const std::vector<store::Record> reg = DemoTaxpayerRows(*env_, demo, 9);
+  ASSERT_EQ(reg.size(), 1u);
+  ASSERT_EQ(reg[0].GetTrimmed("NUSUAT").value_or(""), "00") << "the mark the kill left";
+
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  Keys("M-i");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+  ASSERT_EQ(WaitForAny({"Alt T sai", "não terminou corretamente"}), "Alt T sai") << Capture();
+  const std::vector<store::Record> entries = DemoTaxpayerRows(*env_, demo, 13);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].GetNumber("VALODESP").value_or(Decimal()), "777"_dec);
+  EXPECT_FALSE(entries[0].GetLogical("LANCADO").value_or(true));
+  ASSERT_NO_FATAL_FAILURE(CloseDeclarationToMainMenu());
+  ASSERT_NO_FATAL_FAILURE(Leave());
+}
+
 }  // namespace
 }  // namespace dodu::shell
