@@ -8,6 +8,8 @@
 #include "core/codepage.h"
 #include "core/ids.h"
 #include "declaration/ledger.h"
+#include "entry/edita.h"
+#include "entry/record_browser.h"
 #include "entry/lookup_fields.h"
 #include "screen/dialog.h"
 #include "screen/field_lookup.h"
@@ -16,6 +18,7 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
+#include "store/opener.h"
 
 namespace dodu::shell {
 namespace {
@@ -237,22 +240,79 @@ class EntryForm {
   std::optional<LedgerAccount> account_;
 };
 
-// "Visualizar": the entries typed so far, one line each.
-void ShowEntries(Station& st) {
-  Result<std::vector<LedgerEntry>> all = declaration::LedgerEntries(st.areas);
-  if (!all.ok()) {
-    Failure(st, "Erro ao ler os lançamentos:", all.status());
+constexpr int kEntriesProfile = 25;
+constexpr int kChartProfile = 28;
+
+// Profile 25: the entries of the work copy. Entries are made by the form
+// only; one already transferred is no longer changed (its figures are in the
+// declaration), and its deletion leaves them there.
+entry::Profile EntriesProfile() {
+  entry::Profile p;
+  p.number = kEntriesProfile;
+  p.area = declaration::kLedgerCopyArea;
+  p.title = Cp850("Lançamentos");
+  p.rect = {3, 1, 21, 78};
+  p.frame = 1;
+  p.columns = {
+      {"CDCONTA", "", "@R 9.999", "Conta", ""},
+      {"LEFT(DESCONTA,30)", "DESCONTA", "", "Fonte Pag.", ""},
+      {"VALODESP", "VALODESP", "@EZ 99,999,999.99", "     Valor     ", ""},
+      {"NROCGCCPF", "", "", "CPF/CNPJ", ""},
+      {"MESINI", "", "99", "De", ""},
+      {"MESFIM", "", "99", "Até", ""},
+      {"LANCADO", "", "", "Transf.", ""},
+  };
+  p.columns[2].no_minus = true;
+  p.hooks.pre_edit = [](entry::RecordBrowser& b, int column) {
+    if (b.appending() || (column != 1 && column != 2)) return false;
+    Result<store::Record> r = b.area().Current();
+    return r.ok() && !r->GetLogical("LANCADO").value_or(false);
+  };
+  return p;
+}
+
+// Profile 28: the chart of accounts (table 62).
+entry::Profile ChartProfile() {
+  entry::Profile p;
+  p.number = kChartProfile;
+  p.area = store::WorkAreaId::OfTable(62);
+  p.title = "Plano de Contas";
+  p.rect = {3, 1, 21, 78};
+  p.frame = 1;
+  p.columns = {
+      {"CDCONTA", "CDCONTA", "@R 9.999", "Conta", ""},
+      {"LEFT(NMDESCRICA,40)", "NMDESCRICA", "", Cp850("Descrição"), ""},
+      {"CDSTATUS", "CDSTATUS", "@!", "Det", ""},
+      {"PAGINA", "PAGINA", "99", "Pag", ""},
+      {"LINHA", "LINHA", "99", "Lin", ""},
+      {"TEMCPF", "TEMCPF", "@!", "CPF", ""},
+      {"TEMCGC", "TEMCGC", "@!", "CGC", ""},
+      {"LIVROCX", "LIVROCX", "@!", "Mes", ""},
+      {"TEMDESCR", "TEMDESCR", "@!", "Fon", ""},
+      {"TEMOBSV", "TEMOBSV", "@!", "Obs", ""},
+  };
+  return p;
+}
+
+void Browse(Station& st, entry::EntryContext& entry, const entry::ProfileRegistry& profiles,
+            int number) {
+  Result<screen::Key> k = entry::EDITA(entry, profiles, number);
+  if (!k.ok()) Failure(st, "Erro na lista:", k.status());
+}
+
+// "Modificar": the chart, opened for the list and closed after it.
+void EditChart(Station& st, entry::EntryContext& entry, const entry::ProfileRegistry& profiles,
+               std::vector<LedgerAccount>& chart) {
+  if (Status s = store::ABERTURA(st.ctx, st.areas, 62); !s.ok()) {
+    Failure(st, "Plano de contas não disponível:", s);
     return;
   }
-  std::vector<std::string> lines;
-  for (const LedgerEntry& e : *all) {
-    char value[32];
-    std::snprintf(value, sizeof value, "%14s", e.value.ToString().c_str());
-    lines.push_back(Padded(e.account, 5) + Padded(core::Cp850ToUtf8(e.source), 40) + value +
-                    (e.transferred ? "  Transferido" : ""));
+  Browse(st, entry, profiles, kChartProfile);
+  st.areas.Close(store::WorkAreaId::OfTable(62));
+  if (Result<std::vector<LedgerAccount>> again = declaration::ReadLedgerAccounts(st.ctx, st.areas);
+      again.ok()) {
+    chart = std::move(*again);
   }
-  if (lines.empty()) lines.push_back("Nenhum lançamento");
-  Box(st, 0, lines);
 }
 
 void Transfer(Station& st, const SelectionState& who, const std::vector<LedgerAccount>& chart) {
@@ -267,7 +327,8 @@ void Transfer(Station& st, const SelectionState& who, const std::vector<LedgerAc
 }
 
 // LANCAMEN for the selected taxpayer.
-void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry) {
+void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry,
+              const entry::ProfileRegistry& profiles) {
   const SelectionState who = s.state;
   Result<std::vector<LedgerAccount>> chart = declaration::ReadLedgerAccounts(st.ctx, st.areas);
   if (!chart.ok()) {
@@ -286,10 +347,8 @@ void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry) {
       screen::LMenu& menu = w.newMenu();
       menu.menuItem("&Lancar", [&] { EntryForm(st, entry, *chart, who.cpf).Run(); });
       menu.menuItem("&Transferir", [&] { Transfer(st, who, *chart); });
-      menu.menuItem("&Visualizar", [&] { ShowEntries(st); });
-      menu.menuItem("&Modificar", [&] {
-        Box(st, 0, {"Opção não disponível nesta versão"});
-      });
+      menu.menuItem("&Visualizar", [&] { Browse(st, entry, profiles, kEntriesProfile); });
+      menu.menuItem("&Modificar", [&] { EditChart(st, entry, profiles, *chart); });
       menu.menuItem("&Sair", [&w] { w.end(); });
       menu.create();
       (void)w.activate();
@@ -303,8 +362,11 @@ void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry) {
 
 }  // namespace
 
-void UseLedger(SelectionContext& s, Station& st, entry::EntryContext& entry) {
-  s.hooks.ledger = [&s, &st, &entry] { Lancamen(s, st, entry); };
+void UseLedger(SelectionContext& s, Station& st, entry::EntryContext& entry,
+               entry::ProfileRegistry& profiles) {
+  profiles.Register(kEntriesProfile, [](entry::EntryContext&, int) { return EntriesProfile(); });
+  profiles.Register(kChartProfile, [](entry::EntryContext&, int) { return ChartProfile(); });
+  s.hooks.ledger = [&s, &st, &entry, &profiles] { Lancamen(s, st, entry, profiles); };
 }
 
 }  // namespace dodu::shell

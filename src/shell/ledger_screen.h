@@ -7,14 +7,18 @@
 #define DODU_SHELL_LEDGER_SCREEN_H_
 
 #include "entry/entry_context.h"
+#include "entry/profile.h"
 #include "shell/selection.h"
 #include "shell/station.h"
 
 namespace dodu::shell {
 
 // Binds the selection's option-12 hook to the window, for the taxpayer the
-// selection chose. `entry` serves the accounts list of F1.
-void UseLedger(SelectionContext& s, Station& st, entry::EntryContext& entry);
+// selection chose. `entry` serves the accounts list of F1 and the lists of
+// "Visualizar" (profile 25, the entries) and "Modificar" (profile 28, the
+// chart), registered in `profiles`.
+void UseLedger(SelectionContext& s, Station& st, entry::EntryContext& entry,
+               entry::ProfileRegistry& profiles);
 
 }  // namespace dodu::shell
 

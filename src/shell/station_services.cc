@@ -131,7 +131,7 @@ void RegisterStationServices(StationServices& s) {
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
   UseConference(s.selection, s.st, s.session, s.hooks);
-  UseLedger(s.selection, s.st, s.entry);
+  UseLedger(s.selection, s.st, s.entry, s.profiles);
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;

@@ -103,6 +103,12 @@ TEST_F(TmuxLedgerTest, EntriesTypedAndTransferredReachTheDeclarationAndItsTax) {
   ASSERT_TRUE(WaitFor("Feitos   2 lancamentos")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Feitos   2 lancamentos")) << Capture();
+  // "Visualizar": the two entries, transferred.
+  WindowItem(2);
+  ASSERT_TRUE(WaitFor("EMPRESA BETA")) << Capture();
+  ASSERT_TRUE(WaitFor("24.000,00")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("EMPRESA BETA")) << Capture();
   WindowItem(4);
   ASSERT_TRUE(WaitForGone("Lancamentos para")) << Capture();
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
