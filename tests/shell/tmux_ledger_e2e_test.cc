@@ -70,6 +70,23 @@ class TmuxLedgerTest : public testing::TmuxDemoTest {
     return std::nullopt;
   }
 
+  // The command line of a station whose process id is written to
+  // `pid_file` (the shell gives its own to the program with exec).
+  std::string KillableStation(const std::string& demo, const std::string& pid_file) const {
+    return "'sh -c \"echo \\$\\$ > " + pid_file +
+           "; exec env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" + folder_ + " " +
+           program_ + " --demo " + demo + " 2>/dev/null\"; echo EXIT=$?; sleep 30'";
+  }
+
+  // Kills the station started by KillableStation, as a power cut would.
+  void Kill(::dodu::testing::TmuxSession& station, const std::string& pid_file) {
+    std::string pid = ReadText(pid_file);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(testing::RunCommand("kill -9 " + pid).second, 0);
+    ASSERT_TRUE(station.WaitFor("EXIT=", 20)) << station.Capture();
+  }
+
   std::unique_ptr<platform::Env> env_ = platform::NewPosixEnv();
 };
 
@@ -196,13 +213,9 @@ TEST_F(TmuxLedgerTest, AStationKilledInsideOption12OpensTheTaxpayerNormallyAfter
   const std::string demo = folder_ + "/demo";
   ASSERT_TRUE(InstallDemo(*env_, demo, ::dodu::testing::SourceDir() + "/data").ok());
   const std::string pid_file = folder_ + "/station.pid";
-  const std::string start = "'sh -c \"echo \\$\\$ > " + pid_file +
-                            "; exec env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" +
-                            folder_ + " " + program_ + " --demo " + demo +
-                            " 2>/dev/null\"; echo EXIT=$?; sleep 30'";
   {
     ::dodu::testing::TmuxSession killed("dodu_ledger_killed");
-    ASSERT_TRUE(killed.Start(start, 80, 28));
+    ASSERT_TRUE(killed.Start(KillableStation(demo, pid_file), 80, 28));
     ASSERT_TRUE(killed.WaitFor(kMenuBar, 20)) << killed.Capture();
     // Option 11 opened and closed: its work copies stay on this terminal.
     killed.Keys("M-i");
@@ -224,11 +237,7 @@ TEST_F(TmuxLedgerTest, AStationKilledInsideOption12OpensTheTaxpayerNormallyAfter
     ASSERT_TRUE(killed.WaitFor("Confirma ?", 20)) << killed.Capture();
     killed.Keys("Enter");
     ASSERT_TRUE(killed.WaitForGone("Confirma ?", 20)) << killed.Capture();
-    std::string pid = ReadText(pid_file);
-    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
-    ASSERT_FALSE(pid.empty());
-    ASSERT_EQ(testing::RunCommand("kill -9 " + pid).second, 0);
-    ASSERT_TRUE(killed.WaitFor("EXIT=", 20)) << killed.Capture();
+    ASSERT_NO_FATAL_FAILURE(Kill(killed, pid_file));
   }
   const std::vector<store::Record> reg = DemoTaxpayerRows(*env_, demo, 9);
   ASSERT_EQ(reg.size(), 1u);
@@ -245,6 +254,38 @@ TEST_F(TmuxLedgerTest, AStationKilledInsideOption12OpensTheTaxpayerNormallyAfter
   EXPECT_FALSE(entries[0].GetLogical("LANCADO").value_or(true));
   ASSERT_NO_FATAL_FAILURE(CloseDeclarationToMainMenu());
   ASSERT_NO_FATAL_FAILURE(Leave());
+}
+
+// A declaration this station left open when it was killed (its work copies
+// to recover) is refused by option 12 until option 11 has recovered it: the
+// recovery would put the old figures back over the postings.
+TEST_F(TmuxLedgerTest, ADeclarationToRecoverHereIsRefusedByOption12) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_TRUE(InstallDemo(*env_, demo, ::dodu::testing::SourceDir() + "/data").ok());
+  const std::string pid_file = folder_ + "/station.pid";
+  {
+    ::dodu::testing::TmuxSession killed("dodu_ledger_open");
+    ASSERT_TRUE(killed.Start(KillableStation(demo, pid_file), 80, 28));
+    ASSERT_TRUE(killed.WaitFor(kMenuBar, 20)) << killed.Capture();
+    killed.Keys("M-i");
+    ASSERT_TRUE(killed.WaitFor("F1=Nome F2=CPF", 20)) << killed.Capture();
+    killed.Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+    ASSERT_TRUE(killed.WaitFor("Alt T sai", 20)) << killed.Capture();
+    ASSERT_NO_FATAL_FAILURE(Kill(killed, pid_file));
+  }
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(ChooseLedger([this](const std::string& k) { Keys(k); },
+                                       [this](const std::string& t) { return WaitFor(t); }));
+  ASSERT_TRUE(WaitFor("não terminou corretamente neste terminal")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  EXPECT_EQ(Capture().find("Lancamentos para"), std::string::npos);
+  EXPECT_TRUE(DemoTaxpayerRows(*env_, demo, 13).empty());
+  // Option 11 still offers the recovery.
+  Keys("M-i");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+  ASSERT_TRUE(WaitFor("Deseja recuperar as últimas informações trabalhadas?")) << Capture();
 }
 
 }  // namespace
