@@ -3,7 +3,10 @@
 #include <cctype>
 
 #include "core/codepage.h"
+#include "import/apply.h"
 #include "store/catalogue.h"
+#include "store/opener.h"
+#include "store/upgrade.h"
 
 namespace dodu::import {
 namespace {
@@ -143,6 +146,31 @@ Result<std::vector<Row>> ReadPayrollFile(std::string_view bytes) {
     out.push_back(std::move(r));
   }
   return out;
+}
+
+Result<int> ReplacePayrollTable(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                const std::vector<Row>& statements) {
+  DODU_RETURN_IF_ERROR(store::CORRIGE(ctx, kPayrollTable).status());
+  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kPayrollTable, true));
+  const store::WorkAreaId id = store::WorkAreaId::OfTable(kPayrollTable);
+  store::WorkArea* area = areas.Get(id);
+  if (area == nullptr) return Status::NotFound("table 63 is not open");
+  std::vector<store::Record> records;
+  std::vector<std::string> notes;
+  Status st;
+  for (const Row& r : statements) {
+    store::Record rec = area->table().BlankRecord();
+    st = FillRecord(rec, r, notes);
+    if (!st.ok()) break;
+    records.push_back(std::move(rec));
+  }
+  if (st.ok()) st = area->table().Zap();
+  for (size_t i = 0; st.ok() && i < records.size(); ++i) {
+    st = area->table().Append(records[i]).status();
+  }
+  areas.Close(id);
+  if (!st.ok()) return st;
+  return static_cast<int>(records.size());
 }
 
 void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>& income,

@@ -18,6 +18,8 @@
 
 #include "import/row.h"
 #include "platform/status.h"
+#include "store/opener_context.h"
+#include "store/workarea.h"
 
 namespace dodu::import {
 
@@ -28,6 +30,14 @@ namespace dodu::import {
 // table has, a number that is not one or does not fit its field, or a CPF that
 // is not 11 digits.
 Result<std::vector<Row>> ReadPayrollFile(std::string_view bytes);
+
+// IMPORTA's write: table 63 (its structure checked and upgraded first)
+// opened exclusively, emptied and given `statements`, every record prepared
+// before the table is emptied (a statement that does not fit refuses with
+// kInvalid, nothing changed). Answers the count written. kLocked when another
+// station has the table.
+Result<int> ReplacePayrollTable(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                const std::vector<Row>& statements);
 
 // What one transfer run wrote into one taxpayer's payments: alimony (code 30)
 // and private pension (code 38) of a second statement of the run add to the
