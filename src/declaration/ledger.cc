@@ -11,8 +11,8 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
-#include "store/rec_lock.h"
 #include "store/opener.h"
+#include "store/rec_lock.h"
 #include "store/replace.h"
 #include "store/work_areas.h"
 
@@ -115,7 +115,8 @@ Status PutEntry(Record& r, const std::string& cpf, const LedgerEntry& e) {
 }
 
 // Writes `nusuat` into the register record of `cpf` under its lock. With
-// `only_free`, a mark of another terminal refuses (kLocked naming it).
+// `only_free`, a mark of a running terminal refuses (kLocked naming it). A
+// blank `nusuat` clears only this terminal's mark.
 Status MarkRegister(store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& cpf,
                     const std::string& nusuat, bool only_free) {
   DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx, areas));
@@ -132,8 +133,10 @@ Status MarkRegister(store::OpenerContext& ctx, store::WorkAreas& areas, const st
     st = r.status();
     if (st.ok()) {
       const std::string at = Trim(r->GetText("NUSUAT").value_or(""));
-      if (only_free && !at.empty() && at != ctx.terminal &&
-          store::IsTerminalRunning(ctx, at)) {
+      if (Trim(nusuat).empty() && at != ctx.terminal) {
+        // another station's mark: not ours to clear
+      } else if (only_free && !at.empty() && at != ctx.terminal &&
+                 store::IsTerminalRunning(ctx, at)) {
         st = Status::Locked(core::Cp850("A declaração desse contribuinte está aberta no terminal " +
                                         at + ", em uso."));
       } else if (Trim(nusuat) != at) {
@@ -145,6 +148,23 @@ Status MarkRegister(store::OpenerContext& ctx, store::WorkAreas& areas, const st
   }
   areas.Close(store::kRegisterArea);
   return st;
+}
+
+// The register's mark (NUSUAT) of `cpf`, trimmed.
+Result<std::string> RegisterMark(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                 const std::string& cpf) {
+  DODU_RETURN_IF_ERROR(internal::OpenRegister(ctx, areas));
+  WorkArea* reg = areas.Get(store::kRegisterArea);
+  Status st = reg->SetOrder(1);
+  Result<bool> found = st.ok() ? reg->Seek(Padded(cpf, 11)) : Result<bool>(st);
+  Result<std::string> out = Status::NotFound("no register record of " + cpf);
+  if (!found.ok()) out = found.status();
+  if (found.ok() && *found) {
+    Result<Record> r = reg->Current();
+    out = r.ok() ? Result<std::string>(Trim(r->GetText("NUSUAT").value_or(""))) : r.status();
+  }
+  areas.Close(store::kRegisterArea);
+  return out;
 }
 
 // The taxpayer's entries of table 13 (held exclusively in its area).
@@ -179,7 +199,8 @@ Status WriteBack(store::OpenerContext& ctx, store::WorkAreas& areas, const std::
   WorkArea& entries = *areas.Get(store::WorkAreaId::OfTable(kEntryTable));
   Result<std::vector<Record>> records = WriteBackRecords(*copy, entries, cpf);
   Status st = records.status();
-  if (st.ok()) st = store::ReplaceTaxpayerRecords(ctx.env, entries, Padded(cpf, 11), *records).status();
+  if (st.ok())
+    st = store::ReplaceTaxpayerRecords(ctx.env, entries, Padded(cpf, 11), *records).status();
   areas.Close(store::WorkAreaId::OfTable(kEntryTable));
   return st;
 }
@@ -223,7 +244,7 @@ Result<std::vector<Record>> StoredRecords(store::OpenerContext& ctx, store::Work
 }  // namespace
 
 Result<std::vector<LedgerAccount>> ReadLedgerAccounts(store::OpenerContext& ctx,
-                                                       store::WorkAreas& areas) {
+                                                      store::WorkAreas& areas) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, 62));
   WorkArea* a = areas.Get(store::WorkAreaId::OfTable(62));
   if (a == nullptr) return Status::NotFound("the chart of accounts (table 62) is missing");
@@ -371,7 +392,13 @@ bool LedgerInterrupted(const store::OpenerContext& ctx, const std::string& cpf) 
 Status FinishInterruptedLedger(store::OpenerContext& ctx, store::WorkAreas& areas,
                                const std::string& cpf) {
   if (!LedgerInterrupted(ctx, cpf)) return Status::Ok();
-  if (ctx.env.Exists(CopyPath(ctx))) {
+  // Only while the mark is still this terminal's: a station that took the
+  // taxpayer up since (its operator agreed to) may have changed his entries,
+  // which the copy would undo.
+  Result<std::string> mark = RegisterMark(ctx, areas, cpf);
+  if (!mark.ok() && mark.status().IsNotFound()) return RemoveCopy(ctx, areas);
+  DODU_RETURN_IF_ERROR(mark.status());
+  if (*mark == ctx.terminal && ctx.env.Exists(CopyPath(ctx))) {
     DODU_RETURN_IF_ERROR(OpenCopy(ctx, areas));
     DODU_RETURN_IF_ERROR(WriteBack(ctx, areas, cpf));
   }

@@ -38,7 +38,7 @@ inline constexpr store::WorkAreaId kLedgerCopyArea = store::WorkAreaId::OfTable(
 // The chart of accounts (table 62 of the installation folder) as a lookup.
 // kNotFound when the table is missing.
 Result<std::vector<LedgerAccount>> ReadLedgerAccounts(store::OpenerContext& ctx,
-                                                       store::WorkAreas& areas);
+                                                      store::WorkAreas& areas);
 std::optional<LedgerAccount> FindAccount(const std::vector<LedgerAccount>& chart,
                                          const std::string& code);
 

@@ -31,16 +31,16 @@ namespace dodu::declaration {
 
 // One account of the chart (table 62).
 struct LedgerAccount {
-  std::string code;         // CDCONTA, four digits
-  std::string description;  // NMDESCRICA (cp850)
-  bool detail = false;      // CDSTATUS "S": takes entries
-  int page = 0;             // PAGINA
-  int line = 0;             // LINHA
-  bool asks_cpf = false;    // TEMCPF
-  bool asks_cnpj = false;   // TEMCGC
-  bool asks_months = false; // LIVROCX
-  bool asks_source = false; // TEMDESCR
-  bool asks_note = false;   // TEMOBSV
+  std::string code;          // CDCONTA, four digits
+  std::string description;   // NMDESCRICA (cp850)
+  bool detail = false;       // CDSTATUS "S": takes entries
+  int page = 0;              // PAGINA
+  int line = 0;              // LINHA
+  bool asks_cpf = false;     // TEMCPF
+  bool asks_cnpj = false;    // TEMCGC
+  bool asks_months = false;  // LIVROCX
+  bool asks_source = false;  // TEMDESCR
+  bool asks_note = false;    // TEMOBSV
 };
 
 // One entry (table 13 and its work copy).

@@ -22,8 +22,8 @@ std::string Trim(std::string_view s) {
 }
 
 Status Damaged(size_t line) {
-  return Status::Corrupt(core::Cp850("Arquivo FOLHA.TXT danificado (linha " +
-                                     std::to_string(line) + "). Nada foi gravado."));
+  return Status::Corrupt(core::Cp850("Arquivo FOLHA.TXT danificado (linha " + std::to_string(line) +
+                                     "). Nada foi gravado."));
 }
 
 // Splits one line into its fields; false on an unclosed quote or text
@@ -42,8 +42,8 @@ bool SplitFields(std::string_view line, std::vector<std::string>& out) {
       if (i < line.size() && line[i] != ',') return false;
     } else {
       const size_t comma = line.find(',', i);
-      field = Trim(line.substr(i, comma == std::string_view::npos ? std::string_view::npos
-                                                                  : comma - i));
+      field = Trim(
+          line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
       i = comma == std::string_view::npos ? line.size() : comma;
     }
     out.push_back(std::move(field));
@@ -134,8 +134,8 @@ Result<std::vector<Row>> ReadPayrollFile(std::string_view bytes) {
       }
       std::string text = core::Cp1252ToCp850(Trim(value));
       if (spec.name == "CPF") {
-        if (!text.empty() && (text.size() != 11 || text.find_first_not_of("0123456789") !=
-                                                       std::string::npos)) {
+        if (!text.empty() &&
+            (text.size() != 11 || text.find_first_not_of("0123456789") != std::string::npos)) {
           return Damaged(number);
         }
       }
@@ -186,8 +186,8 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
   if (line == nullptr) line = &Added(income, cpf);
   line->Set("I1_1", std::string("J")).Set("I1_2", s.TextOf("NOMEFONTE")).Set("I1_3", payer);
   static const char* const kMap[][2] = {
-      {"I1_4", "RENDIMENT"}, {"I1_5", "IRRETIDO"},  {"I1_6", "PREVOFICA"},
-      {"I1_7", "DECIMO3RO"}, {"I1_15", "LUCRODIV"}, {"I1_16", "SOCIO"},
+      {"I1_4", "RENDIMENT"},  {"I1_5", "IRRETIDO"},   {"I1_6", "PREVOFICA"},
+      {"I1_7", "DECIMO3RO"},  {"I1_15", "LUCRODIV"},  {"I1_16", "SOCIO"},
       {"I1_17", "ISENTOAPO"}, {"I1_18", "PENSAOREC"}, {"I1_30", "IDENIZA"}};
   for (const auto& [to, from] : kMap) line->Set(to, s.NumberOf(from));
   // A further line of the same payer.

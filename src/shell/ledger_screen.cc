@@ -9,8 +9,8 @@
 #include "core/ids.h"
 #include "declaration/ledger.h"
 #include "entry/edita.h"
-#include "entry/record_browser.h"
 #include "entry/lookup_fields.h"
+#include "entry/record_browser.h"
 #include "screen/dialog.h"
 #include "screen/field_lookup.h"
 #include "screen/form.h"
@@ -99,8 +99,8 @@ class EntryForm {
     screen::ScopedDialog dialog(st_.tk, 5, 1, 19, 78, "Criando Lancamentos");
     const screen::Attr say = screen::ColourOr(st_.tk.colours().COR_SAY, 0x70);
     const std::vector<std::pair<int, const char*>> labels = {
-        {7, " Código  Conta"}, {9, "Fonte Pag."}, {10, "Valor"},
-        {11, "CPF/CNPJ"},      {12, "do mês"},     {13, "até o mês"},
+        {7, " Código  Conta"},     {9, "Fonte Pag."}, {10, "Valor"},
+        {11, "CPF/CNPJ"},          {12, "do mês"},    {13, "até o mês"},
         {14, "CPF do dependente"}, {16, "Descricao:"}};
     for (const auto& [row, text] : labels) st_.tk.Write(row, 3, Cp850(text), say);
 
@@ -148,8 +148,8 @@ class EntryForm {
   LedgerEntry Typed() {
     LedgerEntry e;
     e.account = account_->code;
-    e.source = account_->asks_source ? TextOf(vars_, "DESCONTA")
-                                     : account_->description.substr(0, 60);
+    e.source =
+        account_->asks_source ? TextOf(vars_, "DESCONTA") : account_->description.substr(0, 60);
     e.value = NumberOf(vars_, "VALODESP");
     e.number = (account_->asks_cpf || account_->asks_cnpj) ? TextOf(vars_, "NROCGCCPF") : "";
     e.month_from = account_->asks_months ? WholeOf(vars_, "MESINI") : 0;
@@ -203,7 +203,9 @@ class EntryForm {
     };
     std::vector<screen::FormField> f;
     f.push_back(Field(7, 20, "CDCONTA", "@R 9.999"));
-    f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) { return CheckAccount(); };
+    f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
+      return CheckAccount();
+    };
     f.push_back(Field(9, 16, "DESCONTA", ""));
     f.back().when = asks(&LedgerAccount::asks_source);
     f.push_back(Field(10, 16, "VALODESP", "@Ez 99,999,999.99"));
@@ -217,7 +219,9 @@ class EntryForm {
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) { return CheckNumber(); };
     f.push_back(Field(12, 16, "MESINI", "99"));
     f.back().when = asks(&LedgerAccount::asks_months);
-    f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) { return CheckMonth(true); };
+    f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
+      return CheckMonth(true);
+    };
     f.push_back(Field(13, 16, "MESFIM", "99"));
     f.back().when = asks(&LedgerAccount::asks_months);
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
@@ -340,8 +344,7 @@ void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry,
     return;
   }
   {
-    screen::ScopedDialog window(st.tk, 1, 0, 23, 79,
-                                "Lancamentos para " + Trim(who.nomecontr));
+    screen::ScopedDialog window(st.tk, 1, 0, 23, 79, "Lancamentos para " + Trim(who.nomecontr));
     if (window.get() != nullptr) {
       screen::LDialog& w = *window.get();
       screen::LMenu& menu = w.newMenu();

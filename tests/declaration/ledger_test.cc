@@ -181,6 +181,28 @@ TEST(LedgerTest, AStationKilledInsideOption12IsFinishedByTheNextSelection) {
   EXPECT_FALSE(LedgerInterrupted(again.ctx, kCpfA));
 }
 
+// A station killed inside option 12 whose taxpayer another station took up
+// since (its operator agreed to go on over the stale mark): the leftover copy
+// would undo what that station did, and its mark is not this one's to clear.
+TEST(LedgerTest, AnInterruptedLedgerLeavesATaxpayerTakenUpElsewhereAlone) {
+  platform::MemoryEnv mem;
+  ASSERT_NO_FATAL_FAILURE(Office(mem));
+  {
+    SessionStation s(mem, "");
+    ASSERT_NO_FATAL_FAILURE(TypeEntries(s));
+  }  // killed
+  {
+    SessionStation other(mem, "", "02");
+    D_ASSERT_OK(BeginLedger(other.ctx, other.areas, kCpfA));
+    D_ASSERT_OK(AppendLedgerEntry(other.areas, kCpfA, Entry("9310", "5")));
+  }  // station 02 still has it (its mark stands)
+  SessionStation again(mem, "");
+  D_ASSERT_OK(FinishInterruptedLedger(again.ctx, again.areas, kCpfA));
+  EXPECT_EQ(Nusuat(mem), "02");
+  EXPECT_TRUE(Stored(mem, 13, kCpfA).empty());
+  EXPECT_FALSE(LedgerInterrupted(again.ctx, kCpfA));
+}
+
 // Fault: a kill after the transfer's intent log was rolled forward, before
 // the work copy was marked, wrote the entries back as not transferred, and
 // the next transfer posted them a second time.
@@ -229,7 +251,8 @@ TEST(LedgerTest, TransferOrWriteBackCutShortLeavesOldOrNewTables) {
       new_rows = TablesOf(mem);
       if (step == Step::kWriteBack) old_rows[9] = new_rows[9];  // the mark is cleared afterwards
     }
-    ASSERT_NE(old_rows[step == Step::kTransfer ? 2 : 13], new_rows[step == Step::kTransfer ? 2 : 13]);
+    ASSERT_NE(old_rows[step == Step::kTransfer ? 2 : 13],
+              new_rows[step == Step::kTransfer ? 2 : 13]);
     for (bool crash : {false, true}) {
       for (int n = 0;; ++n) {
         SCOPED_TRACE(::testing::Message() << (step == Step::kTransfer ? "transfer " : "write-back ")

@@ -31,8 +31,7 @@ std::string Line(const std::string& cpf, const std::vector<std::pair<int, std::s
 TEST(PayrollFileTest, ReadsWhatSuchFilesCarry) {
   const std::string file =
       Line("52998224725", {{4, "50000.00"}, {10, "800"}, {16, "\"ajuda, c\xE9u\""}}) + "\r\n" +
-      "\r\n" +
-      "\"39053344705\",\"JOS\xC9 DA SILVA\",\"PADARIA\",\"11222333000181\",1234.5\r\n" +
+      "\r\n" + "\"39053344705\",\"JOS\xC9 DA SILVA\",\"PADARIA\",\"11222333000181\",1234.5\r\n" +
       "\x1a";
   Result<std::vector<Row>> rows = ReadPayrollFile(file);
   ASSERT_TRUE(rows.ok()) << rows.status().ToString();
@@ -86,9 +85,8 @@ Row Statement(const std::vector<std::pair<const char*, const char*>>& amounts) {
 TEST(PayrollTransferTest, StatementLines) {
   std::vector<Row> income, payments;
   PayrollRun run;
-  PostPayrollStatement(
-      Statement({{"RENDIMENT", "50000"}, {"DIARIAS", "800"}, {"VALOUTRO", "300"}}), "C", income,
-      payments, run);
+  PostPayrollStatement(Statement({{"RENDIMENT", "50000"}, {"DIARIAS", "800"}, {"VALOUTRO", "300"}}),
+                       "C", income, payments, run);
   ASSERT_EQ(income.size(), 2u);
   EXPECT_EQ(income[0].NumberOf("I1_4"), D("50000"));
   EXPECT_EQ(income[0].NumberOf("I1_9"), D("800"));

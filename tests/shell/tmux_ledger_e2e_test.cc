@@ -109,8 +109,9 @@ TEST_F(TmuxLedgerTest, EntriesTypedAndTransferredReachTheDeclarationAndItsTax) {
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Essa conta é só título")) << Capture();
   // 1.040: a company's income (source, value, CNPJ, no dependant).
-  ASSERT_NO_FATAL_FAILURE(TypeEntry("C-u 1040 'EMPRESA BETA' Enter 24000, Enter 11222333000181 "
-                                    "Enter Enter"));
+  ASSERT_NO_FATAL_FAILURE(
+      TypeEntry("C-u 1040 'EMPRESA BETA' Enter 24000, Enter 11222333000181 "
+                "Enter Enter"));
   // 2.010: an individual's income, 500,00 from March to May.
   ASSERT_NO_FATAL_FAILURE(TypeEntry("2010 500, Enter 3 Enter 5 Enter Enter"));
   Escape();
@@ -136,8 +137,8 @@ TEST_F(TmuxLedgerTest, EntriesTypedAndTransferredReachTheDeclarationAndItsTax) {
   std::optional<store::Record> company, individual;
   for (const store::Record& r : income) {
     if (r.GetTrimmed("I1_3").value_or("") == "11.222.333/0001-81") company = r;
-    if (r.GetTrimmed("I1_1").value_or("") == "F" && r.GetNumber("I1_403").value_or(Decimal()) ==
-                                                        "500"_dec) {
+    if (r.GetTrimmed("I1_1").value_or("") == "F" &&
+        r.GetNumber("I1_403").value_or(Decimal()) == "500"_dec) {
       individual = r;
     }
   }
@@ -174,8 +175,8 @@ TEST_F(TmuxLedgerTest, TwoStationsRefuseEachOtherTheTaxpayer) {
   ASSERT_TRUE(InstallDemo(*env_, demo, ::dodu::testing::SourceDir() + "/data").ok());
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
   ::dodu::testing::TmuxSession other("dodu_ledger_02");
-  ASSERT_TRUE(other.Start("'env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" +
-                              folder_ + " " + program_ + " --demo \"" + demo +
+  ASSERT_TRUE(other.Start("'env -u DIR2020 -u TERMINAL -u PRINTER -u DODU_REFDATA HOME=" + folder_ +
+                              " " + program_ + " --demo \"" + demo +
                               "\" 02 2>/dev/null; echo EXIT=$?; sleep 30'",
                           80, 28));
   ASSERT_TRUE(other.WaitFor(kMenuBar, 20)) << other.Capture();
