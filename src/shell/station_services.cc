@@ -31,6 +31,7 @@
 #include "shell/partial_copy_option.h"
 #include "shell/transfer_option.h"
 #include "shell/lcdpr_action.h"
+#include "shell/ledger_screen.h"
 #include "shell/rural_screens.h"
 #include "shell/selection_session.h"
 #include "shell/short_menu_actions.h"
@@ -171,6 +172,7 @@ void RegisterStationServices(StationServices& s) {
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
   UseConference(s.selection, s.st, s.session, s.hooks);
+  UseLedger(s.selection, s.st, s.entry, s.profiles);
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;
