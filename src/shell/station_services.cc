@@ -12,6 +12,7 @@
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
 #include "shell/corrected_list.h"
+#include "shell/export_options.h"
 #include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
@@ -137,6 +138,7 @@ void RegisterStationServices(StationServices& s) {
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);
+  RegisterExportOptions(registry, s.st, s.entry);
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 
