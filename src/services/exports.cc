@@ -29,8 +29,8 @@ constexpr char kLineEnd[] = "\r\n";
 
 const std::vector<TableExport>& TableExports() {
   static const std::vector<TableExport> kTables = {
-      {1, 4, "Bens.txt"},     {2, 5, "Divida.txt"},    {3, 6, "Pagos.txt"},
-      {4, 9, "Cadastro.txt"}, {5, 17, "Bensru.txt"},   {6, 18, "Dividaru.txt"},
+      {1, 4, "Bens.txt"},     {2, 5, "Divida.txt"},  {3, 6, "Pagos.txt"},
+      {4, 9, "Cadastro.txt"}, {5, 17, "Bensru.txt"}, {6, 18, "Dividaru.txt"},
       {7, 16, "Imoveis.txt"},
   };
   return kTables;
@@ -89,18 +89,17 @@ std::string CountryColumn(const Record& r) {
 // A value of the tab-separated text: its tabs and line ends would split the
 // row, so they become blanks.
 std::string Cell(std::string value) {
-  std::replace_if(value.begin(), value.end(),
-                  [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      value.begin(), value.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
   return value;
 }
 
 // The columns of table 78 in the order the text forms write them.
 constexpr const char* kTextColumns[] = {
-    "CPF",      "I7_1",     "I7_2",     "I7_3",     "I7_4",     "I7_5",     "ENDEIMO",
-    "NUMIMO",   "COMPIMO",  "BAIRIMO",  "CEPIMO",   "MUNICIMO", "UFIMO",    "I7_8",
-    "REG_IPTU", "REG_NIRF", "DATA_IMO", "AREAIMO",  "UNIDADE",  "REGISTRO", "MATRICU",
-    "LIVRORG",  "CARTORIO", "RENAVAM",  "REG_BAR",  "REG_AVI",  "AGENCBAN", "CONTABAN",
-    "DVBAN",    "CPF_CNPJ"};
+    "CPF",      "I7_1",    "I7_2",     "I7_3",     "I7_4",    "I7_5",    "ENDEIMO",  "NUMIMO",
+    "COMPIMO",  "BAIRIMO", "CEPIMO",   "MUNICIMO", "UFIMO",   "I7_8",    "REG_IPTU", "REG_NIRF",
+    "DATA_IMO", "AREAIMO", "UNIDADE",  "REGISTRO", "MATRICU", "LIVRORG", "CARTORIO", "RENAVAM",
+    "REG_BAR",  "REG_AVI", "AGENCBAN", "CONTABAN", "DVBAN",   "CPF_CNPJ"};
 constexpr size_t kPropertyColumns = 23;
 
 size_t ColumnCount(AssetForm form) {
@@ -201,15 +200,36 @@ std::string AssetFileName(const std::string& cpf, const std::string& name, Asset
 }
 
 std::vector<std::string> AssetCaptions(AssetForm form) {
-  static const std::vector<std::string> kCaptions = {
-      "CPF",     "Ite",       "Descricao",  "Ano ANTERIOR",
-      "Ano BASE", "Cod",      "Endereco",   "Numero",
-      "Complemento", "Bairro", "Cep",       "Municipio",
-      "UF",      "Cex",       "IPTU",       "NIRF",
-      "Data aquis", "Area imov.", "M",      "R",
-      "Matricula", "Registro", "Cartorio",  "Renavam",
-      "Registro Barcos", "Reg. Aviao ou Nome Banco", "Agen", "Conta",
-      "DG",      "CNPJ ou CPF"};
+  static const std::vector<std::string> kCaptions = {"CPF",
+                                                     "Ite",
+                                                     "Descricao",
+                                                     "Ano ANTERIOR",
+                                                     "Ano BASE",
+                                                     "Cod",
+                                                     "Endereco",
+                                                     "Numero",
+                                                     "Complemento",
+                                                     "Bairro",
+                                                     "Cep",
+                                                     "Municipio",
+                                                     "UF",
+                                                     "Cex",
+                                                     "IPTU",
+                                                     "NIRF",
+                                                     "Data aquis",
+                                                     "Area imov.",
+                                                     "M",
+                                                     "R",
+                                                     "Matricula",
+                                                     "Registro",
+                                                     "Cartorio",
+                                                     "Renavam",
+                                                     "Registro Barcos",
+                                                     "Reg. Aviao ou Nome Banco",
+                                                     "Agen",
+                                                     "Conta",
+                                                     "DG",
+                                                     "CNPJ ou CPF"};
   return {kCaptions.begin(), kCaptions.begin() + static_cast<long>(ColumnCount(form))};
 }
 
@@ -277,7 +297,8 @@ std::string AssetXmlItem(const Record& a, const std::string& cpf) {
   s += Attr("NroIptu", Converted(a, "REG_IPTU"));
   s += Attr("NIRF", Converted(a, "REG_NIRF"));
   s += Attr("dataAquisicao", Quoted(a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy()));
-  s += Attr("areaTotal", Quoted(handover::FormatNumber(Number(a, "AREAIMO"), NumberFormat::kAmount)));
+  s += Attr("areaTotal",
+            Quoted(handover::FormatNumber(Number(a, "AREAIMO"), NumberFormat::kAmount)));
   s += Attr("Metros2", Plain(a.GetText("UNIDADE").value_or("")));
   s += Attr("Registrado", Converted(a, "REGISTRO"));
   s += Attr("Matricula", Converted(a, "MATRICU"));
@@ -306,19 +327,16 @@ AssetExport::~AssetExport() {
   if (form_ != AssetForm::kXml) areas_.Close(kExportArea);
 }
 
-Result<std::unique_ptr<AssetExport>> AssetExport::Start(store::OpenerContext& ctx,
-                                                        store::WorkAreas& areas,
-                                                        const std::string& origin,
-                                                        const std::string& destination,
-                                                        AssetForm form,
-                                                        const std::set<std::string>& cpfs) {
+Result<std::unique_ptr<AssetExport>> AssetExport::Start(
+    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& origin,
+    const std::string& destination, AssetForm form, const std::set<std::string>& cpfs) {
   if (form != AssetForm::kXml) {
     DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kExportTable, true));
     if (areas.Get(kExportArea) == nullptr) return Status::NotFound("DECBENS");
   }
   std::unique_ptr<AssetExport> run(new AssetExport(ctx, areas, destination, form));
-  const std::string path = platform::JoinPath(
-      origin, store::TableFileName(*store::FindTable(4), ctx.names()) + ".DBF");
+  const std::string path =
+      platform::JoinPath(origin, store::TableFileName(*store::FindTable(4), ctx.names()) + ".DBF");
   Result<std::string> resolved = platform::ResolveExisting(ctx.env, path);
   if (!resolved.ok()) return run;
   store::TableOptions options;

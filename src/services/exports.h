@@ -93,8 +93,7 @@ class AssetExport {
   static Result<std::unique_ptr<AssetExport>> Start(store::OpenerContext& ctx,
                                                     store::WorkAreas& areas,
                                                     const std::string& origin,
-                                                    const std::string& destination,
-                                                    AssetForm form,
+                                                    const std::string& destination, AssetForm form,
                                                     const std::set<std::string>& cpfs);
   ~AssetExport();
   AssetExport(const AssetExport&) = delete;

@@ -43,11 +43,10 @@ bool ExportWholeTable(Station& st, int kind) {
 
 // "Imóveis" or "Todos " for the text export; nullopt for Esc.
 std::optional<AssetForm> AskTextForm(Station& st) {
-  const std::string answer =
-      screen::AVISOSN(st.tk,
-                      std::vector<std::string>{"Imoveis - Somente os Imoveis",
-                                               "Todos   - Todos os bens    "},
-                      6, {Cp850("&Imóveis"), "&Todos "});
+  const std::string answer = screen::AVISOSN(
+      st.tk,
+      std::vector<std::string>{"Imoveis - Somente os Imoveis", "Todos   - Todos os bens    "}, 6,
+      {Cp850("&Imóveis"), "&Todos "});
   if (answer == "1") return AssetForm::kPropertiesText;
   if (answer == "2") return AssetForm::kEveryText;
   return std::nullopt;
@@ -99,9 +98,9 @@ bool ExportAssets(Station& st, entry::EntryContext& ec, AssetForm form) {
       st.tk, list, shown.origin, Cp850(kExportProgress), [&](const MarkedTaxpayer& t) {
         Result<std::string> written = (*run)->Write(t.cpf, t.name);
         if (written.ok()) return true;
-        return FileError(st, written.status(),
-                         platform::JoinPath(shown.destination,
-                                            services::AssetFileName(t.cpf, t.name, form)));
+        return FileError(
+            st, written.status(),
+            platform::JoinPath(shown.destination, services::AssetFileName(t.cpf, t.name, form)));
       });
   return !end.stopped && !end.abandoned;
 }

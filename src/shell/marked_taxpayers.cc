@@ -56,9 +56,9 @@ std::vector<MarkedTaxpayer> Taxpayers(const std::vector<store::Record>& records,
 
 // Writes IMPRE of every record of the register as `value` says (nullopt:
 // leaves it), under the register's table lock.
-Status WriteMarks(store::OpenerContext& ctx, store::WorkAreas& areas,
-                  const std::function<std::optional<std::string>(uint32_t, const store::Record&)>&
-                      value) {
+Status WriteMarks(
+    store::OpenerContext& ctx, store::WorkAreas& areas,
+    const std::function<std::optional<std::string>(uint32_t, const store::Record&)>& value) {
   store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("IMP09 not open");
   DODU_RETURN_IF_ERROR(store::FIL_LOCK(ctx, *reg, 5));
@@ -80,20 +80,19 @@ Status WriteMarks(store::OpenerContext& ctx, store::WorkAreas& areas,
 // "Parcial": the marking list over the register with every mark cleared;
 // the marks it held before (the print run's) are given back afterwards.
 Result<std::vector<MarkedTaxpayer>> MarkInList(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                               entry::EntryContext& ec,
-                                               const std::string& title) {
+                                               entry::EntryContext& ec, const std::string& title) {
   DODU_ASSIGN_OR_RETURN(std::vector<store::Record> before, RegisterRecords(areas));
-  DODU_RETURN_IF_ERROR(WriteMarks(ctx, areas, [](uint32_t, const store::Record&) {
-    return std::optional<std::string>("N");
-  }));
+  DODU_RETURN_IF_ERROR(WriteMarks(
+      ctx, areas, [](uint32_t, const store::Record&) { return std::optional<std::string>("N"); }));
   entry::Profile profile = RegisterMarkingProfile(ec, PlainRegisterMarking(kMarkingProfile, title));
   entry::ProfileRegistry lists;
-  lists.Register(kMarkingProfile,
-                 [profile](entry::EntryContext&, int) -> Result<entry::Profile> { return profile; });
+  lists.Register(kMarkingProfile, [profile](entry::EntryContext&, int) -> Result<entry::Profile> {
+    return profile;
+  });
   Status shown = entry::EDITA(ec, lists, kMarkingProfile).status();
   Result<std::vector<store::Record>> after = RegisterRecords(areas);
-  const Status given_back = WriteMarks(
-      ctx, areas, [&](uint32_t n, const store::Record&) -> std::optional<std::string> {
+  const Status given_back =
+      WriteMarks(ctx, areas, [&](uint32_t n, const store::Record&) -> std::optional<std::string> {
         if (n > before.size()) return std::nullopt;
         return before[n - 1].GetText("IMPRE").value_or("");
       });

@@ -49,38 +49,90 @@ class ExportsTest : public ::testing::Test {
     const std::string bens = Data("IMP0420.DBF");
     // Out of line order on purpose: the export follows I7_0.
     AppendTo(f_.env, bens,
-             {{"CPF", kMaria}, {"I7_0", "30"}, {"I7_1", "3"}, {"I7_2", "TERRENO NO LOTE 5"},
-              {"I7_3", "20000"}, {"I7_4", "20000"}, {"I7_5", "21"}, {"ENDEIMO", "RUA B"},
-              {"CEPIMO", "13000000"}, {"MUNICIMO", "CAMPINAS"}, {"UFIMO", "SP"},
-              {"AREAIMO", "360"}, {"UNIDADE", "M"}, {"REG_NIRF", "12345678"}});
+             {{"CPF", kMaria},
+              {"I7_0", "30"},
+              {"I7_1", "3"},
+              {"I7_2", "TERRENO NO LOTE 5"},
+              {"I7_3", "20000"},
+              {"I7_4", "20000"},
+              {"I7_5", "21"},
+              {"ENDEIMO", "RUA B"},
+              {"CEPIMO", "13000000"},
+              {"MUNICIMO", "CAMPINAS"},
+              {"UFIMO", "SP"},
+              {"AREAIMO", "360"},
+              {"UNIDADE", "M"},
+              {"REG_NIRF", "12345678"}});
     AppendTo(f_.env, bens,
-             {{"CPF", kMaria}, {"I7_0", "10"}, {"I7_1", "1"},
-              {"I7_2", "APARTAMENTO 12 COM GARAGEM"}, {"I7_3", "150000.50"},
-              {"I7_4", "1234567.89"}, {"I7_5", "11"}, {"ENDEIMO", "AV. PAULISTA & CIA <1>"},
-              {"NUMIMO", "1000"}, {"COMPIMO", "AP 12"}, {"BAIRIMO", "BELA VISTA"},
-              {"CEPIMO", "01310100"}, {"MUNICIMO", "SAO PAULO"}, {"UFIMO", "SP"},
-              {"REG_IPTU", "0123456789"}, {"DATA_IMO", "20150310"}, {"AREAIMO", "75.5"},
-              {"UNIDADE", "M"}, {"REGISTRO", "S"}, {"MATRICU", "54321"}, {"LIVRORG", "2"},
+             {{"CPF", kMaria},
+              {"I7_0", "10"},
+              {"I7_1", "1"},
+              {"I7_2", "APARTAMENTO 12 COM GARAGEM"},
+              {"I7_3", "150000.50"},
+              {"I7_4", "1234567.89"},
+              {"I7_5", "11"},
+              {"ENDEIMO", "AV. PAULISTA & CIA <1>"},
+              {"NUMIMO", "1000"},
+              {"COMPIMO", "AP 12"},
+              {"BAIRIMO", "BELA VISTA"},
+              {"CEPIMO", "01310100"},
+              {"MUNICIMO", "SAO PAULO"},
+              {"UFIMO", "SP"},
+              {"REG_IPTU", "0123456789"},
+              {"DATA_IMO", "20150310"},
+              {"AREAIMO", "75.5"},
+              {"UNIDADE", "M"},
+              {"REGISTRO", "S"},
+              {"MATRICU", "54321"},
+              {"LIVRORG", "2"},
               {"CARTORIO", "4 OFICIO"}});
-    AppendTo(f_.env, bens, {{"CPF", kMaria}, {"I7_0", "20"}, {"I7_1", "2"}, {"I7_5", "41"},
-                            {"I7_4", "10"}});
     AppendTo(f_.env, bens,
-             {{"CPF", kMaria}, {"I7_0", "40"}, {"I7_1", "4"}, {"I7_2", "CASA EM LISBOA"},
-              {"I7_4", "300000"}, {"I7_5", "12"}, {"I7_7", "S"}, {"I7_8", "607"},
-              {"ENDEIMO", "RUA DO OURO"}, {"MUNICIMO", "LISBOA"}});
+             {{"CPF", kMaria}, {"I7_0", "20"}, {"I7_1", "2"}, {"I7_5", "41"}, {"I7_4", "10"}});
     AppendTo(f_.env, bens,
-             {{"CPF", kMaria}, {"I7_0", "50"}, {"I7_1", "5"}, {"I7_2", "AVIAO MONOMOTOR"},
-              {"I7_3", "90000"}, {"I7_4", "90000"}, {"I7_5", "22"}, {"REG_AVI", "PT-ABC"}});
+             {{"CPF", kMaria},
+              {"I7_0", "40"},
+              {"I7_1", "4"},
+              {"I7_2", "CASA EM LISBOA"},
+              {"I7_4", "300000"},
+              {"I7_5", "12"},
+              {"I7_7", "S"},
+              {"I7_8", "607"},
+              {"ENDEIMO", "RUA DO OURO"},
+              {"MUNICIMO", "LISBOA"}});
     AppendTo(f_.env, bens,
-             {{"CPF", kMaria}, {"I7_0", "60"}, {"I7_1", "6"}, {"I7_2", "CONTA CORRENTE"},
-              {"I7_3", "1500"}, {"I7_4", "2500.3"}, {"I7_5", "61"}, {"REG_AVI", "BANCO DO POVO"},
-              {"AGENCBAN", "0123"}, {"CONTABAN", "98&7<6"}, {"DVBAN", "X"},
+             {{"CPF", kMaria},
+              {"I7_0", "50"},
+              {"I7_1", "5"},
+              {"I7_2", "AVIAO MONOMOTOR"},
+              {"I7_3", "90000"},
+              {"I7_4", "90000"},
+              {"I7_5", "22"},
+              {"REG_AVI", "PT-ABC"}});
+    AppendTo(f_.env, bens,
+             {{"CPF", kMaria},
+              {"I7_0", "60"},
+              {"I7_1", "6"},
+              {"I7_2", "CONTA CORRENTE"},
+              {"I7_3", "1500"},
+              {"I7_4", "2500.3"},
+              {"I7_5", "61"},
+              {"REG_AVI", "BANCO DO POVO"},
+              {"AGENCBAN", "0123"},
+              {"CONTABAN", "98&7<6"},
+              {"DVBAN", "X"},
               {"CPF_CNPJ", "00360305000104"}});
-    AppendTo(f_.env, bens, {{"CPF", kMaria}, {"I7_0", "70"}, {"I7_1", "7"},
-                            {"I7_2", "LINHA APAGADA"}, {"I7_5", "11"}}, true);
-    AppendTo(f_.env, bens, {{"CPF", kJoao}, {"I7_0", "10"}, {"I7_1", "1"},
-                            {"I7_2", "CARRO"}, {"I7_4", "45000"}, {"I7_5", "21"},
-                            {"RENAVAM", "12345678901"}});
+    AppendTo(
+        f_.env, bens,
+        {{"CPF", kMaria}, {"I7_0", "70"}, {"I7_1", "7"}, {"I7_2", "LINHA APAGADA"}, {"I7_5", "11"}},
+        true);
+    AppendTo(f_.env, bens,
+             {{"CPF", kJoao},
+              {"I7_0", "10"},
+              {"I7_1", "1"},
+              {"I7_2", "CARRO"},
+              {"I7_4", "45000"},
+              {"I7_5", "21"},
+              {"RENAVAM", "12345678901"}});
     dest_ = f_.tmp / "export";
     ASSERT_TRUE(f_.env.CreateDir(dest_).ok());
   }
@@ -90,8 +142,7 @@ class ExportsTest : public ::testing::Test {
   std::unique_ptr<AssetExport> Start(AssetForm form, store::OpenerContext& ctx,
                                      store::WorkAreas& areas) {
     Result<std::unique_ptr<AssetExport>> run =
-        AssetExport::Start(ctx, areas, f_.ctx.data_folder, dest_, form,
-                           {kMaria, kJoao, kNoAssets});
+        AssetExport::Start(ctx, areas, f_.ctx.data_folder, dest_, form, {kMaria, kJoao, kNoAssets});
     EXPECT_TRUE(run.ok()) << run.status().ToString();
     return run.ok() ? std::move(*run) : nullptr;
   }
@@ -161,8 +212,8 @@ TEST_F(ExportsTest, XmlParses) {
   if (!HaveXmllint()) GTEST_SKIP() << "xmllint missing";
   std::unique_ptr<AssetExport> run = Start(AssetForm::kXml, f_.ctx, f_.areas);
   ASSERT_NE(run, nullptr);
-  for (const auto& [cpf, name] : {std::pair{kMaria, "MARIA DA SILVA SOUZA"},
-                                  std::pair{kJoao, "JOAO/..PEREIRA LIMA"}}) {
+  for (const auto& [cpf, name] :
+       {std::pair{kMaria, "MARIA DA SILVA SOUZA"}, std::pair{kJoao, "JOAO/..PEREIRA LIMA"}}) {
     Result<std::string> path = run->Write(cpf, name);
     ASSERT_TRUE(path.ok()) << path.status().ToString();
     EXPECT_EQ(std::system(("xmllint --noout '" + *path + "'").c_str()), 0) << *path;
@@ -203,10 +254,10 @@ TEST_F(ExportsTest, ExportedFilesReadBackThroughTheImports) {
     });
   }
   ASSERT_EQ(lines.size(), 5u);
-  const char* texts[] = {"I7_2",     "ENDEIMO", "NUMIMO",   "COMPIMO",  "BAIRIMO",  "CEPIMO",
-                         "MUNICIMO", "I7_7",    "I7_8",     "REG_IPTU", "REG_NIRF", "UNIDADE",
-                         "REGISTRO", "MATRICU", "LIVRORG",  "CARTORIO", "RENAVAM",  "REG_BAR",
-                         "REG_AVI",  "AGENCBAN", "CONTABAN", "DVBAN",   "CPF_CNPJ"};
+  const char* texts[] = {"I7_2",     "ENDEIMO",  "NUMIMO",   "COMPIMO",  "BAIRIMO",  "CEPIMO",
+                         "MUNICIMO", "I7_7",     "I7_8",     "REG_IPTU", "REG_NIRF", "UNIDADE",
+                         "REGISTRO", "MATRICU",  "LIVRORG",  "CARTORIO", "RENAVAM",  "REG_BAR",
+                         "REG_AVI",  "AGENCBAN", "CONTABAN", "DVBAN",    "CPF_CNPJ"};
   const char* numbers[] = {"I7_1", "I7_3", "I7_4", "I7_5", "AREAIMO"};
   for (size_t i = 0; i < lines.size(); ++i) {
     const store::Record& r = lines[i];
@@ -256,9 +307,9 @@ TEST_F(ExportsTest, TaxpayerNamesGiveSafeFileNames) {
 TEST_F(ExportsTest, OneFilePerTaxpayerWithAssets) {
   std::unique_ptr<AssetExport> run = Start(AssetForm::kEveryText, f_.ctx, f_.areas);
   ASSERT_NE(run, nullptr);
-  for (const auto& [cpf, name] : {std::pair{kMaria, "MARIA DA SILVA SOUZA"},
-                                  std::pair{kJoao, "JOAO/..PEREIRA LIMA"},
-                                  std::pair{kNoAssets, "SEM BENS"}}) {
+  for (const auto& [cpf, name] :
+       {std::pair{kMaria, "MARIA DA SILVA SOUZA"}, std::pair{kJoao, "JOAO/..PEREIRA LIMA"},
+        std::pair{kNoAssets, "SEM BENS"}}) {
     ASSERT_TRUE(run->Write(cpf, name).ok()) << cpf;
   }
   std::vector<std::string> files = Listing(dest_);
@@ -286,8 +337,8 @@ TEST_F(ExportsTest, SecondStationExportingAtOnceIsRefused) {
   ctx2.data_folder = f_.ctx.data_folder;
   ctx2.terminal = "02";
   store::WorkAreas areas2;
-  Result<std::unique_ptr<AssetExport>> second = AssetExport::Start(
-      ctx2, areas2, f_.ctx.data_folder, dest_, AssetForm::kEveryText, {kJoao});
+  Result<std::unique_ptr<AssetExport>> second =
+      AssetExport::Start(ctx2, areas2, f_.ctx.data_folder, dest_, AssetForm::kEveryText, {kJoao});
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.status().code(), StatusCode::kLocked);
   ASSERT_FALSE(sink2.boxes.empty());
@@ -302,8 +353,8 @@ TEST_F(ExportsTest, SecondStationExportingAtOnceIsRefused) {
   first.reset();
 
   // The table is free again once the first run ended.
-  Result<std::unique_ptr<AssetExport>> later = AssetExport::Start(
-      ctx2, areas2, f_.ctx.data_folder, dest_, AssetForm::kEveryText, {kJoao});
+  Result<std::unique_ptr<AssetExport>> later =
+      AssetExport::Start(ctx2, areas2, f_.ctx.data_folder, dest_, AssetForm::kEveryText, {kJoao});
   EXPECT_TRUE(later.ok()) << later.status().ToString();
 }
 

@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,19 +98,31 @@ class TmuxExportTest : public testing::TmuxDemoTest {
 };
 
 TEST_F(TmuxExportTest, AssetsAndRegisterExportedAndTheTextReadBack) {
-  ASSERT_NO_FATAL_FAILURE(AddAsset({{"I7_0", "10"}, {"I7_1", "1"},
+  ASSERT_NO_FATAL_FAILURE(AddAsset({{"I7_0", "10"},
+                                    {"I7_1", "1"},
                                     {"I7_2", "APARTAMENTO NA RUA DAS FLORES"},
-                                    {"I7_3", "250000"}, {"I7_4", "250000"}, {"I7_5", "11"},
-                                    {"ENDEIMO", "RUA DAS FLORES & FILHOS"}, {"NUMIMO", "10"},
-                                    {"CEPIMO", "01310100"}, {"MUNICIMO", "SAO PAULO"},
-                                    {"UFIMO", "SP"}, {"DATA_IMO", "20120415"},
-                                    {"AREAIMO", "82.5"}, {"UNIDADE", "M"}}));
+                                    {"I7_3", "250000"},
+                                    {"I7_4", "250000"},
+                                    {"I7_5", "11"},
+                                    {"ENDEIMO", "RUA DAS FLORES & FILHOS"},
+                                    {"NUMIMO", "10"},
+                                    {"CEPIMO", "01310100"},
+                                    {"MUNICIMO", "SAO PAULO"},
+                                    {"UFIMO", "SP"},
+                                    {"DATA_IMO", "20120415"},
+                                    {"AREAIMO", "82.5"},
+                                    {"UNIDADE", "M"}}));
   ASSERT_NO_FATAL_FAILURE(AddAsset({{"I7_0", "20"}, {"I7_1", "2"}, {"I7_5", "99"}}));
-  ASSERT_NO_FATAL_FAILURE(AddAsset({{"I7_0", "30"}, {"I7_1", "3"},
+  ASSERT_NO_FATAL_FAILURE(AddAsset({{"I7_0", "30"},
+                                    {"I7_1", "3"},
                                     {"I7_2", "CONTA CORRENTE NO BANCO DO POVO"},
-                                    {"I7_3", "1200.5"}, {"I7_4", "3400.75"}, {"I7_5", "61"},
-                                    {"REG_AVI", "BANCO DO POVO"}, {"AGENCBAN", "0123"},
-                                    {"CONTABAN", "4567<8"}, {"DVBAN", "9"},
+                                    {"I7_3", "1200.5"},
+                                    {"I7_4", "3400.75"},
+                                    {"I7_5", "61"},
+                                    {"REG_AVI", "BANCO DO POVO"},
+                                    {"AGENCBAN", "0123"},
+                                    {"CONTABAN", "4567<8"},
+                                    {"DVBAN", "9"},
                                     {"CPF_CNPJ", "00360305000104"}}));
   ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
   const std::string stem = out_ + "/Bens" + kDemoTaxpayerCpf + "MARIA CONCEIÇÃO";
@@ -191,10 +203,59 @@ TEST_F(TmuxExportTest, AssetsAndRegisterExportedAndTheTextReadBack) {
     for (const char* f : {"I7_1", "I7_2", "I7_3", "I7_4", "I7_5", "ENDEIMO", "NUMIMO", "CEPIMO",
                           "MUNICIMO", "UFIMO", "DATA_IMO", "AREAIMO", "UNIDADE", "REG_AVI",
                           "AGENCBAN", "CONTABAN", "DVBAN", "CPF_CNPJ"}) {
-      EXPECT_EQ(Value(after[i], f), Value(before[i], f))
-          << f << " of line " << i + 1;
+      EXPECT_EQ(Value(after[i], f), Value(before[i], f)) << f << " of line " << i + 1;
     }
   }
+}
+
+// A destination that cannot be created, an origin that is not there and a
+// list left with nobody marked: each says so, and no file is written, not
+// even a temporary one.
+TEST_F(TmuxExportTest, BadFoldersAndNobodyMarkedLeaveNoFile) {
+  ASSERT_NO_FATAL_FAILURE(AddAsset(
+      {{"I7_0", "10"}, {"I7_1", "1"}, {"I7_2", "CASA"}, {"I7_4", "1000"}, {"I7_5", "11"}}));
+  ASSERT_TRUE(platform::WriteFileAtomic(*env_, folder_ + "/arquivo", "x").ok());
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+
+  ExportMenu("Right Down Down Enter");
+  ASSERT_TRUE(WaitFor("Exporta Declaração de Bens")) << Capture();
+  TypeSecondFolder(folder_ + "/arquivo/dentro");
+  ASSERT_TRUE(WaitFor("Cria a nova pasta?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Problemas ao criar a pasta")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Problemas ao criar a pasta")) << Capture();
+  // Back in the fields: an origin that is not there.
+  Keys("Up C-y");
+  Keys("-l '" + folder_ + "/nada'");
+  Keys("Enter C-y");
+  Keys("-l '" + out_ + "'");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("inexistente !!")) << Capture();
+  EXPECT_NE(Capture().find("Pasta de  origem"), std::string::npos) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("inexistente !!")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Exporta Declaração de Bens")) << Capture();
+
+  // "Parcial" and the list left without a mark.
+  ExportMenu("Right Down Down Enter");
+  ASSERT_TRUE(WaitFor("Exporta Declaração de Bens")) << Capture();
+  TypeSecondFolder(out_);
+  ASSERT_TRUE(WaitFor("PARCIAL - Copia dos selecionados")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("384.917.562-64")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Nenhum contribuinte foi marcado para a transferência.")) << Capture();
+  EXPECT_NE(Capture().find("Marque com S (sim) nos que deseja transferir."), std::string::npos);
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Nenhum contribuinte foi marcado")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+
+  Result<std::vector<platform::DirEntry>> left = env_->ListDir(out_);
+  ASSERT_TRUE(left.ok());
+  EXPECT_TRUE(left->empty()) << left->front().name;
+  EXPECT_FALSE(env_->Exists(folder_ + "/nada"));
 }
 
 }  // namespace
