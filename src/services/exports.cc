@@ -10,6 +10,7 @@
 #include "handover/value_formats.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "print/dispatch.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
@@ -184,7 +185,7 @@ Result<std::string> ExportTable(store::OpenerContext& ctx, int kind) {
       text += kLineEnd;
     }
   }
-  DODU_RETURN_IF_ERROR(platform::WriteFileAtomic(ctx.env, target, text));
+  DODU_RETURN_IF_ERROR(platform::WriteFileReplacing(ctx.env, target, text));
   return target;
 }
 
@@ -362,18 +363,28 @@ Result<std::string> AssetExport::TextOf(const std::vector<Record>& lines) {
   store::WorkArea* area = areas_.Get(kExportArea);
   if (area == nullptr) return Status::NotFound("DECBENS");
   store::Table& table = area->table();
-  DODU_RETURN_IF_ERROR(table.Zap());
+  // Emptied and filled in place: the station holds the table alone, so its
+  // records are overwritten and the ones left over deleted, with no rewrite
+  // of the file for each taxpayer.
+  DODU_ASSIGN_OR_RETURN(const uint32_t before, table.RefreshCount());
   const size_t columns = ColumnCount(form_);
-  auto append = [&](const std::vector<std::string>& values) -> Status {
+  uint32_t filled = 0;
+  auto put = [&](const std::vector<std::string>& values) -> Status {
     Record row = table.BlankRecord();
     for (size_t i = 0; i < columns; ++i) {
       DODU_RETURN_IF_ERROR(row.PutText(kTextColumns[i], values[i]));
     }
+    ++filled;
+    if (filled <= before) return table.Write(store::RecNo{filled}, row);
     return table.Append(row).status();
   };
-  DODU_RETURN_IF_ERROR(append(AssetCaptions(form_)));
+  DODU_RETURN_IF_ERROR(put(AssetCaptions(form_)));
   for (const Record& a : lines) {
-    if (Exported(a, form_)) DODU_RETURN_IF_ERROR(append(AssetTextFields(a, form_)));
+    if (Exported(a, form_)) DODU_RETURN_IF_ERROR(put(AssetTextFields(a, form_)));
+  }
+  for (uint32_t n = filled + 1; n <= before; ++n) {
+    DODU_ASSIGN_OR_RETURN(Record r, table.Read(store::RecNo{n}));
+    if (!r.deleted()) DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{n}, true));
   }
   std::string text;
   DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
@@ -408,7 +419,7 @@ Result<std::string> AssetExport::Write(const std::string& cpf, const std::string
     DODU_ASSIGN_OR_RETURN(text, TextOf(lines));
   }
   const std::string path = platform::JoinPath(destination_, AssetFileName(cpf, name, form_));
-  DODU_RETURN_IF_ERROR(platform::WriteFileAtomic(ctx_.env, path, text));
+  DODU_RETURN_IF_ERROR(platform::WriteFileReplacing(ctx_.env, path, text));
   return path;
 }
 

@@ -358,12 +358,12 @@ TEST_F(ExportsTest, SecondStationExportingAtOnceIsRefused) {
   EXPECT_TRUE(later.ok()) << later.status().ToString();
 }
 
-// A failing write, sync or rename leaves neither the file nor a temporary
+// A failing create, write or rename leaves neither the file nor a temporary
 // one; an older file of the same name stays whole.
 TEST_F(ExportsTest, FailedWriteLeavesNothingBehind) {
   const std::string old_text = "older export\r\n";
   const std::string target = dest_ + "/Bens11144477735MARIA SOUZA.xml";
-  for (platform::FaultEnv::Op op : {platform::FaultEnv::Op::kWrite, platform::FaultEnv::Op::kSync,
+  for (platform::FaultEnv::Op op : {platform::FaultEnv::Op::kWrite, platform::FaultEnv::Op::kOpen,
                                     platform::FaultEnv::Op::kRename}) {
     for (bool older : {false, true}) {
       SCOPED_TRACE(static_cast<int>(op) * 10 + older);
