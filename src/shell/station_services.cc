@@ -13,6 +13,7 @@
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
 #include "shell/corrected_list.h"
+#include "shell/export_options.h"
 #include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
@@ -183,6 +184,7 @@ void RegisterStationServices(StationServices& s) {
   RegisterPartialCopyOption(registry, s.selection, s.entry);
   RegisterTransferOption(registry, s.selection, s.entry,
                          [&st = s.st] { return BackupDialogStart(st); });
+  RegisterExportOptions(registry, s.st, s.entry);
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 
