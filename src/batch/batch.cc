@@ -130,7 +130,7 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
 }
 
 void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
-  err_ << "dodu2020: " << declaration::OneLine("", lines) << '\n';
+  err_ << "dodu2020: " << OneLine("", lines) << '\n';
 }
 
 Result<std::optional<store::Record>> RegisterRecord(declaration::StationContext& st,

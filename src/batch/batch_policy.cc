@@ -1,8 +1,8 @@
-#include "declaration/batch_policy.h"
+#include "batch/internal/batch_policy.h"
 
 #include "core/codepage.h"
 
-namespace dodu::declaration {
+namespace dodu::batch {
 namespace {
 
 std::string Trimmed(const std::string& s) {
@@ -63,9 +63,9 @@ std::optional<int> BatchPolicy::Choose(const std::vector<std::string>& lines,
   return std::nullopt;
 }
 
-void BatchPolicy::Tell(MessageKind kind, const std::vector<std::string>& lines,
+void BatchPolicy::Tell(declaration::MessageKind kind, const std::vector<std::string>& lines,
                        const std::string& title) {
-  Show(platform::BoxTitle(kind == MessageKind::kError ? 8 : 0, title), lines);
+  Show(platform::BoxTitle(kind == declaration::MessageKind::kError ? 8 : 0, title), lines);
   (void)Answer();
 }
 
@@ -94,4 +94,4 @@ Status BatchPolicy::Stuck() const {
                                : "a question without a batch answer: " + messages_.back());
 }
 
-}  // namespace dodu::declaration
+}  // namespace dodu::batch

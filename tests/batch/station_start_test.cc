@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "declaration/batch_policy.h"
+#include "batch/internal/batch_policy.h"
 #include "declaration/record_fields.h"
 #include "declaration/station.h"
 #include "platform/memory_env.h"
@@ -25,6 +25,7 @@
 namespace dodu::declaration {
 namespace {
 
+using batch::BatchPolicy;
 using core::Cp850;
 
 // Each line carries the title its box shows on a screen, "Aviso" or "ERRO" for

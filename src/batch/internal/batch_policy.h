@@ -14,8 +14,8 @@
 // included): a code path that keeps asking has no batch answer. Past the
 // limit every question is answered as Esc, nothing more is written, and
 // Stuck() names the last message; the run then fails that taxpayer.
-#ifndef DODU_DECLARATION_BATCH_POLICY_H_
-#define DODU_DECLARATION_BATCH_POLICY_H_
+#ifndef DODU_BATCH_INTERNAL_BATCH_POLICY_H_
+#define DODU_BATCH_INTERNAL_BATCH_POLICY_H_
 
 #include <optional>
 #include <ostream>
@@ -26,9 +26,9 @@
 #include "platform/message_sink.h"
 #include "platform/status.h"
 
-namespace dodu::declaration {
+namespace dodu::batch {
 
-class BatchPolicy : public Prompts, public platform::MessageSink {
+class BatchPolicy : public declaration::Prompts, public platform::MessageSink {
  public:
   static constexpr int kAnswerLimit = 200;
 
@@ -43,7 +43,7 @@ class BatchPolicy : public Prompts, public platform::MessageSink {
   std::optional<int> Choose(const std::vector<std::string>& lines,
                             const std::vector<std::string>& options,
                             const std::string& title) override;
-  void Tell(MessageKind kind, const std::vector<std::string>& lines,
+  void Tell(declaration::MessageKind kind, const std::vector<std::string>& lines,
             const std::string& title) override;
   void WaitStatus(const std::string&) override {}
   bool WaitGivenUp() override { return false; }
@@ -82,6 +82,6 @@ class BatchPolicy : public Prompts, public platform::MessageSink {
 // blank ones left out, joined by a space, after "title: " when there is one.
 std::string OneLine(const std::string& title, const std::vector<std::string>& lines);
 
-}  // namespace dodu::declaration
+}  // namespace dodu::batch
 
-#endif  // DODU_DECLARATION_BATCH_POLICY_H_
+#endif  // DODU_BATCH_INTERNAL_BATCH_POLICY_H_
