@@ -8,7 +8,7 @@
 #include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "declaration/internal/tables.h"
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "declaration/settings_defaults.h"
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
@@ -290,13 +290,13 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
   }
   // The reference tables come first: an installation without them cannot
   // check a code, so a list that is missing stops the init with status 1.
-  Result<std::string> lists = declaration::ReferenceDataFolder(env, o.refdata);
+  Result<std::string> lists = services::ReferenceDataFolder(env, o.refdata);
   if (!lists.ok()) {
     err << "dodu2020: " << lists.status().message() << '\n';
     return 1;
   }
-  declaration::ReferenceReport report = declaration::BuildReferenceTables(env, o.installation, *lists);
-  for (const std::string& line : declaration::ReferenceReportLines(report)) {
+  services::ReferenceReport report = services::BuildReferenceTables(env, o.installation, *lists);
+  for (const std::string& line : services::ReferenceReportLines(report)) {
     err << "dodu2020: " << core::Cp850ToUtf8(line) << '\n';
   }
   if (!report.complete()) {

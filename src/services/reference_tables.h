@@ -41,8 +41,8 @@
 // installation folder and moved into place index files first, the table last,
 // so a table that exists is complete. A missing or damaged list never stops the
 // build: its table is not created and the report says which file is missing.
-#ifndef DODU_DECLARATION_REFERENCE_TABLES_H_
-#define DODU_DECLARATION_REFERENCE_TABLES_H_
+#ifndef DODU_SERVICES_REFERENCE_TABLES_H_
+#define DODU_SERVICES_REFERENCE_TABLES_H_
 
 #include <cstdint>
 #include <string>
@@ -54,7 +54,7 @@
 #include "platform/status.h"
 #include "store/catalogue.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 
 // The environment variable naming the folder of the reference lists.
 inline constexpr char kReferenceDataVariable[] = "DODU_REFDATA";
@@ -128,6 +128,6 @@ Result<uint32_t> WriteReferenceTable(platform::Env& env, const std::string& fold
 // table not built: "Tabela BANCOS não criada: falta bancos.csv".
 std::vector<std::string> ReferenceReportLines(const ReferenceReport& report);
 
-}  // namespace dodu::declaration
+}  // namespace dodu::services
 
-#endif  // DODU_DECLARATION_REFERENCE_TABLES_H_
+#endif  // DODU_SERVICES_REFERENCE_TABLES_H_

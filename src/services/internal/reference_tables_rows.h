@@ -2,8 +2,8 @@
 // how their rows become records, or the system's own list. Used by the builder
 // in reference_tables.cc; kept apart so the data and its conversions can be
 // read (and tested) without the table writing.
-#ifndef DODU_DECLARATION_INTERNAL_REFERENCE_TABLES_ROWS_H_
-#define DODU_DECLARATION_INTERNAL_REFERENCE_TABLES_ROWS_H_
+#ifndef DODU_SERVICES_INTERNAL_REFERENCE_TABLES_ROWS_H_
+#define DODU_SERVICES_INTERNAL_REFERENCE_TABLES_ROWS_H_
 
 #include <functional>
 #include <string>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/status.h"
-#include "declaration/csv.h"
-#include "declaration/reference_tables.h"
+#include "services/internal/csv.h"
+#include "services/reference_tables.h"
 
-namespace dodu::declaration::reference {
+namespace dodu::services::reference {
 
 // A list handed to a conversion, with its file name for messages.
 struct NamedList {
@@ -55,6 +55,6 @@ std::vector<ReferenceRow> StatusRows();      // 66
 std::vector<ReferenceRow> StreetTypeRows();  // 65
 std::vector<ReferenceRow> AccountRows();     // 62
 
-}  // namespace dodu::declaration::reference
+}  // namespace dodu::services::reference
 
-#endif  // DODU_DECLARATION_INTERNAL_REFERENCE_TABLES_ROWS_H_
+#endif  // DODU_SERVICES_INTERNAL_REFERENCE_TABLES_ROWS_H_

@@ -3,9 +3,9 @@
 // and chart of accounts. The office may change all of them afterwards.
 #include <string>
 
-#include "declaration/internal/reference_tables_rows.h"
+#include "services/internal/reference_tables_rows.h"
 
-namespace dodu::declaration::reference {
+namespace dodu::services::reference {
 namespace {
 
 struct Warning {
@@ -212,4 +212,4 @@ std::vector<ReferenceRow> AccountRows() {
   return rows;
 }
 
-}  // namespace dodu::declaration::reference
+}  // namespace dodu::services::reference

@@ -1,7 +1,7 @@
 // The reference tables built from the lists in the shared data folder, read in
 // place (skipped when the folder is not there), and from small lists of the
 // test's own for the failure paths.
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
 #include "platform/testutil.h"
-#include "declaration/csv.h"
-#include "declaration/internal/reference_tables_rows.h"
+#include "services/internal/csv.h"
+#include "services/internal/reference_tables_rows.h"
 #include "store/key_expr.h"
 #include "store/opener.h"
 #include "store/table.h"
 #include "test_paths.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 namespace {
 
 const std::string kReferenceLists = ::dodu::testing::SourceDir() + "/data";
@@ -477,4 +477,4 @@ TEST(ReferenceTextTest, UpperAccentsAndCnpj) {
 }
 
 }  // namespace
-}  // namespace dodu::declaration
+}  // namespace dodu::services

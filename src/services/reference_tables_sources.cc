@@ -7,9 +7,9 @@
 
 #include "core/codepage.h"
 #include "core/decimal.h"
-#include "declaration/internal/reference_tables_rows.h"
+#include "services/internal/reference_tables_rows.h"
 
-namespace dodu::declaration::reference {
+namespace dodu::services::reference {
 namespace {
 
 // The banks operating when the exercise's declarations were made.
@@ -233,4 +233,4 @@ std::string PunctuatedCnpj(std::string_view d) {
          "-" + s.substr(12, 2);
 }
 
-}  // namespace dodu::declaration::reference
+}  // namespace dodu::services::reference

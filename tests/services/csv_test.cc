@@ -1,11 +1,11 @@
-#include "declaration/csv.h"
+#include "services/internal/csv.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
 #include "platform/memory_env.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -114,4 +114,4 @@ TEST(CsvTest, ReadsAFileAndSaysWhenItIsMissing) {
 }
 
 }  // namespace
-}  // namespace dodu::declaration
+}  // namespace dodu::services

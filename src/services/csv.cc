@@ -1,10 +1,10 @@
-#include "declaration/csv.h"
+#include "services/internal/csv.h"
 
 #include <set>
 
 #include "core/codepage.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 namespace {
 
 Status Fault(std::string_view source, int line, std::string_view what) {
@@ -146,4 +146,4 @@ Result<CsvTable> ReadCsvFile(platform::Env& env, const std::string& path) {
   return ParseCsv(text, path);
 }
 
-}  // namespace dodu::declaration
+}  // namespace dodu::services

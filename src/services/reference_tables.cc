@@ -1,4 +1,4 @@
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 
 #include <filesystem>
 #include <map>
@@ -10,12 +10,12 @@
 #include "core/date.h"
 #include "core/decimal.h"
 #include "platform/paths.h"
-#include "declaration/csv.h"
-#include "declaration/internal/reference_tables_rows.h"
+#include "services/internal/csv.h"
+#include "services/internal/reference_tables_rows.h"
 #include "store/table.h"
 #include "store/workarea_index.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 namespace {
 
 // The staging folder new tables are built in, inside the installation folder.
@@ -277,4 +277,4 @@ std::vector<std::string> ReferenceReportLines(const ReferenceReport& report) {
   return lines;
 }
 
-}  // namespace dodu::declaration
+}  // namespace dodu::services

@@ -9,8 +9,8 @@
 // or the line end, and the text must be valid UTF-8. Empty lines are skipped; a
 // last line without its line end is accepted. A leading byte-order mark is
 // ignored. Everything here is pure except ReadCsvFile.
-#ifndef DODU_DECLARATION_CSV_H_
-#define DODU_DECLARATION_CSV_H_
+#ifndef DODU_SERVICES_INTERNAL_CSV_H_
+#define DODU_SERVICES_INTERNAL_CSV_H_
 
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@
 #include "platform/env.h"
 #include "platform/status.h"
 
-namespace dodu::declaration {
+namespace dodu::services {
 
 struct CsvTable {
   std::vector<std::string> header;             // column names as written
@@ -41,6 +41,6 @@ Result<CsvTable> ParseCsv(std::string_view text, std::string_view source);
 // errors of ParseCsv otherwise.
 Result<CsvTable> ReadCsvFile(platform::Env& env, const std::string& path);
 
-}  // namespace dodu::declaration
+}  // namespace dodu::services
 
-#endif  // DODU_DECLARATION_CSV_H_
+#endif  // DODU_SERVICES_INTERNAL_CSV_H_
