@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "declaration/testutil.h"
 #include "import/apply.h"
 #include "platform/fault_env.h"
@@ -34,7 +34,7 @@ Snapshot TablesOf(platform::Env& env) {
 void Office(platform::MemoryEnv& mem) {
   MakeFolders(mem, "", {"01", "02"});
   TwoTaxpayers(mem, "");
-  ReferenceReport built = BuildReferenceTables(mem, "/inst", "");
+  services::ReferenceReport built = services::BuildReferenceTables(mem, "/inst", "");
   ASSERT_NE(built.Find(62), nullptr);
   SessionStation s(mem, "");
   Put(s, 2, kCpfA,
