@@ -191,6 +191,64 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   }
 
+  // The seal tool the build makes for the tests (a JDK is needed for it).
+  static std::string SealToolForTests() {
+    return ::dodu::testing::BuildDir() + "/tests/handover/seal_stub/IHash.jar";
+  }
+
+  // From the main menu: the official program's folder `official` (made
+  // here, with the tests' seal tool copied into it) set through Envia p/
+  // Receita › Local do programa da Receita, then "Somente um contribuinte
+  // selecionado" for `cpf` (past the warning before it), a negative cash
+  // balance let through and no automatic debit marked. The program's
+  // last words: "" when it said the declaration was handed over. The document
+  // is then `official`/cpf/cpf-0000000000.xml.
+  std::string HandOverFromTheMenu(const std::string& official, const std::string& cpf) {
+    if (RunCommand("mkdir -p '" + official + "' && cp '" + SealToolForTests() + "' '" +
+                   official + "/'").second != 0) {
+      return "the seal tool could not be copied";
+    }
+    Keys("C-F10");
+    if (!WaitFor("Declaração Opções")) return Capture();
+    Keys("E");
+    if (!WaitFor("Local do programa da Receita")) return Capture();
+    Keys("End Up Enter");
+    if (!WaitFor("ALT P preenche com o Padrão")) return Capture();
+    Keys("C-y");
+    Keys("-l '" + official + "'");
+    Keys("Enter");
+    if (!WaitForGone("ALT P preenche com o Padrão") || !WaitFor(kMenuBar)) return Capture();
+    Keys("C-F10");
+    if (!WaitFor("Declaração Opções")) return Capture();
+    Keys("E");
+    if (!WaitFor("Somente um contribuinte selecionado")) return Capture();
+    Keys("Home Enter");
+    // A warning to keep the official program closed comes first.
+    if (WaitForAny({"F1=Nome F2=CPF", "Evite enviar"}) == "Evite enviar") Keys("Enter");
+    if (!WaitFor("F1=Nome F2=CPF")) return Capture();
+    Keys(cpf + " Enter");
+    for (int i = 0; i < 4; ++i) {
+      const std::string shown = tmux_.WaitForAny(
+          {"foi transferida para o programa", "NÃO foi transferida", "não foi transferida",
+           "Continua assim mesmo", "debito automatico"},
+          60);
+      if (shown == "Continua assim mesmo") {
+        Keys("S");
+        (void)WaitForGone("Continua assim mesmo");
+        continue;
+      }
+      if (shown == "debito automatico") {
+        Keys("2");
+        (void)WaitForGone("debito automatico");
+        continue;
+      }
+      if (shown != "foi transferida para o programa") return Capture();
+      Keys("Enter");
+      return WaitForGone("foi transferida para o programa") ? "" : Capture();
+    }
+    return Capture();
+  }
+
   // The program itself run with `arguments` (the shell reads them): its
   // standard output and error together, and its exit status.
   std::pair<std::string, int> RunProgram(const std::string& arguments) const {
