@@ -54,13 +54,16 @@ int ForcedShareKind(int tipopart) {
 
 std::vector<std::string> ShareKindHelp(int tipopart) {
   switch (tipopart) {
-    case 1: return {"Digite 1 para Ação Preferencial Nominativa", "Digite 2 para Ação Ordinária Nominativa"};
+    case 1:
+      return {"Digite 1 para Ação Preferencial Nominativa",
+              "Digite 2 para Ação Ordinária Nominativa"};
     case 2:
     case 3: return {"Digite 3 para Quotas e Fundos"};
     case 4: return {"Digite 4 para Outros"};
     default:
-      return {"Digite 1 para Ação Preferencial Nominativa", "Digite 2 para Ação Ordinária Nominativa",
-              "Digite 3 para Quotas e Fundos", "Digite 4 para Outros"};
+      return {"Digite 1 para Ação Preferencial Nominativa",
+              "Digite 2 para Ação Ordinária Nominativa", "Digite 3 para Quotas e Fundos",
+              "Digite 4 para Outros"};
   }
 }
 

@@ -120,8 +120,9 @@ bool AllFolders(Station& st, ActionContext& c, bool restore) {
                             : services::BackupAll(bc, st.areas, *root);
   if (done) {
     op.Box(services::kInfoBox,
-           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista")
-                    : Cp850("Cópia feita de todas as pastas da lista em ") + root->shown},
+           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista, de")
+                    : Cp850("Cópia feita de todas as pastas da lista em"),
+            root->shown},
            "");
   }
   return done;

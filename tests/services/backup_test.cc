@@ -331,7 +331,8 @@ TEST_F(BackupTest, StopBetweenFoldersOnlyAfterEscAndYes) {
 TEST(FolderBelowTest, SamePathBelowTheRoot) {
   EXPECT_EQ(FolderBelow("/mnt/e", "D:\\ESCRITORIO\\IR"), "/mnt/e/ESCRITORIO/IR");
   EXPECT_EQ(FolderBelow("/mnt/e", "/srv/dados/ir"), "/mnt/e/srv/dados/ir");
-  EXPECT_EQ(FolderBelow("/media/pen drive", "/home/op/ir 2020/"), "/media/pen drive/home/op/ir 2020");
+  EXPECT_EQ(FolderBelow("/media/pen drive", "/home/op/ir 2020/"),
+            "/media/pen drive/home/op/ir 2020");
 }
 
 // The answer to "Pasta das cópias": a drive letter of the map, or a folder.

@@ -233,7 +233,8 @@ TEST_F(TmuxCopyTest, EveryListedFolderCopiedAndCompressedBelowAFolderTyped) {
   Keys("Enter");
   ASSERT_TRUE(WaitFor("Compacta os dados da pasta")) << Capture();
   Keys("S");
-  ASSERT_TRUE(WaitFor("Cópia feita de todas as pastas da lista em " + pen)) << Capture();
+  ASSERT_TRUE(WaitFor("Cópia feita de todas as pastas da lista em")) << Capture();
+  EXPECT_NE(Capture().find(pen), std::string::npos) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   ASSERT_NO_FATAL_FAILURE(Leave());

@@ -209,29 +209,41 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
       return "the seal tool could not be copied";
     }
     Keys("C-F10");
-    if (!WaitFor("Declaração Opções")) return Capture();
+    if (!WaitFor("Declaração Opções")) return "step 1\n" + Capture();
     Keys("E");
-    if (!WaitFor("Local do programa da Receita")) return Capture();
+    if (!WaitFor("Local do programa da Receita")) return "step 2\n" + Capture();
     Keys("End Up Enter");
-    if (!WaitFor("ALT P preenche com o Padrão")) return Capture();
+    if (!WaitFor("ALT P preenche com o Padrão")) return "step 3\n" + Capture();
     Keys("C-y");
     Keys("-l '" + official + "'");
     Keys("Enter");
-    if (!WaitForGone("ALT P preenche com o Padrão") || !WaitFor(kMenuBar)) return Capture();
+    if (!WaitForGone("ALT P preenche com o Padrão") || !WaitFor(kMenuBar)) {
+      return "step 4\n" + Capture();
+    }
     Keys("C-F10");
-    if (!WaitFor("Declaração Opções")) return Capture();
+    if (!WaitFor("Declaração Opções")) return "step 5\n" + Capture();
     Keys("E");
-    if (!WaitFor("Somente um contribuinte selecionado")) return Capture();
+    if (!WaitFor("Somente um contribuinte selecionado")) return "step 6\n" + Capture();
     Keys("Home Enter");
-    // A warning to keep the official program closed comes first.
-    if (WaitForAny({"F1=Nome F2=CPF", "Evite enviar"}) == "Evite enviar") Keys("Enter");
-    if (!WaitFor("F1=Nome F2=CPF")) return Capture();
+    // A warning to keep the official program closed comes over the selection.
+    if (WaitFor("Evite enviar")) {
+      Keys("Enter");
+      if (!WaitForGone("Evite enviar")) return "step 7\n" + Capture();
+    }
+    // The selection (its status line may come late, with the last CPF).
+    if (!WaitFor("Pasta atual")) return "step 8\n" + Capture();
     Keys(cpf + " Enter");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
       const std::string shown = tmux_.WaitForAny(
           {"foi transferida para o programa", "NÃO foi transferida", "não foi transferida",
            "Continua assim mesmo", "debito automatico"},
-          60);
+          20);
+      // On a loaded machine the Enter typed with the CPF may be taken before
+      // the selection reads it: typed again while nothing else shows.
+      if (shown.empty()) {
+        Keys("Enter");
+        continue;
+      }
       if (shown == "Continua assim mesmo") {
         Keys("S");
         (void)WaitForGone("Continua assim mesmo");
@@ -242,11 +254,11 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
         (void)WaitForGone("debito automatico");
         continue;
       }
-      if (shown != "foi transferida para o programa") return Capture();
+      if (shown != "foi transferida para o programa") return "step 9: " + shown + "\n" + Capture();
       Keys("Enter");
-      return WaitForGone("foi transferida para o programa") ? "" : Capture();
+      return WaitForGone("foi transferida para o programa") ? "" : "not closed\n" + Capture();
     }
-    return Capture();
+    return "step 10\n" + Capture();
   }
 
   // The program itself run with `arguments` (the shell reads them): its

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "shell/demo_install.h"
@@ -182,6 +183,55 @@ TEST_F(TmuxGainEndToEndTest, PropertySoldForCashIsSavedComputedAndHandedOver) {
   EXPECT_NE(out.find("I13_46=7192.05"), std::string::npos) << out;
   EXPECT_NE(out.find("I13_44=2052.99"), std::string::npos) << out;
   EXPECT_NE(out.find("I13_45=40754.96"), std::string::npos) << out;
+}
+
+// The gains report chosen on the screen: Selecão › 1- O que imprimir ›
+// "Ganho de capital", printed (to a PDF, the text shown first) for the demo
+// taxpayer, "1 - Ganho de Imóveis",
+// every number (0). The statement carries the sale typed; its FR2 line shows
+// the rate applied, 4,105990 % (it printed the ratio of the reductions,
+// 2.052,99 / 50.000,00 = 4,105980 %).
+TEST_F(TmuxGainEndToEndTest, GainsReportChosenOnTheScreenPrintsTheSale) {
+  const std::string demo = folder_ + "/demo";
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo));
+  ASSERT_NO_FATAL_FAILURE(OpenDemoTaxpayer());
+  ASSERT_NO_FATAL_FAILURE(TypePropertySoldForCash());
+  Escape();
+  ASSERT_TRUE(WaitFor("GANHO DE CAPITAL - BENS IMÓVEIS - TITULAR")) << Capture();
+  Escape();
+  ASSERT_NO_FATAL_FAILURE(CloseDeclarationToMainMenu());
+
+  // The sixth kind of report.
+  Keys("C-F10");
+  Keys("Right Right Down Right Down Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(ChoosePdfDestination());
+  PrintSelectedItems();
+  ASSERT_TRUE(WaitFor("Pasta atual")) << Capture();
+  Keys(kDemoTaxpayerCpf);  // a full CPF is taken as typed
+  ASSERT_TRUE(WaitFor("1 - Ganho de Imóveis")) << Capture();
+  Keys("1");
+  ASSERT_TRUE(WaitFor("Nro. do Ganho de Imóveis a ser impresso (0 todos)")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Esc sai", 30)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(SaveShownText());
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+
+  const std::string printed = core::Cp850ToUtf8(ReadText(WorkFolder(demo) + "/NAO-DOS.TXT"));
+  auto line_with = [&printed](const std::string& label) {
+    const size_t at = printed.find(label);
+    if (at == std::string::npos) return std::string();
+    const size_t end = printed.find('\n', at);
+    return printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  };
+  EXPECT_NE(line_with("Valor da Alienacao").find("150.000,00"), std::string::npos) << printed;
+  EXPECT_NE(line_with("Custo de Aquisicao").find("100.000,00"), std::string::npos) << printed;
+  EXPECT_NE(line_with("Resultado 1").find("50.000,00"), std::string::npos) << printed;
+  const std::string fr2 = line_with("2005 - FR2)");
+  EXPECT_NE(fr2.find("4,105990%"), std::string::npos) << fr2;
+  EXPECT_NE(fr2.find("2.052,99"), std::string::npos) << fr2;
+  EXPECT_NE(line_with("Imposto devido").find("7.192,05"), std::string::npos) << printed;
 }
 
 // A car sold on 10/06/2018 for 100.000,00 (no brokerage, bought for

@@ -188,7 +188,8 @@ TEST_F(TmuxRuralEndToEndTest, RuralActivityTypedOnTheScreensIsSavedAndComputed) 
        {"receitaBrutaMensal=\"500,00\"", "despesaCusteioInvestimento=\"800,00\"",
         "receitaBrutaTotal=\"500,00\"", "prejuizoExercicioAnterior=\"1.000,00\"",
         "prejuizoCompensar=\"1.300,00\"", "participacao=\"50,00\""}) {
-    EXPECT_NE(activity.find(figure), std::string::npos) << figure << "\n" << activity.substr(0, 3000);
+    EXPECT_NE(activity.find(figure), std::string::npos)
+        << figure << "\n" << activity.substr(0, 3000);
   }
 }
 
