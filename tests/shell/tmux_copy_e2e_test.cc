@@ -193,12 +193,12 @@ TEST_F(TmuxCopyTest, EveryListedFolderCopiedOntoTheChosenDrive) {
 }
 
 // Without a drive map there was no letter to answer ("Informe a letra do
-// Drive" took only a letter, and C: is the whole disk), so neither the copy nor
-// the compressed backup of every folder could be made on Linux. The folder of
+// Drive" took only a letter, and C: is the whole disk), so neither the copy,
+// the compressed backup nor its restore of every folder could be made on Linux. The folder of
 // the copies is asked instead (F1 lists the terminal's folders); each folder
 // goes below it under its own whole path, and the folder named is proposed
 // next time.
-TEST_F(TmuxCopyTest, EveryListedFolderCopiedAndCompressedBelowAFolderTyped) {
+TEST_F(TmuxCopyTest, EveryListedFolderCopiedCompressedAndRestoredBelowAFolderTyped) {
   const std::string demo = folder_ + "/demo";
   const std::string pen = folder_ + "/pen drive";
   ASSERT_NO_FATAL_FAILURE(StartDemoWithPenDrive(*env_, demo, pen));
@@ -236,9 +236,25 @@ TEST_F(TmuxCopyTest, EveryListedFolderCopiedAndCompressedBelowAFolderTyped) {
   ASSERT_TRUE(WaitFor("Cópia feita de todas as pastas da lista em")) << Capture();
   EXPECT_NE(Capture().find(pen), std::string::npos) << Capture();
   Keys("Enter");
-  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
-  ASSERT_NO_FATAL_FAILURE(Leave());
+  ASSERT_TRUE(WaitForGone("Cópia feita de todas as pastas da lista em")) << Capture();
   EXPECT_TRUE(env_->Exists(pen + demo + "/IR_ZIP20.zip"));
+
+  // 75, "Descompacta todos do ...": brought back from below the same folder.
+  BackupMenu("Down Down Down Down");
+  ASSERT_TRUE(WaitFor("Descompacta todos do ...")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Pasta das cópias")) << Capture();
+  ASSERT_TRUE(WaitFor(pen)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Recupera os dados em")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Cópias recuperadas em todas as pastas da lista", 30)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Cópias recuperadas em todas as pastas da lista")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  EXPECT_FALSE(env_->Exists(demo + "/RESTAURA.TMP"));
+  EXPECT_EQ(store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, pen + demo + "/IMP0920.DBF"));
 }
 
 TEST_F(TmuxCopyTest, OfficialProgramFilesCopiedOutAndBroughtBack) {
