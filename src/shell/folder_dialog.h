@@ -28,6 +28,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "screen/form.h"
 #include "screen/toolkit.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -47,6 +48,10 @@ struct FolderPair {
 
 // The dialog's title for a mode ("" for a mode it does not know).
 std::string FolderDialogTitle(int mode);
+
+// F1 in a folder field: the terminal's folders (area 50, opened for the while
+// when it is not) in a list; the one picked goes into the field, padded to 80.
+screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas);
 
 // TRANOME(mode, check). nullopt when the operator left with Esc.
 // ScriptExhausted of the virtual terminal passes through.
