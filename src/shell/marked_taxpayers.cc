@@ -143,6 +143,19 @@ Result<std::optional<std::vector<MarkedTaxpayer>>> ChooseMarkedTaxpayers(
   return std::optional<std::vector<MarkedTaxpayer>>(std::move(list));
 }
 
+Status MarkInRegister(entry::EntryContext& ec, int number, const std::string& title,
+                      std::function<bool(const store::Record&)> filter) {
+  RegisterMarking m = PlainRegisterMarking(number, title);
+  if (filter) m.markable = filter;
+  entry::Profile profile = RegisterMarkingProfile(ec, std::move(m));
+  if (filter) profile.filter = filter;
+  // A list of its own: other lists of the register share the number.
+  entry::ProfileRegistry lists;
+  lists.Register(number,
+                 [profile](entry::EntryContext&, int) -> Result<entry::Profile> { return profile; });
+  return entry::EDITA(ec, lists, number).status();
+}
+
 WalkEnd WalkMarkedTaxpayers(screen::Toolkit& tk, const std::vector<MarkedTaxpayer>& list,
                             const std::string& folder, const std::string& progress,
                             const std::function<bool(const MarkedTaxpayer&)>& step) {

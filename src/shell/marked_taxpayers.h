@@ -1,6 +1,6 @@
 // The loop over marked taxpayers that the bulk operations of the main menu run
-// on the register of a folder (the per-taxpayer export of assets; the
-// transfer of declarations runs the same steps):
+// on the register of a folder (the per-taxpayer export of assets, the
+// transfer of declarations):
 //
 //   1. the choice box "Parcial" / "Total " (Esc ends);
 //   2. "Total": every live taxpayer of the register, after "Sem contribuintes
@@ -28,6 +28,7 @@
 #include "entry/entry_context.h"
 #include "platform/status.h"
 #include "screen/toolkit.h"
+#include "store/dbf_record.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
@@ -37,6 +38,13 @@ inline constexpr char kNoTaxpayers[] = "Sem contribuintes para transferência";
 inline constexpr char kNoneMarked1[] = "Nenhum contribuinte foi marcado para a transferência.";
 inline constexpr char kNoneMarked2[] = "Marque com S (sim) nos que deseja transferir.    ";
 inline constexpr char kEscStops[] = "ESC - Interrompe a transferência";
+
+// The marking list `number` titled `title` over the register open in area 9
+// (a plain list: CPF, name, status, "Imp"), in a registry of its own, run
+// until the operator leaves it; its marks stay in the register. With `filter`
+// only the rows it accepts are listed and marked by Alt +.
+Status MarkInRegister(entry::EntryContext& ec, int number, const std::string& title,
+                      std::function<bool(const store::Record&)> filter = nullptr);
 
 struct MarkedTaxpayer {
   std::string cpf;   // 11 digits

@@ -13,7 +13,7 @@
 #include "declaration/transfer.h"
 #include "platform/paths.h"
 #include "screen/message_box.h"
-#include "shell/marked_taxpayer_run.h"
+#include "shell/marked_taxpayers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -155,7 +155,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
   if (how_many == 2) {
     DODU_ASSIGN_OR_RETURN(listed, transfer.OriginTaxpayers(false));
     if (listed.empty()) {
-      Box(tk, kError, {Cp850(kTransferNoTaxpayers)});
+      Box(tk, kError, {Cp850(kNoTaxpayers)});
       return false;
     }
     if (screen::AVISOSN(tk,
@@ -175,7 +175,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
     DODU_RETURN_IF_ERROR(marked);
     DODU_ASSIGN_OR_RETURN(listed, transfer.OriginTaxpayers(true));
     if (listed.empty()) {
-      Box(tk, kError, {Cp850(kTransferNoneMarked1), Cp850(kTransferNoneMarked2)});
+      Box(tk, kError, {Cp850(kNoneMarked1), Cp850(kNoneMarked2)});
       return false;
     }
   }
@@ -192,9 +192,9 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
   std::vector<MarkedTaxpayer> list;
   for (const declaration::TransferTaxpayer& t : listed) list.push_back({t.cpf, t.name});
   int skipped = 0;
-  const MarkedRunEnd end = RunMarkedTaxpayers(
-      tk, s.frame, core::Utf8ToCp850(s.ctx.paths.ToShown(destination)), list, progress,
-      Cp850(kTransferEscLine), [&](const MarkedTaxpayer& t) {
+  const WalkEnd end = WalkMarkedTaxpayers(
+      tk, list, core::Utf8ToCp850(s.ctx.paths.ToShown(destination)), progress,
+      [&](const MarkedTaxpayer& t) {
         Result<TransferOutcome> r = run.Copy(t.cpf);
         if (!r.ok()) {
           Box(tk, kError, {t.name, r.status().message()});
@@ -216,7 +216,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
   if (skipped > 0) {
     Box(tk, kInfo, {"Foram saltados " + Number(static_cast<size_t>(skipped), 2) + " CPFs iguais"});
   }
-  if (end.stopped) Box(tk, kInfo, DoneLines(run.copied(), list));
+  if (end.stopped || end.abandoned) Box(tk, kInfo, DoneLines(run.copied(), list));
 
   if (screen::AVISOSN(tk, std::vector<std::string>{Cp850(kTransferSwitchFolder)}, kQuestion) == "S") {
     if (Status st = SwitchToFolder(s, destination); !st.ok()) Box(tk, kError, {st.message()});

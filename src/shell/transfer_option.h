@@ -29,11 +29,6 @@
 namespace dodu::shell {
 
 // ---- texts (UTF-8) ----
-inline constexpr char kTransferNoTaxpayers[] = "Sem contribuintes para transferência";
-inline constexpr char kTransferNoneMarked1[] =
-    "Nenhum contribuinte foi marcado para a transferência.";
-inline constexpr char kTransferNoneMarked2[] = "Marque com S (sim) nos que deseja transferir.    ";
-inline constexpr char kTransferEscLine[] = "ESC - Interrompe a transferência";
 inline constexpr char kTransferSwitchFolder[] = "Muda para a nova Pasta?";
 inline constexpr char kTransferCopying[] = "Copiando os dados...";
 inline constexpr char kTransferMoving[] = "Movendo os dados...";

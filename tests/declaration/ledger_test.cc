@@ -7,6 +7,7 @@
 #include <map>
 
 #include "services/reference_tables.h"
+#include "declaration/record_fields.h"
 #include "declaration/testutil.h"
 #include "import/apply.h"
 #include "platform/fault_env.h"
