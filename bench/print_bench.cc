@@ -1,15 +1,19 @@
 // Rendering a print work file of a thousand pages to PDF, printing the
-// declaration pages of two hundred taxpayers into a work file, and a letter
-// merged and printed for a thousand taxpayers; each reports pages per second.
+// declaration pages of two hundred taxpayers into a work file, a letter
+// merged and printed for a thousand taxpayers, the fees list and the register
+// listing of a folder of a thousand taxpayers and the warnings and notes of a
+// thousand declarations; each reports pages per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/memory_env.h"
 #include "print/folha.h"
 #include "print/folha_testutil.h"
 #include "print/letter_merge.h"
+#include "print/office_reports.h"
 #include "print/pdf_renderer.h"
 #include "print/print_stream.h"
 
@@ -89,5 +93,79 @@ void BM_LetterThousandTaxpayers(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LetterThousandTaxpayers)->Unit(benchmark::kMillisecond);
+
+// A thousand taxpayers of a folder, each with its register record and five
+// warnings and notes.
+std::vector<dodu::print::DeclarationData> ThousandTaxpayers() {
+  using dodu::core::Value;
+  std::vector<dodu::print::DeclarationData> out;
+  for (int i = 0; i < 1000; ++i) {
+    dodu::print::DeclarationData d = dodu::print::folha_test::CompleteFamily();
+    d.vars.Declare("TEM_USO", Value(dodu::core::Decimal::FromInt(600 + i)));
+    d.vars.Declare("TAM_USO", Value(dodu::core::Decimal::FromInt(20000 + i)));
+    d.vars.Declare("IMPPGRE", Value(dodu::core::Decimal::FromInt(i % 7 - 3)));
+    for (int n = 0; n < 5; ++n) {
+      dodu::core::VariableMap row;
+      row.Declare("OBSERV", Value(std::string("Aviso do programa numero ") + std::to_string(n)));
+      row.Declare("NOTAS", Value(std::string("Nota pessoal numero ") + std::to_string(n)));
+      d.tables[11].push_back(std::move(row));
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// Writes what `print` prints into a work file, counting its pages.
+template <typename F>
+void PagesPerSecond(benchmark::State& state, F print) {
+  dodu::platform::MemoryEnv env;
+  (void)env.CreateDir("/w");
+  int64_t pages = 0;
+  for (auto _ : state) {
+    auto out = dodu::print::PrintOutput::Create(env, "/w/NAO-DOS.TXT");
+    print(**out);
+    (void)(*out)->Close();
+    const std::string bytes = *dodu::platform::ReadWholeFile(env, "/w/NAO-DOS.TXT");
+    pages += std::count(bytes.begin(), bytes.end(), dodu::print::kFormFeed);
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+
+void BM_FeesListThousandTaxpayers(benchmark::State& state) {
+  using namespace dodu::print;
+  const std::vector<DeclarationData> folder = ThousandTaxpayers();
+  const FeeRates rates{*dodu::core::Decimal::Parse("0.10"), *dodu::core::Decimal::Parse("1.00"),
+                       *dodu::core::Decimal::Parse("50")};
+  PagesPerSecond(state, [&](PrintOutput& out) {
+    FeesList list(OfficeReportOptions{}, rates);
+    for (const DeclarationData& d : folder) (void)list.Add(out, d);
+    (void)list.End(out);
+  });
+}
+BENCHMARK(BM_FeesListThousandTaxpayers)->Unit(benchmark::kMillisecond);
+
+void BM_RegisterListingThousandTaxpayers(benchmark::State& state) {
+  using namespace dodu::print;
+  const std::vector<DeclarationData> folder = ThousandTaxpayers();
+  PagesPerSecond(state, [&](PrintOutput& out) {
+    RegisterListingOptions o;
+    o.order = 5;
+    o.summary = false;
+    RegisterListing listing(o);
+    for (const DeclarationData& d : folder) (void)listing.Add(out, d);
+    (void)listing.End(out);
+  });
+}
+BENCHMARK(BM_RegisterListingThousandTaxpayers)->Unit(benchmark::kMillisecond);
+
+void BM_NotesThousandDeclarations(benchmark::State& state) {
+  using namespace dodu::print;
+  const std::vector<DeclarationData> folder = ThousandTaxpayers();
+  PagesPerSecond(state, [&](PrintOutput& out) {
+    for (const DeclarationData& d : folder) NotesPage(out, d, 1, OfficeReportOptions{});
+  });
+}
+BENCHMARK(BM_NotesThousandDeclarations)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,10 +70,16 @@ function(dodu_fast_test_build target)
   endif()
 endfunction()
 
-# dodu_test(SUBSYSTEM SOURCES ... DEPS ...)
+# dodu_test(SUBSYSTEM [COST n] SOURCES ... DEPS ...)
 #   One GoogleTest binary per subsystem, tests/<subsystem>/<subsystem>_test.
+#   COST: how long its tests take beside the others'. ctest starts the costly
+#   ones first, so that a long test of the real program does not start last
+#   and keep the run waiting (a fresh build has no timings of earlier runs).
 function(dodu_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   dodu_test_paths()
   dodu_test_pch()
   add_executable(${name}_test ${ARG_SOURCES})
@@ -82,5 +88,5 @@ function(dodu_test name)
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} dodu_test_paths
     GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}_test DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "DODU_TEST=1")
+    PROPERTIES ENVIRONMENT "DODU_TEST=1" COST ${ARG_COST})
 endfunction()

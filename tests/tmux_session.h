@@ -182,6 +182,9 @@ class TmuxProgramTest : public ::testing::Test {
     return tmux_.WaitForAny(texts, wait_seconds_);
   }
   bool WaitForGone(const std::string& text) const { return tmux_.WaitForGone(text, wait_seconds_); }
+  bool WaitForGone(const std::string& text, int seconds) const {
+    return tmux_.WaitForGone(text, seconds);
+  }
   bool WaitUntilRead() const { return tmux_.WaitUntilRead(wait_seconds_); }
   void Keys(const std::string& keys) { tmux_.Keys(keys); }
   void Escape() { tmux_.Escape(); }

@@ -8,7 +8,7 @@
 #include "batch/internal/batch_run.h"
 #include "core/codepage.h"
 #include "declaration/internal/tables.h"
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "declaration/settings_defaults.h"
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
@@ -130,7 +130,7 @@ Result<BatchOptions> ParseBatchArgs(const std::vector<std::string>& args) {
 }
 
 void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
-  err_ << "dodu2020: " << declaration::OneLine("", lines) << '\n';
+  err_ << "dodu2020: " << OneLine("", lines) << '\n';
 }
 
 Result<std::optional<store::Record>> RegisterRecord(declaration::StationContext& st,
@@ -290,13 +290,13 @@ int BatchInit(platform::Env& env, const BatchOptions& o, std::ostream& out, std:
   }
   // The reference tables come first: an installation without them cannot
   // check a code, so a list that is missing stops the init with status 1.
-  Result<std::string> lists = declaration::ReferenceDataFolder(env, o.refdata);
+  Result<std::string> lists = services::ReferenceDataFolder(env, o.refdata);
   if (!lists.ok()) {
     err << "dodu2020: " << lists.status().message() << '\n';
     return 1;
   }
-  declaration::ReferenceReport report = declaration::BuildReferenceTables(env, o.installation, *lists);
-  for (const std::string& line : declaration::ReferenceReportLines(report)) {
+  services::ReferenceReport report = services::BuildReferenceTables(env, o.installation, *lists);
+  for (const std::string& line : services::ReferenceReportLines(report)) {
     err << "dodu2020: " << core::Cp850ToUtf8(line) << '\n';
   }
   if (!report.complete()) {

@@ -17,7 +17,7 @@
 // standard error (UTF-8).
 //
 // Nothing waits for a key: the operator is a fixed policy
-// (declaration/batch_policy.h): every question gets the answer "no" (a wait
+// (batch/internal/batch_policy.h): every question gets the answer "no" (a wait
 // for another terminal gives up, a hand-over the program would ask about is
 // refused), except that `import --yes` answers the import's own questions
 // "yes". `print` takes report 1 or 2 (the whole declaration) and refuses the

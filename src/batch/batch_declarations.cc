@@ -8,7 +8,7 @@
 #include "core/codepage.h"
 #include "declaration/computation_hooks.h"
 #include "declaration/handover_input.h"
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
 #include "handover/seal.h"
@@ -180,7 +180,7 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   // Every seal of the run in one Java machine, when our launcher is installed
   // beside the program (else one Java per seal).
   handover::SealMachine seal_machine(
-      st.env, platform::JoinPath(declaration::RunningProgramFolder(), handover::kSealLauncherJar));
+      st.env, platform::JoinPath(services::RunningProgramFolder(), handover::kSealLauncherJar));
   handover::WriteOptions state;
   state.seal_machine = &seal_machine;
   int failed = 0;

@@ -20,7 +20,7 @@ namespace {
 // The import's questions get the policy's answer; each outcome is one line.
 class BatchObserver : public import::RunObserver {
  public:
-  BatchObserver(declaration::BatchPolicy& policy, std::ostream& out, std::ostream& err)
+  BatchObserver(BatchPolicy& policy, std::ostream& out, std::ostream& err)
       : policy_(policy), out_(out), err_(err) {}
 
   bool Confirm(const std::vector<std::string>& lines) override {
@@ -55,7 +55,7 @@ class BatchObserver : public import::RunObserver {
   std::vector<std::string> replaced;
 
  private:
-  declaration::BatchPolicy& policy_;
+  BatchPolicy& policy_;
   std::ostream& out_;
   std::ostream& err_;
 };

@@ -30,9 +30,17 @@ namespace {
 // whatever the terminal's selection holds for its own report kind.
 constexpr int kWholeDeclaration = 1;
 
+// The reports that ask nothing, or whose questions have the batch answers of
+// print::RunAnswers: the notes with every warning and note (QUESTAT 1), the
+// fees list, the access report of every operator and the history.
+constexpr int kFeesReport = 11;
+constexpr int kHistoryReport = 16;
+
 bool Printable(int report) {
   return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout ||
-         report == print::report::kGains || report == print::report::kLetter;
+         report == print::report::kGains || report == print::report::kLetter ||
+         report == print::report::kNotes || report == kFeesReport ||
+         report == print::report::kAccess || report == kHistoryReport;
 }
 
 std::string Refusal(int report) {
@@ -43,7 +51,8 @@ std::string Refusal(int report) {
   }
   return why +
          "; a linha de comando imprime os relatórios 1 e 2 (a declaração), 6 (os ganhos de "
-         "capital) e 8 (uma carta)";
+         "capital), 8 (uma carta), 9 (avisos e notas), 11 (valores a cobrar), 15 (acessos) e "
+         "16 (histórico)";
 }
 
 // Why the PDF cannot be written at `path`, or "": the PDF replaces a regular

@@ -1,6 +1,7 @@
 #include "declaration/gains_report.h"
 
 #include "declaration/letter_page.h"
+#include "declaration/office_reports.h"
 #include "declaration/prompts.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
@@ -61,13 +62,13 @@ void UseGainsReport(print::PrintoutSettings& s, StationContext& st, GainsChoice 
   s.country_name = [&env, folder](const std::string& code) {
     return CountryName(env, folder, code);
   };
-  s.later = [&st, choice, countries = s.country_name, status_line = s.status_line](
+  s.later = [&st, choice, countries = s.country_name, status_line = s.status_line, settings = s](
                 print::PrintOutput& out, const print::DeclarationData& d, int page) -> Status {
     if (page == kLetterPage) {
       return PrintLetterPage(st.env, st.ctx.installation_folder, FeeRatesOf(st.installation), out,
                              d);
     }
-    if (page != kGainsPage) return Status::Invalid(print::kNoRoutineReason);
+    if (page != kGainsPage) return OfficePage(st, settings, out, d, page);
     print::GainStatementOptions o = print::GainStatementOptionsFor(d);
     o.country_name = countries;
     o.status_line = status_line;

@@ -49,9 +49,10 @@ enum class GainsChoice {
 // `s.later`, the table of FOLHA's later pages: page 6 runs IMPGANHO with the
 // run's LIN_DIV1, those country names and `s.status_line` as it is now (set it
 // first); page 8 prints the run's letter (letter_page.h) with the station's
-// fee rates; the other pages of 7 to 18 have no routine here and answer
-// kInvalid with print::kNoRoutineReason, as an unset `later` does. `st`
-// outlives the settings.
+// fee rates; pages 9, 10 (report 10), 12, 16, 17 and 18 are the office's
+// (office_reports.h, with the settings as they are now); the others of 7 to
+// 18 have no routine here and answer kInvalid with print::kNoRoutineReason,
+// as an unset `later` does. `st` outlives the settings.
 void UseGainsReport(print::PrintoutSettings& s, StationContext& st, GainsChoice choice);
 
 }  // namespace dodu::declaration

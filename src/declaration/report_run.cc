@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "declaration/gains_report.h"
+#include "declaration/office_reports.h"
 #include "declaration/print_input.h"
 #include "declaration/station.h"
 #include "declaration/status_texts.h"
@@ -84,6 +85,7 @@ print::RunHooks StationPrintoutHooks(StationContext& st, int lines_per_page) {
   UseGainsReport(settings, st, GainsChoice::kEvery);
   print::RunHooks hooks;
   print::UseDeclarationPrintout(hooks, [settings] { return settings; });
+  UseOfficeReports(hooks, st, [settings] { return settings; });
   return hooks;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "declaration/recalculate.h"
 #include "declaration/record_fields.h"
 #include "store/rec_lock.h"
 #include "tax/annual_incentives.h"
@@ -111,6 +112,18 @@ Status AnnualCalc(core::Variables& vars, store::OpenerContext& ctx, const WorkCo
   DODU_ASSIGN_OR_RETURN(CalculationRows rows, CalculationRows::Read(work_copy));
   tax::AnnualOutcome out = tax::AnnualCalculation(vars, rows.view(), hooks).Calc(screen, mode);
   return rows.Write(ctx, work_copy, out.changes);
+}
+
+Result<tax::AnnualOutcome> AnnualWhole(core::Variables& vars, store::OpenerContext& ctx,
+                                       const WorkCopyLookup& work_copy, int model,
+                                       const tax::CalcHooks& hooks) {
+  tax::AnnualOutcome out;
+  DODU_RETURN_IF_ERROR(WithinRange("resumo do cálculo (I13_01 a I13_51)", [&]() -> Status {
+    DODU_ASSIGN_OR_RETURN(CalculationRows rows, CalculationRows::Read(work_copy));
+    out = tax::AnnualCalculation(vars, rows.view(), hooks).Calc(tax::kCalcWhole, model);
+    return rows.Write(ctx, work_copy, out.changes);
+  }));
+  return out;
 }
 
 core::Decimal AnnualLimdoa(const core::Variables& vars, const WorkCopyLookup& work_copy, int fund) {

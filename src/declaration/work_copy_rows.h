@@ -63,6 +63,16 @@ Status AnnualBalanco(core::Variables& vars, store::OpenerContext& ctx,
                      const WorkCopyLookup& work_copy, const tax::CalcHooks& hooks = {});
 Status AnnualCalc(core::Variables& vars, store::OpenerContext& ctx, const WorkCopyLookup& work_copy,
                   int screen, int mode, const tax::CalcHooks& hooks = {});
+// The whole calculation the calculation and balance screens show (`model`: 0
+// as the declaration stands, 1 the complete model, 2 the simplified one): the
+// rows read, the calculation run on `vars`, its row changes written back.
+// Answers the outcome for what the screen says (the hint, the warnings, the
+// foreign tax's explanation). Errors: the store's, a record lock refused
+// (kLocked), a total past the range of the numbers (kInvalid, naming the
+// figure, as Recalculate does).
+Result<tax::AnnualOutcome> AnnualWhole(core::Variables& vars, store::OpenerContext& ctx,
+                                       const WorkCopyLookup& work_copy, int model,
+                                       const tax::CalcHooks& hooks = {});
 // LIMDOA(fund): what a direct donation to fund 1 (children) or 2 (elderly) may
 // still be, from line 21 and the payments. 0 when the payments cannot be read.
 core::Decimal AnnualLimdoa(const core::Variables& vars, const WorkCopyLookup& work_copy, int fund);

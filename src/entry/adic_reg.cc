@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gains/average_cost.h"
 #include "store/rec_lock.h"
 
 namespace dodu::entry {
@@ -50,7 +51,13 @@ void ApplyPresets(const EntryContext& ec, int p, store::RecNo recno, store::Reco
   if (In(p, {6, 9, 23})) LineWhenZero(r, "I8_0", recno);
   if (p == 35) LineWhenZero(r, "I8R_0", recno);
   if (p == 36) LineWhenZero(r, "I9R_0", recno);
-  if (p == 10) Number(r, "BEM_NRO", pre.asset_number);
+  if (p == 10) {
+    Number(r, "BEM_NRO", pre.asset_number);
+    // Quotas, funds and others have one kind of share only.
+    if (const int kind = gains::ForcedShareKind(pre.share_kind); kind != 0) {
+      Number(r, "TIPO_ACAO", kind);
+    }
+  }
   if (In(p, {14, 19})) {
     Number(r, "RVAR_NRO", pre.variable_item);
     Text(r, "DAY_TRADE", pre.day_trade);

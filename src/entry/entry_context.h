@@ -34,6 +34,7 @@ struct AppendPresets {
   std::string rural_activity;  // ATV_BRASIL of the rural tables: "S" Brazil, "N" abroad
   DependantList dependant_list = DependantList::kDependants;
   int asset_number = 0;      // BEM_NRO of the cost items (profile 10)
+  int share_kind = 0;        // TIPOPART of that gain: the share kinds its movements take
   int variable_item = 0;     // RVAR_NRO (profiles 14, 19)
   std::string day_trade;     // DAY_TRADE (profiles 14, 19)
   std::string credit_debit;  // TIPOCR "C" or "D" (profiles 18, 38)

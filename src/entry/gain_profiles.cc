@@ -1,6 +1,7 @@
 #include "entry/gain_profiles.h"
 
 #include "core/codepage.h"
+#include "gains/average_cost.h"
 #include "entry/record_browser.h"
 #include "screen/message_box.h"
 #include "store/work_areas.h"
@@ -9,6 +10,7 @@ namespace dodu::entry {
 namespace {
 
 constexpr char kMoneyMask[] = "@Ez 99,999,999.99";
+constexpr int kShareKindColumn = 4;  // TIPO_ACAO among the movements of shares
 
 Column Col(const char* heading, std::string expression, std::string field, std::string mask) {
   Column c;
@@ -37,25 +39,41 @@ Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
     return Whole(r, "BEM_NRO") == gain && Whole(r, "RVAR_NRO") == 0;
   };
   if (movements) {
-    p.title = core::Cp850(tipo_bem == 5 ? "MOVIMENTAÇÃO DA MOEDA ESTRANGEIRA"
-                                        : "MOVIMENTAÇÃO DAS AÇÕES E QUOTAS");
+    const bool currency = tipo_bem == 5;
+    p.title = core::Cp850(currency ? "MOVIMENTAÇÃO DA MOEDA ESTRANGEIRA"
+                                   : "MOVIMENTAÇÃO DAS AÇÕES E QUOTAS");
     p.columns = {Col("Tipo", "TIPO_OPER", "TIPO_OPER", "9"),
                  Col("Data", "DATA_CUST", "DATA_CUST", "@D"),
                  Col("Quantidade", "MOV_ACAO", "MOV_ACAO", "@Ez 999,999,999"),
-                 Col("Valor", "VALOR_CUST", "VALOR_CUST", kMoneyMask),
-                 Col("Saldo", "SALDO_ACAO", "", "@Ez 999,999,999"),
-                 Col("Custo Médio", "CM_PONDER", "", "@Ez 99,999.999999"),
-                 Col("Custo Total", "CMED_COEF", "", kMoneyMask),
-                 Col("Lote", "LOTE", "LOTE", "")};
-    p.ult_pos = 4;
-    p.hooks.validate = [currency = tipo_bem == 5](RecordBrowser& b, int column,
-                                                  screen::EditValue& v) {
-      if (column != 0) return true;
+                 Col("Valor", "VALOR_CUST", "VALOR_CUST", kMoneyMask)};
+    // The kind of the shares moved, which the sale's statement carries.
+    if (!currency) p.columns.push_back(Col("Espécie", "TIPO_ACAO", "TIPO_ACAO", "9"));
+    p.columns.insert(p.columns.end(),
+                     {Col("Saldo", "SALDO_ACAO", "", "@Ez 999,999,999"),
+                      Col("Custo Médio", "CM_PONDER", "", "@Ez 99,999.999999"),
+                      Col("Custo Total", "CMED_COEF", "", kMoneyMask),
+                      Col("Lote", "LOTE", "LOTE", "")});
+    p.ult_pos = currency ? 4 : 5;
+    const int share_kind = ec.state.presets.share_kind;
+    p.hooks.validate = [currency, share_kind](RecordBrowser& b, int column,
+                                              screen::EditValue& v) {
       const core::Decimal* d = std::get_if<core::Decimal>(&v);
-      const int kind = d ? static_cast<int>(d->ToScaled(0)) : 0;
-      if (kind >= 1 && kind <= 3) return true;
-      screen::AVISOSN(b.ec().tk, MovementKindHelp(currency), 1);
-      return false;
+      const int typed = d ? static_cast<int>(d->ToScaled(0)) : 0;
+      if (column == 0) {
+        if (typed >= 1 && typed <= 3) return true;
+        screen::AVISOSN(b.ec().tk, MovementKindHelp(currency), 1);
+        return false;
+      }
+      if (column == kShareKindColumn && !currency) {
+        if (gains::ShareKindFits(share_kind, typed)) return true;
+        std::vector<std::string> help;
+        for (const std::string& l : gains::ShareKindHelp(share_kind)) {
+          help.push_back(core::Cp850(l));
+        }
+        screen::AVISOSN(b.ec().tk, help, 1);
+        return false;
+      }
+      return true;
     };
   } else {
     p.title = core::Cp850("AQUISIÇÃO PARCELADA");

@@ -36,4 +36,35 @@ AverageCost FCALGAN(std::vector<CostRow>& rows, int tipo_bem) {
   return out;
 }
 
+bool ShareKindFits(int tipopart, int tipo_acao) {
+  switch (tipopart) {
+    case 1: return tipo_acao == kPreferredShare || tipo_acao == kOrdinaryShare;
+    case 2:
+    case 3: return tipo_acao == kQuotas;
+    case 4: return tipo_acao == kOtherShares;
+    default: return tipo_acao >= kPreferredShare && tipo_acao <= kOtherShares;
+  }
+}
+
+int ForcedShareKind(int tipopart) {
+  if (tipopart == 2 || tipopart == 3) return kQuotas;
+  if (tipopart == 4) return kOtherShares;
+  return 0;
+}
+
+std::vector<std::string> ShareKindHelp(int tipopart) {
+  switch (tipopart) {
+    case 1:
+      return {"Digite 1 para Ação Preferencial Nominativa",
+              "Digite 2 para Ação Ordinária Nominativa"};
+    case 2:
+    case 3: return {"Digite 3 para Quotas e Fundos"};
+    case 4: return {"Digite 4 para Outros"};
+    default:
+      return {"Digite 1 para Ação Preferencial Nominativa",
+              "Digite 2 para Ação Ordinária Nominativa", "Digite 3 para Quotas e Fundos",
+              "Digite 4 para Outros"};
+  }
+}
+
 }  // namespace dodu::gains

@@ -40,9 +40,12 @@ void Property(const Gain& g, const std::vector<CostRow>& costs, bool exchange,
   f.cost = exchange ? ExchangeCost(g, g.cus_atual) : g.cus_atual;
   f.r1 = AtLeastZero(g.val_ali - f.cost - g.val_corr);
   f.r2 = f.r1 - f.reducao;
-  f.fr1 = Ratio(g.fator1, f.r2, 8);
+  // The rates the computation applied: one parcel's own rates, which the
+  // ratio of the reductions (each cut to cents) only comes near.
+  const bool parcels = g.HasSeveralParcels();
+  f.fr1 = parcels ? Ratio(g.fator1, f.r2, 8) : g.fr1;
   f.r3 = f.r2 - g.fator1;
-  f.fr2 = Ratio(g.fator2, f.r3, 8);
+  f.fr2 = parcels ? Ratio(g.fator2, f.r3, 8) : g.fr2;
   f.r4 = f.r3 - g.fator2;
 
   const Decimal reductions = g.fator1 + g.fator2;

@@ -34,8 +34,8 @@ struct StatementFigures {
   Decimal r2;  // R1 - REDUCAO
   Decimal r3;  // R2 - FATOR1
   Decimal r4;  // R3 - FATOR2
-  Decimal fr1;  // FATOR1 / R2, 8 places (0 when R2 is 0)
-  Decimal fr2;  // FATOR2 / R3, 8 places
+  Decimal fr1;  // several parcels: FATOR1 / R2, 8 places (0 when R2 is 0); one: FR1
+  Decimal fr2;  // several parcels: FATOR2 / R3, 8 places; one: FR2
   // MOSGAN's reduction for the amount reinvested (0 without PERART31).
   Decimal reinvested;
   // A sale of small value or of the single residential property: the whole

@@ -169,7 +169,7 @@ std::optional<std::string> TransmittedFolder(std::string_view rotajava) {
   return std::string(rotajava.substr(0, at)) + "TRANSMITIDAS";
 }
 
-std::string OtherExerciseFolder(std::string_view folder, std::string_view year) {
+std::optional<std::string> ExerciseFolder(std::string_view folder, std::string_view year) {
   // Only inside the component "IRPF" + four digits: a "20" elsewhere in the
   // path (a drive or user folder named 2020...) stays as it is.
   std::string out(folder);
@@ -184,11 +184,15 @@ std::string OtherExerciseFolder(std::string_view folder, std::string_view year) 
     bool ends = y + 4 == up.size() || up[y + 4] == '\\' || up[y + 4] == '/';
     if (starts && digits && ends) {
       out.replace(y, 4, year);
-      break;
+      return out;
     }
     from = y;
   }
-  return out;
+  return std::nullopt;
+}
+
+std::string OtherExerciseFolder(std::string_view folder, std::string_view year) {
+  return ExerciseFolder(folder, year).value_or(std::string(folder));
 }
 
 }  // namespace dodu::handover

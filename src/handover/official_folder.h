@@ -46,6 +46,9 @@ std::optional<std::string> TransmittedFolder(std::string_view rotajava);
 // The same folder of another exercise: the year of the "IRPF" + year path
 // component (and only there) becomes `year` ("2018").
 std::string OtherExerciseFolder(std::string_view folder, std::string_view year);
+// The same, nullopt when the path has no "IRPF" + year component (there is
+// no other exercise's folder to tell).
+std::optional<std::string> ExerciseFolder(std::string_view folder, std::string_view year);
 
 // VEJAERRO: the operator's text of a file error. A missing file whose folder
 // is missing too is "path not found".

@@ -94,6 +94,21 @@ constexpr FieldLayout k17[] = {Amt("I13_31", 14, kCur), Amt("I13_33", 79, kCur),
 constexpr FieldLayout k19[] = {Punct("CGCPAGADOR", 14, 14, kCur), Amt("I13_32", 28, kCur),
                                Amt("I13_31", 41, kCur), Amt("I13_33", 54, kCur)};
 
+// The totals of the two models as the history (table 80) keeps them: record
+// 18 those of the simplified model, record 20 those of the complete one. The
+// tax is the sum of the parts IMP_1 onwards; the effective rate is a
+// percentage with two decimals ("01390" is 13,90 %).
+constexpr FieldLayout k18[] = {
+    Amt("ABATIMEN", 27),  Amt("BASECALC", 40),  Amt("IMP_1", 66),        Amt("IMP_2", 79),
+    Amt("IMP_3", 92),     Amt("IMP_4", 105),    Amt("RESTITUIR", 118),   Amt("PAGAR", 131),
+    Amt("BENSANA", 275),  Amt("BENSBASE", 288), Amt("DIVANA", 366),      Amt("DIVBASE", 379),
+    Num("ALIQEFET", 704, 5, 2)};
+constexpr FieldLayout k20[] = {
+    Amt("ABATIMEN", 183), Amt("BASECALC", 196), Amt("IMP_1", 287),       Amt("IMP_2", 300),
+    Amt("IMP_3", 313),    Amt("IMP_4", 326),    Amt("IMP_5", 339),       Amt("RESTITUIR", 365),
+    Amt("PAGAR", 378),    Amt("BENSANA", 405),  Amt("BENSBASE", 418),    Amt("DIVANA", 431),
+    Amt("DIVBASE", 444),  Num("ALIQEFET", 886, 5, 2)};
+
 constexpr FieldLayout k21[] = {Punct("I1_3", 14, 14),  Conv("I1_2", 28, 60),
                                Amt("I1_4", 88, kCent), Amt("I1_6", 101, kCur),
                                Amt("I1_7", 114, kCur), Amt("I1_5", 127, kCur),
@@ -438,9 +453,9 @@ const RecordLayout kLayouts[] = {
     Other(FileKind::kDeclaration, "IR", kHeader),
     Decl("16", k16),
     Decl("17", k17),
-    Decl("18", kNone),
+    Decl("18", k18),
     Decl("19", k19),
-    Decl("20", kNone),
+    Decl("20", k20),
     Decl("21", k21),
     Decl("22", k22),
     Decl("23", k23),

@@ -123,6 +123,31 @@ bool NameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// An attribute value with its character references read: "&amp;", "&lt;",
+// "&gt;", "&quot;" and "&apos;" (an XML writer must escape "&", "<" and '"'
+// inside a value). Anything else after "&" is kept as it stands.
+std::string Unescaped(std::string_view value) {
+  static constexpr std::pair<std::string_view, char> kRefs[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size();) {
+    bool matched = false;
+    if (value[i] == '&') {
+      for (const auto& [ref, c] : kRefs) {
+        if (value.substr(i, ref.size()) == ref) {
+          out += c;
+          i += ref.size();
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) out += value[i++];
+  }
+  return out;
+}
+
 // The attributes of one item, in order; false when a value is cut short.
 bool Attributes(std::string_view item, std::vector<std::pair<std::string, std::string>>& out) {
   size_t i = 0;
@@ -142,7 +167,7 @@ bool Attributes(std::string_view item, std::vector<std::pair<std::string, std::s
     const size_t close = item.find('"', q + 1);
     if (close == std::string_view::npos) return false;
     out.emplace_back(std::string(item.substr(name_start, name_end - name_start)),
-                     std::string(item.substr(q + 1, close - q - 1)));
+                     Unescaped(item.substr(q + 1, close - q - 1)));
     i = close + 1;
   }
   return true;

@@ -5,6 +5,7 @@
 
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 
 namespace dodu::platform {
 namespace {
@@ -29,21 +30,22 @@ Result<std::pair<std::string, std::unique_ptr<File>>> CreateTemporary(Env& env,
   return last;
 }
 
-// Fills `file` by `write`, syncs, and renames it over `path`; removes the
-// temporary on any failure.
+// Fills `file` by `write`, syncs (unless `synced` is false), and renames it
+// over `path`; removes the temporary on any failure.
 template <typename WriteFn>
-Status ReplaceThroughTemporary(Env& env, const std::string& path, WriteFn write) {
+Status ReplaceThroughTemporary(Env& env, const std::string& path, WriteFn write,
+                               bool synced = true) {
   DODU_ASSIGN_OR_RETURN(auto created, CreateTemporary(env, path));
   auto& [tmp, file] = created;
   Status st = write(*file);
-  if (st.ok()) st = file->Sync();
+  if (st.ok() && synced) st = file->Sync();
   file.reset();
   if (st.ok()) st = env.Rename(tmp, path);
   if (!st.ok()) {
     (void)env.Remove(tmp);
     return st;
   }
-  return SyncParentFolder(env, path);
+  return synced ? SyncParentFolder(env, path) : Status::Ok();
 }
 
 }  // namespace
@@ -71,6 +73,15 @@ Status WriteFileAtomic(Env& env, const std::string& path, std::string_view data)
   return ReplaceThroughTemporary(env, path, [&](File& file) {
     return file.WriteAt(0, std::as_bytes(std::span(data.data(), data.size())));
   });
+}
+
+Status WriteFileReplacing(Env& env, const std::string& path, std::string_view data) {
+  return ReplaceThroughTemporary(
+      env, path,
+      [&](File& file) {
+        return file.WriteAt(0, std::as_bytes(std::span(data.data(), data.size())));
+      },
+      false);
 }
 
 Status CopyFile(Env& env, const std::string& from, const std::string& to) {

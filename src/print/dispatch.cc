@@ -137,16 +137,18 @@ std::string SafeFileName(const std::string& cp850) {
   return out;
 }
 
-std::string TaxpayerCopyName(const std::string& cpf, const std::string& name_cp850) {
-  std::string name = name_cp850;
+std::string ShortName(const std::string& name_cp850) {
+  const size_t begin = name_cp850.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  const std::string name =
+      name_cp850.substr(begin, name_cp850.find_last_not_of(' ') + 1 - begin);
   const size_t first_end = name.find(' ');
-  std::string first = first_end == std::string::npos ? name : name.substr(0, first_end + 1);
-  std::string trimmed = name.substr(0, name.find_last_not_of(' ') + 1);
-  std::string last;
-  if (first_end != std::string::npos && first_end < trimmed.size()) {
-    last = trimmed.substr(trimmed.rfind(' ') + 1);
-  }
-  return SafeFileName(cpf + first + last + ".TXT");
+  if (first_end == std::string::npos) return name;
+  return name.substr(0, first_end + 1) + name.substr(name.rfind(' ') + 1);
+}
+
+std::string TaxpayerCopyName(const std::string& cpf, const std::string& name_cp850) {
+  return SafeFileName(cpf + ShortName(name_cp850) + ".TXT");
 }
 
 Status KeepTaxpayerCopy(platform::Env& env, const std::string& work_folder,

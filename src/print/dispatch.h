@@ -79,8 +79,12 @@ std::vector<std::string> NaoDosArguments(bool show_first, bool choose_each_time)
 // blank names become "_".
 std::string SafeFileName(const std::string& cp850);
 
-// The per-taxpayer copy: CPF (11 digits) + the first word of the name with its
-// trailing blank + the last word + ".TXT", made safe.
+// The short name of a taxpayer (code page 850): the first word of the trimmed
+// name with its following blank, then the last word ("ANA MARIA SOUZA" gives
+// "ANA SOUZA", "ANA" gives "ANA").
+std::string ShortName(const std::string& name_cp850);
+
+// The per-taxpayer copy: CPF (11 digits) + the short name + ".TXT", made safe.
 std::string TaxpayerCopyName(const std::string& cpf, const std::string& name_cp850);
 
 // After one taxpayer of a run with copies kept: "PROV-DOS.TXT" is appended to

@@ -134,7 +134,9 @@ Result<RunSummary> RunTaxpayers(RunOutput& output, const RunRequest& request,
                                 const RunAnswers& answers, const RunHooks& hooks,
                                 const std::vector<RunTaxpayer>& taxpayers) {
   RunSummary summary;
-  const std::optional<std::string> missing = MissingRoutine(request, hooks);
+  std::unique_ptr<RunListing> listing = hooks.listing ? hooks.listing(request, answers) : nullptr;
+  const std::optional<std::string> missing =
+      listing ? std::nullopt : MissingRoutine(request, hooks);
   for (const RunTaxpayer& t : taxpayers) {
     if (missing) {
       summary.skipped.push_back({t, *missing});
@@ -153,6 +155,24 @@ Result<RunSummary> RunTaxpayers(RunOutput& output, const RunRequest& request,
       continue;
     }
     DeclareRunVariables(data->vars, request, answers);
+    if (listing) {
+      const Status added = listing->Add(output.out(), *data);
+      if (added.code() == StatusCode::kIoError) return added;
+      if (added.IsCancelled()) {
+        summary.abandoned = true;
+        break;
+      }
+      if (!added.ok()) {
+        summary.skipped.push_back({t, core::Cp850(added.ToString())});
+        continue;
+      }
+      summary.printed.push_back(t.cpf);
+      if (Abandoned(hooks)) {
+        summary.abandoned = true;
+        break;
+      }
+      continue;
+    }
     Result<TaxpayerPrinted> printed = PrintTaxpayer(output.out(), request, answers, hooks, *data);
     if (!printed.ok() && printed.status().code() == StatusCode::kIoError) {
       return printed.status();
@@ -177,6 +197,10 @@ Result<RunSummary> RunTaxpayers(RunOutput& output, const RunRequest& request,
       summary.abandoned = true;
       break;
     }
+  }
+  if (listing && !summary.printed.empty()) {
+    DODU_RETURN_IF_ERROR(listing->End(output.out()));
+    DODU_RETURN_IF_ERROR(output.out().Flush());
   }
   return summary;
 }

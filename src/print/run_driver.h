@@ -17,8 +17,10 @@
 #define DODU_PRINT_RUN_DRIVER_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/status.h"
@@ -47,6 +49,18 @@ struct RunAnswers {
   int quemes = 1;
   int first_month = 1, last_month = 12;
   std::string avanca_pag = "S", calc_sald = "N", impr_resu = "N";
+  // The labels (report 14) as the terminal keeps them: MARESQ the left
+  // offset, INIFOL the first row, LINETI the label height, NRO_LIN the rows
+  // per sheet.
+  int maresq = 0, inifol = 0, lineti = 6, nro_lin = 60;
+  // The register listing (report 12): the order 1..6, the status range
+  // (nullopt: every status), the tax filter 1..4, the summary (or the
+  // complete list) and condensed labels.
+  int cad_order = 1;
+  std::optional<std::pair<int, int>> statuses;
+  int cad_tax = 1;
+  bool cad_summary = true;
+  bool cad_condensed = false;
   Separators separators = SeparatorsFor("");
 };
 
@@ -90,6 +104,18 @@ class RunOutput {
   virtual Status EndTaxpayer(const RunTaxpayer& t) = 0;
 };
 
+// A report printed once over the run's taxpayers instead of once for each
+// (the fees list): each taxpayer's declaration, loaded as the report's pages
+// load it, is added in run order, and the end closes the report.
+class RunListing {
+ public:
+  virtual ~RunListing() = default;
+  // kCancelled abandons the run; another failure skips the taxpayer (an I/O
+  // error of the output ends the run).
+  virtual Status Add(PrintOutput& out, const DeclarationData& d) = 0;
+  virtual Status End(PrintOutput& out) = 0;
+};
+
 using PageHook =
     std::function<Status(PrintOutput&, const DeclarationData&, const RunAnswers&, int page)>;
 using ReportHook = std::function<Status(PrintOutput&, const DeclarationData&, const RunAnswers&)>;
@@ -114,12 +140,17 @@ struct RunHooks {
   std::function<void(PrintOutput&, const DeclarationData&)> page_header;
   // PAREIMP between pages: true when the operator abandons printing.
   std::function<bool()> abandon;
+  // The listing of a report printed once over the run (RunListing), or
+  // nullptr when the report prints for each taxpayer. Unset: none is.
+  std::function<std::unique_ptr<RunListing>(const RunRequest&, const RunAnswers&)> listing;
 };
 
 // The reason given for a taxpayer whose report has no routine in this program.
 inline constexpr char kNoRoutineReason[] = "Relatório não disponível nesta versão";
 
-// Runs `taxpayers` in order. OK with the summary, also when taxpayers were
+// Runs `taxpayers` in order; a report with a listing (RunHooks::listing) adds
+// each loaded taxpayer to it and ends it once after the last one added (also
+// when the run was abandoned). OK with the summary, also when taxpayers were
 // skipped or the run was abandoned; the error of the output (EndTaxpayer, a
 // page hook's I/O failure) otherwise, the output then holding what was written.
 Result<RunSummary> RunTaxpayers(RunOutput& output, const RunRequest& request,

@@ -28,6 +28,15 @@ void PutText(Toolkit& t, int row, int col, const std::string& text, Attr attr) {
   }
 }
 
+// A field's text as it is shown: a hidden one as a "*" for each character up
+// to the last that is not a blank.
+void PutField(Toolkit& t, const FormField& f, const std::string& text, Attr attr) {
+  if (!f.hidden) return PutText(t, f.row, f.col, text, attr);
+  const size_t last = text.find_last_not_of(' ');
+  const size_t typed = last == std::string::npos ? 0 : last + 1;
+  PutText(t, f.row, f.col, std::string(typed, '*') + std::string(text.size() - typed, ' '), attr);
+}
+
 // The field being edited, handed to hot keys and VALID.
 class Active : public ActiveField {
  public:
@@ -47,7 +56,7 @@ class Active : public ActiveField {
   int width() const override { return buf_.Width(); }
 
   void Draw() {
-    PutText(tk_, field_.row, field_.col, buf_.Visible(), attr_);
+    PutField(tk_, field_, buf_.Visible(), attr_);
     tk_.SetCursor(field_.row, field_.col + buf_.CursorColumn());
     tk_.ShowCursor(true);
     tk_.Flush();
@@ -71,7 +80,7 @@ Status Form::Draw() {
   for (const FormField& f : fields_) {
     DODU_ASSIGN_OR_RETURN(EditValue v, vars_.Get(f.name));
     DODU_ASSIGN_OR_RETURN(std::string text, FieldDisplay(v, f.picture, f.width));
-    PutText(tk_, f.row, f.col, text, options_.inactive_attr);
+    PutField(tk_, f, text, options_.inactive_attr);
   }
   tk_.Flush();
   return Status::Ok();
@@ -132,7 +141,7 @@ Result<FormResult> Form::Read() {
       }
       DODU_ASSIGN_OR_RETURN(EditValue stored, vars_.Get(field.name));
       DODU_ASSIGN_OR_RETURN(std::string text, FieldDisplay(stored, field.picture, field.width));
-      PutText(tk_, field.row, field.col, text, options_.inactive_attr);
+      PutField(tk_, field, text, options_.inactive_attr);
       return true;
     };
 
@@ -161,7 +170,7 @@ Result<FormResult> Form::Read() {
           if (!kept) {
             DODU_RETURN_IF_ERROR(vars_.Set(field.name, start));
             DODU_ASSIGN_OR_RETURN(std::string text, FieldDisplay(start, field.picture, field.width));
-            PutText(tk_, field.row, field.col, text, options_.inactive_attr);
+            PutField(tk_, field, text, options_.inactive_attr);
           }
           done = FormResult{FormEnd::kExitKey, key, current};
         }
@@ -180,6 +189,7 @@ Result<FormResult> Form::Read() {
         continue;
       }
       if (key == Key::Ctrl('C')) {
+        if (field.hidden) continue;
         Result<EditValue> v = buf.Value();
         if (v.ok()) tk_.CopyToClipboard(CopyText(*v));
         continue;

@@ -70,6 +70,8 @@ struct FormField {
   std::function<bool(VariableStore&)> when;
   // VALID: evaluated on leaving, after the value was stored. Null: always true.
   std::function<bool(VariableStore&, ActiveField&)> valid;
+  // A password: every character typed shows as "*", and Ctrl C copies nothing.
+  bool hidden = false;
 };
 
 // What a hot key asks the form to do after its callback ran.

@@ -157,16 +157,30 @@ Result<std::string> NativeFolder(const store::OpenerContext& ctx, const std::str
   return native;
 }
 
-Result<std::string> MappedFolder(const store::OpenerContext& ctx, const std::string& name,
-                                 char letter) {
-  std::optional<std::string> root = ctx.paths.DriveRoot(letter);
-  if (!root) return Status::NotFound(std::string("drive ") + letter + ": not mapped");
+std::optional<CopiesRoot> CopiesRootOf(const store::OpenerContext& ctx,
+                                       const std::string& typed) {
+  const std::string name = Trimmed(typed);
+  if (name.empty()) return std::nullopt;
+  CopiesRoot root;
+  root.shown = name;
+  const char first = name[0];
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (letter && (name.size() == 1 || name.substr(1) == ":" || name.substr(1) == ":\\")) {
+    root.letter = static_cast<char>(first >= 'a' ? first - 'a' + 'A' : first);
+    root.folder = ctx.paths.DriveRoot(root.letter).value_or("");
+    return root;
+  }
+  root.folder = ctx.paths.ToNative(core::Cp850ToUtf8(name)).value_or("");
+  return root;
+}
+
+std::string FolderBelow(const std::string& root, const std::string& name) {
   std::string rest = core::Cp850ToUtf8(Trimmed(name));
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
     rest = rest.substr(2);
   }
-  std::string path = *root;
+  std::string path = root;
   std::string part;
   for (size_t i = 0; i <= rest.size(); ++i) {
     if (i == rest.size() || rest[i] == '\\' || rest[i] == '/') {
@@ -480,66 +494,58 @@ std::string SystemName(const store::OpenerContext& ctx, const std::string& nativ
   return core::Utf8ToCp850(ctx.paths.ToSystem(native));
 }
 
-bool DriveMissing(BackupContext& bc, char letter) {
-  std::optional<std::string> root = bc.ctx.paths.DriveRoot(letter);
-  if (root && bc.ctx.env.IsDirectory(*root)) return false;
+bool DriveMissing(BackupContext& bc, const CopiesRoot& root) {
+  if (!root.folder.empty() && bc.ctx.env.IsDirectory(root.folder)) return false;
   Error(bc.op, {Cp850("Foi colocado o PenDrive?")});
   return true;
 }
 
 }  // namespace
 
-bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
-  if (DriveMissing(bc, letter)) return false;
+bool BackupAll(BackupContext& bc, store::WorkAreas& areas, const CopiesRoot& root) {
+  if (DriveMissing(bc, root)) return false;
   bool created_failed = false;
   const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
     Result<std::string> folder = ListedFolderOnDisk(bc.ctx, diretor);
     if (!folder.ok()) return true;
-    Result<std::string> mapped = MappedFolder(bc.ctx, SystemName(bc.ctx, *folder), letter);
-    if (!mapped.ok()) {
-      ok = false;
-      return true;
-    }
-    if (bc.ctx.paths.SameFolder(*folder, *mapped)) {
+    const std::string mapped = FolderBelow(root.folder, SystemName(bc.ctx, *folder));
+    if (bc.ctx.paths.SameFolder(*folder, mapped)) {
       Error(bc.op, {Cp850("ATENÇÃO! As Pastas não podem ser iguais")});
       ok = false;
       return true;
     }
-    if (!bc.ctx.env.IsDirectory(*mapped) && !bc.ctx.env.CreateDir(*mapped).ok()) {
+    if (!bc.ctx.env.IsDirectory(mapped) && !bc.ctx.env.CreateDir(mapped).ok()) {
       Error(bc.op, {Cp850("Problemas na criação da pasta "),
-                    core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped))});
+                    core::Utf8ToCp850(bc.ctx.paths.ToShown(mapped))});
       created_failed = true;
       return false;
     }
-    if (!Succeeded(Backup(bc, core::Utf8ToCp850(*mapped), diretor, BackupKind::kData))) ok = false;
+    if (!Succeeded(Backup(bc, core::Utf8ToCp850(mapped), diretor, BackupKind::kData))) ok = false;
     return true;
   });
   bc.op.Redraw();
   return all && !created_failed;
 }
 
-bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter) {
-  if (DriveMissing(bc, letter)) return false;
+bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, const CopiesRoot& root) {
+  if (DriveMissing(bc, root)) return false;
   const bool all = ForEachListed(bc, areas, [&](const std::string& diretor, bool& ok) {
     Result<std::string> folder = ListedFolderOnDisk(bc.ctx, diretor);
     if (!folder.ok()) return true;
-    Result<std::string> mapped = MappedFolder(bc.ctx, SystemName(bc.ctx, *folder), letter);
+    std::string mapped = FolderBelow(root.folder, SystemName(bc.ctx, *folder));
     // A copy made before under the list's upper-case names is found too.
-    if (mapped.ok()) {
-      if (Result<std::string> on_disk = platform::ResolveExisting(bc.ctx.env, *mapped);
-          on_disk.ok()) {
-        mapped = *on_disk;
-      }
+    if (Result<std::string> on_disk = platform::ResolveExisting(bc.ctx.env, mapped);
+        on_disk.ok()) {
+      mapped = *on_disk;
     }
-    if (!mapped.ok() || !bc.ctx.env.IsDirectory(*mapped)) {
-      const std::string shown =
-          mapped.ok() ? core::Utf8ToCp850(bc.ctx.paths.ToShown(*mapped)) : diretor;
+    if (!bc.ctx.env.IsDirectory(mapped)) {
+      const std::string shown = core::Utf8ToCp850(bc.ctx.paths.ToShown(mapped));
       Error(bc.op, {Cp850("Pasta ") + shown + Cp850(" não encontrada."),
                     Cp850("Cópia dessa pasta cancelada")});
       ok = false;
       return true;
     }
-    if (!Succeeded(Restore(bc, diretor, core::Utf8ToCp850(*mapped), BackupKind::kData, true))) {
+    if (!Succeeded(Restore(bc, diretor, core::Utf8ToCp850(mapped), BackupKind::kData, true))) {
       ok = false;
     }
     return true;

@@ -74,11 +74,25 @@ Result<std::string> NativeFolder(const store::OpenerContext& ctx, const std::str
 // there now (or its drive is not mapped).
 Result<std::string> ListedFolderOnDisk(const store::OpenerContext& ctx, const std::string& diretor);
 
-// The same path on the drive `letter`: "D:\ESCRITORIO\IR" with 'E' is
-// "<E>/ESCRITORIO/IR"; a native path goes whole below the mount point of E.
-// kNotFound when the letter is not mapped.
-Result<std::string> MappedFolder(const store::OpenerContext& ctx, const std::string& name,
-                                 char letter);
+// Where the copies of every listed folder go, or come back from: a folder of
+// this machine below which each listed folder keeps its own path. The
+// operator names it by a folder ("/media/pen") or by a drive letter of the
+// drive map ("E", "E:").
+struct CopiesRoot {
+  std::string folder;  // native; "" when a letter is not mapped
+  std::string shown;   // as the operator named it, code page 850
+  char letter = 0;     // the drive letter named, upper case; 0 for a folder
+};
+
+// The root an operator's answer names: one letter, alone or with ":" or
+// ":\", is a drive of the drive map; anything else a folder (a system or a
+// native name). An empty answer names nothing (nullopt).
+std::optional<CopiesRoot> CopiesRootOf(const store::OpenerContext& ctx, const std::string& typed);
+
+// The same path below `root` (native): "D:\ESCRITORIO\IR" below "/mnt/e" is
+// "/mnt/e/ESCRITORIO/IR" (the drive letter dropped); a native path goes whole
+// below it ("/srv/ir" is "/mnt/e/srv/ir").
+std::string FolderBelow(const std::string& root, const std::string& name);
 
 // The 7-Zip program to start (native path): the name `processa` prefers, then
 // the other, in the installation folder and then on PATH. kNotFound names the
@@ -105,12 +119,14 @@ Outcome Restore(BackupContext& bc, const std::string& destination, const std::st
 bool StopAsked(Operator& op);
 
 // BKAUTOMA and VOAUTOMA over the terminal's folder list (area 50, opened
-// when it is not). Each existing folder is backed up onto / restored from the
-// same path on drive `letter`. The backup answers true only when every
-// existing folder of the list was backed up (or had nothing to back up); the
-// restore when every one was restored.
-bool BackupAll(BackupContext& bc, store::WorkAreas& areas, char letter);
-bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, char letter);
+// when it is not). Each existing folder is backed up onto / restored from its
+// own path below `root` (FolderBelow). A root that is not there (a letter not
+// mapped, a pen drive not mounted) asks "Foi colocado o PenDrive?" and does
+// nothing. The backup answers true only when every existing folder of the list
+// was backed up (or had nothing to back up); the restore when every one was
+// restored.
+bool BackupAll(BackupContext& bc, store::WorkAreas& areas, const CopiesRoot& root);
+bool RestoreAll(BackupContext& bc, store::WorkAreas& areas, const CopiesRoot& root);
 
 }  // namespace dodu::services
 

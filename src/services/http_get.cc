@@ -18,17 +18,23 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-CurlHandle NewHandle(const std::string& url, const HttpLimits& limits) {
+CurlHandle NewTransferHandle(const std::string& url, const HttpLimits& limits) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised) return nullptr;
   CurlHandle h(curl_easy_init());
   if (!h) return nullptr;
   curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
   curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, limits.total_ms);
+  return h;
+}
+
+CurlHandle NewHandle(const std::string& url, const HttpLimits& limits) {
+  CurlHandle h = NewTransferHandle(url, limits);
+  if (!h) return nullptr;
+  curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h.get(), CURLOPT_USERAGENT, "Programa DODU2020");
   return h;
 }

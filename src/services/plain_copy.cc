@@ -251,12 +251,11 @@ std::vector<std::string> AllFoldersSummary(int copied, int skipped) {
                      (skipped > 1 ? "s" : "")};
 }
 
-AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char letter) {
+AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, const CopiesRoot& root) {
   platform::Env& env = cc.ctx.env;
   Operator& op = cc.op;
   AllFoldersResult result;
-  std::optional<std::string> root = cc.ctx.paths.DriveRoot(letter);
-  if (!root || !env.IsDirectory(*root)) {
+  if (root.folder.empty() || !env.IsDirectory(root.folder)) {
     Error(op, {Cp850("Foi colocado o PenDrive?")});
     result.stopped = true;
     return result;
@@ -269,9 +268,8 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
     return result;
   }
 
-  uint64_t free_space = env.FreeSpace(*root).value_or(std::numeric_limits<uint64_t>::max());
-  const char drive =
-      static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  uint64_t free_space = env.FreeSpace(root.folder).value_or(std::numeric_limits<uint64_t>::max());
+  const char drive = root.letter;
   for (const std::string& diretor : *folders) {
     if (diretor.empty()) continue;
     // A folder out of reach now (a share that is down) stays listed: the store
@@ -282,35 +280,32 @@ AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char l
       continue;
     }
     // The copy keeps the folder's names as they are on the disk.
-    Result<std::string> mapped =
-        MappedFolder(cc.ctx, core::Utf8ToCp850(cc.ctx.paths.ToSystem(*folder)), drive);
-    if (!mapped.ok()) {
-      ++result.skipped;
-      continue;
-    }
-    const bool on_drive = (diretor.size() >= 2 && diretor[1] == ':' &&
+    const std::string mapped =
+        FolderBelow(root.folder, core::Utf8ToCp850(cc.ctx.paths.ToSystem(*folder)));
+    const bool on_drive = (drive != 0 && diretor.size() >= 2 && diretor[1] == ':' &&
                            (diretor[0] == drive || diretor[0] == drive - 'A' + 'a')) ||
-                          cc.ctx.paths.SameFolder(*folder, *mapped);
+                          cc.ctx.paths.SameFolder(*folder, mapped);
     if (on_drive) {
-      if (!op.YesNo(
-              {Cp850("Arquivo de origem igual ao destino não será copiado"),
-               Cp850("Retire da lista ") + diretor,
-               Cp850("ou troque o Drive:") + std::string(1, drive) + Cp850(" para a gravação"),
-               Cp850("Continua na próxima pasta?")},
-              "")) {
+      const std::string change =
+          drive != 0 ? Cp850("ou troque o Drive:") + std::string(1, drive)
+                     : Cp850("ou troque a pasta ") + root.shown;
+      if (!op.YesNo({Cp850("Arquivo de origem igual ao destino não será copiado"),
+                     Cp850("Retire da lista ") + diretor, change + Cp850(" para a gravação"),
+                     Cp850("Continua na próxima pasta?")},
+                    "")) {
         result.stopped = true;
         break;
       }
       ++result.skipped;
       continue;
     }
-    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToShown(*mapped));
-    if (!env.IsDirectory(*mapped) && !env.CreateDir(*mapped).ok()) {
+    const std::string shown = core::Utf8ToCp850(cc.ctx.paths.ToShown(mapped));
+    if (!env.IsDirectory(mapped) && !env.CreateDir(mapped).ok()) {
       Error(op, {Cp850("Problemas na criação da pasta ") + shown});
       ++result.skipped;
       continue;
     }
-    if (CopyFolderTables(cc, *folder, *mapped, WithFinalSeparator(shown), free_space).complete()) {
+    if (CopyFolderTables(cc, *folder, mapped, WithFinalSeparator(shown), free_space).complete()) {
       ++result.copied;
     } else {
       ++result.skipped;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "services/backup.h"
 #include "services/operator.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -85,16 +86,18 @@ struct AllFoldersResult {
 std::vector<std::string> AllFoldersSummary(int copied, int skipped);
 
 // The copy of every folder of the terminal's list (area 50, opened when it is
-// not) onto drive `letter`: the drive's free space is measured once; each
-// folder (found in whatever case the disk spells the list's upper-case name)
-// goes to its own path on that drive, under the names it has on the disk,
-// with every missing level created ("Problemas na criação da pasta " + path: skipped). A folder that
-// cannot be reached now is kept in the list and counted as skipped; one on the
-// chosen drive itself asks whether to go on with the next (No stops the run,
+// not) below `root` (a drive letter's mount point or a folder named; not there:
+// "Foi colocado o PenDrive?" and the run stops): its free space is measured
+// once; each folder (found in whatever case the disk spells the list's
+// upper-case name) goes to its own path below the root (FolderBelow), under the
+// names it has on the disk, with every missing level created ("Problemas na
+// criação da pasta " + path: skipped). A folder that cannot be reached now is
+// kept in the list and counted as skipped; one that would be copied onto itself
+// (on the chosen drive) asks whether to go on with the next (No stops the run,
 // Yes skips it); a copy that did not complete counts as skipped. The summary
 // box ends the run. Work areas other than the folder list are not touched;
 // the caller closes the tables first.
-AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, char letter);
+AllFoldersResult CopyAllFolders(CopyContext& cc, store::WorkAreas& areas, const CopiesRoot& root);
 
 // TRAZ_COPIA(1) after its warning and the folder dialog: the declaration
 // tables "imp??" + year + ".dbf" of `origin` copied over those of

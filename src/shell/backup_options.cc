@@ -21,6 +21,9 @@ namespace {
 using core::Cp850;
 using services::WithFinalSeparator;
 
+// The field of the copies' folder holds as much as the settings keep (ROTABACK).
+constexpr size_t kCopiesFolderWidth = 80;
+
 services::BackupSettings BackupSettingsOf(const Station& st) {
   services::BackupSettings s;
   s.processa = st.menu.processa;
@@ -65,45 +68,61 @@ bool OneFolder(Station& st, ActionContext& c, bool restore) {
 
 }  // namespace
 
-std::optional<char> AskDriveLetter(Station& st, const std::string& title) {
+std::string MappedDrive(const Station& st) {
+  if (st.menu.xdrive.empty()) return "";
+  std::optional<std::string> root = st.ctx.paths.DriveRoot(st.menu.xdrive[0]);
+  // C: stands for "/" on a machine without a drive map: not a drive to name.
+  const std::string shown = root ? st.ctx.paths.ToShown(*root) : "";
+  return shown.size() >= 2 && shown[1] == ':' ? shown.substr(0, 2) : "";
+}
+
+std::optional<services::CopiesRoot> AskCopiesRoot(Station& st, ActionContext& c,
+                                                  const std::string& title) {
+  // The last folder named for the copies is proposed; before any, the drive
+  // letter of the settings when the drive map has it.
+  std::string proposed = st.menu.rotaback;
+  if (proposed.empty()) proposed = MappedDrive(st);
+  proposed.resize(kCopiesFolderWidth, ' ');
   screen::MapVariableStore vars;
-  vars.Define("XDRIVE", st.menu.xdrive.empty() ? std::string(" ") : st.menu.xdrive.substr(0, 1));
+  vars.Define("PASTA", proposed);
   screen::MensArgs a;
-  a.text = "Informe a letra do Drive";
+  a.text = Cp850("Pasta das cópias (F1 lista as pastas)");
   a.title = title;
   a.column = "C";
-  a.variable = "XDRIVE";
+  a.variable = "PASTA";
   a.vars = &vars;
-  a.picture = "@!";
+  a.picture = "@S36";
+  a.hot_keys = {FolderListKey(st.ctx, st.areas)};
   Result<screen::MensResult> r = screen::MENS(st.tk, 74, a);
-  std::string letter;
+  std::string typed;
   if (r.ok() && !r->cancelled && r->value) {
-    if (const auto* s = std::get_if<std::string>(&*r->value)) letter = *s;
+    if (const auto* s = std::get_if<std::string>(&*r->value)) typed = *s;
   }
-  const char l = letter.empty() ? ' ' : letter[0];
-  if (!((l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))) {
-    st.menu.xdrive = "A";
-    return std::nullopt;
+  std::optional<services::CopiesRoot> root = services::CopiesRootOf(st.ctx, typed);
+  if (!root) return std::nullopt;
+  if (root->letter != 0) {
+    st.menu.xdrive = std::string(1, root->letter);
+  } else {
+    StoreRotaback(st, c, root->shown);
   }
-  const char upper = static_cast<char>(l >= 'a' ? l - 'a' + 'A' : l);
-  st.menu.xdrive = std::string(1, upper);
-  return upper;
+  return root;
 }
 
 namespace {
 
-bool AllFolders(Station& st, bool restore) {
-  std::optional<char> letter = AskDriveLetter(st, "Backup Compactado das pastas");
-  if (!letter) return false;
+bool AllFolders(Station& st, ActionContext& c, bool restore) {
+  std::optional<services::CopiesRoot> root = AskCopiesRoot(st, c, "Backup Compactado das pastas");
+  if (!root) return false;
   RegisterClosed closed(st);
   ToolkitOperator op(st.tk);
   services::BackupContext bc{st.ctx, op, BackupSettingsOf(st)};
-  const bool done = restore ? services::RestoreAll(bc, st.areas, *letter)
-                            : services::BackupAll(bc, st.areas, *letter);
+  const bool done = restore ? services::RestoreAll(bc, st.areas, *root)
+                            : services::BackupAll(bc, st.areas, *root);
   if (done) {
     op.Box(services::kInfoBox,
-           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista")
-                    : Cp850("Cópia feita de todas as pastas da lista")},
+           {restore ? Cp850("Cópias recuperadas em todas as pastas da lista, de")
+                    : Cp850("Cópia feita de todas as pastas da lista em"),
+            root->shown},
            "");
   }
   return done;
@@ -214,8 +233,8 @@ services::UpdateSettings UpdateSettingsOf(Station& st, services::Operator& op) {
 
 void RegisterBackupOptions(ActionRegistry& registry, Station& st) {
   registry.Register(35, [&st](ActionContext& c) { return UpdateFromMenu(st, c); });
-  registry.Register(72, [&st](ActionContext&) { return AllFolders(st, false); });
-  registry.Register(75, [&st](ActionContext&) { return AllFolders(st, true); });
+  registry.Register(72, [&st](ActionContext& c) { return AllFolders(st, c, false); });
+  registry.Register(75, [&st](ActionContext& c) { return AllFolders(st, c, true); });
   registry.Register(73, [&st](ActionContext& c) { return OneFolder(st, c, false); });
   registry.Register(76, [&st](ActionContext& c) { return OneFolder(st, c, true); });
 }

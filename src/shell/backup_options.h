@@ -1,8 +1,9 @@
 // The main-menu options that reach outside the program, over the services
 // library (services/backup.h, update_check.h, download.h):
 //   35       the update check from the menu, then whether to keep checking at start;
-//   72, 75   the compressed backup / restore of every listed folder onto / from
-//            the drive asked for (XDRIVE);
+//   72, 75   the compressed backup / restore of every listed folder below / from
+//            below the folder asked for (a folder, or a drive letter of the
+//            drive map);
 //   73 (n)   the compressed backup of one folder chosen in TRANOME: 1 a data
 //            folder (mode 2), 2 the official program's transmitted folder (mode 4);
 //   76 (n)   its restore (modes 3 and 5).
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "services/backup.h"
 #include "services/operator.h"
 #include "services/update_check.h"
 #include "shell/dispatcher.h"
@@ -63,9 +65,17 @@ class RegisterClosed {
   Station& st_;
 };
 
-// The drive letter asked with MENS ("Informe a letra do Drive", `title`) into
-// XDRIVE; nullopt when none was given (XDRIVE becomes "A").
-std::optional<char> AskDriveLetter(Station& st, const std::string& title);
+// The settings' drive letter (XDRIVE) as "E:" when the drive map of this
+// machine names it; "" otherwise (C: alone stands for "/" without a map).
+std::string MappedDrive(const Station& st);
+
+// The folder of the copies of every listed folder, asked with MENS ("Pasta
+// das cópias", `title`; F1 lists the terminal's folders): the last one named
+// (ROTABACK) is proposed, or the settings' drive letter (XDRIVE) when the
+// drive map has it. A drive letter answered ("E", "E:") becomes XDRIVE, a
+// folder ROTABACK. nullopt when nothing was given or the prompt was left.
+std::optional<services::CopiesRoot> AskCopiesRoot(Station& st, ActionContext& c,
+                                                  const std::string& title);
 
 // The folder dialog's start values: the data folder in use, ROTABACK and the
 // official program's transmitted folder.

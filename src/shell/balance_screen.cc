@@ -117,16 +117,14 @@ class BalanceScreen {
   // On entry the whole calculation runs (the carnê-leão figures, the payment
   // totals and the taxable income fresh), then the balance is drawn.
   Status Enter() {
-    DODU_ASSIGN_OR_RETURN(tax::DeclarationRows rows, ReadRows());
-    tax::AnnualOutcome out =
-        tax::AnnualCalculation(vars_, rows, ports_.calc.hooks).Calc(tax::kCalcWhole, 0);
-    if (!out.changes.empty() && ports_.calc.write_changes) {
-      Status s = ports_.calc.write_changes(out.changes);
-      if (!s.ok()) {
-        screen::AVISOSN(tk_, std::vector<std::string>{Cp850(s.message())}, 8);
-        return s;
+    if (ports_.calc.calculate) {
+      Result<tax::AnnualOutcome> out = ports_.calc.calculate(vars_, 0);
+      if (!out.ok()) {
+        screen::AVISOSN(tk_, std::vector<std::string>{out.status().message()}, 8);
+        return out.status();
       }
     }
+    DODU_ASSIGN_OR_RETURN(tax::DeclarationRows rows, ReadRows());
     figures_ = declaration::ApplyCashBalance(vars_, rows);
     Draw();
     return Status::Ok();

@@ -99,19 +99,12 @@ class CalculationScreen {
   // The whole calculation, its row changes written, the layout drawn; the
   // explanation of a foreign tax above its limit and, on entry, the warnings.
   Status Recompute(bool show_warnings) {
-    tax::DeclarationRows rows;
-    if (ports_.rows) {
-      DODU_ASSIGN_OR_RETURN(rows, ports_.rows());
+    Result<tax::AnnualOutcome> out = Calculate(Simplified() ? 2 : 1);
+    if (!out.ok()) {
+      screen::AVISOSN(tk_, std::vector<std::string>{out.status().message()}, 8);
+      return out.status();
     }
-    tax::AnnualCalculation calc(vars_, rows, ports_.hooks);
-    outcome_ = calc.Calc(tax::kCalcWhole, Simplified() ? 2 : 1);
-    if (!outcome_.changes.empty() && ports_.write_changes) {
-      Status s = ports_.write_changes(outcome_.changes);
-      if (!s.ok()) {
-        screen::AVISOSN(tk_, std::vector<std::string>{Cp850(s.message())}, 8);
-        return s;
-      }
-    }
+    outcome_ = *std::move(out);
     const std::vector<std::string> quota_message = Quotas();
     DrawCalculationScreen(tk_, vars_);
     const auto attr = static_cast<screen::Attr>(tk_.colours().COR_TEL1);
@@ -171,15 +164,14 @@ class CalculationScreen {
 
   // The whole calculation without drawing or messages.
   Status Silent() {
-    tax::DeclarationRows rows;
-    if (ports_.rows) {
-      DODU_ASSIGN_OR_RETURN(rows, ports_.rows());
-    }
-    tax::AnnualOutcome out =
-        tax::AnnualCalculation(vars_, rows, ports_.hooks).Calc(tax::kCalcWhole, 0);
+    Result<tax::AnnualOutcome> out = Calculate(0);
     (void)Quotas();
-    if (!out.changes.empty() && ports_.write_changes) return ports_.write_changes(out.changes);
-    return Status::Ok();
+    return out.status();
+  }
+
+  Result<tax::AnnualOutcome> Calculate(int model) {
+    if (!ports_.calculate) return tax::AnnualOutcome{};
+    return ports_.calculate(vars_, model);
   }
 
   // VALID of a summary value: recompute and redraw.

@@ -28,16 +28,15 @@
 namespace dodu::shell {
 
 struct CalculationScreenPorts {
-  // The work-copy rows as they are now; asked again before every
-  // recomputation. A failure is returned by the screen.
+  // The whole calculation on the declaration's variables for a model (0 as
+  // the declaration stands, 1 complete, 2 simplified), the row fields it
+  // changes written into the work copies (declaration::AnnualWhole). A
+  // failure is shown and ends the screen with it.
+  std::function<Result<tax::AnnualOutcome>(core::Variables&, int model)> calculate;
+  // The work-copy rows as they are now, for the figures drawn beside the
+  // calculation's (the balance screen's cash balance). A failure is returned
+  // by the screen.
   std::function<Result<tax::DeclarationRows>()> rows;
-  // Writes the row fields the calculation changed (I1_20, I1_25, I6_5,
-  // NRODEPEN) into the work copies under the record lock. A failure is shown
-  // and ends the screen with it.
-  std::function<Status(const std::vector<tax::RowChange>&)> write_changes;
-  // The carnê-leão, automatic-debit and cash-balance steps of the whole
-  // calculation.
-  tax::CalcHooks hooks;
   // Today, for the single-quota automatic-debit rule of the quotas.
   core::Date today;
 };

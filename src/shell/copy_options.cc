@@ -60,14 +60,14 @@ bool CopyOneFolder(Station& st, ActionContext& c) {
       .complete();
 }
 
-bool CopyAllFolders(Station& st) {
-  std::optional<char> letter = AskDriveLetter(st, "Copia de todas Pastas");
-  if (!letter) return false;
+bool CopyAllFolders(Station& st, ActionContext& c) {
+  std::optional<services::CopiesRoot> root = AskCopiesRoot(st, c, "Copia de todas Pastas");
+  if (!root) return false;
   RegisterClosed closed(st);
   store::FECHA_TODO(st.areas);
   ToolkitOperator op(st.tk);
   services::CopyContext cc{st.ctx, op};
-  return services::CopyAllFolders(cc, st.areas, *letter).complete();
+  return services::CopyAllFolders(cc, st.areas, *root).complete();
 }
 
 bool OfficialFiles(Station& st, ActionContext& c, int mode) {
@@ -103,7 +103,7 @@ bool RestoreData(Station& st, ActionContext& c) {
 
 void RegisterCopyOptions(ActionRegistry& registry, Station& st) {
   registry.Register(71, 1, [&st](ActionContext& c) {
-    return c.sub2 == 2 ? CopyAllFolders(st) : CopyOneFolder(st, c);
+    return c.sub2 == 2 ? CopyAllFolders(st, c) : CopyOneFolder(st, c);
   });
   registry.Register(71, 2, [&st](ActionContext& c) { return OfficialFiles(st, c, kCopyOfficial); });
   registry.Register(74, 1, [&st](ActionContext& c) { return RestoreData(st, c); });

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "platform/message_sink.h"
 #include "declaration/carne_leao_pass.h"
 #include "entry/edita.h"
+#include "entry/record_browser.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/opener_sink.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
 #include "tax/corrected_tax.h"
@@ -28,8 +31,9 @@ entry::Column Shown(const char* heading, const char* expression, const char* mas
   return c;
 }
 
-// Profile 26: the lines of table 44 by name, nothing typed, inserted or deleted.
-Result<entry::Profile> BuildCorrectedList(entry::EntryContext&, int) {
+// Profile 26: the lines of table 44 by name, nothing typed, inserted or
+// deleted; Ctrl Enter opens the refund status page of the line.
+Result<entry::Profile> BuildCorrectedList(const RefundPage& refund_page) {
   entry::Profile p;
   p.number = kCorrectedProfile;
   p.area = store::kCorrectedTaxArea;
@@ -50,12 +54,40 @@ Result<entry::Profile> BuildCorrectedList(entry::EntryContext&, int) {
   p.frozen = 1;
   p.hooks.pre_edit = [](entry::RecordBrowser&, int) { return false; };
   p.hooks.confirm_delete = [](entry::RecordBrowser&, const store::Record&) { return false; };
-  p.hooks.key = [](entry::RecordBrowser&, screen::Key key) {
+  p.hooks.key = [refund_page](entry::RecordBrowser& b, screen::Key key) {
+    if (key.type == screen::KeyType::kCtrlEnter && refund_page) {
+      if (Result<store::Record> line = b.CurrentRecord(); line.ok() && !line->deleted()) {
+        refund_page(line->GetTrimmed("CPF").value_or(""),
+                    line->GetDate("NASCIMENTO").value_or(core::Date()));
+      }
+      return entry::KeyOutcome::kHandled;
+    }
     const bool changes = key.type == screen::KeyType::kDel || key.type == screen::KeyType::kIns;
     return changes ? entry::KeyOutcome::kHandled : entry::KeyOutcome::kNotMine;
   };
   return p;
 }
+
+// Keeps the opener's boxes back until the list knows whether its own box says
+// it better; tones and the status line go through at once.
+class HeldBoxes : public platform::MessageSink {
+ public:
+  explicit HeldBoxes(platform::MessageSink& to) : to_(to) {}
+  void Box(int style, const std::vector<std::string>& lines, const std::string& title) override {
+    held_.push_back({style, lines, title});
+  }
+  void Tone(int frequency_hz, int duration_ms) override { to_.Tone(frequency_hz, duration_ms); }
+  void StatusText(const std::string& text) override { to_.StatusText(text); }
+  bool empty() const { return held_.empty(); }
+  void Release() {
+    for (const platform::RecordingSink::BoxRecord& b : held_) to_.Box(b.style, b.lines, b.title);
+    held_.clear();
+  }
+
+ private:
+  platform::MessageSink& to_;
+  std::vector<platform::RecordingSink::BoxRecord> held_;
+};
 
 void Box(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style) {
   std::vector<std::string> lines;
@@ -117,8 +149,12 @@ Status IMPCORRIG(SelectionContext& s, const core::Date& today) {
   store::WorkArea* register_area = s.areas.Get(store::kRegisterArea);
   if (register_area == nullptr) return Status::NotFound("the register is not open");
   // 3.
+  // Held by another station the opener would name the table first; the one
+  // box that says so is the list's own.
   const store::WorkAreaId before = s.areas.current();
-  Status st = store::ABERTURA(s.ctx, s.areas, 44);
+  HeldBoxes held(s.ctx.sink);
+  store::OpenerContext quiet = store::WithSink(s.ctx, held);
+  Status st = store::ABERTURA(quiet, s.areas, 44);
   store::WorkArea* list = s.areas.Get(store::kCorrectedTaxArea);
   if (!st.ok() || list == nullptr) {
     s.areas.Select(before);
@@ -126,9 +162,11 @@ Status IMPCORRIG(SelectionContext& s, const core::Date& today) {
       Box(tk, {"Opção sendo usada em outro terminal"}, 8);
       return st.ok() ? Status::Locked("IMPCORRIG") : st;
     }
-    Box(tk, {st.ToString()}, 8);
+    if (held.empty()) Box(tk, {st.ToString()}, 8);
+    held.Release();
     return st;
   }
+  held.Release();
   // 4.
   st = Fill(*register_area, *list, interest->rate);
   // 5.
@@ -143,8 +181,11 @@ Status IMPCORRIG(SelectionContext& s, const core::Date& today) {
   return st;
 }
 
-void UseCorrectedList(SelectionContext& s, std::function<core::Date()> today) {
-  s.profiles.Register(kCorrectedProfile, BuildCorrectedList);
+void UseCorrectedList(SelectionContext& s, std::function<core::Date()> today,
+                      RefundPage refund_page) {
+  s.profiles.Register(kCorrectedProfile, [refund_page](entry::EntryContext&, int) {
+    return BuildCorrectedList(refund_page);
+  });
   s.hooks.corrected_list = [&s, today = std::move(today)] { (void)IMPCORRIG(s, today()); };
 }
 

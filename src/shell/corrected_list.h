@@ -12,6 +12,7 @@
 #define DODU_SHELL_CORRECTED_LIST_H_
 
 #include <functional>
+#include <string>
 
 #include "core/date.h"
 #include "platform/status.h"
@@ -25,9 +26,14 @@ namespace dodu::shell {
 // the store's errors (told in a box). Table 44 is closed again.
 Status IMPCORRIG(SelectionContext& s, const core::Date& today);
 
+// What Ctrl Enter on a line of the list opens: the refund status page of the
+// line's CPF and birth date. Unset: Ctrl Enter does nothing.
+using RefundPage = std::function<void(const std::string& cpf, const core::Date& birth)>;
+
 // Registers profile 26 in the selection's profiles and binds F5 of the
 // selection to the list, dated by `today` when F5 is pressed.
-void UseCorrectedList(SelectionContext& s, std::function<core::Date()> today);
+void UseCorrectedList(SelectionContext& s, std::function<core::Date()> today,
+                      RefundPage refund_page = {});
 
 }  // namespace dodu::shell
 

@@ -97,8 +97,8 @@ Result<DemoInstallation> InstallDemo(platform::Env& env, const std::string& fold
   demo.installation_folder = folder;
   demo.data_folder = folder;
 
-  Result<std::string> lists = declaration::ReferenceDataFolder(env, reference_folder);
-  demo.reference = declaration::BuildReferenceTables(env, folder, lists.ok() ? *lists : std::string());
+  Result<std::string> lists = services::ReferenceDataFolder(env, reference_folder);
+  demo.reference = services::BuildReferenceTables(env, folder, lists.ok() ? *lists : std::string());
 
   platform::RecordingSink sink;
   store::RecordingWaitObserver wait;
@@ -120,7 +120,7 @@ Result<DemoInstallation> InstallDemo(platform::Env& env, const std::string& fold
 
 std::vector<std::string> DemoReportLines(const DemoInstallation& demo) {
   std::vector<std::string> lines;
-  for (const std::string& line : declaration::ReferenceReportLines(demo.reference)) {
+  for (const std::string& line : services::ReferenceReportLines(demo.reference)) {
     lines.push_back(core::Cp850ToUtf8(line));
   }
   lines.push_back(std::string(demo.taxpayer_added ? "Contribuinte de demonstração incluído: "

@@ -20,7 +20,7 @@
 
 #include "platform/env.h"
 #include "platform/status.h"
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 
 namespace dodu::shell {
 
@@ -31,7 +31,7 @@ inline constexpr char kDemoTaxpayerName[] = "MARIA JOSÉ DA CONCEIÇÃO";
 struct DemoInstallation {
   std::string installation_folder;  // native
   std::string data_folder;          // native; the same folder
-  declaration::ReferenceReport reference;  // what the reference build did
+  services::ReferenceReport reference;  // what the reference build did
   bool taxpayer_added = false;      // false: already in the register
 };
 

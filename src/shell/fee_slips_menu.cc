@@ -37,8 +37,6 @@ constexpr char kNoAmount[] = "Preencha o Valor do boleto";
 constexpr char kBadDate[] = "Data em branco ou inválida ";
 constexpr char kNoDocument[] = "Preencha o nro interno do documento";
 constexpr char kNoNossoNumero[] = "Preencha o nro de referência do Banco";
-constexpr char kPayerMissing1[] = "O contribuinte não foi localizado em nenhum das pastas ";
-constexpr char kPayerMissing2[] = "registradas. Confira o CPF ou as pastas digitadas.   ";
 
 void Box(Station& st, int style, const std::vector<std::string>& utf8) {
   std::vector<std::string> lines;
@@ -185,7 +183,7 @@ struct SlipDialog {
     StationRegisterLookup registers(st);
     std::optional<store::Record> r = registers.FindRecord(cpf);
     if (!r) {
-      Box(st, kError, {kPayerMissing1, kPayerMissing2});
+      Box(st, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     }
     (void)vars.Set("NOMESAC", Padded(Trim(r->GetText("NOMECONTR").value_or("")), 30));
@@ -520,7 +518,7 @@ bool WriteRemittanceFile(Station& st) {
       Box(st, kError, {"=Não existe boleto cadastrado para ser gerado o arquivo."});
       return false;
     case RemittanceOutcome::Kind::kPayerMissing:
-      Box(st, kError, {kPayerMissing1, kPayerMissing2});
+      Box(st, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     case RemittanceOutcome::Kind::kNoLetter:
       Box(st, kError,

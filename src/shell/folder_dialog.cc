@@ -63,35 +63,13 @@ Start StartValues(int mode, const FolderDialogStart& s) {
   }
 }
 
-// F1: the terminal's folders; the one picked goes into the field.
-screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas) {
-  return {screen::Key::F(1), [&ctx, &areas](screen::Toolkit& tk, screen::VariableStore&,
-                                            screen::ActiveField& field) {
-            bool opened = false;
-            if (areas.Get(store::kFolderListArea) == nullptr) {
-              if (!store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok()) {
-                return screen::HotKeyAction::kContinue;
-              }
-              opened = true;
-            }
-            entry::EntryState state;
-            entry::EntryContext ec{tk, ctx, areas, state};
-            entry::LookupList list;
-            list.area = store::kFolderListArea;
-            list.title = Cp850("Pastas deste terminal");
-            list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
-            Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
-            if (pick.ok() && pick->has_value()) {
-              (void)field.set_value(
-                  Padded(Trimmed((*pick)->record.GetText("DIRETOR").value_or(""))));
-            }
-            if (opened) areas.Close(store::kFolderListArea);
-            return screen::HotKeyAction::kContinue;
-          }};
-}
-
 // The checks after confirmation; true when the dialog may close.
 bool Accepted(screen::Toolkit& tk, store::OpenerContext& ctx, int check, const FolderPair& p) {
+  // Each field's own check first: a blank one is asked for again.
+  for (const std::string* field : {&p.origin, &p.destination}) {
+    (void)core::Espcif(ctx.sink, *field);
+    if (field->empty()) return false;
+  }
   if (check == 1 && ctx.paths.SameFolder(Upper(core::BarDir(p.origin)),
                                           Upper(core::BarDir(p.destination)))) {
     ErrorBox(tk, Cp850("ATENÇÃO! As Pastas não podem ser iguais"));
@@ -118,6 +96,32 @@ bool Accepted(screen::Toolkit& tk, store::OpenerContext& ctx, int check, const F
 }
 
 }  // namespace
+
+screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  return {screen::Key::F(1), [&ctx, &areas](screen::Toolkit& tk, screen::VariableStore&,
+                                            screen::ActiveField& field) {
+            bool opened = false;
+            if (areas.Get(store::kFolderListArea) == nullptr) {
+              if (!store::ABERTURA(ctx, areas, store::kFolderListArea.number()).ok()) {
+                return screen::HotKeyAction::kContinue;
+              }
+              opened = true;
+            }
+            entry::EntryState state;
+            entry::EntryContext ec{tk, ctx, areas, state};
+            entry::LookupList list;
+            list.area = store::kFolderListArea;
+            list.title = Cp850("Pastas deste terminal");
+            list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
+            Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
+            if (pick.ok() && pick->has_value()) {
+              (void)field.set_value(
+                  Padded(Trimmed((*pick)->record.GetText("DIRETOR").value_or(""))));
+            }
+            if (opened) areas.Close(store::kFolderListArea);
+            return screen::HotKeyAction::kContinue;
+          }};
+}
 
 std::string FolderDialogTitle(int mode) {
   switch (mode) {

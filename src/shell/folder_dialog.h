@@ -11,7 +11,9 @@
 //
 // The dialog covers rows 1-5, columns 1-78; each field holds 80 characters and
 // shows 76. F1 in either field lists this terminal's folders (area 50) and puts
-// the one chosen into the field. On confirmation, in this order: with `check` 1
+// the one chosen into the field. On confirmation, in this order: each field
+// through the folder-field check (core::Espcif), a blank one asked for again
+// ("Informe a pasta solicitada!"); with `check` 1
 // the two may not be the same folder ("ATENÇÃO! As Pastas não podem ser
 // iguais"); the origin must exist ("Pasta de  origem " + origin + " inexistente
 // !!"); the destination's drive must be there ("Foi colocado o PenDrive?"); a
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "screen/form.h"
 #include "screen/toolkit.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -45,6 +48,10 @@ struct FolderPair {
 
 // The dialog's title for a mode ("" for a mode it does not know).
 std::string FolderDialogTitle(int mode);
+
+// F1 in a folder field: the terminal's folders (area 50, opened for the while
+// when it is not) in a list; the one picked goes into the field, padded to 80.
+screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas);
 
 // TRANOME(mode, check). nullopt when the operator left with Esc.
 // ScriptExhausted of the virtual terminal passes through.

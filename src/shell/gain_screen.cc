@@ -245,6 +245,7 @@ Status Pass(GainEdit& e, bool editors) {
   entry::EntryState& s = e.entry.state;
   if (editors && g.HasSeveralParcels()) {
     s.presets.asset_number = g.bem_nro;
+    s.presets.share_kind = g.tipopart;
     const store::WorkAreaId before = e.entry.areas.current();
     Result<Key> k = entry::EDITA(e.entry, e.profiles, entry::kGainCostProfile, e.kind);
     e.entry.areas.Select(before);

@@ -535,19 +535,54 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   return out;
 }
 
+namespace {
+
+std::string Money(const Decimal& d) { return core::Transform(d, "@E 999,999,999.99"); }
+
+std::string Rate(const GainEdit& e) {
+  return core::Transform(Number(e, "PERIMP"), "@E 99.999999") + "%";
+}
+
+// A sale of an earlier year has nothing not taxed; its results take the left
+// half of rows 19 to 22 and leave the right half to the deferral summary
+// (SOMADIFE): the deferred value and its tax of the sale's year, what came in
+// this year, and what is left for the years after.
+void DrawEarlierSaleResults(GainEdit& e, screen::Attr a) {
+  screen::Toolkit& tk = e.entry.tk;
+  const gains::ChainResult& r = e.last;
+  constexpr int kLeft = 2, kRight = 40;
+  tk.Write(19, kLeft, Cp850("Custo       " + Money(r.cost)), a);
+  tk.Write(20, kLeft, Cp850("Resultado 1 " + Money(r.r1)), a);
+  tk.Write(21, kLeft,
+           Cp850(r.label.empty() ? "Tributável  " + Money(Number(e, "GAN_TRIV")) : r.label), a);
+  tk.Write(22, kLeft, Cp850("Imposto     " + Money(Number(e, "VAL_IMPOSV")) + " " + Rate(e)), a);
+  auto column = [](const Decimal& d) { return core::Transform(d, "@E 99,999,999.99"); };
+  tk.Write(19, kRight, Cp850("                     Valor      Imposto"), a);
+  int row = 20;
+  for (const gains::DeferralRow& d : e.deferral) {
+    if (row > 22) break;
+    tk.Write(row++, kRight, Cp850(d.caption + column(d.value) + column(d.tax)), a);
+  }
+}
+
+}  // namespace
+
 void DrawResults(GainEdit& e) {
   screen::Toolkit& tk = e.entry.tk;
   const auto a = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   const gains::ChainResult& r = e.last;
-  auto money = [](const Decimal& d) { return core::Transform(d, "@E 999,999,999.99"); };
-  tk.Fill(19, 1, 21, screen::kScreenCols - 2, ' ', a);
-  tk.Write(19, 2, Cp850("Custo " + money(r.cost) + "  Ganho - Resultado 1 " + money(r.r1)), a);
+  tk.Fill(19, 1, 22, screen::kScreenCols - 2, ' ', a);
+  if (!e.deferral.empty()) {
+    DrawEarlierSaleResults(e, a);
+    tk.Flush();
+    return;
+  }
+  tk.Write(19, 2, Cp850("Custo " + Money(r.cost) + "  Ganho - Resultado 1 " + Money(r.r1)), a);
   tk.Write(20, 2,
-           Cp850("Não tributado " + money(Number(e, "VAL_NAOTRI")) + "  Tributável " +
-                 money(Number(e, "GAN_TRIV"))),
+           Cp850("Não tributado " + Money(Number(e, "VAL_NAOTRI")) + "  Tributável " +
+                 Money(Number(e, "GAN_TRIV"))),
            a);
-  std::string line = "Imposto " + money(Number(e, "VAL_IMPOSV")) + "  Alíquota " +
-                     core::Transform(Number(e, "PERIMP"), "@E 99.999999") + "%";
+  std::string line = "Imposto " + Money(Number(e, "VAL_IMPOSV")) + "  Alíquota " + Rate(e);
   if (!r.label.empty()) line += "  " + r.label;
   tk.Write(21, 2, Cp850(line), a);
   tk.Flush();

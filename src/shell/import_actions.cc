@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "import/payroll.h"
+#include "screen/mens.h"
 #include "core/id_format.h"
 #include "import/aux_tables.h"
 #include "import/carry_over.h"
@@ -273,12 +275,87 @@ Status CopyAuxiliary(ImportScreenContext& s) {
   return Status::Ok();
 }
 
+// Code 9 (1), IMPORTA: the payroll statements of a folder's "FOLHA.TXT"
+// replace those of table 63, the whole file read and checked first.
+Status ImportPayrollFile(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  std::string native;
+  std::string folder = s.ctx.paths.ToShown(s.ctx.data_folder);
+  for (;;) {
+    screen::MapVariableStore vars;
+    vars.Define("PASTA", core::Utf8ToCp850(folder).substr(0, 40) +
+                             std::string(40 - std::min<size_t>(40, folder.size()), ' '));
+    screen::MensArgs a;
+    a.text = Cp850("Drive e pasta do Arquivo FOLHA.TXT");
+    a.variable = "PASTA";
+    a.vars = &vars;
+    a.column = "C";
+    DODU_ASSIGN_OR_RETURN(screen::MensResult r, screen::MENS(tk, 4, a));
+    if (r.cancelled || !r.value) return Status::Ok();
+    const std::string* typed = std::get_if<std::string>(&*r.value);
+    folder = typed != nullptr ? core::Cp850ToUtf8(*typed) : "";
+    while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+    Result<std::string> on_disk = s.ctx.paths.ToNative(folder);
+    if (on_disk.ok()) on_disk = platform::ResolveExisting(s.ctx.env, *on_disk);
+    if (on_disk.ok() && s.ctx.env.IsDirectory(*on_disk)) {
+      native = *on_disk;
+      break;
+    }
+    ErrorBox(tk, Cp850("Drive e/ou Pasta " + folder + " inexistente !!"));
+  }
+  Result<std::string> file = platform::ResolveExisting(s.ctx.env, platform::JoinPath(native, "folha.txt"));
+  if (!file.ok() || !s.ctx.env.Exists(*file)) {
+    ErrorBox(tk, Cp850("Arquivo para a importação FOLHA.TXT não localizado!"));
+    if (Ask(tk, {"Deseja saber o Leiaute dos campos para gerar o arquivo?",
+                 "O formato do Folha.txt deve ser tipo 'delimited'"})) {
+      InfoBox(tk, {"Conteudo            Tipo tamanho", "--------------------------------",
+                   "Cpf do contribuinte  C     11   ", "Nome contribuinte    C     47   ",
+                   "Nome fonte pagadora  C     40   ", "Cnpj fonte pagadora  C     18   ",
+                   "Rendimentos          N     12,2 ", "Previdencia Oficial  N     12,2 ",
+                   "Previdencia Privada  N     12,2 ", "Pensao paga          N     12,2 ",
+                   "Imposto Retido fonte N     12,2 ", "Aposentad. 65 anos   N     12,2 ",
+                   "Diarias              N     12,2 ", "Aposen. molestia     N     12,2 ",
+                   "Lucro e Dividendo    N     12,2 ", "Socio                N     12,2 ",
+                   "Indenizacao/PDV      N     12,2 ", "13ro salario         N     12,2 ",
+                   "Complemento          C     40   ", "Desc. outros isento  C     40   ",
+                   "Desc. outros t.fonte C     40   ", "Valor outros isentos N     12,2 ",
+                   "Valor outros t.fonte N     12,2 ", "IR sobre o 13ro      N     12,2 ",
+                   "Rendimento no RRA    N     12,2 ", "Acao p/ receber RRA  N     12,2 ",
+                   "Previdencia no RRA   N     12,2 ", "Pensao paga RRA      N     12,2 ",
+                   "IR retido RRA        N     12,2 ", "Molestia Grave RRA   N     12,2 ",
+                   "Quant.de meses RRA   N      5,1 "});
+    }
+    return Status::Ok();
+  }
+  DODU_ASSIGN_OR_RETURN(std::string bytes, platform::ReadWholeFile(s.ctx.env, *file));
+  Result<std::vector<import::Row>> statements = import::ReadPayrollFile(bytes);
+  if (!statements.ok()) {
+    ErrorBox(tk, statements.status().message());
+    return Status::Ok();
+  }
+  Result<int> written = import::ReplacePayrollTable(s.ctx, s.areas, *statements);
+  if (!written.ok()) {
+    ErrorBox(tk, written.status().message());
+    return Status::Ok();
+  }
+  char count[8];
+  std::snprintf(count, sizeof count, "%4d", *written);
+  const std::string plural = *written > 1 ? "s" : "";
+  (void)screen::AVISOSN(
+      tk, std::vector<std::string>{"Importado" + plural + " " + count + " contribuinte" + plural}, 0);
+  return Status::Ok();
+}
+
 }  // namespace
 
 bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
   switch (code) {
     case 1:
       st = CarryOverLastYear(s);
+      return true;
+    case 9:
+      if (sub != 1) return false;  // the form, the grid and the transfer: not yet
+      st = ImportPayrollFile(s);
       return true;
     case 22:
       st = CopyAuxiliary(s);

@@ -22,10 +22,10 @@ using core::Cp850;
 void RunEventLoop(Station& st) {
   screen::LDialog& main = st.tk.main_window();
   MenuVariables vars = MenuVariablesOf(st.menu);
-  // The backup drive as this system writes it: the folder its letter stands for.
-  if (!vars.xdrive.empty()) {
-    vars.xdrive_folder = st.ctx.paths.DriveRoot(vars.xdrive[0]).value_or("");
-  }
+  // Where the copies of every folder go: the drive letter when the drive map
+  // names it, else "..." (the folder is asked when the item is chosen).
+  const std::string drive = MappedDrive(st);
+  vars.xdrive_folder = drive.empty() ? "..." : drive;
   InstallMainMenu(main, *st.dispatcher, vars);
   main.activate();
 }

@@ -41,6 +41,89 @@ std::string FlagOf(const print::DeclarationData& d, const char* name) {
   return Trim(d.vars.Text(name));
 }
 
+// One whole number of the label configuration, asked until it is at least
+// `least` (nothing typed keeps `value`); nullopt for Esc.
+std::optional<int> LabelNumber(PrintRunPrompts& p, const std::string& prompt, int value,
+                               int least) {
+  for (;;) {
+    std::optional<std::string> typed = p.Text(Cp850(prompt), 2, false);
+    if (!typed) return std::nullopt;
+    const std::string t = Trim(*typed);
+    if (t.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int n = t.empty() ? value : std::atoi(t.c_str());
+    if (n >= least) return n;
+    p.Tell({Cp850(kLabelTooSmall) + std::to_string(least)});
+  }
+}
+
+// "Configura a etiqueta": the four label values of the terminal, kept in its
+// selection; false when the operator left with Esc (nothing is printed).
+bool ConfigureLabels(PrintRunPrompts& p, declaration::PrintSelection& sel) {
+  const struct {
+    const char* prompt;
+    int* value;
+    int least;
+  } kFields[] = {
+      {"Informe a distância da margem esquerda ", &sel.maresq, 0},
+      {"Informe a distância do inicio da folha ", &sel.inifol, 0},
+      {"Informe o número de linhas da etiqueta ", &sel.lineti, 5},
+      {"Informe o número de linhas da página   ", &sel.nro_lin, 5},
+  };
+  p.Status("Configura a etiqueta");
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    std::optional<int> n = LabelNumber(p, kFields[i].prompt, *kFields[i].value, kFields[i].least);
+    if (!n) return false;
+    values[i] = *n;
+  }
+  for (int i = 0; i < 4; ++i) *kFields[i].value = values[i];
+  return true;
+}
+
+// The fees to charge (report 11), printed once over the run's taxpayers.
+constexpr int kFeesReport = 11;
+
+// IMPR_CAD's questions: the label pitch and layout with "NAO DOS"; over
+// several taxpayers the order, the birth months of order 4, the status range,
+// the tax filter and, for a list in orders 1 to 3, summary or complete.
+bool AskRegisterQuestions(PrintRunContext& run, print::RunAnswers& a) {
+  PrintRunPrompts& p = run.prompts;
+  declaration::PrintSelection& sel = run.selection;
+  const bool labels = sel.quemod == 1;
+  if (labels && (sel.nomeimp.empty() || sel.nomeimp == print::kNaoDos)) {
+    a.cad_condensed = p.YesNo({Cp850("Reduz os caracteres para imprimir etiquetas?")}, "");
+    if (!ConfigureLabels(p, sel)) return false;
+    a.maresq = sel.maresq;
+    a.inifol = sel.inifol;
+    a.lineti = sel.lineti;
+    a.nro_lin = sel.nro_lin;
+  }
+  if (sel.quecon == 1) return true;
+  const int order = p.Choose({"(1) por CPF                  ", "(2) pelo nome                ",
+                              "(3) pelo Status              ", Cp850("(4) pelo Mês do Nascimento   "),
+                              "(5) pelo valor do imposto    ", "(6) pelo valor cobrado       "},
+                             Cp850("Ordem de impressão"));
+  if (order == 0) return false;
+  a.cad_order = order;
+  if (order == 4 && run.birth_months && !run.birth_months(a)) return false;
+  if (!p.YesNo({"Sim - Todos os Estatus", Cp850("Não - Uma faixa de Estatus")}, "")) {
+    std::optional<std::pair<int, int>> range = p.CodeRange("Faixa de Estatus: do estatus ao ");
+    if (!range) return false;
+    a.statuses = *range;
+  }
+  const int tax = p.Choose({"1) Independe o imposto ", "2) Apenas os isentos   ",
+                            Cp850("3) Somente c/devolução "), "4) Somente c/Imposto   "},
+                           "Impostos");
+  if (tax == 0) return false;
+  a.cad_tax = tax;
+  if (!labels && order <= 3) {
+    a.cad_summary = p.YesNo({"Selecione escolhendo: ", "Sim para o Cadastro resumido   ",
+                             Cp850("Não para o Cadastro completo  ")},
+                            "");
+  }
+  return true;
+}
+
 // The questions of FAZIMP step 3 for the selection; false when the operator
 // ended the run at one of them.
 bool AskRunQuestions(PrintRunContext& run, const std::vector<print::RunTaxpayer>& taxpayers,
@@ -120,6 +203,21 @@ bool AskRunQuestions(PrintRunContext& run, const std::vector<print::RunTaxpayer>
         a.cnomeres = *name;
       }
       break;
+    case print::report::kRegister:
+      if (!AskRegisterQuestions(run, a)) return false;
+      break;
+    case print::report::kLabels: {
+      const bool own_layout = sel.quemod == 1 || sel.quemod == 2;
+      if (own_layout && (sel.nomeimp.empty() || sel.nomeimp == print::kNaoDos) &&
+          !ConfigureLabels(p, run.selection)) {
+        return false;
+      }
+      a.maresq = run.selection.maresq;
+      a.inifol = run.selection.inifol;
+      a.lineti = run.selection.lineti;
+      a.nro_lin = run.selection.nro_lin;
+      break;
+    }
     case print::report::kAccess:
       if (!p.YesNo({Cp850("Relatório de todos usuários?")}, "")) {
         std::optional<std::string> user = p.Text(Cp850("Informe o nome do Usuário:"), 22, true);
@@ -328,21 +426,23 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode) {
 }
 
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run) {
-  run.prompts.Status(Cp850("Tecle F1 para ver as cartas disponíveis"));
-  platform::Env& env = run.ctx.env;
-  const std::string folder = run.ctx.installation_folder;
-  std::optional<std::string> typed = run.prompts.TextWithList(
+  return PEGA_CARTA(run.prompts, run.ctx.env, run.ctx.installation_folder);
+}
+
+std::optional<std::string> PEGA_CARTA(PrintRunPrompts& prompts, platform::Env& env,
+                                      const std::string& folder) {
+  prompts.Status(Cp850("Tecle F1 para ver as cartas disponíveis"));
+  std::optional<std::string> typed = prompts.TextWithList(
       kLetterQuestion, 12, true,
       {[&env, folder] { return print::FilesWithExtension(env, folder, ".txt", false); }, 8, 55,
        Cp850("Seleçao")});
-  run.prompts.Status("");
+  prompts.Status("");
   if (!typed || Trim(*typed).empty()) return std::nullopt;
   std::string name = Trim(*typed);
   if (name.find('.') == std::string::npos) name += ".TXT";
-  const std::string path =
-      platform::JoinPath(run.ctx.installation_folder, print::SafeFileName(name));
-  if (!platform::ResolveExisting(run.ctx.env, path).ok()) {
-    run.prompts.Tell({Cp850(kLetterMissing)});
+  const std::string path = platform::JoinPath(folder, print::SafeFileName(name));
+  if (!platform::ResolveExisting(env, path).ok()) {
+    prompts.Tell({Cp850(kLetterMissing)});
     return std::nullopt;
   }
   return Trim(*typed);
@@ -360,8 +460,18 @@ Result<std::optional<print::RunSummary>> FAZIMP(PrintRunContext& run,
   // The questions come before the work file is erased: ending the run at one
   // of them leaves the last job there for the reprint (option 52).
   if (!AskRunQuestions(run, taxpayers, answers)) return std::optional<print::RunSummary>();
+  std::vector<print::RunTaxpayer> from_chosen;
+  if (sel.queimp == kFeesReport && sel.quecon == 1 && taxpayers.size() == 1) {
+    // The fees list runs from the chosen taxpayer to the end of the register.
+    DODU_ASSIGN_OR_RETURN(std::vector<print::RunTaxpayer> all,
+                          declaration::RunTaxpayerList(run.ctx, run.areas, print::Whom::kAll,
+                                                       false, sel.queimp, answers.questat));
+    for (const print::RunTaxpayer& t : all) {
+      if (Trim(t.cpf) >= Trim(taxpayers.front().cpf)) from_chosen.push_back(t);
+    }
+  }
   std::vector<print::RunTaxpayer> chosen;
-  for (const print::RunTaxpayer& t : taxpayers) {
+  for (const print::RunTaxpayer& t : from_chosen.empty() ? taxpayers : from_chosen) {
     // Warnings only: the declarations of status 1..99.
     if (sel.quecon == 1 ||
         print::TakesPart(print::Whom::kAll, sel.queimp, answers.questat, "", t.estatus)) {

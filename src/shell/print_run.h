@@ -147,6 +147,9 @@ struct PrintRunContext {
   // Report 5: read when a DARF run starts (StationDarfRun). Unset: the report
   // has no routine and its taxpayers are listed as not printed.
   std::function<Result<DarfRunSetup>()> darf = {};
+  // The birth months of the register listing in birth-month order
+  // (ESCOLHE_MES); false when cancelled. Unset: every month.
+  std::function<bool(print::RunAnswers&)> birth_months = {};
 };
 
 // The DARF setup of the station: today, ADATVENC and VAL_DOLAR of the
@@ -180,6 +183,8 @@ inline constexpr char kReportNotBuilt[] = "Este relatório ainda não está disp
 inline constexpr char kReportNotBuiltWhy[] = "Nada foi impresso; as declarações não estão vazias.";
 inline constexpr char kNoRural[] = "Contribuinte sem atividade rural";
 inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro caixa";
+// A label value below its least (the height and the rows per sheet: 5).
+inline constexpr char kLabelTooSmall[] = "O valor mínimo é ";
 inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";
 // The heading of the end-of-run list of taxpayers not printed.
 inline constexpr char kNotPrintedTitle[] = "Contribuintes não impressos:";
@@ -195,6 +200,9 @@ Result<bool> BUSGRUPO(PrintRunContext& run, int mode);
 // of the installation folder, ESCOL_CART1); nullopt when none was
 // given or the file is not in the installation folder ("Carta não encontrada!").
 std::optional<std::string> PEGA_CARTA(PrintRunContext& run);
+// The same asked through `prompts` over the templates of `folder`.
+std::optional<std::string> PEGA_CARTA(PrintRunPrompts& prompts, platform::Env& env,
+                                      const std::string& folder);
 
 // FAZIMP over `taxpayers` (already chosen): the questions of the report (Esc at
 // any of them ends the run before anything is written), the work files started

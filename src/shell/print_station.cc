@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "declaration/gains_report.h"
+#include "declaration/office_reports.h"
 #include "entry/lookup.h"
 #include "shell/print_months.h"
 #include "store/opener.h"
@@ -59,9 +60,13 @@ StationPrintRun::StationPrintRun(Station& st, entry::EntryContext& entry,
           .last_cpf = st.settings.ult_cpf,
           .answers = {}} {
   print::UseDeclarationPrintout(run.hooks, [&st] { return StationPrintoutSettings(st); });
+  declaration::UseOfficeReports(run.hooks, st, [&st] { return StationPrintoutSettings(st); });
   run.darf = StationDarfRun(st);
   run.month_choice = [this, &st](int kind, print::RunAnswers& a) {
     return ESCOLHE_COMO(prompts, st.prompts, kind, a);
+  };
+  run.birth_months = [this, &st](print::RunAnswers& a) {
+    return ESCOLHE_MES(prompts, st.prompts, a);
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
+#include "declaration/ledger.h"
 #include "declaration/record_fields.h"
 #include "entry/edita.h"
 #include "screen/dialog.h"
@@ -97,10 +98,35 @@ std::optional<std::pair<std::string, std::string>> ReadRegisterCopy(SelectionCon
 constexpr char kInUseLine1[] = "A declaração desse contribuinte está aberta no terminal ";
 constexpr char kInUseLine1End[] = ", em uso.";
 constexpr char kInUseLine2[] = "Ela só pode ser aberta aqui depois de fechada lá.";
+// Option 12 for a declaration this terminal has to recover first.
+constexpr char kLedgerRecoverLine1[] =
+    "A declaração desse contribuinte não terminou corretamente neste terminal.";
+constexpr char kLedgerRecoverLine2[] =
+    "Abra-a antes pela opção Abrir para recuperá-la; depois faça os lançamentos.";
+constexpr char kLedgerUnfinished[] = "Os lançamentos interrompidos não puderam ser gravados:";
+
+// This terminal killed inside option 12 for the selected taxpayer: its
+// entries are written back and its mark cleared, so that the mark is neither
+// taken for a declaration left open here (recovering those work copies would
+// undo the transfer) nor for one open elsewhere. False after the error box
+// when that cannot be done.
+bool FinishInterruptedLedger(SelectionContext& s, std::string& nusuat) {
+  if (!declaration::LedgerInterrupted(s.ctx, s.state.cpf)) return true;
+  const store::WorkAreaId selected = s.areas.current();
+  Status st = declaration::FinishInterruptedLedger(s.ctx, s.areas, s.state.cpf);
+  s.areas.Select(selected);
+  if (!st.ok()) {
+    ErrorBox(s.tk, {kLedgerUnfinished, core::Cp850ToUtf8(st.message())});
+    return false;
+  }
+  if (Trim(nusuat) == s.ctx.terminal) nusuat.clear();
+  return true;
+}
 
 // The open-elsewhere and recovery check of a register record whose NUSUAT is
 // `nusuat`. False when the operator will not go on.
-bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
+bool CheckOpenElsewhere(SelectionContext& s, std::string nusuat) {
+  if (!FinishInterruptedLedger(s, nusuat)) return false;
   const std::string terminal = Trim(nusuat);
   if (terminal.empty()) return true;
   if (terminal == s.ctx.terminal) {
@@ -118,6 +144,21 @@ bool CheckOpenElsewhere(SelectionContext& s, const std::string& nusuat) {
     return false;
   }
   return YesNo(s.tk, {declaration::kElsewhereLine1 + terminal, declaration::kElsewhereLine2, declaration::kElsewhereLine3});
+}
+
+// Option 12 posts into the stored declaration: refused while a running
+// station has it open (its save would put its records back over the
+// postings) and while this terminal still has to recover it (the recovery
+// would do the same).
+bool CheckLedgerSelection(SelectionContext& s, std::string nusuat) {
+  if (!FinishInterruptedLedger(s, nusuat)) return false;
+  const std::string terminal = Trim(nusuat);
+  if (terminal == s.ctx.terminal && declaration::RecoveryFilesExist(s.ctx, s.state.cpf)) {
+    ErrorBox(s.tk, {kLedgerRecoverLine1, kLedgerRecoverLine2});
+    return false;
+  }
+  if (terminal.empty() || terminal == s.ctx.terminal) return true;
+  return CheckOpenElsewhere(s, nusuat);
 }
 
 // Loads the chosen declaration through the hook (skipped when unset).
@@ -446,6 +487,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
       if (!s.state.lrecupera) s.state.nomecontr = Pad(rec->GetText("NOMECONTR").value_or(""), 53);
     }
     s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
+    if (code == 12 && !CheckLedgerSelection(s, nusuat)) return false;
     if (code == 11 || code == 13) {
       if (!CheckOpenElsewhere(s, nusuat)) return false;
       if (by_f4 && s.state.lrecupera && !RecoveryCheck(s, nusuat)) return false;
@@ -469,7 +511,15 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
       }
       s.frame.FreeLine(5, "");
       s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
-      if ((code == 12 || code == 13 || code == 61) && !Load(s, declaration::LoadKind::kExisting, code)) {
+      if (code == 12) {
+        // The entries need no work copies of the declaration: only the check.
+        DODU_ASSIGN_OR_RETURN(store::WorkArea * other, Register(s));
+        DODU_ASSIGN_OR_RETURN(std::optional<store::Record> found_rec, SeekCpf(*other, s.state.cpf));
+        if (!CheckLedgerSelection(s, found_rec ? found_rec->GetText("NUSUAT").value_or("") : "")) {
+          return false;
+        }
+      }
+      if ((code == 13 || code == 61) && !Load(s, declaration::LoadKind::kExisting, code)) {
         return false;
       }
       if (code == 51 && s.hooks.print) s.hooks.print();
@@ -553,6 +603,8 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
           access.senacesso = rec->GetTrimmed("SENACESSO").value_or("");
           access.validsena = rec->GetDate("VALIDSENA").value_or(core::Date());
           access.nascimento = rec->GetDate("NASCIMENTO").value_or(core::Date());
+          access.reciboatu = rec->GetTrimmed("RECIBOATU").value_or("");
+          access.reciboant = rec->GetTrimmed("RECIBOANT").value_or("");
         }
         if (s.hooks.portal(access)) (void)s.tk.WaitKey();
         return true;

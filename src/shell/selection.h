@@ -42,6 +42,8 @@ struct PortalAccess {
   std::string senacesso;  // SENACESSO
   core::Date validsena;   // VALIDSENA
   core::Date nascimento;  // NASCIMENTO
+  std::string reciboatu;  // RECIBOATU, this year's receipt
+  std::string reciboant;  // RECIBOANT, last year's
 };
 
 // What the selection calls outside itself. Every hook may be left unset.

@@ -46,6 +46,11 @@ class StationRegisterLookup : public handover::RegisterLookup {
   Station& st_;
 };
 
+// The box of a CPF that no register of the list holds (UTF-8).
+inline constexpr char kNotInAnyFolder1[] =
+    "O contribuinte não foi localizado em nenhum das pastas ";
+inline constexpr char kNotInAnyFolder2[] = "registradas. Confira o CPF ou as pastas digitadas.   ";
+
 // Registers 25, 37, 38, 40 (2) and 68 with the station's dispatcher. `st` must
 // outlive the registry.
 void RegisterShortMenuActions(ActionRegistry& registry, Station& st);

@@ -7,24 +7,32 @@
 #include "screen/message_box.h"
 #include "shell/agenda_screen.h"
 #include "shell/assets_screen.h"
+#include "shell/backup_options.h"
 #include "shell/balance_screen.h"
 #include "shell/calculation_screen.h"
 #include "shell/calculation_screen_ports.h"
 #include "shell/conference_options.h"
 #include "shell/corrected_list.h"
+#include "shell/export_options.h"
 #include "shell/fee_slips_menu.h"
 #include "shell/gain_screen.h"
 #include "shell/handover_station.h"
+#include "shell/history_years.h"
 #include "shell/ident_screen.h"
 #include "shell/income_screen.h"
 #include "shell/leao_screen.h"
 #include "shell/letter_editor.h"
+#include "shell/mail_options.h"
 #include "shell/option_lists.h"
 #include "shell/people_screen.h"
+#include "shell/portal.h"
 #include "shell/postcode_lookup.h"
 #include "shell/print_screens.h"
 #include "shell/removal_options.h"
+#include "shell/partial_copy_option.h"
+#include "shell/transfer_option.h"
 #include "shell/lcdpr_action.h"
+#include "shell/ledger_screen.h"
 #include "shell/rural_screens.h"
 #include "shell/selection_session.h"
 #include "shell/short_menu_actions.h"
@@ -102,6 +110,20 @@ StationServices::StationServices(Station& station)
   ident.postcode = [this](entry::IdentVariables& v) {
     (void)LookUpPostcode(st, services::PostcodeTarget::kTaxpayer, v);
   };
+  portal = std::make_shared<Portal>(StationPortal(st));
+  ident.ecac = [this](const entry::EcacAccess& a) {
+    const core::Variables& v = session.vars();
+    EcacRequest r;
+    r.cpf = a.cpf;
+    r.codacesso = a.codacesso;
+    r.senacesso = a.senacesso;
+    if (v.Has("VALIDSENA")) r.validsena = v.DateOf("VALIDSENA");
+    if (v.Has("NASCIMENTO")) r.nascimento = v.DateOf("NASCIMENTO");
+    if (v.Has("RECIBOATU")) r.reciboatu = v.Text("RECIBOATU");
+    if (v.Has("RECIBOANT")) r.reciboant = v.Text("RECIBOANT");
+    (void)WEB_ECAC(*portal, r);
+  };
+  ident.inss = [this](const entry::BenefitPerson& who) { (void)WEB_PREV(*portal, who); };
   RegisterIdentificationScreens(screens, profiles, entry, std::move(ident));
   screens.RegisterScreen(7, CalculationScreen);
   RegisterGainScreens(screens, profiles, entry);
@@ -122,14 +144,36 @@ void RegisterStationServices(StationServices& s) {
   RegisterAgendaOption(registry, s.st, s.entry);
   RegisterFeeSlipOptions(registry, s.st, s.entry, s.profiles);
   RegisterLetterEditor(registry, s.st);
+  RegisterMailOptions(registry, s.st, s.entry, s.profiles);
   RegisterPersonalNotes(s.screens, s.entry, s.profiles);
 
   UseRegisterList(s.selection);
-  UseCorrectedList(s.selection, [&st = s.st] { return st.today; });
+  UseCorrectedList(s.selection, [&st = s.st] { return st.today; },
+                   [portal = s.portal](const std::string& cpf, const core::Date& birth) {
+                     EcacRequest r;
+                     r.from = PortalFrom::kCorrectedList;
+                     r.cpf = cpf;
+                     r.nascimento = birth;
+                     (void)WEB_ECAC(*portal, r);
+                   });
+  s.selection.hooks.portal = [portal = s.portal](const PortalAccess& a) {
+    EcacRequest r;
+    r.from = PortalFrom::kMainMenu;
+    r.cpf = a.cpf;
+    r.codacesso = a.codacesso;
+    r.senacesso = a.senacesso;
+    r.validsena = a.validsena;
+    r.nascimento = a.nascimento;
+    r.reciboatu = a.reciboatu;
+    r.reciboant = a.reciboant;
+    return WEB_ECAC(*portal, r);
+  };
+  RegisterHistoryOption(registry, s.st, s.entry, s.profiles);
   UseDeclarationSession(s.selection, s.session);
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
   UseConference(s.selection, s.st, s.session, s.hooks);
+  UseLedger(s.selection, s.st, s.entry, s.profiles);
   DeclarationRunOptions run;
   run.screens = &s.screens;
   run.hooks = &s.hooks;
@@ -137,6 +181,10 @@ void RegisterStationServices(StationServices& s) {
   UseDeclarationMenu(s.selection, s.st, s.session, run);
   RegisterSelectionOptions(registry, s.selection, *s.st.dispatcher);
   RegisterRemovalOptions(registry, s.selection, s.entry, s.st.prompts);
+  RegisterPartialCopyOption(registry, s.selection, s.entry);
+  RegisterTransferOption(registry, s.selection, s.entry,
+                         [&st = s.st] { return BackupDialogStart(st); });
+  RegisterExportOptions(registry, s.st, s.entry);
   RegisterStationPrintRun(registry, s.selection, s.profiles, s.print_run);
 }
 

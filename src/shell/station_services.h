@@ -19,6 +19,7 @@
 #include "shell/declaration_screen.h"
 #include "shell/import_screen.h"
 #include "shell/maintenance_screens.h"
+#include "shell/portal.h"
 #include "shell/print_station.h"
 #include "shell/selection.h"
 #include "shell/station.h"
@@ -62,6 +63,7 @@ struct StationServices {
   ImportScreenContext import;
   std::unique_ptr<print::PrinterSystem> printers;
   StationPrintRun print_run;  // option 51
+  std::shared_ptr<Portal> portal;  // option 10, screen 11 and the corrected list
 };
 
 // Registers every option the services perform with the station's dispatcher.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "declaration/removal.h"
 #include "declaration/testutil.h"
 #include "store/dbf_record.h"
@@ -74,7 +74,7 @@ class ConferenceTest : public ComputingStationTest {
  protected:
   void SetUp() override {
     ComputingStationTest::SetUp();
-    ASSERT_TRUE(BuildReferenceTables(mem, "/inst", "").Find(54) != nullptr);
+    ASSERT_TRUE(services::BuildReferenceTables(mem, "/inst", "").Find(54) != nullptr);
     // A's register as complete as the register stage wants it.
     Put(seed, 9, kCpfA,
         {{"NOMECONTR", "ANA"}, {"NASCIMENTO", "19700101"}, {"ENDERECO", "RUA A"},

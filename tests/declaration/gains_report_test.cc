@@ -101,7 +101,7 @@ TEST_F(GainsReportTest, TheBatchPrintsEveryGainAskingNothing) {
 
 TEST_F(GainsReportTest, OtherLaterPagesHaveNoRoutine) {
   Status status;
-  EXPECT_TRUE(Page(GainsChoice::kEvery, 9, status).empty());
+  EXPECT_TRUE(Page(GainsChoice::kEvery, 14, status).empty());
   EXPECT_EQ(status.code(), StatusCode::kInvalid);
   EXPECT_EQ(status.message(), print::kNoRoutineReason);
 }

@@ -266,6 +266,34 @@ TEST(AverageCostTest, CurrencySaleAboveTheQuantityHeld) {
   EXPECT_EQ(rows[1].saldo_acao, Decimal());
 }
 
+// The kind of the shares moved must be one the participation's sub-kind has
+// (the sale's statement carries it as its kind of acquisition); any number
+// was taken, so quotas could go out as preferred shares.
+TEST(AverageCostTest, ShareKindMustBelongToTheParticipation) {
+  struct Case {
+    int tipopart;
+    int tipo_acao;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 1, true},  {1, 2, true},  {1, 3, false}, {1, 4, false}, {1, 0, false},
+      {2, 3, true},  {2, 1, false}, {3, 3, true},  {3, 2, false},  // quotas and funds
+      {4, 4, true},  {4, 3, false},
+      {0, 1, true},  {0, 4, true},  {0, 5, false}, {0, 0, false},  // no sub-kind yet
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShareKindFits(c.tipopart, c.tipo_acao), c.fits)
+        << "sub-kind " << c.tipopart << ", kind " << c.tipo_acao;
+    // Where one kind only fits, it is the one a new movement takes.
+    const int forced = ForcedShareKind(c.tipopart);
+    if (forced != 0) {
+      EXPECT_EQ(c.fits, c.tipo_acao == forced) << c.tipopart;
+    }
+  }
+  EXPECT_EQ(ForcedShareKind(1), 0);
+  EXPECT_EQ(ShareKindHelp(2), std::vector<std::string>{"Digite 3 para Quotas e Fundos"});
+}
+
 TEST(ExemptionLimitsTest, OneTestForEveryCaller) {
   // Fault: the limits were drawn a cent apart in different routines ("up to
   // 35,000.01", "up to 35,000", "below 440,000.01"...), so a sale could be exempt

@@ -137,6 +137,10 @@ TEST(GainsSectionTest, TheReportsFiguresAreTheComputations) {
       if (g.tipo_bem == gains::kRealEstate) {
         EXPECT_EQ(report.r4, chain.r4);
         EXPECT_EQ(report.reducao, g.reducao);
+        // The rates printed are the ones applied: a property of one parcel
+        // printed FATOR2 / R3 (4,105980 % for a rate of 4,105990 %).
+        EXPECT_EQ(report.fr1, g.fr1);
+        EXPECT_EQ(report.fr2, g.fr2);
       }
       if (g.tipo_bem == gains::kRealEstate || (g.tipo_bem == gains::kMovable && !g.IsAbroad()) ||
           g.tipo_bem == gains::kParticipation) {

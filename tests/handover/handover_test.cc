@@ -332,6 +332,10 @@ TEST(OfficialFolderTest, OtherExerciseChangesOnlyTheIrpfComponent) {
             "C:\\2020 Clientes\\IRPF2018\\TRANSMITIDAS");
   EXPECT_EQ(OtherExerciseFolder("C:\\IRPF2020", "2018"), "C:\\IRPF2018");
   EXPECT_EQ(OtherExerciseFolder("C:\\ProgramasIRPF2020\\X", "2018"), "C:\\ProgramasIRPF2020\\X");
+  // Without the component there is no other exercise to go to.
+  EXPECT_EQ(ExerciseFolder("C:\\2020\\IRPF2020\\TRANSMITIDAS", "2019"),
+            "C:\\2020\\IRPF2019\\TRANSMITIDAS");
+  EXPECT_EQ(ExerciseFolder("/home/escritorio/declaracoes/TRANSMITIDAS", "2019"), std::nullopt);
 }
 
 }  // namespace

@@ -108,6 +108,20 @@ TEST(AssetXmlTest, AttributesByTheirWholeName) {
   EXPECT_EQ(PEGAINFO("Nada", kItem), "0");
 }
 
+// Regression: values were taken with their character references as written,
+// so an account "12&3" exported as "12&amp;3" came back as "12&amp;3".
+TEST(AssetXmlTest, CharacterReferencesAreRead) {
+  const std::string xml = std::string("<bens>") + kItem +
+                          "conta=\"12&amp;3&lt;4\" nomeCartorio=\"A &quot;B&quot; &gt; C&apos;s\" "
+                          "complemento=\"&nbsp; & x\"/></bens>";
+  Result<std::vector<Row>> rows = ReadAssetXml("Bens.XML", xml, kCpf);
+  ASSERT_TRUE(rows.ok()) << rows.status().ToString();
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].TextOf("CONTABAN"), "12&3<4");
+  EXPECT_EQ((*rows)[0].TextOf("CARTORIO"), "A \"B\" > C's");
+  EXPECT_EQ((*rows)[0].TextOf("COMPIMO"), "&nbsp; & x");
+}
+
 TEST(AssetXmlTest, CutOrForeignItemsRefuseTheFile) {
   const std::string cut = std::string("<bens>") + kItem + "/>" + kItem + "Renavam=\"12";
   Result<std::vector<Row>> rows = ReadAssetXml("Bens.XML", cut, kCpf);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_env.h"
+#include "platform/replace_file.h"
 #include "platform/testutil.h"
 
 namespace dodu::platform {
@@ -104,6 +105,8 @@ TEST(FaultEnvTest, AtomicWriteAndCopySurviveEveryFailedCall) {
       {"write", [](Env& e) { return WriteFileAtomic(e, "/d/T.DBF", "new contents"); },
        "new contents"},
       {"copy", [](Env& e) { return CopyFile(e, "/src/BIG.DBF", "/d/T.DBF"); }, big},
+      {"replace", [](Env& e) { return WriteFileReplacing(e, "/d/T.DBF", "new contents"); },
+       "new contents"},
   };
   for (const auto& job : jobs) {
     for (Op op : {Op::kOpen, Op::kRead, Op::kWrite, Op::kSync, Op::kRename, Op::kSize}) {

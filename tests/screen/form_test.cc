@@ -327,5 +327,26 @@ TEST_F(FormTest, PasteAndCopy) {
   EXPECT_TRUE(Var("NOME") == EditValue(std::string("1234,56             ")));
 }
 
+TEST_F(FormTest, AHiddenFieldNeverShowsNorCopiesWhatWasTyped) {
+  std::vector<FormField> fields = Fields();
+  fields[3].hidden = true;
+  term.Feed("{Down}{Down}{Down}se nha{Ctrl C}");
+  // While it is typed, and after it was left.
+  std::string while_typed;
+  HotKey peek{Key::F(9), [&](Toolkit&, VariableStore&, ActiveField&) {
+                while_typed = term.Text(5, 10, 20);
+                return HotKeyAction::kContinue;
+              }};
+  term.Feed("{F9}{Enter}");
+  FormOptions options;
+  options.hot_keys.push_back(peek);
+  Form form(tk, vars, fields, options);
+  ASSERT_TRUE(form.Read().ok());
+  EXPECT_TRUE(Var("NOME") == EditValue(std::string("SE NHA              ")));
+  EXPECT_EQ(while_typed, "******              ");
+  EXPECT_EQ(term.Text(5, 10, 20), "******              ");
+  EXPECT_TRUE(term.clipboard_sets().empty());
+}
+
 }  // namespace
 }  // namespace dodu::screen

@@ -146,14 +146,14 @@ TEST_F(BackupTest, AutomaticBackupCreatesBothLevelsOnTheOtherDrive) {
   ASSERT_TRUE(f_.env.Rename(Data("d/IR"), Data("d/ESCRITORIO/IR")).ok());
   ASSERT_NO_FATAL_FAILURE(f_.ListFolders({"D:\\ESCRITORIO\\IR"}));
 
-  EXPECT_TRUE(BackupAll(*bc_, f_.areas, 'E')) << op_.AllBoxes();
+  EXPECT_TRUE(BackupAll(*bc_, f_.areas, *CopiesRootOf(f_.ctx, "E"))) << op_.AllBoxes();
   EXPECT_TRUE(f_.env.Exists(Data("e/ESCRITORIO/IR/IR_ZIP20.zip")));
   EXPECT_EQ(op_.questions.front().lines[1], "D:\\ESCRITORIO\\IR\\");
 
   // The same drive is the folder itself: refused, not counted as done.
   ScriptedOperator again;
   BackupContext same{f_.ctx, again, bc_->settings};
-  EXPECT_FALSE(BackupAll(same, f_.areas, 'D'));
+  EXPECT_FALSE(BackupAll(same, f_.areas, *CopiesRootOf(f_.ctx, "D")));
   EXPECT_NE(again.AllBoxes().find("ATENÇÃO! As Pastas não podem ser iguais"), std::string::npos);
 }
 
@@ -178,20 +178,20 @@ TEST_F(BackupTest, AllFoldersFindAFolderListedInUpperCaseInTheCaseOfTheDisk) {
   ASSERT_TRUE(list->WriteCurrent(r).ok());
   list->table().UnlockRecord(list->recno());
 
-  EXPECT_TRUE(BackupAll(*bc_, f_.areas, 'E')) << op_.AllBoxes();
+  EXPECT_TRUE(BackupAll(*bc_, f_.areas, *CopiesRootOf(f_.ctx, "E"))) << op_.AllBoxes();
   EXPECT_TRUE(f_.env.Exists(Data("e/Escritorio/ir/IR_ZIP20.zip"))) << op_.AllBoxes();
 
   ScriptedOperator back;
   back.answers = {true, true, true};
   BackupContext restore{f_.ctx, back, bc_->settings};
   const size_t spawned = f_.env.spawned.size();
-  EXPECT_TRUE(RestoreAll(restore, f_.areas, 'E')) << back.AllBoxes();
+  EXPECT_TRUE(RestoreAll(restore, f_.areas, *CopiesRootOf(f_.ctx, "E"))) << back.AllBoxes();
   EXPECT_EQ(back.AllBoxes().find("não encontrada"), std::string::npos) << back.AllBoxes();
   EXPECT_GT(f_.env.spawned.size(), spawned);
 }
 
 TEST_F(BackupTest, AutomaticBackupWithoutTheDriveAsksForThePenDrive) {
-  EXPECT_FALSE(BackupAll(*bc_, f_.areas, 'Q'));
+  EXPECT_FALSE(BackupAll(*bc_, f_.areas, *CopiesRootOf(f_.ctx, "Q")));
   EXPECT_EQ(op_.AllBoxes(), "Foi colocado o PenDrive?|\n");
 }
 
@@ -328,12 +328,36 @@ TEST_F(BackupTest, StopBetweenFoldersOnlyAfterEscAndYes) {
   EXPECT_EQ(op.questions.back().lines[0], "Abandona a cópia?");
 }
 
-TEST(MappedFolderTest, SamePathOnTheOtherDrive) {
+TEST(FolderBelowTest, SamePathBelowTheRoot) {
+  EXPECT_EQ(FolderBelow("/mnt/e", "D:\\ESCRITORIO\\IR"), "/mnt/e/ESCRITORIO/IR");
+  EXPECT_EQ(FolderBelow("/mnt/e", "/srv/dados/ir"), "/mnt/e/srv/dados/ir");
+  EXPECT_EQ(FolderBelow("/media/pen drive", "/home/op/ir 2020/"),
+            "/media/pen drive/home/op/ir 2020");
+}
+
+// The answer to "Pasta das cópias": a drive letter of the map, or a folder.
+TEST(CopiesRootTest, ALetterIsADriveAndAnythingElseAFolder) {
   StationFolders f;
   ASSERT_TRUE(f.ctx.paths.SetDrive('E', "/mnt/e").ok());
-  EXPECT_EQ(*MappedFolder(f.ctx, "D:\\ESCRITORIO\\IR", 'E'), "/mnt/e/ESCRITORIO/IR");
-  EXPECT_EQ(*MappedFolder(f.ctx, "/srv/dados/ir", 'e'), "/mnt/e/srv/dados/ir");
-  EXPECT_TRUE(MappedFolder(f.ctx, "D:\\X", 'Q').status().IsNotFound());
+  struct Case {
+    const char* typed;
+    const char* folder;  // native; "" for a letter not mapped
+    char letter;
+  };
+  const Case cases[] = {
+      {"E", "/mnt/e", 'E'},          {"e:", "/mnt/e", 'E'},   {"E:\\", "/mnt/e", 'E'},
+      {"Q", "", 'Q'},                {"/media/pen", "/media/pen", 0},
+      {"  /media/pen/  ", "/media/pen", 0},
+      {"E:\\COPIAS", "/mnt/e/COPIAS", 0},  // a folder on a drive, not the drive
+      {"EE", "EE", 0},                // a relative folder name is still a folder
+  };
+  for (const Case& c : cases) {
+    std::optional<CopiesRoot> r = CopiesRootOf(f.ctx, c.typed);
+    ASSERT_TRUE(r.has_value()) << c.typed;
+    EXPECT_EQ(r->folder, c.folder) << c.typed;
+    EXPECT_EQ(r->letter, c.letter) << c.typed;
+  }
+  EXPECT_FALSE(CopiesRootOf(f.ctx, "   ").has_value());
 }
 
 

@@ -550,7 +550,7 @@ class AllFoldersTest : public PlainCopyTest {
 // not see, which loses a network folder that is only down for a moment.
 TEST_F(AllFoldersTest, AFolderOutOfReachIsKeptAndCountedAsSkipped) {
   op_.answers = {true};  // "Continua na próxima pasta?"
-  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'E');
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, "E"));
 
   EXPECT_EQ(r.copied, 1);
   EXPECT_EQ(r.skipped, 2);
@@ -583,7 +583,7 @@ TEST_F(AllFoldersTest, AFolderListedInUpperCaseIsFoundInTheCaseOfTheDisk) {
   list->table().UnlockRecord(*n);
   op_.answers = {true};  // "Continua na próxima pasta?"
 
-  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'E');
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, "E"));
 
   EXPECT_EQ(r.copied, 2);
   EXPECT_EQ(r.skipped, 2);
@@ -595,16 +595,39 @@ TEST_F(AllFoldersTest, AFolderListedInUpperCaseIsFoundInTheCaseOfTheDisk) {
 
 TEST_F(AllFoldersTest, NoAtTheSameDriveStopsTheRun) {
   op_.answers = {false};
-  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'E');
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, "E"));
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.complete());
   EXPECT_EQ(Listed(), 3);
 }
 
 TEST_F(AllFoldersTest, AnUnmappedDriveAsksForThePenDrive) {
-  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, 'Q');
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, "Q"));
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(op_.AllBoxes(), "Foi colocado o PenDrive?|\n");
+}
+
+// Without a drive map there is no letter to answer (C: is the whole disk), so
+// the copy of every folder could not be made: the folders go below a folder
+// named instead, each under its own whole path; a folder the copy would land
+// on itself (the root "/") asks before it is passed over.
+TEST_F(PlainCopyTest, EveryFolderCopiedBelowAFolderNamed) {
+  MakeOffice(f_.env, Data("escritorio/ir"));
+  ASSERT_TRUE(f_.env.CreateDir(Data("pen")).ok());
+  ASSERT_NO_FATAL_FAILURE(f_.ListFolders({Data("escritorio/ir")}));
+
+  AllFoldersResult r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, Data("pen")));
+  EXPECT_TRUE(r.complete()) << op_.AllBoxes();
+  EXPECT_EQ(LiveCpfs(f_.env, TablePath(Data("pen") + Data("escritorio/ir"), 9)),
+            std::vector<std::string>{"11111111111"});
+  EXPECT_TRUE(op_.questions.empty());
+
+  op_.answers = {true};  // "Continua na próxima pasta?"
+  r = CopyAllFolders(cc_, f_.areas, *CopiesRootOf(f_.ctx, "/"));
+  EXPECT_EQ(r.copied, 0);
+  EXPECT_EQ(r.skipped, 1);
+  ASSERT_EQ(op_.questions.size(), 1u);
+  EXPECT_EQ(op_.questions[0].lines[2], "ou troque a pasta / para a gravação");
 }
 
 TEST_F(PlainCopyTest, OfficialFilesAreCountedByKind) {

@@ -35,6 +35,9 @@ class BalanceScreenTest : public ::testing::Test {
     Row(view.assets, {{"I7_3", "100000.00"_dec}, {"I7_4", "150000.00"_dec}});
     Row(view.debts, {{"I8_3", "20000.00"_dec}, {"I8_4", "30000.00"_dec}});
     ports.calc.rows = [this]() -> Result<tax::DeclarationRows> { return view; };
+    ports.calc.calculate = [this](core::Variables& v, int model) -> Result<tax::AnnualOutcome> {
+      return tax::AnnualCalculation(v, view, {}).Calc(tax::kCalcWhole, model);
+    };
     ports.show_detail = [this](const tax::DetailWindow& w) {
       details.push_back(w);
       return Status::Ok();

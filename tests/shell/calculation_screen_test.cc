@@ -48,6 +48,9 @@ class CalculationScreenTest : public ::testing::Test {
     });
     Income("50000.00"_dec, "12000.00"_dec, "3000.00"_dec);
     ports.rows = [this]() -> Result<tax::DeclarationRows> { return view; };
+    ports.calculate = [this](core::Variables& v, int model) -> Result<tax::AnnualOutcome> {
+      return tax::AnnualCalculation(v, view, {}).Calc(tax::kCalcWhole, model);
+    };
   }
 
   void Income(core::Decimal amount, core::Decimal social, core::Decimal withheld) {

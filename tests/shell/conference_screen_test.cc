@@ -2,7 +2,7 @@
 // screen 11) runs the check into the work copy, and screen 11 lists its lines.
 #include <gtest/gtest.h>
 
-#include "declaration/reference_tables.h"
+#include "services/reference_tables.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "shell/conference_options.h"
@@ -16,7 +16,7 @@ namespace {
 class ConferenceScreenTest : public DeclarationMenuTest {
  protected:
   ConferenceScreenTest() {
-    (void)declaration::BuildReferenceTables(*env_, root_ + "/inst", "");
+    (void)services::BuildReferenceTables(*env_, root_ + "/inst", "");
     RegisterIdentificationScreens(screens_, profiles_, entry_);
   }
 

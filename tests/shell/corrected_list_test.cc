@@ -96,6 +96,21 @@ TEST_F(CorrectedListTest, EachBalanceCorrectedToToday) {
   EXPECT_EQ(lines.at(none), (std::vector<std::string>{"500.00", "0.00", "512.50"}));
 }
 
+TEST_F(CorrectedListTest, CtrlEnterOpensTheRefundPageOfTheLine) {
+  std::vector<std::pair<std::string, std::string>> opened;
+  UseCorrectedList(s, [this] { return december_; },
+                   [&](const std::string& cpf, const core::Date& birth) {
+                     opened.emplace_back(cpf, birth.ToDmy());
+                   });
+  Selic(11);
+  const std::string cpf = testing::Cpf("111444777");
+  Register({{cpf, "ANA", "-1000.00", 0}});
+  term.Feed("{Ctrl Enter}{Esc}");
+  ASSERT_TRUE(IMPCORRIG(s, december_).ok());
+  // The register line had no birth date.
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{cpf, "  /  /    "}}));
+}
+
 TEST_F(CorrectedListTest, NeedsThePreviousMonthsRate) {
   Selic(10);  // November missing in December
   Register({{testing::Cpf("111444777"), "ANA", "-1000.00", 0}});
@@ -112,12 +127,12 @@ TEST_F(CorrectedListTest, ASecondStationIsTurnedAway) {
   Register({{testing::Cpf("111444777"), "ANA", "-1000.00", 0}});
   store::WorkAreas first_station;
   ASSERT_TRUE(store::ABERTURA(ctx, first_station, 44).ok());
-  // The opener names the table held elsewhere, then the list says why it stops.
-  term.Feed("{Enter}{Enter}");
+  // One box says why the list stops: the opener used to name the held table
+  // in a box of its own first.
+  term.Feed("{Enter}");
   Status st = IMPCORRIG(s, december_);
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
-  ASSERT_FALSE(BoxFirstLines().empty());
-  EXPECT_EQ(BoxFirstLines().back(), "Opção sendo usada em outro terminal");
+  EXPECT_EQ(BoxFirstLines(), std::vector<std::string>{"Opção sendo usada em outro terminal"});
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(DemoInstallTest, InstallsOnceAndAgainChangesNothing) {
   ASSERT_TRUE(second.ok()) << second.status().ToString();
   EXPECT_FALSE(second->taxpayer_added);
   for (const auto& t : second->reference.tables) {
-    EXPECT_EQ(t.outcome, declaration::ReferenceOutcome::kKept) << t.file;
+    EXPECT_EQ(t.outcome, services::ReferenceOutcome::kKept) << t.file;
   }
   EXPECT_EQ(Records("IMP0920.DBF"), 1u);
   EXPECT_EQ(Records("BANCOS.DBF"), banks);

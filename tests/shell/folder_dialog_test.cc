@@ -109,6 +109,9 @@ TEST_F(FolderDialogTest, EachCheckWithItsMessageAndBackToTheFields) {
       {"missing origin", 2, 2, "{Ctrl Y}/nada{Enter}{Enter}{Enter}{Esc}",
        "Pasta de  origem /nada inexistente !!"},
       {"no pen drive", 2, 2, "{Enter}{Ctrl Y}F:\\BACKUP{Enter}{Enter}{Esc}", "Foi colocado o PenDrive?"},
+      // A blank field was taken for a missing pen drive (or origin).
+      {"blank destination", 1, 1, "{Enter}{Enter}{Enter}{Esc}", "Informe a pasta solicitada!"},
+      {"blank origin", 6, 1, "{Ctrl Y}{Enter}/pen{Enter}{Enter}{Esc}", "Informe a pasta solicitada!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

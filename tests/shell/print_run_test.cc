@@ -243,13 +243,15 @@ TEST_F(PrintRunTest, PartsThisVersionDoesNotPrintAreTold) {
   EXPECT_TRUE(prompts_.told.empty());
 }
 
-// A report this version cannot print (labels, page 13, whose routine is not
-// there) answered "Nada para imprimir!!" even for a full declaration: the
-// operator now hears that it is not available yet, and nothing is dispatched.
+// A report this version cannot print (labels, page 13, whose routine these
+// hooks do not set) answered "Nada para imprimir!!" even for a full
+// declaration: the operator now hears that it is not available yet, and
+// nothing is dispatched.
 TEST_F(PrintRunTest, AReportWithoutARoutineIsSaidToBeNotAvailable) {
   print::UseDeclarationPrintout(run_.hooks, {});
   sel_.queimp = print::report::kLabels;
   sel_.quecon = 1;
+  sel_.nomeimp = print::kPdfFile;  // no label window
   D_ASSERT_OK(FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}}).status());
   EXPECT_TRUE(dispatch_.jobs.empty());
   ASSERT_FALSE(prompts_.told.empty());
@@ -386,6 +388,106 @@ TEST_F(PrintRunTest, F1ListsTheTemplatesAndTheGroups) {
   Result<std::vector<std::string>> marked = declaration::MarkedCpfs(office_.ctx, office_.areas);
   ASSERT_TRUE(marked.ok());
   EXPECT_EQ(*marked, (std::vector<std::string>{kCpfD}));
+}
+
+// Labels of an own layout for "NAO DOS": the four values asked, a height
+// below 5 refused in the window and asked again, the values kept in the
+// terminal's selection; Esc there ends the run before the work file is
+// touched and keeps the values as they were.
+TEST_F(PrintRunTest, LabelConfigurationIsCheckedAndEscPrintsNothing) {
+  WriteFile(mem_, "/r/work01/NAO-DOS.TXT", "LAST JOB");
+  sel_.queimp = print::report::kLabels;
+  sel_.quemod = 1;
+  sel_.quecon = 3;
+  prompts_.choices_ = {1};  // CPF order
+  prompts_.texts = {std::string("1"), std::nullopt};
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(Job(), "LAST JOB");
+  EXPECT_TRUE(dispatch_.jobs.empty());
+  EXPECT_EQ(sel_.maresq, 0);
+
+  print::RunAnswers seen;
+  run_.hooks.listing = [&seen](const print::RunRequest&, const print::RunAnswers& a) {
+    seen = a;
+    return std::unique_ptr<print::RunListing>();
+  };
+  prompts_.choices_ = {1};
+  prompts_.texts = {std::string("2"), std::string("3"), std::string("4"), std::string("7"),
+                    std::string("40")};
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(prompts_.told.front(), std::vector<std::string>{core::Cp850(kLabelTooSmall) + "5"});
+  EXPECT_EQ((std::vector<int>{sel_.maresq, sel_.inifol, sel_.lineti, sel_.nro_lin}),
+            (std::vector<int>{2, 3, 7, 40}));
+  EXPECT_EQ((std::vector<int>{seen.maresq, seen.inifol, seen.lineti, seen.nro_lin}),
+            (std::vector<int>{2, 3, 7, 40}));
+}
+
+// The register listing's questions over several taxpayers: the order, the
+// birth months of order 4, a status range, the tax filter; the summary is
+// asked only for a list in orders 1 to 3.
+TEST_F(PrintRunTest, RegisterListingQuestions) {
+  sel_.queimp = print::report::kRegister;
+  sel_.quemod = 2;
+  sel_.quecon = 3;
+  sel_.nomeimp = print::kPdfFile;
+  print::RunAnswers seen;
+  run_.hooks.listing = [&seen](const print::RunRequest&, const print::RunAnswers& a) {
+    seen = a;
+    return std::unique_ptr<print::RunListing>();
+  };
+  int months_asked = 0;
+  run_.birth_months = [&months_asked](print::RunAnswers& a) {
+    ++months_asked;
+    a.quemes = 2;
+    a.first_month = a.last_month = 4;
+    return true;
+  };
+  prompts_.choices_ = {1, 4, 3};  // CPF order of the run; birth month; refunds
+  prompts_.yes_no = {false};      // a range of statuses
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_EQ(seen.cad_order, 4);
+  EXPECT_EQ(months_asked, 1);
+  EXPECT_EQ(seen.first_month, 4);
+  EXPECT_EQ(seen.statuses, std::make_optional(std::make_pair(1, 99)));
+  EXPECT_EQ(seen.cad_tax, 3);
+  EXPECT_EQ(std::count(prompts_.asked.begin(), prompts_.asked.end(), "Selecione escolhendo: "),
+            0);
+
+  // Order 2 asks summary or complete.
+  prompts_.asked.clear();
+  prompts_.choices_ = {1, 2, 1};
+  prompts_.yes_no = {true, false};  // every status; the complete list
+  D_ASSERT_OK(SELECIONA(run_, selection_));
+  EXPECT_FALSE(seen.statuses.has_value());
+  EXPECT_FALSE(seen.cad_summary);
+  EXPECT_EQ(std::count(prompts_.asked.begin(), prompts_.asked.end(), "Selecione escolhendo: "),
+            1);
+}
+
+// The fees list for one taxpayer runs from the chosen one to the end of the
+// register, in one list: every taxpayer from there on is added to it.
+TEST_F(PrintRunTest, FeesForOneRunFromTheChosenTaxpayerOn) {
+  sel_.queimp = 11;
+  sel_.quecon = 1;
+  sel_.nomeimp = print::kPdfFile;
+  struct Recording final : print::RunListing {
+    explicit Recording(std::vector<std::string>& added) : added_(added) {}
+    Status Add(print::PrintOutput&, const print::DeclarationData& d) override {
+      added_.push_back(d.vars.Text("CPF"));
+      return Status::Ok();
+    }
+    Status End(print::PrintOutput&) override { return Status::Ok(); }
+    std::vector<std::string>& added_;
+  };
+  std::vector<std::string> added;
+  int listings = 0;
+  run_.hooks.listing = [&](const print::RunRequest&, const print::RunAnswers&) {
+    ++listings;
+    return std::unique_ptr<print::RunListing>(std::make_unique<Recording>(added));
+  };
+  D_ASSERT_OK(FAZIMP(run_, {{kCpfB, "BRUNO LIMA", "", 3}}).status());
+  EXPECT_EQ(listings, 1);
+  EXPECT_EQ(added, (std::vector<std::string>{kCpfB, kCpfC, kCpfD}));
 }
 
 }  // namespace printrun_test

@@ -212,10 +212,14 @@ TEST_F(SelectionTest, OptionsDifferAfterTheSelection) {
   struct Case {
     int code;
     std::string cpf;
-    size_t loads;   // 12 and 13 load only what another folder held; 61 loads itself
-    bool question;  // the open-elsewhere question: options 11 and 13 only
+    // 13 loads only what another folder held, 61 loads itself; 12 loads
+    // nothing (the entries post into the stored tables).
+    size_t loads;
+    // The open-elsewhere question: options 11, 12 (it posts into the
+    // declaration that terminal may still save) and 13.
+    bool question;
   } cases[] = {
-      {12, ana, 0, false}, {12, caio, 1, false}, {13, ana, 1, true},
+      {12, ana, 0, true}, {12, caio, 0, false}, {13, ana, 1, true},
       {16, ana, 0, false}, {61, ana, 1, false},  {10, ana, 0, false},
   };
   std::vector<int> ran;

@@ -171,9 +171,10 @@ TEST_F(TmuxCopyTest, EveryListedFolderCopiedOntoTheChosenDrive) {
 
   // 71 (1, 2): "Fazer a cópia" › "Do Vesk 2020" › "Todas Pastas".
   BackupMenu("Right Right Down Enter");
-  ASSERT_TRUE(WaitFor("Informe a letra do Drive")) << Capture();
+  ASSERT_TRUE(WaitFor("Pasta das cópias")) << Capture();
   EXPECT_NE(Capture().find("Copia de todas Pastas"), std::string::npos) << Capture();
-  Keys("D Enter");
+  // A drive letter of the drive map names its mount point.
+  Keys("C-y D Enter");
   // The folder's own box, then the run's summary.
   ASSERT_TRUE(WaitFor("Arquivos copiados para a pasta D:\\tmp\\dodu_copy_")) << Capture();
   Keys("Enter");
@@ -189,6 +190,71 @@ TEST_F(TmuxCopyTest, EveryListedFolderCopiedOntoTheChosenDrive) {
   EXPECT_FALSE(env_->Exists(copy + "/IMP0920.CDX"));
   EXPECT_EQ(store::testing::RecordImages(*env_, copy + "/IMP0920.DBF"),
             store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"));
+}
+
+// Without a drive map there was no letter to answer ("Informe a letra do
+// Drive" took only a letter, and C: is the whole disk), so neither the copy,
+// the compressed backup nor its restore of every folder could be made on Linux. The folder of
+// the copies is asked instead (F1 lists the terminal's folders); each folder
+// goes below it under its own whole path, and the folder named is proposed
+// next time.
+TEST_F(TmuxCopyTest, EveryListedFolderCopiedCompressedAndRestoredBelowAFolderTyped) {
+  const std::string demo = folder_ + "/demo";
+  const std::string pen = folder_ + "/pen drive";
+  ASSERT_NO_FATAL_FAILURE(StartDemoWithPenDrive(*env_, demo, pen));
+
+  // 71 (1, 2): "Fazer a cópia" › "Do Vesk 2020" › "Todas Pastas".
+  BackupMenu("Right Right Down Enter");
+  ASSERT_TRUE(WaitFor("Pasta das cópias (F1 lista as pastas)")) << Capture();
+  EXPECT_EQ(Capture().find("letra do Drive"), std::string::npos) << Capture();
+  Keys("C-y");
+  Keys("-l '" + pen + "'");
+  Keys("Enter");
+  // (The box is as wide as the screen allows: the path below the pen drive is cut.)
+  ASSERT_TRUE(WaitFor("Arquivos copiados para a pasta " + pen + "/tmp/")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Feita a cópia de uma unica pasta")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  ASSERT_TRUE(env_->Exists(pen + demo + "/IMP0920.DBF")) << pen + demo;
+  EXPECT_EQ(store::testing::RecordImages(*env_, pen + demo + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"));
+
+  // 72, "Compacta todos no ...": the folder named is proposed.
+  if (::dodu::testing::CommandOutput("command -v 7z").empty()) {
+    ASSERT_NO_FATAL_FAILURE(Leave());
+    return;
+  }
+  BackupMenu("Down");
+  ASSERT_TRUE(WaitFor("Compacta todos no ...")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Backup Compactado das pastas")) << Capture();
+  ASSERT_TRUE(WaitFor(pen)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Compacta os dados da pasta")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Cópia feita de todas as pastas da lista em")) << Capture();
+  EXPECT_NE(Capture().find(pen), std::string::npos) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Cópia feita de todas as pastas da lista em")) << Capture();
+  EXPECT_TRUE(env_->Exists(pen + demo + "/IR_ZIP20.zip"));
+
+  // 75, "Descompacta todos do ...": brought back from below the same folder.
+  BackupMenu("Down Down Down Down");
+  ASSERT_TRUE(WaitFor("Descompacta todos do ...")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Pasta das cópias")) << Capture();
+  ASSERT_TRUE(WaitFor(pen)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("Recupera os dados em")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Cópias recuperadas em todas as pastas da lista", 30)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Cópias recuperadas em todas as pastas da lista")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  EXPECT_FALSE(env_->Exists(demo + "/RESTAURA.TMP"));
+  EXPECT_EQ(store::testing::RecordImages(*env_, demo + "/IMP0920.DBF"),
+            store::testing::RecordImages(*env_, pen + demo + "/IMP0920.DBF"));
 }
 
 TEST_F(TmuxCopyTest, OfficialProgramFilesCopiedOutAndBroughtBack) {

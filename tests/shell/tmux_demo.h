@@ -191,6 +191,76 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
     ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   }
 
+  // The seal tool the build makes for the tests (a JDK is needed for it).
+  static std::string SealToolForTests() {
+    return ::dodu::testing::BuildDir() + "/tests/handover/seal_stub/IHash.jar";
+  }
+
+  // From the main menu: the official program's folder `official` (made
+  // here, with the tests' seal tool copied into it) set through Envia p/
+  // Receita › Local do programa da Receita, then "Somente um contribuinte
+  // selecionado" for `cpf` (past the warning before it), a negative cash
+  // balance let through and no automatic debit marked. The program's
+  // last words: "" when it said the declaration was handed over. The document
+  // is then `official`/cpf/cpf-0000000000.xml.
+  std::string HandOverFromTheMenu(const std::string& official, const std::string& cpf) {
+    if (RunCommand("mkdir -p '" + official + "' && cp '" + SealToolForTests() + "' '" +
+                   official + "/'").second != 0) {
+      return "the seal tool could not be copied";
+    }
+    Keys("C-F10");
+    if (!WaitFor("Declaração Opções")) return "step 1\n" + Capture();
+    Keys("E");
+    if (!WaitFor("Local do programa da Receita")) return "step 2\n" + Capture();
+    Keys("End Up Enter");
+    if (!WaitFor("ALT P preenche com o Padrão")) return "step 3\n" + Capture();
+    Keys("C-y");
+    Keys("-l '" + official + "'");
+    Keys("Enter");
+    if (!WaitForGone("ALT P preenche com o Padrão") || !WaitFor(kMenuBar)) {
+      return "step 4\n" + Capture();
+    }
+    Keys("C-F10");
+    if (!WaitFor("Declaração Opções")) return "step 5\n" + Capture();
+    Keys("E");
+    if (!WaitFor("Somente um contribuinte selecionado")) return "step 6\n" + Capture();
+    Keys("Home Enter");
+    // A warning to keep the official program closed comes over the selection.
+    if (WaitFor("Evite enviar")) {
+      Keys("Enter");
+      if (!WaitForGone("Evite enviar")) return "step 7\n" + Capture();
+    }
+    // The selection (its status line may come late, with the last CPF).
+    if (!WaitFor("Pasta atual")) return "step 8\n" + Capture();
+    Keys(cpf + " Enter");
+    for (int i = 0; i < 6; ++i) {
+      const std::string shown = tmux_.WaitForAny(
+          {"foi transferida para o programa", "NÃO foi transferida", "não foi transferida",
+           "Continua assim mesmo", "debito automatico"},
+          20);
+      // On a loaded machine the Enter typed with the CPF may be taken before
+      // the selection reads it: typed again while nothing else shows.
+      if (shown.empty()) {
+        Keys("Enter");
+        continue;
+      }
+      if (shown == "Continua assim mesmo") {
+        Keys("S");
+        (void)WaitForGone("Continua assim mesmo");
+        continue;
+      }
+      if (shown == "debito automatico") {
+        Keys("2");
+        (void)WaitForGone("debito automatico");
+        continue;
+      }
+      if (shown != "foi transferida para o programa") return "step 9: " + shown + "\n" + Capture();
+      Keys("Enter");
+      return WaitForGone("foi transferida para o programa") ? "" : "not closed\n" + Capture();
+    }
+    return "step 10\n" + Capture();
+  }
+
   // The program itself run with `arguments` (the shell reads them): its
   // standard output and error together, and its exit status.
   std::pair<std::string, int> RunProgram(const std::string& arguments) const {

@@ -136,11 +136,11 @@ TEST_F(TmuxImportWindowTest, BothMenusAndFimAreWalked) {
                             "Livro Caixa Rural 2019"}) {
     EXPECT_TRUE(WaitFor(entry)) << entry << "\n" << Capture();
   }
-  // The payroll statements are not in this version yet. Esc closes the
+  // The payroll statements' form is not in this version yet. Esc closes the
   // dropdown, a second one leaves the bar.
   Escape();
   Escape();
-  FirstMenu("Down Down Down Down Down Enter Enter");
+  FirstMenu("Down Down Down Down Down Enter Down Enter");
   ASSERT_TRUE(WaitFor("Opção não disponível nesta versão")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Opção não disponível nesta versão")) << Capture();
@@ -268,6 +268,61 @@ TEST_F(TmuxImportWindowTest, SmallFilesAreReadIntoTheDemoTaxpayer) {
   EXPECT_EQ(DemoTexts(9, "CODACESSO"), std::vector<std::string>{"418630962814"});
   ASSERT_NO_FATAL_FAILURE(Finish());
   Leave();
+}
+
+// Comprovante › " Importar dados ": the three statements of "FOLHA.TXT"
+// (quoted texts with commas, code page 1252 accents, a missing trailing
+// field) fill table 63; a damaged file then is refused, table 63 untouched.
+TEST_F(TmuxImportWindowTest, PayrollFileIsCheckedWholeAndReplacesTheStatements) {
+  const std::string good =
+      "\"52998224725\",\"BIA\",\"EMPRESA, FILIAL 2\",\"11.222.333/0001-81\",50000.00,0,0,0,"
+      "1200.00,0,800.00,0,0,0,0,0,\"\",\"\",\"\",300.00,0,0,0,0,0,0,0,0,0\r\n"
+      "\"22222222303\",\"ANA\",\"PADARIA S\xC3O JO\xC3O\",\"11222333000181\",1000.5\r\n"
+      "\"38491756264\",\"MARIA\",\"LOJA\",\"\",10\r\n\x1a";
+  ASSERT_TRUE(platform::WriteFileAtomic(*env_, demo_ + "/FOLHA.TXT", good).ok());
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  auto import = [this] {
+    FirstMenu("Down Down Down Down Down Enter Enter");
+    ASSERT_TRUE(WaitFor("Drive e pasta do Arquivo FOLHA.TXT")) << Capture();
+    // The prompt offers the data folder, where the file is; it drops keys
+    // typed before it waits: Enter is typed until it has gone.
+    bool gone = false;
+    for (int i = 0; i < 3 && !gone; ++i) {
+      Keys("Enter");
+      gone = WaitForGone("Drive e pasta do Arquivo FOLHA.TXT", 3);
+    }
+    ASSERT_TRUE(gone) << Capture();
+  };
+  ASSERT_NO_FATAL_FAILURE(import());
+  ASSERT_TRUE(WaitFor("Importados    3 contribuintes")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Importados")) << Capture();
+  // A ten-digit CPF in the second line: nothing of the file is taken.
+  ASSERT_TRUE(platform::WriteFileAtomic(*env_, demo_ + "/FOLHA.TXT",
+                                        "\"52998224725\",\"BIA\",\"X\",\"\",1\r\n"
+                                        "\"5299822472\",\"BIA\",\"X\",\"\",1\r\n")
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(import());
+  ASSERT_TRUE(WaitFor("Arquivo FOLHA.TXT danificado (linha 2). Nada foi gravado.")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("danificado")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+  Leave();
+  auto table = store::Table::Open(*env_, demo_ + "/FOLHAPG.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(table.ok()) << table.status().ToString();
+  std::vector<store::Record> rows;
+  for (uint32_t i = 1; i <= (*table)->record_count(); ++i) {
+    auto r = (*table)->Read(store::RecNo{i});
+    if (r.ok() && !r->deleted()) rows.push_back(*r);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].GetTrimmed("NOMEFONTE").value_or(""), "EMPRESA, FILIAL 2");
+  EXPECT_EQ(rows[0].GetNumber("DIARIAS").value_or(core::Decimal()), core::Decimal::FromInt(800));
+  EXPECT_EQ(rows[0].GetNumber("VALOUTRO").value_or(core::Decimal()), core::Decimal::FromInt(300));
+  EXPECT_EQ(rows[1].GetTrimmed("NOMEFONTE").value_or(""), "PADARIA SAO JOAO");
+  EXPECT_EQ(rows[2].GetNumber("RENDIMENT").value_or(core::Decimal()), core::Decimal::FromInt(10));
+  EXPECT_EQ(rows[2].GetNumber("QTDMES").value_or(core::Decimal::FromInt(-1)), core::Decimal());
 }
 
 }  // namespace

@@ -110,17 +110,25 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
   }
   int shown_ = 0;
 
-  // The main menu's items under caption `caption` of the bar, each chosen once.
-  void WalkMainMenuCaption(int caption) {
+  // The main menu's items under caption `caption` of the bar, each chosen once;
+  // of a long pull-down, the `part`-th of `parts` runs of its items (each run
+  // a test of its own, so that the runs go side by side).
+  void WalkMainMenuCaption(int caption, int part = 0, int parts = 1) {
     ASSERT_NO_FATAL_FAILURE(StartDemo(folder_ + "/demo"));
     Settle();
     const std::string home = AppArea();
     std::vector<Leaf> leaves;
     std::vector<int> path;
     CollectLeaves(MainMenuTree(), path, leaves);
-    int walked = 0;
+    std::vector<Leaf> mine;
     for (const Leaf& leaf : leaves) {
       if (leaf.path[0] != caption || leaf.path.size() < 2 || EndsTheProgram(leaf.code)) continue;
+      mine.push_back(leaf);
+    }
+    const size_t first = mine.size() * part / parts, last = mine.size() * (part + 1) / parts;
+    int walked = 0;
+    for (size_t i = first; i < last; ++i) {
+      const Leaf& leaf = mine[i];
       ASSERT_NO_FATAL_FAILURE(
           ChooseAndComeBack(KeysFor(leaf.path) + Closing(leaf.code), home, leaf.caption));
       ++walked;
@@ -134,36 +142,57 @@ class TmuxMenuWalkTest : public testing::TmuxDemoTest {
 };
 
 TEST_F(TmuxMenuWalkTest, DeclarationMenu) { WalkMainMenuCaption(0); }
-TEST_F(TmuxMenuWalkTest, OptionsMenu) { WalkMainMenuCaption(1); }
+TEST_F(TmuxMenuWalkTest, OptionsMenuFirstThird) { WalkMainMenuCaption(1, 0, 3); }
+TEST_F(TmuxMenuWalkTest, OptionsMenuSecondThird) { WalkMainMenuCaption(1, 1, 3); }
+TEST_F(TmuxMenuWalkTest, OptionsMenuLastThird) { WalkMainMenuCaption(1, 2, 3); }
 TEST_F(TmuxMenuWalkTest, SelectionMenu) { WalkMainMenuCaption(2); }
 TEST_F(TmuxMenuWalkTest, PrintMenu) { WalkMainMenuCaption(3); }
 TEST_F(TmuxMenuWalkTest, HandOverMenu) { WalkMainMenuCaption(4); }
 TEST_F(TmuxMenuWalkTest, BackupMenu) { WalkMainMenuCaption(5); }
 
-// The declaration window of the demonstration taxpayer: each screen key, then
-// each item of its pull-down menu but the three that leave the declaration.
-TEST_F(TmuxMenuWalkTest, DeclarationKeysAndMenu) {
-  ASSERT_NO_FATAL_FAILURE(StartDemo(folder_ + "/demo"));
-  Keys("M-i");
-  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
-  Keys(std::string(kDemoTaxpayerCpf) + " Enter");
-  ASSERT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
-  Settle();
-  const std::string home = AppArea();
+// The declaration window of the demonstration taxpayer: each screen key, and
+// each item of its pull-down menu but the three that leave the declaration
+// (a test each, side by side).
+class TmuxDeclarationWalkTest : public TmuxMenuWalkTest {
+ protected:
+  // Opens the demonstration taxpayer; gives the window's application area.
+  std::string OpenTheDeclaration() {
+    StartDemo(folder_ + "/demo");
+    Keys("M-i");
+    EXPECT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+    Keys(std::string(kDemoTaxpayerCpf) + " Enter");
+    EXPECT_TRUE(WaitFor("Telas e as teclas que as abrem")) << Capture();
+    Settle();
+    return AppArea();
+  }
+  void CloseTheDeclaration() {
+    Keys("M-t");
+    ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+    Escape();
+    ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+    ASSERT_NO_FATAL_FAILURE(Leave());
+  }
+};
+
+TEST_F(TmuxDeclarationWalkTest, ScreenKeys) {
+  const std::string home = OpenTheDeclaration();
+  ASSERT_FALSE(HasFailure());
   for (const char* key : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
                           "M-F1", "M-F2", "M-F3", "M-F7", "M-x", "M-z"}) {
     ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(key, home, key));
   }
+  CloseTheDeclaration();
+}
+
+TEST_F(TmuxDeclarationWalkTest, PullDownMenu) {
+  const std::string home = OpenTheDeclaration();
+  ASSERT_FALSE(HasFailure());
   // The demonstration taxpayer has no dependants and no rural activity.
   for (const MenuItemPlace& item : DeclarationMenuItems(false, false, false, false)) {
     if (item.code == 17 || item.code == 111 || item.code == 112) continue;
     ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(KeysFor(item.path), home, item.caption));
   }
-  Keys("M-t");
-  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
-  Escape();
-  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
-  ASSERT_NO_FATAL_FAILURE(Leave());
+  CloseTheDeclaration();
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // of the cash book from screen 13 (the receipt counts its half, the month is
 // marked), the losses of earlier years on screen 14, a herd sale refused on
 // screen 15; after the declaration is left, the shared tables hold the
-// activity's figures and `batch calc` computes the declaration from them.
+// activity's figures, `batch calc` computes the declaration from them, and the
+// declaration handed over from the menu carries them in its document.
 // Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -168,6 +170,27 @@ TEST_F(TmuxRuralEndToEndTest, RuralActivityTypedOnTheScreensIsSavedAndComputed) 
                                            " 2>&1");
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("I13_07=0.00"), std::string::npos) << out;
+
+  // Handed over from the menu: the document's rural activity carries the
+  // figures typed (March's half of the receipt and its expense, the earlier
+  // losses and the loss carried).
+  Escape();
+  ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
+  if (::access(SealToolForTests().c_str(), R_OK) != 0) return;
+  const std::string official = folder_ + "/IRPF2020/APLICACAO/DADOS";
+  ASSERT_EQ(HandOverFromTheMenu(official, kRuralCpf), "");
+  const std::string doc = ReadText(official + "/" + kRuralCpf + "/" + kRuralCpf +
+                                   "-0000000000.xml");
+  const size_t rural = doc.find("<atividadeRural");
+  ASSERT_NE(rural, std::string::npos) << doc.substr(0, 300);
+  const std::string activity = doc.substr(rural);
+  for (const char* figure :
+       {"receitaBrutaMensal=\"500,00\"", "despesaCusteioInvestimento=\"800,00\"",
+        "receitaBrutaTotal=\"500,00\"", "prejuizoExercicioAnterior=\"1.000,00\"",
+        "prejuizoCompensar=\"1.300,00\"", "participacao=\"50,00\""}) {
+    EXPECT_NE(activity.find(figure), std::string::npos)
+        << figure << "\n" << activity.substr(0, 3000);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The station a batch run works in: the context below the screens
 // (declaration::StationContext) with the batch policy as its operator
-// (declaration/batch_policy.h), which answers the questions, takes the message
+// (batch/internal/batch_policy.h), which answers the questions, takes the message
 // boxes to the error stream and never gives a wait up; and the parsed command
 // line.
 #ifndef DODU_BATCH_INTERNAL_BATCH_STATION_H_
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "declaration/batch_policy.h"
+#include "batch/internal/batch_policy.h"
 #include "declaration/station.h"
 #include "declaration/station_start.h"
 #include "platform/env.h"
@@ -42,7 +42,7 @@ class BatchStation {
   // The station's start-up on the installation and data folders of `o`.
   Status Start(const BatchOptions& o);
 
-  declaration::BatchPolicy policy;  // the operator: answers, messages, waits
+  BatchPolicy policy;  // the operator: answers, messages, waits
 
  private:
   declaration::PromptsWaitObserver wait_;

@@ -1,8 +1,8 @@
-// The HTTP client the services share (libcurl): a handle set up the one way
-// every request here wants it (no signals, redirects followed, an HTTP error
-// status counted as a failure, the program's user agent, a time limit on the
-// connection and on the whole transfer), and a GET whose body is kept in
-// memory for the short replies of a web service.
+// The libcurl set-up the services share: a handle made the one way every
+// transfer here wants it (no signals, a time limit on the connection and on
+// the whole transfer), the HTTP options on top of it (redirects followed, an
+// HTTP error status counted as a failure, the program's user agent), and a
+// GET whose body is kept in memory for the short replies of a web service.
 #ifndef DODU_SERVICES_INTERNAL_HTTP_GET_H_
 #define DODU_SERVICES_INTERNAL_HTTP_GET_H_
 
@@ -24,8 +24,13 @@ struct HttpLimits {
   long total_ms = 120000;   // the whole transfer, connection included
 };
 
-// A handle for `url` with the common options; null when libcurl could not be
-// set up.
+// A handle for `url` with what every transfer here wants whatever its
+// protocol (libcurl set up once, no signals, the two time limits); null when
+// libcurl could not be set up. The mail client starts from it.
+CurlHandle NewTransferHandle(const std::string& url, const HttpLimits& limits);
+
+// NewTransferHandle with the HTTP options besides (redirects followed, an
+// HTTP error status counted as a failure, the program's user agent).
 CurlHandle NewHandle(const std::string& url, const HttpLimits& limits);
 
 struct HttpText {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,19 @@
 #include "store/internal/cdx_format.h"
 
 namespace dodu::store {
+
+namespace cdx {
+
+// Shared by the live index (cdx_index.cc) and the whole build (cdx_build.cc).
+std::span<std::byte> Bytes(std::string& s);
+std::span<const std::byte> Bytes(std::string_view s);
+// Whether `path` is on a local disk (a network one is synced otherwise).
+bool OnLocalDisk(platform::Env& env, const std::string& path);
+// The stamp fields, written at `base` = where the magic goes.
+void PutStamp(std::string& b, size_t base, uint32_t generation, uint32_t records, uint32_t counter,
+              uint8_t state, bool national_order);
+
+}  // namespace cdx
 
 // A byte-range lock on the index file itself, far past its end, held around
 // every change (exclusive) and every read of the tree (shared): writers of two

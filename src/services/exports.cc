@@ -1,0 +1,426 @@
+#include "services/exports.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "core/codepage.h"
+#include "core/id_format.h"
+#include "core/picture.h"
+#include "handover/value_formats.h"
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/replace_file.h"
+#include "print/dispatch.h"
+#include "store/catalogue.h"
+#include "store/opener.h"
+#include "store/table.h"
+
+namespace dodu::services {
+namespace {
+
+using core::Cp850;
+using handover::NumberFormat;
+using handover::TextMode;
+using store::Record;
+
+constexpr int kExportTable = 78;
+constexpr store::WorkAreaId kExportArea = store::WorkAreaId::OfTable(kExportTable);
+constexpr char kLineEnd[] = "\r\n";
+
+const std::vector<TableExport>& TableExports() {
+  static const std::vector<TableExport> kTables = {
+      {1, 4, "Bens.txt"},     {2, 5, "Divida.txt"},  {3, 6, "Pagos.txt"},
+      {4, 9, "Cadastro.txt"}, {5, 17, "Bensru.txt"}, {6, 18, "Dividaru.txt"},
+      {7, 16, "Imoveis.txt"},
+  };
+  return kTables;
+}
+
+std::string Trimmed(std::string_view s) { return std::string(handover::Trim(s)); }
+
+std::string RightTrimmed(std::string_view s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
+}
+
+std::string Text(const Record& r, std::string_view field) {
+  return Trimmed(r.GetText(field).value_or(""));
+}
+
+core::Decimal Number(const Record& r, std::string_view field) {
+  return r.GetNumber(field).value_or(core::Decimal());
+}
+
+int Whole(const Record& r, std::string_view field) {
+  return static_cast<int>(Number(r, field).ToScaled(0));
+}
+
+std::string Padded(int value, int width) {
+  std::string s = std::to_string(value);
+  if (s.size() < static_cast<size_t>(width)) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// "@Ez 99,999,999.99": blank when zero. A value wider than the picture is
+// written in full rather than as asterisks, so the import reads it back.
+std::string DisplayAmount(const core::Decimal& v) {
+  std::string s = core::Transform(v, "@Ez 99,999,999.99");
+  if (s.find('*') != std::string::npos) s = handover::FormatNumber(v, NumberFormat::kAmount);
+  return s;
+}
+
+// str(AREAIMO, 9, 1), in full when wider.
+std::string DisplayArea(const core::Decimal& v) {
+  std::string s = v.ToFixed(1);
+  if (s.size() < 9) s.insert(0, 9 - s.size(), ' ');
+  return s;
+}
+
+bool Abroad(const Record& r) { return Text(r, "I7_7") == "S"; }
+
+// The country column: the code abroad; at home "105" or nothing, as stored,
+// since any other code would read back as an asset abroad.
+std::string CountryColumn(const Record& r) {
+  const std::string code = Text(r, "I7_8");
+  if (Abroad(r) || code == "105") return code;
+  return "";
+}
+
+// A value of the tab-separated text: its tabs and line ends would split the
+// row, so they become blanks.
+std::string Cell(std::string value) {
+  std::replace_if(
+      value.begin(), value.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return value;
+}
+
+// The columns of table 78 in the order the text forms write them.
+constexpr const char* kTextColumns[] = {
+    "CPF",      "I7_1",    "I7_2",     "I7_3",     "I7_4",    "I7_5",    "ENDEIMO",  "NUMIMO",
+    "COMPIMO",  "BAIRIMO", "CEPIMO",   "MUNICIMO", "UFIMO",   "I7_8",    "REG_IPTU", "REG_NIRF",
+    "DATA_IMO", "AREAIMO", "UNIDADE",  "REGISTRO", "MATRICU", "LIVRORG", "CARTORIO", "RENAVAM",
+    "REG_BAR",  "REG_AVI", "AGENCBAN", "CONTABAN", "DVBAN",   "CPF_CNPJ"};
+constexpr size_t kPropertyColumns = 23;
+
+size_t ColumnCount(AssetForm form) {
+  return form == AssetForm::kPropertiesText ? kPropertyColumns : std::size(kTextColumns);
+}
+
+bool Exported(const Record& r, AssetForm form) {
+  if (Text(r, "I7_2").empty()) return false;
+  return form != AssetForm::kPropertiesText || Whole(r, "I7_5") <= 20;
+}
+
+std::string Attr(std::string_view name, const std::string& quoted_value) {
+  return " " + std::string(name) + "=" + quoted_value;
+}
+
+std::string Converted(const Record& r, std::string_view field) {
+  return handover::PoeAspas(r.GetText(field).value_or(""), handover::Closing::kNone,
+                            TextMode::kConverted, true);
+}
+
+std::string Plain(std::string_view value) {
+  return handover::PoeAspas(value, handover::Closing::kNone, TextMode::kText, true);
+}
+
+std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+
+}  // namespace
+
+const TableExport* FindTableExport(int kind) {
+  for (const TableExport& t : TableExports()) {
+    if (t.kind == kind) return &t;
+  }
+  return nullptr;
+}
+
+std::string DelimitedLine(const Record& record) {
+  std::string out;
+  bool first = true;
+  for (const store::FieldSpec& f : record.layout().fields()) {
+    if (f.type == store::FieldType::kMemo) continue;
+    if (!first) out += ',';
+    first = false;
+    const std::string_view raw = record.Raw(f.name).value_or("");
+    switch (f.type) {
+      case store::FieldType::kChar:
+        out += '"' + RightTrimmed(raw) + '"';
+        break;
+      case store::FieldType::kNumeric:
+        out += record.GetNumber(f.name).value_or(core::Decimal()).ToFixed(f.decimals);
+        break;
+      case store::FieldType::kDate:
+        out += Trimmed(raw);
+        break;
+      case store::FieldType::kLogical:
+        out += record.GetLogical(f.name).value_or(false) ? 'T' : 'F';
+        break;
+      case store::FieldType::kMemo:
+        break;
+    }
+  }
+  return out;
+}
+
+Result<std::string> ExportTable(store::OpenerContext& ctx, int kind) {
+  const TableExport* t = FindTableExport(kind);
+  if (t == nullptr) return Status::Invalid("no export of kind " + std::to_string(kind));
+  const std::string target = platform::JoinPath(ctx.work_folder, t->file);
+  std::string text;
+  const std::string path = platform::JoinPath(
+      ctx.data_folder, store::TableFileName(*store::FindTable(t->table), ctx.names()) + ".DBF");
+  Result<std::string> resolved = platform::ResolveExisting(ctx.env, path);
+  if (resolved.ok()) {
+    store::TableOptions options;
+    options.read_only = true;
+    DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
+                          store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
+    DODU_ASSIGN_OR_RETURN(uint32_t count, table->RefreshCount());
+    for (uint32_t i = 1; i <= count; ++i) {
+      DODU_ASSIGN_OR_RETURN(Record r, table->Read(store::RecNo{i}));
+      if (r.deleted()) continue;
+      text += DelimitedLine(r);
+      text += kLineEnd;
+    }
+  }
+  DODU_RETURN_IF_ERROR(platform::WriteFileReplacing(ctx.env, target, text));
+  return target;
+}
+
+std::vector<std::string> TableExportedLines(const store::OpenerContext& ctx, int kind) {
+  const TableExport* t = FindTableExport(kind);
+  return {Cp850("Criado arquivo ") + (t != nullptr ? t->file : "") + Cp850(" na pasta"),
+          Cp850(platform::JoinPath(ctx.work_folder, ""))};
+}
+
+std::string AssetFileName(const std::string& cpf, const std::string& name, AssetForm form) {
+  return print::SafeFileName("Bens" + cpf + print::ShortName(name) +
+                             (form == AssetForm::kXml ? ".xml" : ".txt"));
+}
+
+std::vector<std::string> AssetCaptions(AssetForm form) {
+  static const std::vector<std::string> kCaptions = {"CPF",
+                                                     "Ite",
+                                                     "Descricao",
+                                                     "Ano ANTERIOR",
+                                                     "Ano BASE",
+                                                     "Cod",
+                                                     "Endereco",
+                                                     "Numero",
+                                                     "Complemento",
+                                                     "Bairro",
+                                                     "Cep",
+                                                     "Municipio",
+                                                     "UF",
+                                                     "Cex",
+                                                     "IPTU",
+                                                     "NIRF",
+                                                     "Data aquis",
+                                                     "Area imov.",
+                                                     "M",
+                                                     "R",
+                                                     "Matricula",
+                                                     "Registro",
+                                                     "Cartorio",
+                                                     "Renavam",
+                                                     "Registro Barcos",
+                                                     "Reg. Aviao ou Nome Banco",
+                                                     "Agen",
+                                                     "Conta",
+                                                     "DG",
+                                                     "CNPJ ou CPF"};
+  return {kCaptions.begin(), kCaptions.begin() + static_cast<long>(ColumnCount(form))};
+}
+
+std::vector<std::string> AssetTextFields(const Record& a, AssetForm form) {
+  std::vector<std::string> out = {
+      Text(a, "CPF"),
+      Padded(Whole(a, "I7_1"), 3),
+      Text(a, "I7_2"),
+      DisplayAmount(Number(a, "I7_3")),
+      DisplayAmount(Number(a, "I7_4")),
+      Padded(Whole(a, "I7_5"), 3),
+      Text(a, "ENDEIMO"),
+      Text(a, "NUMIMO"),
+      Text(a, "COMPIMO"),
+      Text(a, "BAIRIMO"),
+      Text(a, "CEPIMO"),
+      Text(a, "MUNICIMO"),
+      Text(a, "UFIMO"),
+      CountryColumn(a),
+      Text(a, "REG_IPTU"),
+      Text(a, "REG_NIRF"),
+      a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy(),
+      DisplayArea(Number(a, "AREAIMO")),
+      Text(a, "UNIDADE"),
+      Text(a, "REGISTRO"),
+      Text(a, "MATRICU"),
+      Text(a, "LIVRORG"),
+      Text(a, "CARTORIO"),
+      Text(a, "RENAVAM"),
+      Text(a, "REG_BAR"),
+      Text(a, "REG_AVI"),
+      Text(a, "AGENCBAN"),
+      Text(a, "CONTABAN"),
+      Text(a, "DVBAN"),
+      Text(a, "CPF_CNPJ"),
+  };
+  out.resize(ColumnCount(form));
+  for (std::string& v : out) v = Cell(std::move(v));
+  return out;
+}
+
+std::string AssetXmlItem(const Record& a, const std::string& cpf) {
+  const bool abroad = Abroad(a);
+  const int code = Whole(a, "I7_5");
+  char two[16];
+  std::snprintf(two, sizeof two, "%02d", code);
+  const std::string avi = a.GetText("REG_AVI").value_or("");
+  std::string s = "<item";
+  s += Attr("CPF", Plain(cpf));
+  s += Attr("nItem", Quoted(std::to_string(Whole(a, "I7_1"))));
+  s += Attr("Discriminacao", Converted(a, "I7_2"));
+  s += Attr("ExercicioAnter",
+            Quoted(handover::FormatNumber(Number(a, "I7_3"), NumberFormat::kAmountOrEmpty)));
+  s += Attr("ExercicioAtual",
+            Quoted(handover::FormatNumber(Number(a, "I7_4"), NumberFormat::kAmountOrEmpty)));
+  s += Attr("codigo", Quoted(two));
+  s += Attr("logradouro", Converted(a, "ENDEIMO"));
+  s += Attr("numero", Converted(a, "NUMIMO"));
+  s += Attr("complemento", Converted(a, "COMPIMO"));
+  s += Attr("bairro", Converted(a, "BAIRIMO"));
+  s += Attr("cep", Plain(a.GetText("CEPIMO").value_or("")));
+  s += Attr("nomeMunicipio", Converted(a, "MUNICIMO"));
+  s += Attr("uf", abroad ? Quoted("...") : Plain(a.GetText("UFIMO").value_or("")));
+  s += Attr("Codpais", abroad ? Plain(a.GetText("I7_8").value_or("")) : Quoted("105"));
+  s += Attr("NroIptu", Converted(a, "REG_IPTU"));
+  s += Attr("NIRF", Converted(a, "REG_NIRF"));
+  s += Attr("dataAquisicao", Quoted(a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy()));
+  s += Attr("areaTotal",
+            Quoted(handover::FormatNumber(Number(a, "AREAIMO"), NumberFormat::kAmount)));
+  s += Attr("Metros2", Plain(a.GetText("UNIDADE").value_or("")));
+  s += Attr("Registrado", Converted(a, "REGISTRO"));
+  s += Attr("Matricula", Converted(a, "MATRICU"));
+  s += Attr("Registro", Converted(a, "LIVRORG"));
+  s += Attr("nomeCartorio", Converted(a, "CARTORIO"));
+  s += Attr("Renavam", abroad ? Converted(a, "REG_AVI") : Converted(a, "RENAVAM"));
+  s += Attr("RegBarco", Converted(a, "REG_BAR"));
+  s += Attr("RegAviao", code == 22 ? Plain(avi) : Quoted("..."));
+  s += Attr("Banco", code == 22 ? Quoted("...")
+                                : handover::PoeAspas(avi, handover::Closing::kNone,
+                                                     TextMode::kConverted, true));
+  s += Attr("agencia", Plain(a.GetText("AGENCBAN").value_or("")));
+  s += Attr("conta", Plain(a.GetText("CONTABAN").value_or("")));
+  s += Attr("dvConta", Plain(a.GetText("DVBAN").value_or("")));
+  s += Attr("CnpjCPF", handover::PoeAspas(core::ContaPonto(Text(a, "CPF_CNPJ")),
+                                          handover::Closing::kNone, TextMode::kConverted, true));
+  s += "></item>";
+  return s;
+}
+
+AssetExport::AssetExport(store::OpenerContext& ctx, store::WorkAreas& areas,
+                         std::string destination, AssetForm form)
+    : ctx_(ctx), areas_(areas), destination_(std::move(destination)), form_(form) {}
+
+AssetExport::~AssetExport() {
+  if (form_ != AssetForm::kXml) areas_.Close(kExportArea);
+}
+
+Result<std::unique_ptr<AssetExport>> AssetExport::Start(
+    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& origin,
+    const std::string& destination, AssetForm form, const std::set<std::string>& cpfs) {
+  if (form != AssetForm::kXml) {
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kExportTable, true));
+    if (areas.Get(kExportArea) == nullptr) return Status::NotFound("DECBENS");
+  }
+  std::unique_ptr<AssetExport> run(new AssetExport(ctx, areas, destination, form));
+  const std::string path =
+      platform::JoinPath(origin, store::TableFileName(*store::FindTable(4), ctx.names()) + ".DBF");
+  Result<std::string> resolved = platform::ResolveExisting(ctx.env, path);
+  if (!resolved.ok()) return run;
+  store::TableOptions options;
+  options.read_only = true;
+  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
+                        store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
+  DODU_ASSIGN_OR_RETURN(uint32_t count, table->RefreshCount());
+  for (uint32_t i = 1; i <= count; ++i) {
+    DODU_ASSIGN_OR_RETURN(Record r, table->Read(store::RecNo{i}));
+    if (r.deleted()) continue;
+    const std::string cpf = Text(r, "CPF");
+    if (cpfs.count(cpf) != 0) run->lines_[cpf].push_back(std::move(r));
+  }
+  for (auto& [cpf, lines] : run->lines_) {
+    std::stable_sort(lines.begin(), lines.end(), [](const Record& a, const Record& b) {
+      return Number(a, "I7_0") < Number(b, "I7_0");
+    });
+  }
+  return run;
+}
+
+Result<std::string> AssetExport::TextOf(const std::vector<Record>& lines) {
+  store::WorkArea* area = areas_.Get(kExportArea);
+  if (area == nullptr) return Status::NotFound("DECBENS");
+  store::Table& table = area->table();
+  // Emptied and filled in place: the station holds the table alone, so its
+  // records are overwritten and the ones left over deleted, with no rewrite
+  // of the file for each taxpayer.
+  DODU_ASSIGN_OR_RETURN(const uint32_t before, table.RefreshCount());
+  const size_t columns = ColumnCount(form_);
+  uint32_t filled = 0;
+  auto put = [&](const std::vector<std::string>& values) -> Status {
+    Record row = table.BlankRecord();
+    for (size_t i = 0; i < columns; ++i) {
+      DODU_RETURN_IF_ERROR(row.PutText(kTextColumns[i], values[i]));
+    }
+    ++filled;
+    if (filled <= before) return table.Write(store::RecNo{filled}, row);
+    return table.Append(row).status();
+  };
+  DODU_RETURN_IF_ERROR(put(AssetCaptions(form_)));
+  for (const Record& a : lines) {
+    if (Exported(a, form_)) DODU_RETURN_IF_ERROR(put(AssetTextFields(a, form_)));
+  }
+  for (uint32_t n = filled + 1; n <= before; ++n) {
+    DODU_ASSIGN_OR_RETURN(Record r, table.Read(store::RecNo{n}));
+    if (!r.deleted()) DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{n}, true));
+  }
+  std::string text;
+  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
+  for (uint32_t i = 1; i <= count; ++i) {
+    DODU_ASSIGN_OR_RETURN(Record r, table.Read(store::RecNo{i}));
+    if (r.deleted()) continue;
+    for (size_t c = 0; c < columns; ++c) {
+      if (c > 0) text += '\t';
+      text += RightTrimmed(r.GetText(kTextColumns[c]).value_or(""));
+    }
+    text += kLineEnd;
+  }
+  return text;
+}
+
+Result<std::string> AssetExport::Write(const std::string& cpf, const std::string& name) {
+  auto found = lines_.find(cpf);
+  if (found == lines_.end()) return std::string();
+  const std::vector<Record>& lines = found->second;
+  if (std::none_of(lines.begin(), lines.end(),
+                   [&](const Record& a) { return Exported(a, form_); })) {
+    return std::string();
+  }
+  std::string text;
+  if (form_ == AssetForm::kXml) {
+    text = "<bens>";
+    for (const Record& a : lines) {
+      if (Exported(a, form_)) text += AssetXmlItem(a, cpf);
+    }
+    text += "</bens>";
+  } else {
+    DODU_ASSIGN_OR_RETURN(text, TextOf(lines));
+  }
+  const std::string path = platform::JoinPath(destination_, AssetFileName(cpf, name, form_));
+  DODU_RETURN_IF_ERROR(platform::WriteFileReplacing(ctx_.env, path, text));
+  return path;
+}
+
+}  // namespace dodu::services
