@@ -7,6 +7,7 @@
 #include "declaration/letter_page.h"
 #include "declaration/prompts.h"
 #include "declaration/record_fields.h"
+#include "declaration/rural_reports.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
 #include "print/cash_book.h"
@@ -219,12 +220,14 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
       return out.Flush();
     }
     default:
+      if (IsRuralPage(page)) return RuralPage(st, s, out, d, page);
       return Status::Invalid(print::kNoRoutineReason);
   }
 }
 
 void UseOfficeReports(print::RunHooks& hooks, StationContext& st,
                       std::function<print::PrintoutSettings()> settings) {
+  UseRuralReports(hooks, st, settings);
   hooks.notes = [&st, settings](print::PrintOutput& out, const print::DeclarationData& d,
                                 const print::RunAnswers& answers) -> Status {
     const print::PrintoutSettings s = settings ? settings() : print::PrintoutSettings{};
