@@ -164,10 +164,9 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
       return out.Flush();
     }
     case kCashBookPage: {
-      // The rural book is another report's.
-      if (NumberVar(d, "QUEIMP", 0) != print::report::kCashBook) {
-        return Status::Invalid(print::kNoRoutineReason);
-      }
+      const int report = NumberVar(d, "QUEIMP", 0);
+      if (report == print::report::kRuralCashBook) return RuralCashBookPage(st, s, out, d);
+      if (report != print::report::kCashBook) return Status::Invalid(print::kNoRoutineReason);
       // The book follows the entries' dates: only in the monthly mode that
       // takes each line in the month of its date.
       if (NumberVar(d, "CAL_AUTO", 1) != kDatedEntriesMode) return Status::Ok();

@@ -1,11 +1,13 @@
 #include "declaration/rural_reports.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "declaration/station.h"
 #include "print/folha_writer.h"
 #include "print/rural_annex.h"
+#include "print/rural_cash_book.h"
 
 namespace dodu::declaration {
 namespace {
@@ -47,6 +49,23 @@ Status RuralPage(StationContext& st, const print::PrintoutSettings& s, print::Pr
                                   : page == kFirstPartPage ? print::RuralParts::kFirst
                                                            : print::RuralParts::kSecond;
   Activities(out, d, parts, AnnexOptions(st, s, d));
+  return out.Flush();
+}
+
+Status RuralCashBookPage(StationContext& st, const print::PrintoutSettings& s,
+                         print::PrintOutput& out, const print::DeclarationData& d) {
+  if (!print::folha::FlagOf(d.vars, "TEMRURAL")) return Status::NotFound(kNoRuralCashBook);
+  const print::RuralAnnexOptions o = AnnexOptions(st, s, d);
+  print::CashBookOptions b;
+  b.lin_div1 = o.lin_div1;
+  const int quemes = print::folha::IntOf(d.vars, "QUEMES");
+  b.quemes = quemes == 0 ? 1 : quemes;
+  b.first_month = std::max(1, print::folha::IntOf(d.vars, "MES_INI"));
+  const int last = print::folha::IntOf(d.vars, "MES_FIM");
+  b.last_month = last == 0 ? 12 : last;
+  b.page_per_month = print::folha::TextOf(d.vars, "AVANCA_PAG") != "N";
+  b.previous_balance = print::folha::FlagOf(d.vars, "CALC_SALD");
+  print::RuralCashBook(out, d, b, print::folha::FlagOf(d.vars, "IMPR_RESU"), o);
   return out.Flush();
 }
 

@@ -31,6 +31,13 @@ inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro cai
 Status RuralPage(StationContext& st, const print::PrintoutSettings& s, print::PrintOutput& out,
                  const print::DeclarationData& d, int page);
 
+// FOLHA's page 10 for report 4: the rural cash book of `d` by the run's
+// months (QUEMES, MES_INI, MES_FIM, AVANCA_PAG, CALC_SALD) with the summary
+// when IMPR_RESU is "S"; nothing in ledger mode 1. kNotFound with
+// kNoRuralCashBook, nothing printed, for a taxpayer without rural activity.
+Status RuralCashBookPage(StationContext& st, const print::PrintoutSettings& s,
+                         print::PrintOutput& out, const print::DeclarationData& d);
+
 // Whether `page` is one of RuralPage's.
 bool IsRuralPage(int page);
 

@@ -134,6 +134,13 @@ class Annex {
     out_.Eject();
   }
 
+  void Summary() {
+    if (record_ == nullptr) return;
+    Header(false);
+    Months();
+    out_.Eject();
+  }
+
   void SecondPart() {
     Header(true);
     Herd();
@@ -364,6 +371,14 @@ void RuralAnnex(PrintOutput& out, const DeclarationData& d, bool brazil, RuralPa
   Annex a(out, d, brazil, o);
   if (parts != RuralParts::kSecond) a.FirstPart();
   if (parts != RuralParts::kFirst) a.SecondPart();
+}
+
+}  // namespace dodu::print
+
+namespace dodu::print {
+
+void RuralMonthsSummary(PrintOutput& out, const DeclarationData& d, const RuralAnnexOptions& o) {
+  Annex(out, d, true, o).Summary();
 }
 
 }  // namespace dodu::print

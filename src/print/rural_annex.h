@@ -38,6 +38,11 @@ enum class RuralParts { kBoth, kFirst, kSecond };
 void RuralAnnex(PrintOutput& out, const DeclarationData& d, bool brazil, RuralParts parts,
                 const RuralAnnexOptions& o);
 
+// The rural cash book's summary: a sheet with the rural header and the
+// months' receipts and expenses of the activity in Brazil with their totals.
+// Nothing without the activity's record.
+void RuralMonthsSummary(PrintOutput& out, const DeclarationData& d, const RuralAnnexOptions& o);
+
 }  // namespace dodu::print
 
 #endif  // DODU_PRINT_RURAL_ANNEX_H_

@@ -10,6 +10,10 @@
 #include <string>
 
 #include "batch/batch_binary_fixture.h"
+#include "core/date.h"
+#include "core/decimal.h"
+#include "platform/env.h"
+#include "store/table.h"
 #include "import/gain_records.h"
 #include "import/testutil.h"
 
@@ -100,6 +104,63 @@ TEST_F(BatchRuralPrintTest, TaxpayerWithoutRuralActivityIsPassedOver) {
   EXPECT_NE(err.find("Contribuinte sem atividade rural"), std::string::npos) << err;
   std::ifstream missing(none);
   EXPECT_FALSE(missing.good());
+}
+
+// The cash book of the imported activity, kept by dated entries: one of the
+// property (at 100 %) in January and one in March, every month printed with
+// the terms.
+TEST_F(BatchRuralPrintTest, RuralCashBook) {
+  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  {
+    auto activity =
+        store::Table::Open(*env, folder_ + "/data/IMP1520.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(activity.ok()) << activity.status().ToString();
+    for (uint32_t n = 1; n <= (*activity)->record_count(); ++n) {
+      auto r = (*activity)->Read(store::RecNo{n});
+      ASSERT_TRUE(r.ok());
+      ASSERT_TRUE(r->PutNumber("TIPO_LANCA", core::Decimal()).ok());
+      ASSERT_TRUE(r->PutLogical("SO_TOTAL", false).ok());
+      ASSERT_TRUE((*activity)->Write(store::RecNo{n}, *r).ok());
+    }
+    auto ledger =
+        store::Table::Open(*env, folder_ + "/data/IMP1920.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(ledger.ok()) << ledger.status().ToString();
+    const struct {
+      int month;
+      const char* what;
+      const char* value;
+      const char* kind;
+    } kEntries[] = {{3, "VENDA DE BEZERROS", "5000.00", "C"}, {1, "RACAO", "300.00", "D"}};
+    for (const auto& e : kEntries) {
+      store::Record r = (*ledger)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", kRural).ok());
+      ASSERT_TRUE(r.PutText("ATV_BRASIL", "S").ok());
+      ASSERT_TRUE(r.PutDate("DT_LC", *core::Date::FromYmd(2019, e.month, 10)).ok());
+      ASSERT_TRUE(r.PutText("DESCR", e.what).ok());
+      ASSERT_TRUE(r.PutNumber("VALOR", *core::Decimal::Parse(e.value)).ok());
+      ASSERT_TRUE(r.PutNumber("NROIMO", core::Decimal::FromInt(1)).ok());
+      ASSERT_TRUE(r.PutText("TIPOCR", e.kind).ok());
+      ASSERT_TRUE((*ledger)->Append(r).ok());
+    }
+  }
+  const std::string pdf = folder_ + "/book.pdf";
+  std::string out, err;
+  ASSERT_EQ(Run("print " + Folders() + " --report 4 --pdf '" + pdf + "' " + kRural, out, err), 0)
+      << err;
+  std::optional<std::string> text = PdfLayoutText(pdf);
+  if (!text) return;
+  const size_t feed = text->find("RACAO"), calves = text->find("VENDA DE BEZERROS");
+  ASSERT_NE(feed, std::string::npos) << *text;
+  ASSERT_NE(calves, std::string::npos) << *text;
+  EXPECT_LT(feed, calves);
+  EXPECT_NE(text->find("Ref. Jan/2019 Pag. 002"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Ref. Mar/2019 Pag. 003"), std::string::npos) << *text;
+  EXPECT_NE(text->find("na atividade rural,"), std::string::npos) << *text;
+
+  EXPECT_EQ(Run("print " + Folders() + " --report 4 --pdf '" + folder_ + "/none.pdf' " + kPlain,
+                out, err),
+            1);
+  EXPECT_NE(err.find("Sem atividade rural para o Livro caixa"), std::string::npos) << err;
 }
 
 }  // namespace
