@@ -8,6 +8,7 @@
 #include "print/folha_writer.h"
 #include "print/rural_annex.h"
 #include "print/rural_cash_book.h"
+#include "tax/rural.h"
 
 namespace dodu::declaration {
 namespace {
@@ -55,6 +56,9 @@ Status RuralPage(StationContext& st, const print::PrintoutSettings& s, print::Pr
 Status RuralCashBookPage(StationContext& st, const print::PrintoutSettings& s,
                          print::PrintOutput& out, const print::DeclarationData& d) {
   if (!print::folha::FlagOf(d.vars, "TEMRURAL")) return Status::NotFound(kNoRuralCashBook);
+  if (print::RuralLedgerMode(d) == tax::kLedgerTotalsOnly) {
+    return Status::NotFound(kRuralTotalsOnly);
+  }
   const print::RuralAnnexOptions o = AnnexOptions(st, s, d);
   print::CashBookOptions b;
   b.lin_div1 = o.lin_div1;

@@ -20,6 +20,9 @@ struct StationContext;
 // report 4 is asked of a taxpayer without rural activity.
 inline constexpr char kNoRural[] = "Contribuinte sem atividade rural";
 inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro caixa";
+// The reason report 4 passes over a taxpayer whose activity keeps the monthly
+// totals only (ledger mode 1): there is no book to print.
+inline constexpr char kRuralTotalsOnly[] = "Atividade rural lançada só pelos totais do mês";
 
 // FOLHA's pages 14 (the first part of the annex) and 15 (the second part),
 // for the activity in Brazil (TEMRURAL "S") and then abroad (AAR_EXTER "S").
@@ -33,8 +36,9 @@ Status RuralPage(StationContext& st, const print::PrintoutSettings& s, print::Pr
 
 // FOLHA's page 10 for report 4: the rural cash book of `d` by the run's
 // months (QUEMES, MES_INI, MES_FIM, AVANCA_PAG, CALC_SALD) with the summary
-// when IMPR_RESU is "S"; nothing in ledger mode 1. kNotFound with
-// kNoRuralCashBook, nothing printed, for a taxpayer without rural activity.
+// when IMPR_RESU is "S". kNotFound, nothing printed, with kNoRuralCashBook
+// for a taxpayer without rural activity and with kRuralTotalsOnly in ledger
+// mode 1 (an empty book is never reported as printed).
 Status RuralCashBookPage(StationContext& st, const print::PrintoutSettings& s,
                          print::PrintOutput& out, const print::DeclarationData& d);
 

@@ -110,6 +110,15 @@ TEST_F(BatchRuralPrintTest, TaxpayerWithoutRuralActivityIsPassedOver) {
 // property (at 100 %) in January and one in March, every month printed with
 // the terms.
 TEST_F(BatchRuralPrintTest, RuralCashBook) {
+  // Imported, the activity keeps its monthly totals only: no book, and the
+  // taxpayer is not counted as printed.
+  std::string out, err;
+  const std::string totals = folder_ + "/totals.pdf";
+  EXPECT_EQ(Run("print " + Folders() + " --report 4 --pdf '" + totals + "' " + kRural, out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("totais"), std::string::npos) << err;
+  EXPECT_FALSE(std::ifstream(totals).good());
+
   std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
   {
     auto activity =
@@ -144,7 +153,6 @@ TEST_F(BatchRuralPrintTest, RuralCashBook) {
     }
   }
   const std::string pdf = folder_ + "/book.pdf";
-  std::string out, err;
   ASSERT_EQ(Run("print " + Folders() + " --report 4 --pdf '" + pdf + "' " + kRural, out, err), 0)
       << err;
   std::optional<std::string> text = PdfLayoutText(pdf);
