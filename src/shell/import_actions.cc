@@ -22,8 +22,10 @@
 #include "shell/internal/import_marking.h"
 #include "entry/edita.h"
 #include "entry/profile.h"
+#include "entry/profile_import.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/upgrade.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -347,6 +349,25 @@ Status ImportPayrollFile(ImportScreenContext& s) {
   return Status::Ok();
 }
 
+// Code 9 (3): the statements of table 63 as a grid (profile 47), the table
+// had exclusively meanwhile.
+Status EditPayrollGrid(ImportScreenContext& s) {
+  DODU_RETURN_IF_ERROR(store::CORRIGE(s.ctx, 63).status());
+  if (Status st = store::ABERTURA(s.ctx, s.areas, 63, true); !st.ok()) {
+    ErrorBox(s.tk, st.message());
+    return Status::Ok();
+  }
+  const store::WorkAreaId area = store::WorkAreaId::OfTable(63);
+  const store::WorkAreaId before = s.areas.current();
+  s.areas.Select(area);
+  entry::ProfileRegistry profiles;
+  entry::RegisterPayrollGridProfile(profiles);
+  Status st = entry::EDITA(s.ec, profiles, entry::kPayrollGridProfile).status();
+  s.areas.Select(before);
+  s.areas.Close(area);
+  return st;
+}
+
 // Code 9 (4), TRANSFERE: the statements of table 63 into the taxpayers'
 // declarations of the destination folder.
 Status TransferPayrollStatements(ImportScreenContext& s) {
@@ -406,10 +427,12 @@ bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
     case 9:
       if (sub == 1) {
         st = ImportPayrollFile(s);
+      } else if (sub == 3) {
+        st = EditPayrollGrid(s);
       } else if (sub == 4) {
         st = TransferPayrollStatements(s);
       } else {
-        return false;  // the form and the grid: not yet
+        return false;  // the form: not yet
       }
       return true;
     case 22:

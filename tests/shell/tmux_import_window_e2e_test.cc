@@ -327,8 +327,9 @@ TEST_F(TmuxImportWindowTest, PayrollFileIsCheckedWholeAndReplacesTheStatements) 
   EXPECT_EQ(rows[2].GetNumber("QTDMES").value_or(core::Decimal::FromInt(-1)), core::Decimal());
 }
 
-// Comprovante › " Transferir dados ": the demonstration taxpayer's statement
-// (income, allowances and other exempt income) posted into its declaration,
+// Comprovante › " editar Grupo " and " Transferir dados ": the demonstration
+// taxpayer's statement (income, corrected in the grid, allowances and other
+// exempt income) posted into its declaration,
 // a taxpayer found nowhere included with "Inclui", a wrong CPF counted; the
 // counts box, the stored lines, table 63 emptied and the batch's
 // calculation with the new income.
@@ -370,6 +371,17 @@ TEST_F(TmuxImportWindowTest, PayrollStatementsTransferredIntoTheDeclarations) {
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Importados")) << Capture();
 
+  // " editar Grupo ": the first statement's income corrected in the grid.
+  FirstMenu("Down Down Down Down Down Enter Down Down Enter");
+  ASSERT_TRUE(WaitFor("Edição de grupo")) << Capture();
+  ASSERT_TRUE(WaitFor("EMPRESA, FILIAL 2")) << Capture();
+  Keys("Down Right Right");  // in CPF order: the second row; its income
+  ASSERT_TRUE(WaitFor("50.000,00")) << Capture();
+  Keys("60000, Enter");
+  ASSERT_TRUE(WaitFor("60.000,00")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Edição de grupo")) << Capture();
+
   FirstMenu("Down Down Down Down Down Enter Down Down Down Enter");
   ASSERT_TRUE(WaitFor("Encontrando um CPF igual")) << Capture();
   Keys("N");
@@ -397,7 +409,7 @@ TEST_F(TmuxImportWindowTest, PayrollStatementsTransferredIntoTheDeclarations) {
                      r.GetNumber("I1_9").value_or(core::Decimal()).ToString() + " " +
                      r.GetTrimmed("I1_35").value_or(""));
   }
-  EXPECT_EQ(posted, (std::vector<std::string>{"J 50000 1200 800 DIARIAS E AJUDA DE CUSTO",
+  EXPECT_EQ(posted, (std::vector<std::string>{"J 60000 1200 800 DIARIAS E AJUDA DE CUSTO",
                                               "J 0 0 300 BOLSA"}));
   auto table = store::Table::Open(*env_, demo_ + "/FOLHAPG.DBF", store::Sharing::kShared);
   ASSERT_TRUE(table.ok()) << table.status().ToString();
@@ -407,7 +419,7 @@ TEST_F(TmuxImportWindowTest, PayrollStatementsTransferredIntoTheDeclarations) {
   }
   const std::optional<core::Decimal> after = taxable();
   ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(*after, *before + core::Decimal::FromInt(50000));
+  EXPECT_EQ(*after, *before + core::Decimal::FromInt(60000));
 }
 
 }  // namespace
