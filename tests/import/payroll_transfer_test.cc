@@ -168,6 +168,38 @@ TEST_F(TransferIntoDeclarationsTest, ADeclarationOpenAtAStationKeepsItsStatement
   EXPECT_EQ(Waiting(), std::vector<std::string>{kHolder}) << "the stranger was passed for good";
 }
 
+// A taxpayer registered in another data folder has its lines written there,
+// and the destination is the transfer's own again for the next taxpayer.
+TEST_F(TransferIntoDeclarationsTest, ATaxpayerOfAnotherFolderIsWrittenThere) {
+  ASSERT_TRUE(env.CreateDir("/other").ok());
+  ctx.data_folder = "/other";
+  Register(kStranger);
+  ctx.data_folder = "/data";
+  Register(kHolder);
+  Load(Line(kStranger, "11.222.333/0001-81", "9000.00") +
+       Line(kHolder, "11.222.333/0001-81", "100.00"));
+  PayrollTransferHooks hooks;
+  hooks.locate = [](const std::string& cpf) -> std::optional<std::string> {
+    if (cpf == kStranger) return "/other";
+    return std::nullopt;
+  };
+  Result<PayrollCounts> c = Transfer(hooks);
+  ASSERT_TRUE(c.ok()) << c.status().ToString();
+  EXPECT_EQ(*c, (PayrollCounts{.read = 2, .posted = 2, .added = 1}));
+  EXPECT_EQ(ctx.data_folder, "/data");
+  EXPECT_EQ(Lines(kStranger), "|");
+  EXPECT_EQ(Lines(kHolder), "J 11.222.333/0001-81 100 0;|");
+  auto there = store::Table::Open(
+      env, "/other/" + store::TableFileName(*store::FindTable(kIncomeTable), ctx.names()) + ".DBF",
+      store::Sharing::kShared);
+  ASSERT_TRUE(there.ok()) << there.status().ToString();
+  ASSERT_EQ((*there)->record_count(), 1u);
+  auto r = (*there)->Read({1});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->GetTrimmed("CPF").value_or(""), kStranger);
+  EXPECT_EQ(r->GetNumber("I1_4").value_or(core::Decimal()), core::Decimal::FromInt(9000));
+}
+
 TEST_F(TransferIntoDeclarationsTest, AnswersForTaxpayersFoundNowhere) {
   struct Case {
     const char* what;
