@@ -2,7 +2,8 @@
 // declaration pages of two hundred taxpayers into a work file, a letter
 // merged and printed for a thousand taxpayers, the fees list and the register
 // listing of a folder of a thousand taxpayers and the warnings and notes of a
-// thousand declarations; each reports pages per second.
+// thousand declarations and a rural cash book of ten thousand entries, every
+// month with its terms and the summary; each reports pages per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "print/office_reports.h"
 #include "print/pdf_renderer.h"
 #include "print/print_stream.h"
+#include "print/rural_cash_book.h"
 
 namespace {
 
@@ -167,5 +169,35 @@ void BM_NotesThousandDeclarations(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_NotesThousandDeclarations)->Unit(benchmark::kMillisecond);
+
+void BM_RuralCashBookTenThousandEntries(benchmark::State& state) {
+  using namespace dodu;
+  print::DeclarationData d;
+  auto text = [](std::string s) { return core::Value(std::move(s)); };
+  d.vars.Declare("CPF", text("12345678909"));
+  d.vars.Declare("NOMECONTR", text("MARIA PRODUTORA RURAL"));
+  core::VariableMap activity;
+  activity.Declare("ATV_BRASIL", text("S"));
+  activity.Declare("TIPO_LANCA", core::Value(core::Decimal()));
+  d.tables[15] = {activity};
+  core::VariableMap property;
+  property.Declare("ATV_BRASIL", text("S"));
+  property.Declare("I2R_04", core::Value(core::Decimal::FromInt(50)));
+  d.tables[16] = {property};
+  for (int i = 0; i < 10000; ++i) {
+    core::VariableMap e;
+    e.Declare("ATV_BRASIL", text("S"));
+    e.Declare("DT_LC", core::Value(*core::Date::FromYmd(2019, i % 12 + 1, i % 28 + 1)));
+    e.Declare("DESCR", text("LANCAMENTO " + std::to_string(i)));
+    e.Declare("VALOR", core::Value(core::Decimal::FromInt(100 + i % 900)));
+    e.Declare("NROIMO", core::Value(core::Decimal::FromInt(i % 2)));
+    e.Declare("TIPOCR", text(i % 3 == 0 ? "D" : "C"));
+    d.tables[19].push_back(std::move(e));
+  }
+  PagesPerSecond(state, [&](print::PrintOutput& out) {
+    print::RuralCashBook(out, d, print::CashBookOptions{}, true, print::RuralAnnexOptions{});
+  });
+}
+BENCHMARK(BM_RuralCashBookTenThousandEntries)->Unit(benchmark::kMillisecond);
 
 }  // namespace

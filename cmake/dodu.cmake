@@ -10,7 +10,8 @@ function(dodu_library name)
 endfunction()
 
 # dodu_precompiled_headers(TARGET FIRST)
-#   With DODU_PCH, the standard headers most files include are parsed once, for
+#   With DODU_PCH, the standard headers most files include, and the most used
+#   of our own (status, decimal, tables, the toolkit), are parsed once, for
 #   the target FIRST, and that precompiled header serves every target built with
 #   the same flags (the libraries share one, the test binaries another). Parsing
 #   them was about a third of a file's compile time. The .gch is not the same
@@ -18,7 +19,10 @@ endfunction()
 #   rebuilt: a developer whose builds come from the cache sets DODU_PCH=OFF.
 set(DODU_PCH_HEADERS
   <algorithm> <array> <chrono> <cstdint> <cstdio> <functional> <map> <memory>
-  <optional> <set> <span> <string> <string_view> <utility> <variant> <vector>)
+  <optional> <set> <span> <string> <string_view> <utility> <variant> <vector>
+  [["platform/status.h"]] [["platform/env.h"]] [["core/decimal.h"]] [["core/codepage.h"]]
+  [["core/variables.h"]] [["store/table.h"]] [["store/opener.h"]] [["store/work_areas.h"]]
+  [["screen/toolkit.h"]] [["screen/message_box.h"]])
 function(dodu_precompiled_headers target first)
   if(NOT DODU_PCH)
     return()

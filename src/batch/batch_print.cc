@@ -1,5 +1,7 @@
 // The batch print: report 1 or 2 of the print run (the declaration in the
-// official or the office layout, its capital-gain statements after it),
+// official or the office layout, its capital-gain statements and the rural
+// annex after it), report 3 (the rural annex, both parts: page set 1),
+// report 4 (the rural cash book, every month with its terms, no summary),
 // report 6 (the capital gains report, every gain: the answers "5 - Todos os
 // Ganhos" and number 0) or report 8 (the letter template --carta merged for
 // each taxpayer) for the taxpayers named, written as the station's print run
@@ -38,6 +40,7 @@ constexpr int kHistoryReport = 16;
 
 bool Printable(int report) {
   return report == print::report::kOfficialLayout || report == print::report::kOfficeLayout ||
+         report == print::report::kRural || report == print::report::kRuralCashBook ||
          report == print::report::kGains || report == print::report::kLetter ||
          report == print::report::kNotes || report == kFeesReport ||
          report == print::report::kAccess || report == kHistoryReport;
@@ -50,9 +53,9 @@ std::string Refusal(int report) {
     why += " (o tipo e o período do DARF são escolhidos na tela)";
   }
   return why +
-         "; a linha de comando imprime os relatórios 1 e 2 (a declaração), 6 (os ganhos de "
-         "capital), 8 (uma carta), 9 (avisos e notas), 11 (valores a cobrar), 15 (acessos) e "
-         "16 (histórico)";
+         "; a linha de comando imprime os relatórios 1 e 2 (a declaração), 3 (atividade "
+         "rural), 4 (livro caixa rural), 6 (os ganhos de capital), 8 (uma carta), 9 (avisos e notas), 11 (valores a "
+         "cobrar), 15 (acessos) e 16 (histórico)";
 }
 
 // Why the PDF cannot be written at `path`, or "": the PDF replaces a regular

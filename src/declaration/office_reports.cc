@@ -7,6 +7,7 @@
 #include "declaration/letter_page.h"
 #include "declaration/prompts.h"
 #include "declaration/record_fields.h"
+#include "declaration/rural_reports.h"
 #include "declaration/station.h"
 #include "platform/paths.h"
 #include "print/cash_book.h"
@@ -163,10 +164,9 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
       return out.Flush();
     }
     case kCashBookPage: {
-      // The rural book is another report's.
-      if (NumberVar(d, "QUEIMP", 0) != print::report::kCashBook) {
-        return Status::Invalid(print::kNoRoutineReason);
-      }
+      const int report = NumberVar(d, "QUEIMP", 0);
+      if (report == print::report::kRuralCashBook) return RuralCashBookPage(st, s, out, d);
+      if (report != print::report::kCashBook) return Status::Invalid(print::kNoRoutineReason);
       // The book follows the entries' dates: only in the monthly mode that
       // takes each line in the month of its date.
       if (NumberVar(d, "CAL_AUTO", 1) != kDatedEntriesMode) return Status::Ok();
@@ -219,12 +219,14 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
       return out.Flush();
     }
     default:
+      if (IsRuralPage(page)) return RuralPage(st, s, out, d, page);
       return Status::Invalid(print::kNoRoutineReason);
   }
 }
 
 void UseOfficeReports(print::RunHooks& hooks, StationContext& st,
                       std::function<print::PrintoutSettings()> settings) {
+  UseRuralReports(hooks, st, settings);
   hooks.notes = [&st, settings](print::PrintOutput& out, const print::DeclarationData& d,
                                 const print::RunAnswers& answers) -> Status {
     const print::PrintoutSettings s = settings ? settings() : print::PrintoutSettings{};

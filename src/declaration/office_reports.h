@@ -56,11 +56,12 @@ print::OfficeReportOptions OfficeOptionsFor(StationContext& st, const print::Pri
 // kNotFound without the file), 16 (CNOMEUSU of `d`), 17 (NOQUE
 // of `d`, after the page header of the declaration printout), 18
 // (kNoHistory told and returned as kNotFound when the taxpayer has no
-// history). kInvalid with print::kNoRoutineReason for another page.
+// history), 14 and 15 (the rural annex, rural_reports.h). kInvalid with
+// print::kNoRoutineReason for another page.
 Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::PrintOutput& out,
                   const print::DeclarationData& d, int page);
 
-// Sets `hooks.notes` (page 9 after the whole declaration, with the run's
+// Sets `hooks.rural` (UseRuralReports), `hooks.notes` (page 9 after the whole declaration, with the run's
 // QUESTAT) and `hooks.listing` (report 11: the fees list with the
 // installation's rates; report 14: the labels of the sheet kind with the
 // run's label layout, the same taxpayer across the row in a run for one;

@@ -49,7 +49,49 @@ Result<Profile> BuildSelection(EntryContext&, int) {
   return p;
 }
 
+Result<Profile> BuildPayrollGrid(EntryContext&, int) {
+  Profile p;
+  p.area = store::WorkAreaId::OfTable(63);
+  p.title = core::Cp850("Edição de grupo ");
+  p.rect = {2, 0, 22, 79};
+  p.frame = 1;
+  p.columns = {
+      {"CPF", "", "@R 999.999.999-99", " CPF ", ""},
+      {"LEFT(NOMECONTR,25)", "", "", " Nome ", ""},
+  };
+  static const char* const kTexts[][2] = {
+      {"NOMEFONTE", "Fonte pagadora"}, {"CNPJFONTE", "CNPJ/CPF da fonte"}};
+  for (const auto& [field, heading] : kTexts) p.columns.push_back({field, field, "@S20", heading, ""});
+  static const char* const kAmounts[][2] = {
+      {"RENDIMENT", "Rendimentos"},     {"PREVOFICA", "Prev. oficial"},
+      {"PREVPRIVA", "Prev. privada"},   {"PENSAOPAG", "Pensao paga"},
+      {"IRRETIDO", "IR retido"},        {"ISENTOAPO", "Aposent. 65"},
+      {"DIARIAS", "Diarias"},           {"PENSAOREC", "Molestia"},
+      {"LUCRODIV", "Lucro/Divid."},     {"SOCIO", "Socio"},
+      {"IDENIZA", "Indenizacao"},       {"DECIMO3RO", "13o salario"},
+      {"VALOUTRO", "Outros isentos"},   {"VALOUTRE", "Outros t.fonte"},
+      {"IRRF13", "IR 13o"},             {"VALRENRRA", "Rend. RRA"},
+      {"VALACAO", "Acao RRA"},          {"VALPRERRA", "Prev. RRA"},
+      {"VALPENRRA", "Pensao RRA"},      {"VALIRFRRA", "IR RRA"},
+      {"VALMOLRRA", "Molestia RRA"}};
+  for (const auto& [field, heading] : kAmounts) {
+    p.columns.push_back({field, field, "@E 99,999,999.99", heading, ""});
+  }
+  p.columns.push_back({"QTDMES", "QTDMES", "@Z 9999.9", "Meses RRA", ""});
+  static const char* const kNotes[][2] = {
+      {"COMPLENTA", "Complemento"}, {"OUTROS", "Outros isentos"}, {"OUTROSEXC", "Outros t.fonte"}};
+  for (const auto& [field, heading] : kNotes) p.columns.push_back({field, field, "@S30", heading, ""});
+  p.frozen = 2;
+  p.first_column = 2;
+  p.footing_separator = true;
+  return p;
+}
+
 }  // namespace
+
+void RegisterPayrollGridProfile(ProfileRegistry& registry) {
+  registry.Register(kPayrollGridProfile, BuildPayrollGrid);
+}
 
 void RegisterImportProfiles(ProfileRegistry& registry) {
   registry.Register(kImportSelectionProfile, BuildSelection);

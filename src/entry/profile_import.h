@@ -9,6 +9,7 @@
 namespace dodu::entry {
 
 inline constexpr int kImportSelectionProfile = 56;
+inline constexpr int kPayrollGridProfile = 47;
 
 // Registers profile 56: columns " CPF " (CPF mask), " Nome do Contribuinte "
 // (30 characters), "Origem" and "Conve" (IMPRE, upper case, the only one
@@ -16,6 +17,12 @@ inline constexpr int kImportSelectionProfile = 56;
 // "+" marks every entry, Alt with "-" unmarks every one. The list must be open
 // in area 70 (it is opened exclusively, so its writes need no lock).
 void RegisterImportProfiles(ProfileRegistry& registry);
+
+// Registers profile 47: the payroll statements of table 63 as a grid, window
+// "Edição de grupo ", CPF and name frozen at the left, every other field of
+// the statement edited in place (amounts "@E 99,999,999.99"). Table 63 must be
+// open exclusively in its own area.
+void RegisterPayrollGridProfile(ProfileRegistry& registry);
 
 }  // namespace dodu::entry
 

@@ -164,10 +164,9 @@ Result<int> ReplacePayrollTable(store::OpenerContext& ctx, store::WorkAreas& are
     if (!st.ok()) break;
     records.push_back(std::move(rec));
   }
-  if (st.ok()) st = area->table().Zap();
-  for (size_t i = 0; st.ok() && i < records.size(); ++i) {
-    st = area->table().Append(records[i]).status();
-  }
+  // One rewrite beside the table and a rename: a kill leaves the old
+  // statements or the new ones, never an emptied table.
+  if (st.ok()) st = area->table().ReplaceAll(records);
   areas.Close(id);
   if (!st.ok()) return st;
   return static_cast<int>(records.size());
@@ -190,9 +189,22 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
       {"I1_7", "DECIMO3RO"},  {"I1_15", "LUCRODIV"},  {"I1_16", "SOCIO"},
       {"I1_17", "ISENTOAPO"}, {"I1_18", "PENSAOREC"}, {"I1_30", "IDENIZA"}};
   for (const auto& [to, from] : kMap) line->Set(to, s.NumberOf(from));
-  // A further line of the same payer.
+  // Rows are added below: the main line is kept by its place.
+  const size_t main_line = static_cast<size_t>(line - income.data());
+  // A further line of the same payer: the one an earlier transfer of this
+  // statement wrote (same payer and description) is overwritten, so that a
+  // statement transferred twice is not counted twice.
   auto another = [&](const char* field, const char* amount, const char* text) {
-    Row& r = Added(income, cpf);
+    Row* found = nullptr;
+    for (size_t i = 0; i < income.size(); ++i) {
+      Row& r = income[i];
+      if (i != main_line && r.TextOf("I1_1") == "J" && Trim(r.TextOf("I1_3")) == Trim(payer) &&
+          Trim(r.TextOf("I1_35")) == Trim(s.TextOf(text)) && r.NumberOf(field).Sign() > 0) {
+        found = &r;
+        break;
+      }
+    }
+    Row& r = found != nullptr ? *found : Added(income, cpf);
     r.Set("I1_1", std::string("J")).Set("I1_2", s.TextOf("NOMEFONTE")).Set("I1_3", payer);
     r.Set(field, s.NumberOf(amount)).Set("I1_35", s.TextOf(text));
     return &r;
@@ -214,7 +226,11 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
     if (Positive(s, "VALMOLRRA")) {
       last->Set("I1_18", last->NumberOf("I1_18") + s.NumberOf("VALMOLRRA"));
     }
-    Row& a = Added(income, cpf);
+    Row* earlier = nullptr;
+    for (Row& r : income) {
+      if (r.TextOf("I1_1") == "A" && Trim(r.TextOf("I1_3")) == Trim(payer)) earlier = &r;
+    }
+    Row& a = earlier != nullptr ? *earlier : Added(income, cpf);
     a.Set("I1_1", std::string("A")).Set("I1_11", std::string("S")).Set("I1_36", std::string("12"));
     a.Set("TIPOCR", std::string("N")).Set("I1_2", s.TextOf("NOMEFONTE")).Set("I1_3", payer);
     a.Set("I1_21", s.NumberOf("QTDMES"));

@@ -11,6 +11,7 @@
 #include "import/internal/convert_util.h"
 #include "import/internal/marked_run.h"
 #include "import/internal/source_text.h"
+#include "import/internal/taxpayer_rows.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/table.h"
@@ -210,27 +211,6 @@ Row AssetRow(const std::function<std::string(const char*)>& v, bool details) {
 }
 
 // The taxpayer's records of table `n` of the destination, as rows.
-Result<std::vector<Row>> CurrentRows(store::OpenerContext& ctx, int n, const std::string& cpf) {
-  std::vector<Row> out;
-  const std::string path = platform::JoinPath(
-      ctx.data_folder, store::TableFileName(*store::FindTable(n), ctx.names()) + ".DBF");
-  Result<std::string> resolved = platform::ResolveExisting(ctx.env, path);
-  if (!resolved.ok()) return out;
-  store::TableOptions options;
-  options.read_only = true;
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
-                        store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
-  for (uint32_t i = 1; i <= table->record_count(); ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table->Read(store::RecNo{i}));
-    if (r.deleted() || r.GetTrimmed("CPF").value_or("") != cpf) continue;
-    out.push_back(RowFromRecord(r));
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) {
-    return a.NumberOf("I7_0") < b.NumberOf("I7_0");
-  });
-  return out;
-}
-
 // The file's assets laid over the taxpayer's: in order, or by item number
 // (sub-code 1); the others added with their line number n x 10.
 std::vector<Row> Overlay(std::vector<Row> current, const std::vector<Row>& read,
@@ -497,7 +477,10 @@ Result<ImportOutcome> ImportSmallFile(
                                         : ReadAssetXml(name, *bytes, cpf);
     DODU_RETURN_IF_ERROR(rows.status());
     read = static_cast<int>(rows->size());
-    DODU_ASSIGN_OR_RETURN(std::vector<Row> current, CurrentRows(ctx, kAssetTable, cpf));
+    DODU_ASSIGN_OR_RETURN(std::vector<Row> current, internal::CurrentRows(ctx, kAssetTable, cpf));
+    std::stable_sort(current.begin(), current.end(), [](const Row& a, const Row& b) {
+      return a.NumberOf("I7_0") < b.NumberOf("I7_0");
+    });
     if (kind == SmallFileKind::kAssetXml && current.empty()) {
       const std::vector<std::string> question = {
           core::Cp850("Declaração de Bens do CPF " + cpf), core::Cp850("não encontrada! Cria uma nova?")};

@@ -56,7 +56,7 @@ class Book {
           BalanceRow(month);
         }
       }
-      if (out_.row() + 1 > kLastEntryRow) {
+      if (out_.row() + (e.second_row.empty() ? 1 : 2) > kLastEntryRow) {
         out_.Eject();
         ++page_;
         StartPage(month);
@@ -102,6 +102,7 @@ class Book {
     out_.Say(out_.row() + 1, 0, e.date.ToDmy());
     out_.Say(out_.row(), 11, Fit(e.description, 39));
     out_.Say(out_.row(), e.expense ? kExpensesCol : kReceiptsCol, Money(e.value));
+    if (!e.second_row.empty()) out_.Say(out_.row() + 1, 11, e.second_row);
     (e.expense ? expenses_ : receipts_) += e.value;
   }
 
@@ -117,6 +118,11 @@ class Book {
 
   void MonthEnd(int month, int next_month) {
     if (PagePerMonth()) Filler();
+    if (o_.month_totals) {
+      const CashMonth totals = o_.month_totals(month);
+      receipts_ = totals.receipts;
+      expenses_ = totals.expenses;
+    }
     out_.Say(out_.row() + 1, 0, o_.lin_div1);
     out_.Say(out_.row() + 1, 11, "Totais do Mes");
     out_.Say(out_.row(), kReceiptsCol, Money(receipts_));
@@ -134,7 +140,6 @@ class Book {
       ++page_;
       StartPage(next_month);
     }
-    (void)month;
   }
 
   void Identification() {
@@ -213,7 +218,7 @@ std::vector<CashEntry> IncomeCashEntries(const DeclarationData& d) {
   for (const core::VariableMap& v : d.Rows(2)) {
     const std::string kind = Trim(TextOf(v, "I1_1"));
     if (kind != "F" && kind != "L") continue;
-    out.push_back({DateOf(v, "DT_LC"), Trim(TextOf(v, "I1_2")), NumOf(v, "I1_4"), kind == "L"});
+    out.push_back({DateOf(v, "DT_LC"), Trim(TextOf(v, "I1_2")), NumOf(v, "I1_4"), kind == "L", ""});
   }
   return out;
 }
@@ -234,6 +239,13 @@ void CashBook(PrintOutput& out, const DeclarationData& d, std::vector<CashEntry>
     chosen.push_back(std::move(e));
   }
   if (chosen.empty()) return;
+  if (o.month_totals) {
+    opening = core::Decimal();
+    for (int m = 1; m < first; ++m) {
+      const CashMonth t = o.month_totals(m);
+      opening += t.receipts - t.expenses;
+    }
+  }
   std::stable_sort(chosen.begin(), chosen.end(),
                    [](const CashEntry& a, const CashEntry& b) { return a.date < b.date; });
   if (out.row() > 0 || out.col() > 0) out.Eject();

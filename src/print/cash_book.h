@@ -7,6 +7,7 @@
 #ifndef DODU_PRINT_CASH_BOOK_H_
 #define DODU_PRINT_CASH_BOOK_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ struct CashEntry {
   std::string description;  // code page 850
   core::Decimal value;
   bool expense = false;
+  // A second row under the entry (the digital cash book's participant,
+  // document, account and property); empty: none.
+  std::string second_row;
+};
+
+// A month's receipts and expenses.
+struct CashMonth {
+  core::Decimal receipts, expenses;
 };
 
 struct CashBookOptions {
@@ -31,6 +40,10 @@ struct CashBookOptions {
   int quemes = 1, first_month = 1, last_month = 12;
   bool page_per_month = true;     // AVANCA_PAG (one month always)
   bool previous_balance = false;  // CALC_SALD
+  // The month totals as the book's owner computes them (1..12); unset: the
+  // sums of the entries printed. The rural book takes the activity's grid,
+  // so its totals are the rural core's.
+  std::function<CashMonth(int month)> month_totals;
 };
 
 // Prints the book of `entries` (any order; those without a date or outside

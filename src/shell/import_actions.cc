@@ -7,6 +7,7 @@
 
 #include "core/codepage.h"
 #include "import/payroll.h"
+#include "import/payroll_transfer.h"
 #include "screen/mens.h"
 #include "core/id_format.h"
 #include "import/aux_tables.h"
@@ -21,8 +22,10 @@
 #include "shell/internal/import_marking.h"
 #include "entry/edita.h"
 #include "entry/profile.h"
+#include "entry/profile_import.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/upgrade.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -346,6 +349,74 @@ Status ImportPayrollFile(ImportScreenContext& s) {
   return Status::Ok();
 }
 
+// Code 9 (3): the statements of table 63 as a grid (profile 47), the table
+// had exclusively meanwhile.
+Status EditPayrollGrid(ImportScreenContext& s) {
+  DODU_RETURN_IF_ERROR(store::CORRIGE(s.ctx, 63).status());
+  if (Status st = store::ABERTURA(s.ctx, s.areas, 63, true); !st.ok()) {
+    ErrorBox(s.tk, st.message());
+    return Status::Ok();
+  }
+  const store::WorkAreaId area = store::WorkAreaId::OfTable(63);
+  const store::WorkAreaId before = s.areas.current();
+  s.areas.Select(area);
+  entry::ProfileRegistry profiles;
+  entry::RegisterPayrollGridProfile(profiles);
+  Status st = entry::EDITA(s.ec, profiles, entry::kPayrollGridProfile).status();
+  s.areas.Select(before);
+  s.areas.Close(area);
+  return st;
+}
+
+// Code 9 (4), TRANSFERE: the statements of table 63 into the taxpayers'
+// declarations of the destination folder.
+Status TransferPayrollStatements(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  import::PayrollTransferHooks hooks;
+  hooks.skip_registered =
+      Ask(tk, {" Encontrando um CPF igual", " Sim - Salte o CPF       ", " Não - É novo lançamento "});
+  hooks.locate = s.locate;
+  hooks.unregistered = [&](const std::string& cpf, const std::string& name) {
+    using C = import::UnregisteredChoice;
+    const int b = screen::MSGALERT(
+        tk,
+        {Cp850("O CPF ") + cpf + " - " + name.substr(0, 25),
+         Cp850("não está  cadastrado nas pastas indicadas! ")},
+        {"Inclui", "inclui Todos", "Salta", "Pula todos", "Abandona"},
+        static_cast<screen::Attr>(tk.colours().COR_MENS), "");
+    static constexpr C kByButton[] = {C::kSkipAll, C::kInclude, C::kIncludeAll,
+                                      C::kSkip,    C::kSkipAll, C::kAbandon};
+    return b >= 0 && b <= 5 ? kByButton[b] : C::kSkipAll;
+  };
+  hooks.stop = [&] {
+    bool esc = false;
+    while (std::optional<screen::Key> k = tk.PollKey()) esc = esc || k->type == screen::KeyType::kEsc;
+    return esc && Ask(tk, {"Sai da tranferência?"});
+  };
+  hooks.progress = [&](int n, const std::string& cpf, const std::string& name) {
+    tk.SetStatusLine(std::to_string(n) + " " + core::ContaPonto(cpf).substr(0, 14) + " " + name);
+  };
+  hooks.refused = [&](const std::string&, const Status& why) { ErrorBox(tk, why.message()); };
+  Result<import::PayrollCounts> c = import::TransferPayroll(s.ctx, s.areas, hooks);
+  if (!c.ok()) {
+    ErrorBox(tk, c.status().message());
+    return Status::Ok();
+  }
+  auto four = [](int n) {
+    char out[16];
+    std::snprintf(out, sizeof out, "%4d", n);
+    return std::string(out);
+  };
+  (void)screen::AVISOSN(tk,
+                        std::vector<std::string>{"De ..........." + four(c->read) + " registros",
+                                                 "Saltou........" + four(c->skipped),
+                                                 "CPF Invalido.." + four(c->invalid),
+                                                 "Lancou........" + four(c->posted),
+                                                 "Novos........." + four(c->added)},
+                        0, {}, Cp850("Transferência"));
+  return Status::Ok();
+}
+
 }  // namespace
 
 bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
@@ -354,8 +425,15 @@ bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
       st = CarryOverLastYear(s);
       return true;
     case 9:
-      if (sub != 1) return false;  // the form, the grid and the transfer: not yet
-      st = ImportPayrollFile(s);
+      if (sub == 1) {
+        st = ImportPayrollFile(s);
+      } else if (sub == 3) {
+        st = EditPayrollGrid(s);
+      } else if (sub == 4) {
+        st = TransferPayrollStatements(s);
+      } else {
+        return false;  // the form: not yet
+      }
       return true;
     case 22:
       st = CopyAuxiliary(s);

@@ -32,6 +32,7 @@
 #include "shell/dispatcher.h"
 #include "declaration/print_input.h"
 #include "declaration/print_selection.h"
+#include "declaration/rural_reports.h"
 #include "shell/selection.h"
 #include "shell/station.h"
 
@@ -181,8 +182,8 @@ inline constexpr char kLetterMissing[] = "Carta não encontrada!";
 // Told when the chosen report has no routine in this version.
 inline constexpr char kReportNotBuilt[] = "Este relatório ainda não está disponível nesta versão.";
 inline constexpr char kReportNotBuiltWhy[] = "Nada foi impresso; as declarações não estão vazias.";
-inline constexpr char kNoRural[] = "Contribuinte sem atividade rural";
-inline constexpr char kNoRuralCashBook[] = "Sem atividade rural para o Livro caixa";
+using declaration::kNoRural;
+using declaration::kNoRuralCashBook;
 // A label value below its least (the height and the rows per sheet: 5).
 inline constexpr char kLabelTooSmall[] = "O valor mínimo é ";
 inline constexpr char kAbandonQuestion[] = "Abandona a impressão ?";

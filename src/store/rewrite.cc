@@ -12,7 +12,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 
 }  // namespace
 
-Status Table::Rewrite(const KeepFn& keep) {
+Status Table::Rewrite(const KeepFn& keep, const std::vector<Record>& appended) {
   if (options_.read_only) return Status::Invalid(path_ + ": opened read only");
   if (!HoldsTableLock()) return Status::Invalid(path_ + ": rewritten without the file lock");
   DODU_RETURN_IF_ERROR(AfterLock());
@@ -61,6 +61,10 @@ Status Table::Rewrite(const KeepFn& keep) {
       if (!st.ok()) return cleanup(st);
       chunk.clear();
     }
+  }
+  for (const Record& rec : appended) {
+    if (rec.bytes().size() != len) return cleanup(Status::Invalid(path_ + ": a record of another layout"));
+    chunk += rec.bytes();
   }
   if (Status st = fresh->AppendBulk(chunk, today); !st.ok()) return cleanup(st);
   if (Status st = fresh->Sync(); !st.ok()) return cleanup(st);
@@ -120,6 +124,10 @@ Status Table::Pack() {
 
 Status Table::Zap() {
   return Rewrite([](RecNo, const Record&) -> Result<bool> { return false; });
+}
+
+Status Table::ReplaceAll(const std::vector<Record>& records) {
+  return Rewrite([](RecNo, const Record&) -> Result<bool> { return false; }, records);
 }
 
 }  // namespace dodu::store

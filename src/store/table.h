@@ -123,13 +123,16 @@ class Table {
   // index left behind disagrees with its table by its stamp. On failure before
   // the table's rename nothing changed. Memo blocks are kept as they are.
   //
-  // Keeps the records for which `keep` answers true (an error stops the rewrite).
+  // Keeps the records for which `keep` answers true (an error stops the rewrite),
+  // then adds `appended` after them (records of this table's layout).
   using KeepFn = std::function<Result<bool>(RecNo, const Record&)>;
-  Status Rewrite(const KeepFn& keep);
+  Status Rewrite(const KeepFn& keep, const std::vector<Record>& appended = {});
   // Drops the records marked deleted, for good.
   Status Pack();
   // Drops every record.
   Status Zap();
+  // Every record replaced by `records`, in one step.
+  Status ReplaceAll(const std::vector<Record>& records);
 
   // The temporary name a rewrite builds a file under: final path + ".NEW".
   static std::string TempPathFor(const std::string& final_path) { return final_path + ".NEW"; }

@@ -8,6 +8,7 @@
 
 #include <deque>
 
+#include "declaration/rural_reports.h"
 #include "declaration/station.h"
 #include "declaration/testutil.h"
 #include "gains/gains_fixture.h"
@@ -101,9 +102,14 @@ TEST_F(GainsReportTest, TheBatchPrintsEveryGainAskingNothing) {
 
 TEST_F(GainsReportTest, OtherLaterPagesHaveNoRoutine) {
   Status status;
-  EXPECT_TRUE(Page(GainsChoice::kEvery, 14, status).empty());
+  EXPECT_TRUE(Page(GainsChoice::kEvery, 13, status).empty());
   EXPECT_EQ(status.code(), StatusCode::kInvalid);
   EXPECT_EQ(status.message(), print::kNoRoutineReason);
+  // The rural annex has its routine: a taxpayer without rural activity gets
+  // its reason and no page.
+  EXPECT_TRUE(Page(GainsChoice::kEvery, 14, status).empty());
+  EXPECT_EQ(status.code(), StatusCode::kNotFound);
+  EXPECT_EQ(status.message(), kNoRural);
 }
 
 }  // namespace gains_report_test

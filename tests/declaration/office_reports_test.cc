@@ -147,7 +147,7 @@ TEST_F(OfficeReportsTest, AccessOfOneOperator) {
 }
 
 // Page 10: the book of report 10 only in the monthly mode of dated lines;
-// the rural book (report 4) is not this routine's.
+// report 4 is the rural book, which never takes the income lines.
 TEST_F(OfficeReportsTest, CashBookByModeAndReport) {
   core::VariableMap line;
   line.Declare("I1_1", core::Value(std::string("F")));
@@ -162,7 +162,9 @@ TEST_F(OfficeReportsTest, CashBookByModeAndReport) {
   } cases[] = {
       {10, 3, StatusCode::kOk, true},
       {10, 1, StatusCode::kOk, false},
-      {4, 3, StatusCode::kInvalid, false},
+      // The rural book prints no income line; this taxpayer has no rural
+      // activity.
+      {4, 3, StatusCode::kNotFound, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.queimp) + "/" + std::to_string(c.cal_auto));

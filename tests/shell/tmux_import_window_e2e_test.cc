@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,101 @@ TEST_F(TmuxImportWindowTest, PayrollFileIsCheckedWholeAndReplacesTheStatements) 
   EXPECT_EQ(rows[1].GetTrimmed("NOMEFONTE").value_or(""), "PADARIA SAO JOAO");
   EXPECT_EQ(rows[2].GetNumber("RENDIMENT").value_or(core::Decimal()), core::Decimal::FromInt(10));
   EXPECT_EQ(rows[2].GetNumber("QTDMES").value_or(core::Decimal::FromInt(-1)), core::Decimal());
+}
+
+// Comprovante › " editar Grupo " and " Transferir dados ": the demonstration
+// taxpayer's statement (income, corrected in the grid, allowances and other
+// exempt income) posted into its declaration,
+// a taxpayer found nowhere included with "Inclui", a wrong CPF counted; the
+// counts box, the stored lines, table 63 emptied and the batch's
+// calculation with the new income.
+TEST_F(TmuxImportWindowTest, PayrollStatementsTransferredIntoTheDeclarations) {
+  auto taxable = [this]() -> std::optional<core::Decimal> {
+    const auto [out, status] = RunProgram("batch calc --installation '" + demo_ + "' --data '" +
+                                          demo_ + "' " + kDemoTaxpayerCpf);
+    EXPECT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("I13_01=", 0) == 0) return core::Decimal::Parse(line.substr(7));
+    }
+    ADD_FAILURE() << "I13_01 not in\n" << out;
+    return std::nullopt;
+  };
+  const size_t lines_before = DemoTaxpayerRows(*env_, demo_, 2).size();
+  ASSERT_TRUE(platform::WriteFileAtomic(
+                  *env_, demo_ + "/FOLHA.TXT",
+                  std::string("\"") + kDemoTaxpayerCpf +
+                      "\",\"MARIA\",\"EMPRESA, FILIAL 2\",\"11.222.333/0001-81\",50000.00,0,0,0,"
+                      "1200.00,0,800.00,0,0,0,0,0,\"\",\"BOLSA\",\"\",300.00\r\n"
+                      "\"" + kBia + "\",\"BIA\",\"LOJA\",\"99.888.777/0001-66\",1000.5\r\n"
+                      "\"12345678900\",\"ERRADO\",\"LOJA\",\"\",10\r\n")
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  const std::optional<core::Decimal> before = taxable();  // the start prepared the folder
+  ASSERT_TRUE(before.has_value());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  FirstMenu("Down Down Down Down Down Enter Enter");
+  ASSERT_TRUE(WaitFor("Drive e pasta do Arquivo FOLHA.TXT")) << Capture();
+  bool gone = false;
+  for (int i = 0; i < 3 && !gone; ++i) {
+    Keys("Enter");
+    gone = WaitForGone("Drive e pasta do Arquivo FOLHA.TXT", 3);
+  }
+  ASSERT_TRUE(gone) << Capture();
+  ASSERT_TRUE(WaitFor("Importados    3 contribuintes")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Importados")) << Capture();
+
+  // " editar Grupo ": the first statement's income corrected in the grid.
+  FirstMenu("Down Down Down Down Down Enter Down Down Enter");
+  ASSERT_TRUE(WaitFor("Edição de grupo")) << Capture();
+  ASSERT_TRUE(WaitFor("EMPRESA, FILIAL 2")) << Capture();
+  Keys("Down Right Right");  // in CPF order: the second row; its income
+  ASSERT_TRUE(WaitFor("50.000,00")) << Capture();
+  Keys("60000, Enter");
+  ASSERT_TRUE(WaitFor("60.000,00")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("Edição de grupo")) << Capture();
+
+  FirstMenu("Down Down Down Down Down Enter Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Encontrando um CPF igual")) << Capture();
+  Keys("N");
+  ASSERT_TRUE(WaitFor("cadastrado nas pastas indicadas")) << Capture();
+  ASSERT_TRUE(WaitFor(std::string("O CPF ") + kBia + " - BIA")) << Capture();
+  Keys("Enter");  // "Inclui"
+  ASSERT_TRUE(WaitFor("Transferência")) << Capture();
+  for (const char* line : {"De ...........   3 registros", "Saltou........   0",
+                           "CPF Invalido..   1", "Lancou........   2", "Novos.........   1"}) {
+    EXPECT_TRUE(WaitFor(line)) << line << "\n" << Capture();
+  }
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Transferência")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+  Leave();
+
+  std::vector<store::Record> income = DemoTaxpayerRows(*env_, demo_, 2);
+  ASSERT_EQ(income.size(), lines_before + 2);
+  std::vector<std::string> posted;
+  for (const store::Record& r : income) {
+    if (r.GetTrimmed("I1_3").value_or("") != "11.222.333/0001-81") continue;
+    posted.push_back(r.GetTrimmed("I1_1").value_or("") + " " +
+                     r.GetNumber("I1_4").value_or(core::Decimal()).ToString() + " " +
+                     r.GetNumber("I1_5").value_or(core::Decimal()).ToString() + " " +
+                     r.GetNumber("I1_9").value_or(core::Decimal()).ToString() + " " +
+                     r.GetTrimmed("I1_35").value_or(""));
+  }
+  EXPECT_EQ(posted, (std::vector<std::string>{"J 60000 1200 800 DIARIAS E AJUDA DE CUSTO",
+                                              "J 0 0 300 BOLSA"}));
+  auto table = store::Table::Open(*env_, demo_ + "/FOLHAPG.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(table.ok()) << table.status().ToString();
+  for (uint32_t i = 1; i <= (*table)->record_count(); ++i) {
+    auto r = (*table)->Read(store::RecNo{i});
+    EXPECT_TRUE(r.ok() && r->deleted()) << "statement " << i << " left in table 63";
+  }
+  const std::optional<core::Decimal> after = taxable();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(*after, *before + core::Decimal::FromInt(60000));
 }
 
 }  // namespace

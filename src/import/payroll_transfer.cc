@@ -1,0 +1,159 @@
+#include "import/payroll_transfer.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/ids.h"
+#include "import/apply.h"
+#include "import/carry_over.h"
+#include "import/conversion.h"
+#include "import/internal/taxpayer_rows.h"
+#include "import/payroll.h"
+#include "store/opener.h"
+#include "store/table.h"
+#include "store/upgrade.h"
+
+namespace dodu::import {
+namespace {
+
+constexpr int kPayrollTable = 63;
+
+struct Taxpayer {
+  std::string cpf, name;
+  std::vector<store::RecNo> records;
+  std::vector<Row> statements;
+};
+
+// Table 63's live statements by taxpayer, in the order their first statement
+// comes.
+Result<std::vector<Taxpayer>> ByTaxpayer(store::Table& table) {
+  std::vector<Taxpayer> out;
+  std::map<std::string, size_t> at;
+  for (uint32_t n = 1; n <= table.record_count(); ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
+    Row row = RowFromRecord(r);
+    const std::string cpf = row.TextOf("CPF");
+    auto [it, fresh] = at.emplace(cpf, out.size());
+    if (fresh) out.push_back({cpf, row.TextOf("NOMECONTR"), {}, {}});
+    out[it->second].records.push_back(store::RecNo{n});
+    out[it->second].statements.push_back(std::move(row));
+  }
+  return out;
+}
+
+// The taxpayer's statements posted into its rows of the destination and
+// written in one step.
+Status Post(store::OpenerContext& ctx, store::WorkAreas& areas, const Taxpayer& t,
+            bool add_register) {
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> income, internal::CurrentRows(ctx, kIncomeTable, t.cpf));
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> payments,
+                        internal::CurrentRows(ctx, kPaymentTable, t.cpf));
+  PayrollRun run;
+  for (const Row& s : t.statements) PostPayrollStatement(s, t.cpf, income, payments, run);
+  TaxpayerPlan plan;
+  plan.cpf = t.cpf;
+  plan.name = t.name;
+  plan.register_must_exist = !add_register;
+  if (add_register) {
+    plan.register_new_fields.Set("NOMECONTR", t.name).Set("ESTATUS", core::Decimal::FromInt(1));
+  }
+  plan.replace[kIncomeTable] = std::move(income);
+  plan.replace[kPaymentTable] = std::move(payments);
+  return ApplyPlan(ctx, areas, plan).status();
+}
+
+}  // namespace
+
+Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                      const PayrollTransferHooks& hooks) {
+  DODU_RETURN_IF_ERROR(store::CORRIGE(ctx, kPayrollTable).status());
+  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kPayrollTable, true));
+  const store::WorkAreaId payroll_id = store::WorkAreaId::OfTable(kPayrollTable);
+  store::WorkArea* payroll = areas.Get(payroll_id);
+  if (payroll == nullptr) return Status::NotFound("table 63 is not open");
+  Result<std::vector<Taxpayer>> taxpayers = ByTaxpayer(payroll->table());
+  if (!taxpayers.ok()) {
+    areas.Close(payroll_id);
+    return taxpayers.status();
+  }
+
+  const std::string home = ctx.data_folder;
+  auto go_to = [&](const std::string& folder) {
+    if (ctx.data_folder == folder) return;
+    for (int n = 1; n <= 21; ++n) areas.Close(store::WorkAreaId::OfTable(n));
+    ctx.data_folder = folder;
+  };
+  PayrollCounts c;
+  std::set<uint32_t> handled;
+  std::optional<UnregisteredChoice> kept;  // "inclui Todos" / "Pula todos"
+  for (const Taxpayer& t : *taxpayers) {
+    if (hooks.stop && hooks.stop()) break;
+    const int n = static_cast<int>(t.statements.size());
+    if (hooks.progress) hooks.progress(c.read + 1, t.cpf, t.name);
+    auto done = [&](int& counter) {
+      c.read += n;
+      counter += n;
+      for (store::RecNo r : t.records) handled.insert(r.value);
+    };
+    if (t.cpf.size() != 11 || !core::IsValidCpf(t.cpf)) {
+      done(c.invalid);
+      continue;
+    }
+    go_to(home);
+    Result<Existing> here = ReadExisting(ctx, areas, t.cpf);
+    if (!here.ok()) {
+      if (hooks.refused) hooks.refused(t.cpf, here.status());
+      c.read += n;
+      c.skipped += n;
+      continue;
+    }
+    bool add_register = false, is_new = false;
+    if (here->registered) {
+      if (hooks.skip_registered) {
+        done(c.skipped);
+        continue;
+      }
+    } else if (std::optional<std::string> other = hooks.locate ? hooks.locate(t.cpf) : std::nullopt) {
+      go_to(*other);
+      is_new = true;
+    } else {
+      UnregisteredChoice answer = kept ? *kept
+                                  : hooks.unregistered ? hooks.unregistered(t.cpf, t.name)
+                                                       : UnregisteredChoice::kSkipAll;
+      if (answer == UnregisteredChoice::kIncludeAll || answer == UnregisteredChoice::kSkipAll) {
+        kept = answer;
+      }
+      if (answer == UnregisteredChoice::kAbandon) break;
+      if (answer == UnregisteredChoice::kSkip || answer == UnregisteredChoice::kSkipAll) {
+        done(c.skipped);
+        continue;
+      }
+      add_register = is_new = true;
+    }
+    Status st = Post(ctx, areas, t, add_register);
+    if (!st.ok()) {
+      // Kept in table 63: nothing collected is lost to a refusal.
+      if (hooks.refused) hooks.refused(t.cpf, st);
+      c.read += n;
+      c.skipped += n;
+      continue;
+    }
+    done(c.posted);
+    if (is_new) c.added += n;
+  }
+  go_to(home);
+  Status st = Status::Ok();
+  if (!handled.empty()) {
+    st = payroll->table().Rewrite([&](store::RecNo r, const store::Record& rec) -> Result<bool> {
+      return !rec.deleted() && handled.count(r.value) == 0;
+    });
+  }
+  areas.Close(payroll_id);
+  if (!st.ok()) return st;
+  return c;
+}
+
+}  // namespace dodu::import
