@@ -17,6 +17,7 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
+#include "shell/internal/form_values.h"
 #include "shell/internal/register_marking.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
@@ -50,28 +51,10 @@ void TellFailure(Station& st, const Status& s) {
   Box(st, kError, {core::Cp850ToUtf8(s.ToString())});
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-std::string Padded(std::string s, size_t width) {
-  if (s.size() > width) s.resize(width);
-  return s + std::string(width - s.size(), ' ');
-}
-
-std::string TextOf(screen::VariableStore& v, const char* name) {
-  Result<screen::EditValue> value = v.Get(name);
-  const std::string* s = value.ok() ? std::get_if<std::string>(&*value) : nullptr;
-  return s != nullptr ? Trim(*s) : "";
-}
-
-core::Decimal NumberOf(screen::VariableStore& v, const char* name) {
-  Result<screen::EditValue> value = v.Get(name);
-  const core::Decimal* d = value.ok() ? std::get_if<core::Decimal>(&*value) : nullptr;
-  return d != nullptr ? *d : core::Decimal();
-}
+using form_values::Trim;
+using form_values::Padded;
+using form_values::TextOf;
+using form_values::NumberOf;
 
 core::Date DateOf(screen::VariableStore& v, const char* name) {
   Result<screen::EditValue> value = v.Get(name);

@@ -18,6 +18,7 @@
 #include "screen/message_box.h"
 #include "services/mail.h"
 #include "shell/backup_options.h"
+#include "shell/internal/form_values.h"
 #include "shell/print_run.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
@@ -43,22 +44,9 @@ constexpr size_t kAddressWidth = 40;
 constexpr size_t kSubjectWidth = 70;
 constexpr size_t kPathWidth = 120;
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-std::string Padded(std::string s, size_t width) {
-  if (s.size() > width) s.resize(width);
-  return s + std::string(width - s.size(), ' ');
-}
-
-std::string TextOf(screen::VariableStore& v, const char* name) {
-  Result<screen::EditValue> value = v.Get(name);
-  const std::string* s = value.ok() ? std::get_if<std::string>(&*value) : nullptr;
-  return s != nullptr ? Trim(*s) : "";
-}
+using form_values::Trim;
+using form_values::Padded;
+using form_values::TextOf;
 
 void Box(Station& st, const std::vector<std::string>& utf8) {
   std::vector<std::string> lines;
