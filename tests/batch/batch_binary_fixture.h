@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "import/testutil.h"
 #include "test_paths.h"
 
 namespace dodu::batch::binary_test {
@@ -53,6 +54,27 @@ class BatchBinaryTest : public ::testing::Test {
   }
   std::string Folders() const {
     return "--installation '" + folder_ + "/inst' --data '" + folder_ + "/data'";
+  }
+
+  // Initialises the folders and imports, for each taxpayer of `taxpayers`
+  // (each with `cpf` and `name`), a bare official file: header,
+  // identification and end. Call from SetUp.
+  template <class Taxpayers>
+  void InitWithTaxpayers(const Taxpayers& taxpayers) {
+    namespace it = ::dodu::import::testing;
+    std::string out, err;
+    ASSERT_EQ(Run("init " + Folders(), out, err), 0) << err;
+    for (const auto& t : taxpayers) {
+      it::Rec header = it::Header(2020);
+      header.Put(22, t.cpf).Text(40, 53, t.name);
+      it::Rec id = it::Identification();
+      id.Put(3, t.cpf).Text(14, 53, t.name).Put(389, "N");
+      it::Rec end = it::End();
+      end.Put(3, t.cpf);
+      const std::string dec = folder_ + "/" + t.cpf + "-IRPF-A-2020-2019-ORIGI.DEC";
+      std::ofstream(dec, std::ios::binary) << it::File({header, id, end});
+      ASSERT_EQ(Run("import " + Folders() + " '" + dec + "'", out, err), 0) << err;
+    }
   }
 
   // The text of a PDF as pdftotext lays it out; nullopt without the tool.

@@ -14,15 +14,12 @@
 
 #include "batch/batch_binary_fixture.h"
 #include "core/variables.h"
-#include "import/testutil.h"
 #include "platform/env.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 
 namespace dodu::batch::office_print_test {
 namespace {
-
-namespace it = dodu::import::testing;
 
 struct Taxpayer {
   const char* cpf;
@@ -38,19 +35,7 @@ class BatchOfficePrintTest : public binary_test::BatchBinaryTest {
   void SetUp() override {
     BatchBinaryTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::string out, err;
-    ASSERT_EQ(Run("init " + Folders(), out, err), 0) << err;
-    for (const Taxpayer& t : kTaxpayers) {
-      it::Rec header = it::Header(2020);
-      header.Put(22, t.cpf).Text(40, 53, t.name);
-      it::Rec id = it::Identification();
-      id.Put(3, t.cpf).Text(14, 53, t.name).Put(389, "N");
-      it::Rec end = it::End();
-      end.Put(3, t.cpf);
-      const std::string dec = folder_ + "/" + t.cpf + "-IRPF-A-2020-2019-ORIGI.DEC";
-      std::ofstream(dec, std::ios::binary) << it::File({header, id, end});
-      ASSERT_EQ(Run("import " + Folders() + " '" + dec + "'", out, err), 0) << err;
-    }
+    InitWithTaxpayers(kTaxpayers);
   }
 
   // Appends `row` to table `number` at `path` (created with its catalogue
