@@ -9,6 +9,7 @@
 #include "import/held_tables.h"
 #include "import/import_file.h"
 #include "import/internal/convert_parts.h"
+#include "import/internal/carry_over_parts.h"
 #include "import/internal/convert_util.h"
 #include "import/internal/marked_run.h"
 #include "import/internal/source_text.h"
@@ -24,43 +25,17 @@ namespace dodu::import {
 namespace {
 
 using core::Decimal;
+using internal::CopyFields;
+using internal::HasField;
 using internal::Int;
+using internal::IntOf;
+using internal::SameFields;
 using internal::TrimBlanks;
 using internal::Upper;
 
 const std::vector<Row>& NoRows() {
   static const std::vector<Row> k;
   return k;
-}
-
-bool HasField(int table, std::string_view name) {
-  const store::TableDef* def = store::FindTable(table);
-  if (def == nullptr) return false;
-  for (const store::FieldSpec& f : def->layout) {
-    if (f.name == name) return true;
-  }
-  return false;
-}
-
-// The named fields of `from` into `to`, those this year's table `table` has.
-void CopyFields(Row& to, const Row& from, int table, std::initializer_list<const char*> names) {
-  for (const char* n : names) {
-    const Cell* c = from.Get(n);
-    if (c != nullptr && HasField(table, n)) to.Set(n, *c);
-  }
-}
-
-// Every field of `from` that this year's table has.
-Row SameFields(const Row& from, int table) {
-  Row to;
-  for (const auto& [name, cell] : from.cells()) {
-    if (HasField(table, name)) to.Set(name, cell);
-  }
-  return to;
-}
-
-int IntOf(const Row& r, std::string_view name) {
-  return static_cast<int>(r.NumberOf(name).ToScaled(0));
 }
 
 Decimal Placeholder(const Decimal& v) {
@@ -71,20 +46,12 @@ Decimal Placeholder(const Decimal& v) {
 
 void Register(const Row& reg, TaxpayerPlan& plan) {
   Row& r = plan.register_fields;
+  internal::CommonRegister(reg, r);
   CopyFields(r, reg, kRegisterTable,
-             {"CPF", "NOMECONTR", "TIPOEND", "ENDERECO", "NUMERO", "COMPLEM", "BAIRRO", "CEP",
-              "CODMUNI", "MUNICIPIO", "CODEMB", "NASCIMENTO", "CGCPAGADOR", "CPFCONJU", "BANCO",
-              "AGENCIA", "CONTACO", "TITULO", "TEMRURAL", "CDPRO", "OCUPACAO", "CODAT",
-              "DESCRAT", "TELEFO", "NROFAX", "REGPROF", "EMAIL", "EXTERIOR", "EBRASIL", "UF",
-              "PROCBRASIL", "USAPADRAO", "CONJPAD", "I9_4", "I9_5", "TELCELU", "TELESCR",
-              "TELSECR", "ULTRESI", "ULTIMOV", "CODPAIS", "VALOREC", "E_INVALIDO", "NROBEN1",
-              "NROBEN2", "SENACESSO", "VALIDSENA", "CODACESSO", "NIT_TIT", "EMPRESA"});
-  r.Set("DDDTEL", TrimBlanks(reg.TextOf("DDDTEL")));
-  if (!TrimBlanks(reg.TextOf("DDDFAX")).empty()) r.Set("DDDFAX", TrimBlanks(reg.TextOf("DDDFAX")));
-  r.Set("RETIFICA", std::string()).Set("NOVOEND", std::string());
-  r.Set("TEM_USO", Decimal()).Set("TAM_USO", Decimal()).Set("IMPRE", std::string());
-  r.Set("ORDEM", Decimal()).Set("I9_2", Decimal()).Set("I9_3", Decimal());
-  r.Set("NOVO", std::string("S"));
+             {"EXTERIOR", "EBRASIL", "UF", "PROCBRASIL", "USAPADRAO", "CONJPAD", "I9_4", "I9_5",
+              "TELCELU", "TELESCR", "TELSECR", "ULTRESI", "ULTIMOV", "CODPAIS", "VALOREC",
+              "E_INVALIDO", "NROBEN1", "NROBEN2", "SENACESSO", "VALIDSENA", "CODACESSO",
+              "NIT_TIT", "EMPRESA"});
   r.Set("RECIBOANT", reg.TextOf("RECIBOATU")).Set("ESTATUS", Int(1));
 }
 
@@ -478,32 +445,20 @@ const Row* PreviousYear::Register(const std::string& cpf) const {
 
 Result<PreviousYear> ReadPreviousYear(platform::Env& env, const std::string& folder,
                                       const std::string& year) {
-  PreviousYear out;
+  std::vector<internal::OriginTable> tables;
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 18, 20}) {
     char name[16];
     std::snprintf(name, sizeof name, "IMP%02d%s.DBF", n, year.c_str());
-    Result<std::string> path = platform::ResolveExisting(env, platform::JoinPath(folder, name));
-    if (!path.ok()) {
-      if (n <= 5 || n == kRegisterTable) {
-        return Status::NotFound(core::Cp850("A pasta " + folder +
-                                            " não contém as tabelas do ano anterior (IMP01" +
-                                            year + " ...)."));
-      }
-      continue;
-    }
-    store::TableOptions options;
-    options.read_only = true;
-    DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
-                          store::Table::Open(env, *path, store::Sharing::kShared, options));
-    auto& by_cpf = out.tables[n];
-    for (uint32_t i = 1; i <= table->record_count(); ++i) {
-      DODU_ASSIGN_OR_RETURN(store::Record rec, table->Read(store::RecNo{i}));
-      if (rec.deleted()) continue;
-      Row row = RowFromRecord(rec);
-      const std::string cpf = row.TextOf("CPF");
-      if (cpf.empty()) continue;
-      if (n == kRegisterTable) out.registered.push_back(row);
-      by_cpf[cpf].push_back(std::move(row));
+    tables.push_back({n, name});
+  }
+  std::vector<int> missing;
+  DODU_ASSIGN_OR_RETURN(PreviousYear out,
+                        internal::ReadOriginTables(env, folder, tables, &missing));
+  for (int n : missing) {
+    if (n <= 5 || n == kRegisterTable) {
+      return Status::NotFound(core::Cp850("A pasta " + folder +
+                                          " não contém as tabelas do ano anterior (IMP01" + year +
+                                          " ...)."));
     }
   }
   return out;
@@ -530,21 +485,7 @@ Result<TaxpayerPlan> CarryOverTaxpayer(const PreviousYear& origin, const std::st
   if (reg == nullptr) return Status::NotFound(core::Cp850("CPF " + cpf + " não cadastrado na origem"));
   const std::vector<Row>& decls = origin.Of(kDeclarationTable, cpf);
   const Row* decl = decls.empty() ? nullptr : &decls.front();
-  if (decl != nullptr) {
-    auto ask = [&](const char* first) {
-      const std::vector<std::string> lines = {
-          core::Cp850(first), core::Cp850("Deseja converte-la para uma retificacao?")};
-      return in.confirm && in.confirm(lines);
-    };
-    if (TrimBlanks(decl->TextOf("DECFINAL")) == "S" &&
-        !ask("Essa e uma declaracao final de espolio.")) {
-      return Status::Cancelled("final");
-    }
-    if (TrimBlanks(decl->TextOf("DECSAIDA")) == "S" &&
-        !ask("Essa foi uma declaracao saida definitiva.")) {
-      return Status::Cancelled("saida");
-    }
-  }
+  DODU_RETURN_IF_ERROR(internal::AgreeToConvert(decl, in));
   TaxpayerPlan plan;
   plan.cpf = cpf;
   plan.name = reg->TextOf("NOMECONTR");
@@ -588,12 +529,112 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
                          const PreviousYear& origin, const std::vector<ListingEntry>& entries,
                          const CarryOverAnswers& answers, const ConversionInputs& in,
                          RunObserver& observer) {
+  return internal::CarryOverLoop(
+      ctx, areas, entries, in, observer, false,
+      [&](const std::string& cpf, const Existing&, const ConversionInputs& asking) {
+        return CarryOverTaxpayer(origin, cpf, answers, asking);
+      });
+}
+
+namespace internal {
+
+bool HasField(int table, std::string_view name) {
+  const store::TableDef* def = store::FindTable(table);
+  if (def == nullptr) return false;
+  for (const store::FieldSpec& f : def->layout) {
+    if (f.name == name) return true;
+  }
+  return false;
+}
+
+void CopyFields(Row& to, const Row& from, int table, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    const Cell* c = from.Get(n);
+    if (c != nullptr && HasField(table, n)) to.Set(n, *c);
+  }
+}
+
+Row SameFields(const Row& from, int table) {
+  Row to;
+  for (const auto& [name, cell] : from.cells()) {
+    if (HasField(table, name)) to.Set(name, cell);
+  }
+  return to;
+}
+
+int IntOf(const Row& r, std::string_view name) {
+  return static_cast<int>(r.NumberOf(name).ToScaled(0));
+}
+
+Result<PreviousYear> ReadOriginTables(platform::Env& env, const std::string& folder,
+                                      const std::vector<OriginTable>& tables,
+                                      std::vector<int>* missing) {
+  PreviousYear out;
+  for (const OriginTable& t : tables) {
+    Result<std::string> path = platform::ResolveExisting(env, platform::JoinPath(folder, t.file));
+    if (!path.ok()) {
+      if (missing != nullptr) missing->push_back(t.number);
+      continue;
+    }
+    store::TableOptions options;
+    options.read_only = true;
+    DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
+                          store::Table::Open(env, *path, store::Sharing::kShared, options));
+    auto& by_cpf = out.tables[t.number];
+    for (uint32_t i = 1; i <= table->record_count(); ++i) {
+      DODU_ASSIGN_OR_RETURN(store::Record rec, table->Read(store::RecNo{i}));
+      if (rec.deleted()) continue;
+      Row row = RowFromRecord(rec);
+      const std::string cpf = row.TextOf("CPF");
+      if (cpf.empty()) continue;
+      if (t.number == kRegisterTable) out.registered.push_back(row);
+      by_cpf[cpf].push_back(std::move(row));
+    }
+  }
+  return out;
+}
+
+Status AgreeToConvert(const Row* decl, const ConversionInputs& in) {
+  if (decl == nullptr) return Status::Ok();
+  auto ask = [&](const char* first) {
+    const std::vector<std::string> lines = {
+        core::Cp850(first), core::Cp850("Deseja converte-la para uma retificacao?")};
+    return in.confirm && in.confirm(lines);
+  };
+  if (TrimBlanks(decl->TextOf("DECFINAL")) == "S" &&
+      !ask("Essa e uma declaracao final de espolio.")) {
+    return Status::Cancelled("final");
+  }
+  if (TrimBlanks(decl->TextOf("DECSAIDA")) == "S" &&
+      !ask("Essa foi uma declaracao saida definitiva.")) {
+    return Status::Cancelled("saida");
+  }
+  return Status::Ok();
+}
+
+void CommonRegister(const Row& reg, Row& r) {
+  CopyFields(r, reg, kRegisterTable,
+             {"CPF", "NOMECONTR", "TIPOEND", "ENDERECO", "NUMERO", "COMPLEM", "BAIRRO", "CEP",
+              "CODMUNI", "MUNICIPIO", "CODEMB", "NASCIMENTO", "CGCPAGADOR", "CPFCONJU", "BANCO",
+              "AGENCIA", "CONTACO", "TITULO", "TEMRURAL", "CDPRO", "OCUPACAO", "CODAT",
+              "DESCRAT", "TELEFO", "NROFAX", "REGPROF", "EMAIL"});
+  r.Set("DDDTEL", TrimBlanks(reg.TextOf("DDDTEL")));
+  if (!TrimBlanks(reg.TextOf("DDDFAX")).empty()) r.Set("DDDFAX", TrimBlanks(reg.TextOf("DDDFAX")));
+  r.Set("RETIFICA", std::string()).Set("NOVOEND", std::string());
+  r.Set("TEM_USO", Decimal()).Set("TAM_USO", Decimal()).Set("IMPRE", std::string());
+  r.Set("ORDEM", Decimal()).Set("I9_2", Decimal()).Set("I9_3", Decimal());
+  r.Set("NOVO", std::string("S"));
+}
+
+Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
+                       const std::vector<ListingEntry>& entries, const ConversionInputs& in,
+                       RunObserver& observer, bool convert_registered, const PlanMaker& make) {
   ConversionInputs asking = in;
   asking.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
   // The tables are held for the run, each taxpayer still decided by its own
   // intent log; they are let go at once when another station waits for one.
   HeldTables run(ctx, areas);
-  const Counters counters = internal::RunMarked(
+  const Counters counters = RunMarked(
       entries, observer, core::Cp850("Abandona a conversão dos dados?"),
       [&](const ListingEntry& e, Counters& c) {
         Result<Existing> existing = ReadExisting(ctx, areas, e.cpf, &run);
@@ -602,11 +643,11 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
           observer.Refused(e, existing.status());
           return;
         }
-        if (existing->registered) {
+        if (existing->registered && !convert_registered) {
           ++c.existing;
           return;
         }
-        Result<TaxpayerPlan> plan = CarryOverTaxpayer(origin, e.cpf, answers, asking);
+        Result<TaxpayerPlan> plan = make(e.cpf, *existing, asking);
         if (!plan.ok()) {
           ++c.not_converted;
           if (!plan.status().IsCancelled()) observer.Refused(e, plan.status());
@@ -632,6 +673,8 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
   }
   return counters;
 }
+
+}  // namespace internal
 
 Status AJUST_DIR(store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& folder) {
   store::WorkArea* list = areas.Get(store::kFolderListArea);

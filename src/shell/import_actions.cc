@@ -15,6 +15,7 @@
 #include "import/folder_settings.h"
 #include "import/import_file.h"
 #include "import/small_files.h"
+#include "import/talvo.h"
 #include "platform/paths.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
@@ -51,6 +52,22 @@ bool Ask(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
 void ErrorBox(screen::Toolkit& tk, const std::string& cp850) {
   (void)screen::AVISOSN(tk, WrapForBox({cp850}), 8);
 }
+
+// The status line while a carry-over converts: Esc between two taxpayers
+// offers to stop.
+class ConvertingStatus {
+ public:
+  explicit ConvertingStatus(screen::Toolkit& tk) : tk_(tk) {
+    tk_.SetStatusLine(Cp850("ESC - Interrompe a conversão"));
+    tk_.Flush();
+  }
+  ~ConvertingStatus() { tk_.SetStatusLine(""); }
+  ConvertingStatus(const ConvertingStatus&) = delete;
+  ConvertingStatus& operator=(const ConvertingStatus&) = delete;
+
+ private:
+  screen::Toolkit& tk_;
+};
 
 // After a run that took taxpayers up, the destination becomes the selected
 // folder of the terminal's list.
@@ -155,7 +172,48 @@ Status CarryOverLastYear(ImportScreenContext& s) {
                      " Não transfira esses lançamento p/DODU" + current,
                      " Sim transfira todos lançando com R$ 0,01.   "});
         import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
+        ConvertingStatus converting(tk);
         counters = import::CarryOverMarked(s.ctx, s.areas, *origin, entries, answers, in, o);
+      }));
+  AdjustFolders(s, counters);
+  return Status::Ok();
+}
+
+// Menu code 2: the cash-book program's tables.
+Status CarryOverTalvo(ImportScreenContext& s) {
+  screen::Toolkit& tk = s.tk;
+  const std::string previous = PreviousYear(s.ctx);
+  if (!Ask(tk, {"Para ter a Declaração de Bens completa", "importe antes os dados do KEVA" + previous,
+                "Continua a importação do TLV2?"})) {
+    return Status::Ok();
+  }
+  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação buscando dados do Talvo 2"));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 2));
+  if (!folders) return Status::Ok();
+  tk.SetStatusLine("Processando...");
+  Result<import::TalvoOrigin> origin = import::ReadTalvo(s.ctx.env, folders->origin);
+  tk.SetStatusLine("");
+  if (!origin.ok()) {
+    ErrorBox(tk, origin.status().message());
+    return Status::Ok();
+  }
+  if (!origin->missing.empty()) (void)screen::AVISOSN(tk, origin->missing, 0);
+  DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
+  const std::vector<import::ListingEntry> listed = import::ListPreviousYear(origin->tables, "TLV2");
+  import::Counters counters;
+  DODU_RETURN_IF_ERROR(MarkAndConvert(
+      s, listed, [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
+        import::TalvoAnswers answers;
+        answers.replace_books = Ask(tk, {"Encontrando Livro Caixa já convertido anteriormente?",
+                                         "Sim = Substitua os dados dos Livros Caixa",
+                                         "Não = Salte o contribuinte"});
+        answers.replace_properties =
+            Ask(tk, {"Encontrando Imóveis Rurais já convertido anteriormente?",
+                     "Sim = Substitua os imóveis pelos do TLV2 com dados do LCDPR",
+                     "Não = Mantenha os imóveis convertidos."});
+        import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
+        ConvertingStatus converting(tk);
+        counters = import::TalvoMarked(s.ctx, s.areas, *origin, entries, answers, in, o);
       }));
   AdjustFolders(s, counters);
   return Status::Ok();
@@ -423,6 +481,9 @@ bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
   switch (code) {
     case 1:
       st = CarryOverLastYear(s);
+      return true;
+    case 2:
+      st = CarryOverTalvo(s);
       return true;
     case 9:
       if (sub == 1) {
