@@ -216,6 +216,138 @@ TEST_F(TmuxImportWindowTest, LastYearsTaxpayersAreCarriedAndOpenWithTheirAssets)
   Leave();
 }
 
+// Code 2: the cash-book program's tables, written by another xBase tool
+// (python-dbf) with only the fields the conversion reads; a new taxpayer and
+// the demonstration taxpayer, registered, both converted with "S"; the figures
+// then in this year's tables, the registered one's status kept.
+TEST_F(TmuxImportWindowTest, TalvoTaxpayersAreCarriedIntoThisYearsTables) {
+  constexpr const char* kPython = "/usr/bin/python3";
+  if (!env_->Exists(kPython)) GTEST_SKIP() << "no python3";
+  const std::string tlv = folder_ + "/TLV";
+  ASSERT_TRUE(env_->CreateDir(tlv).ok());
+  const std::string script = R"PY(
+import sys, datetime, dbf
+folder, ana, demo = sys.argv[1], sys.argv[2], sys.argv[3]
+def table(n, spec, rows):
+    t = dbf.Table(folder + '/TLM%d.DBF' % n, 'CPF C(11); ' + spec, dbf_type='db3', codepage='cp850')
+    t.open(dbf.READ_WRITE)
+    for r in rows:
+        t.append(r)
+    t.close()
+table(9, 'NOMECONTR C(60); UF C(2)',
+      [{'cpf': ana, 'nomecontr': 'ANA DO TALVO', 'uf': 'MG'},
+       {'cpf': demo, 'nomecontr': 'DEMO NO TALVO', 'uf': 'SP'}])
+table(1, 'CAL_AUTO L', [{'cpf': ana, 'cal_auto': True}, {'cpf': demo}])
+table(2, 'I1_1 C(1); I1_2 C(60); I1_3 C(18); I1_413 N(14,2); DT_LC D; TIPOCR C(1)',
+      [{'cpf': ana, 'i1_1': 'J', 'i1_2': 'EMPRESA DO TALVO', 'i1_413': 12000},
+       {'cpf': ana, 'i1_1': 'R', 'i1_2': 'VENDA DE SOJA', 'i1_413': 5000,
+        'dt_lc': datetime.date(2019, 3, 5), 'tipocr': 'C'},
+       {'cpf': demo, 'i1_1': 'J', 'i1_2': 'FIRMA DO TALVO', 'i1_413': 7000}])
+table(6, 'I6_1 C(50); I6_3 N(2,0); I6_401 N(14,2); I6_402 N(14,2)',
+      [{'cpf': ana, 'i6_1': 'ESCOLA DO TALVO', 'i6_3': 1, 'i6_401': 100, 'i6_402': 200}])
+table(15, 'I2_01 C(60); I2_02 N(9,2)', [{'cpf': ana, 'i2_01': 'SITIO DO TALVO', 'i2_02': 12.5}])
+table(16, 'MES N(2,0); I2_1 N(14,2)', [{'cpf': ana, 'mes': 3, 'i2_1': 1500}])
+)PY";
+  platform::SpawnOptions o;
+  o.stdout_path = folder_ + "/py.out";
+  o.stderr_path = folder_ + "/py.err";
+  auto py = env_->Spawn({kPython, "-c", script, tlv, kAna, kDemoTaxpayerCpf}, o);
+  if (py.ok() && py->exit_status != 0 &&
+      platform::ReadWholeFile(*env_, o.stderr_path).value_or("").find("No module named") !=
+          std::string::npos) {
+    GTEST_SKIP() << "python module dbf missing";
+  }
+  ASSERT_TRUE(py.ok() && py->exit_status == 0)
+      << platform::ReadWholeFile(*env_, o.stderr_path).value_or("");
+  const std::vector<store::Record> demo_before = DemoTaxpayerRows(*env_, demo_, 9);
+  ASSERT_EQ(demo_before.size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  FirstMenu("Down Enter");
+  ASSERT_TRUE(WaitFor("Continua a importação do TLV2?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Importação buscando dados do Talvo 2")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Origin(tlv));
+  // Two tables the run can do without are named.
+  ASSERT_TRUE(WaitFor("Tabela TLM10 do Talvo não encontrada")) << Capture();
+  ASSERT_TRUE(WaitFor("Tabela TLM17 do Talvo não encontrada")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("ANA DO TALVO")) << Capture();
+  ASSERT_TRUE(WaitFor("DEMO NO TALVO")) << Capture();
+  Keys("S");
+  Keys("Down");
+  Keys("S");
+  Escape();
+  ASSERT_TRUE(WaitFor("Encontrando Livro Caixa já convertido anteriormente?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Encontrando Imóveis Rurais já convertido anteriormente?")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Convertidos       2")) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Convertidos       2")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+
+  // The new taxpayer opens with option 11.
+  Keys("M-i");
+  ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
+  Keys(std::string(kAna) + " Enter");
+  ASSERT_TRUE(WaitFor("Alt T sai")) << Capture();
+  ASSERT_TRUE(WaitFor("ANA DO TALVO")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(CloseDeclarationToMainMenu());
+  Leave();
+
+  // The stored figures.
+  auto rows = [&](int n, const std::string& cpf) {
+    std::vector<store::Record> out;
+    const std::string path =
+        demo_ + "/" + store::TableFileName(*store::FindTable(n), store::NameContext{}) + ".DBF";
+    auto t = store::Table::Open(*env_, path, store::Sharing::kShared);
+    if (!t.ok()) return out;
+    for (uint32_t i = 1; i <= (*t)->record_count(); ++i) {
+      auto r = (*t)->Read(store::RecNo{i});
+      if (r.ok() && !r->deleted() && r->GetTrimmed("CPF").value_or("") == cpf) out.push_back(*r);
+    }
+    return out;
+  };
+  auto text = [](const store::Record& r, const char* f) { return r.GetTrimmed(f).value_or("?"); };
+  auto number = [](const store::Record& r, const char* f) {
+    auto v = r.GetNumber(f);
+    return v.ok() ? v->ToString() : "?";
+  };
+  const std::vector<store::Record> income = rows(2, kAna);
+  ASSERT_EQ(income.size(), 1u);
+  EXPECT_EQ(text(income[0], "I1_2"), "EMPRESA DO TALVO");
+  EXPECT_EQ(number(income[0], "I1_4"), "12000");
+  const std::vector<store::Record> payments = rows(6, kAna);
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(number(payments[0], "I6_4"), "300");
+  const std::vector<store::Record> months = rows(12, kAna);
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(number(months[0], "I2_103"), "1500");
+  const std::vector<store::Record> property = rows(16, kAna);
+  ASSERT_EQ(property.size(), 1u);
+  EXPECT_EQ(text(property[0], "I2R_01"), "SITIO DO TALVO");
+  const std::vector<store::Record> book = rows(19, kAna);
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(number(book[0], "VALOR"), "5000");
+  const std::vector<store::Record> ana = rows(9, kAna);
+  ASSERT_EQ(ana.size(), 1u);
+  EXPECT_EQ(number(ana[0], "ESTATUS"), "4");
+  // The registered taxpayer: his status and working time as they were, the
+  // line of Talvo's in place of his lines of that kind.
+  const std::vector<store::Record> demo = DemoTaxpayerRows(*env_, demo_, 9);
+  ASSERT_EQ(demo.size(), 1u);
+  for (const char* f : {"ESTATUS", "TEM_USO", "TAM_USO", "USAPADRAO"}) {
+    EXPECT_EQ(text(demo[0], f), text(demo_before[0], f)) << f;
+  }
+  std::vector<std::string> demo_lines;
+  for (const store::Record& r : DemoTaxpayerRows(*env_, demo_, 2)) {
+    if (text(r, "I1_1") == "J") demo_lines.push_back(text(r, "I1_2"));
+  }
+  EXPECT_EQ(demo_lines, std::vector<std::string>{"FIRMA DO TALVO"});
+}
+
 TEST_F(TmuxImportWindowTest, SmallFilesAreReadIntoTheDemoTaxpayer) {
   const std::string cpf = kDemoTaxpayerCpf;
   std::string line = cpf + "\t1\tCASA DO ARQUIVO TXT\t1.000,00\t2.000,00\t11";
