@@ -53,20 +53,42 @@ void ErrorBox(screen::Toolkit& tk, const std::string& cp850) {
   (void)screen::AVISOSN(tk, WrapForBox({cp850}), 8);
 }
 
-// The status line while a carry-over converts: Esc between two taxpayers
-// offers to stop.
-class ConvertingStatus {
+// The run's observer of a carry-over: the status line of the counters
+// window reads "ESC - Interrompe a conversão" while the taxpayers are
+// converted (Esc between two of them offers to stop), blank once they are.
+class ConvertingObserver : public import::RunObserver {
  public:
-  explicit ConvertingStatus(screen::Toolkit& tk) : tk_(tk) {
-    tk_.SetStatusLine(Cp850("ESC - Interrompe a conversão"));
-    tk_.Flush();
+  ConvertingObserver(screen::Toolkit& tk, import::RunObserver& inner) : tk_(tk), inner_(inner) {}
+  ~ConvertingObserver() override {
+    if (shown_) tk_.SetStatusLine("");
   }
-  ~ConvertingStatus() { tk_.SetStatusLine(""); }
-  ConvertingStatus(const ConvertingStatus&) = delete;
-  ConvertingStatus& operator=(const ConvertingStatus&) = delete;
+  ConvertingObserver(const ConvertingObserver&) = delete;
+  ConvertingObserver& operator=(const ConvertingObserver&) = delete;
+
+  bool Confirm(const std::vector<std::string>& lines) override { return inner_.Confirm(lines); }
+  void ShowCounters(const import::Counters& c, bool first) override {
+    inner_.ShowCounters(c, first);
+    if (first) {
+      tk_.SetStatusLine(Cp850("ESC - Interrompe a conversão"));
+      tk_.Flush();
+      shown_ = true;
+    }
+  }
+  bool EscPending() override { return inner_.EscPending(); }
+  void Refused(const import::ListingEntry& e, const Status& why) override {
+    inner_.Refused(e, why);
+  }
+  void Converted(const import::ListingEntry& e, const import::ImportOutcome& out) override {
+    inner_.Converted(e, out);
+  }
+  void Declined(const import::ListingEntry& e, const std::string& kind) override {
+    inner_.Declined(e, kind);
+  }
 
  private:
   screen::Toolkit& tk_;
+  import::RunObserver& inner_;
+  bool shown_ = false;
 };
 
 // After a run that took taxpayers up, the destination becomes the selected
@@ -172,8 +194,9 @@ Status CarryOverLastYear(ImportScreenContext& s) {
                      " Não transfira esses lançamento p/DODU" + current,
                      " Sim transfira todos lançando com R$ 0,01.   "});
         import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
-        ConvertingStatus converting(tk);
-        counters = import::CarryOverMarked(s.ctx, s.areas, *origin, entries, answers, in, o);
+        ConvertingObserver converting(tk, o);
+        counters =
+            import::CarryOverMarked(s.ctx, s.areas, *origin, entries, answers, in, converting);
       }));
   AdjustFolders(s, counters);
   return Status::Ok();
@@ -212,8 +235,8 @@ Status CarryOverTalvo(ImportScreenContext& s) {
                      "Sim = Substitua os imóveis pelos do TLV2 com dados do LCDPR",
                      "Não = Mantenha os imóveis convertidos."});
         import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
-        ConvertingStatus converting(tk);
-        counters = import::TalvoMarked(s.ctx, s.areas, *origin, entries, answers, in, o);
+        ConvertingObserver converting(tk, o);
+        counters = import::TalvoMarked(s.ctx, s.areas, *origin, entries, answers, in, converting);
       }));
   AdjustFolders(s, counters);
   return Status::Ok();

@@ -1,6 +1,7 @@
 // The import of the official files on the virtual terminal: the folder
 // dialog, the marking of the selection list and the conversion.
 #include "shell/import_screen.h"
+#include "shell/import_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,19 @@ namespace dodu::shell {
 namespace {
 
 using core::Cp850;
+
+// The virtual terminal, keeping the status line each box was shown over.
+class StatusAtBoxTerminal : public screen::VirtualTerminal {
+ public:
+  using VirtualTerminal::VirtualTerminal;
+  void RecordBox(const screen::BoxRecord& box) override {
+    VirtualTerminal::RecordBox(box);
+    std::string status = status_text();
+    status.erase(status.find_last_not_of(' ') + 1);
+    status_at_box.push_back(status);
+  }
+  std::vector<std::string> status_at_box;
+};
 
 class ImportScreenTest : public ::testing::Test {
  protected:
@@ -52,7 +66,7 @@ class ImportScreenTest : public ::testing::Test {
   }
 
   screen::ManualClock clock;
-  screen::VirtualTerminal term{clock};
+  StatusAtBoxTerminal term{clock};
   screen::Toolkit tk{term};
   screen::ToolkitMessageSink sink;
   platform::MemoryEnv env;
@@ -102,6 +116,38 @@ TEST_F(ImportScreenTest, NothingMarkedConvertsNothing) {
 
 // A POSIX origin came back as "/src\" (a backslash added to it) and the
 // destination showed as "C:\data\": both are shown as the system writes them.
+// The cash-book program's carry-over (code 2) shows "ESC - Interrompe a
+// conversão" while it converts, and an Esc typed then stops it after the
+// taxpayer under way.
+TEST_F(ImportScreenTest, TalvoCarryOverStopsAtEsc) {
+  ASSERT_TRUE(env.CreateDir("/tlv").ok());
+  for (int n : {1, 2, 6, 9}) {
+    store::Layout layout = {{"CPF", store::FieldType::kChar, 11, 0}};
+    if (n == 9) layout.push_back({"NOMECONTR", store::FieldType::kChar, 60, 0});
+    auto t = store::Table::Create(env, "/tlv/TLM" + std::to_string(n) + ".DBF", layout,
+                                  store::Sharing::kExclusive);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    for (const char* cpf : {"22222222303", "33333333404"}) {
+      store::Record r = (*t)->BlankRecord();
+      ASSERT_TRUE(r.PutText("CPF", cpf).ok());
+      if (n == 9) {
+        ASSERT_TRUE(r.PutText("NOMECONTR", cpf[0] == '2' ? "ANA" : "BIA").ok());
+      }
+      ASSERT_TRUE((*t)->Append(r).ok());
+    }
+  }
+  // Go on; the folders; the box naming the optional tables missing; both
+  // marked; "S" to both questions; the Esc typed ahead stops the run after the
+  // first taxpayer ("S" to the question); the counters left.
+  term.Feed("S{Ctrl Y}/tlv{Enter}{Enter}{Enter}S{Down}S{Esc}SS{Esc}S{Enter}");
+  ASSERT_TRUE(SEL_ITEM(s, 2, 0).ok());
+  const std::vector<std::string> boxes = BoxLines();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), Cp850("Abandona a conversão dos dados?"));
+  EXPECT_EQ(term.status_at_box.back(), Cp850("ESC - Interrompe a conversão"));
+  EXPECT_TRUE(Registered());  // one taxpayer, the other not reached
+}
+
 TEST_F(ImportScreenTest, FoldersShownAsTheSystemWritesThem) {
   std::string shown;
   (void)tk.BindKey(screen::Key::Alt('Q'), [&] { shown = term.DumpUtf8(); });
