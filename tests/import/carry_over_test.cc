@@ -32,27 +32,7 @@ class CarryOverTest : public testing::StoreFixture {
     ASSERT_NE(def, nullptr);
     char name[32];
     std::snprintf(name, sizeof name, "/prev/IMP%02d19.DBF", n);
-    auto t = store::Table::Open(env, name, store::Sharing::kExclusive);
-    if (!t.ok()) t = store::Table::Create(env, name, def->layout, store::Sharing::kExclusive);
-    ASSERT_TRUE(t.ok()) << t.status().ToString();
-    store::Record r = (*t)->BlankRecord();
-    ASSERT_TRUE(r.PutText("CPF", cpf).ok());
-    for (const auto& [field, value] : fields) {
-      const store::FieldSlot* f = r.layout().Find(field);
-      ASSERT_NE(f, nullptr) << field;
-      Status st;
-      if (f->spec.type == store::FieldType::kNumeric) {
-        st = r.PutNumber(field, *core::Decimal::Parse(value));
-      } else if (f->spec.type == store::FieldType::kDate) {
-        st = r.PutDate(field, *core::Date::FromDtos(value));
-      } else if (f->spec.type == store::FieldType::kLogical) {
-        st = r.PutLogical(field, std::string(value) == "T");
-      } else {
-        st = r.PutText(field, value);
-      }
-      ASSERT_TRUE(st.ok()) << field << ": " << st.ToString();
-    }
-    ASSERT_TRUE((*t)->Append(r).ok());
+    testing::AppendRecord(env, name, def->layout, cpf, fields);
   }
 
   // The tables of the edge cases: Ana with a savings account, a car sold in

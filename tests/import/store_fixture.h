@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/date.h"
+#include "core/decimal.h"
 #include "import/conversion_run.h"
 #include "import/listing.h"
 #include "platform/env.h"
@@ -22,6 +24,35 @@
 #include "store/workarea.h"
 
 namespace dodu::import::testing {
+
+// Appends to the table at `path` (created with `layout` when missing) a
+// record of `cpf` with `fields` given as text: numbers as "1234.5", dates as
+// "yyyymmdd", logicals "T" or "F".
+inline void AppendRecord(platform::Env& env, const std::string& path, const store::Layout& layout,
+                         const std::string& cpf,
+                         const std::vector<std::pair<const char*, const char*>>& fields) {
+  auto t = store::Table::Open(env, path, store::Sharing::kExclusive);
+  if (!t.ok()) t = store::Table::Create(env, path, layout, store::Sharing::kExclusive);
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  store::Record r = (*t)->BlankRecord();
+  ASSERT_TRUE(r.PutText("CPF", cpf).ok());
+  for (const auto& [field, value] : fields) {
+    const store::FieldSlot* f = r.layout().Find(field);
+    ASSERT_NE(f, nullptr) << field;
+    Status st;
+    if (f->spec.type == store::FieldType::kNumeric) {
+      st = r.PutNumber(field, *core::Decimal::Parse(value));
+    } else if (f->spec.type == store::FieldType::kDate) {
+      st = r.PutDate(field, *core::Date::FromDtos(value));
+    } else if (f->spec.type == store::FieldType::kLogical) {
+      st = r.PutLogical(field, std::string(value) == "T");
+    } else {
+      st = r.PutText(field, value);
+    }
+    ASSERT_TRUE(st.ok()) << field << ": " << st.ToString();
+  }
+  ASSERT_TRUE((*t)->Append(r).ok());
+}
 
 class StoreFixture : public ::testing::Test {
  protected:

@@ -86,28 +86,8 @@ class TalvoTest : public testing::StoreFixture {
   TalvoTest() { EXPECT_TRUE(env.CreateDir("/tlv").ok()); }
 
   void Add(int n, const std::string& cpf, const Fields& fields, bool full = true) {
-    const std::string path = "/tlv/TLM" + std::to_string(n) + ".DBF";
-    auto t = store::Table::Open(env, path, store::Sharing::kExclusive);
-    if (!t.ok()) t = store::Table::Create(env, path, TlmLayout(n, full), store::Sharing::kExclusive);
-    ASSERT_TRUE(t.ok()) << t.status().ToString();
-    store::Record r = (*t)->BlankRecord();
-    ASSERT_TRUE(r.PutText("CPF", cpf).ok());
-    for (const auto& [field, value] : fields) {
-      const store::FieldSlot* f = r.layout().Find(field);
-      ASSERT_NE(f, nullptr) << field;
-      Status st;
-      if (f->spec.type == store::FieldType::kNumeric) {
-        st = r.PutNumber(field, *core::Decimal::Parse(value));
-      } else if (f->spec.type == store::FieldType::kDate) {
-        st = r.PutDate(field, *core::Date::FromDtos(value));
-      } else if (f->spec.type == store::FieldType::kLogical) {
-        st = r.PutLogical(field, std::string(value) == "T");
-      } else {
-        st = r.PutText(field, value);
-      }
-      ASSERT_TRUE(st.ok()) << field << ": " << st.ToString();
-    }
-    ASSERT_TRUE((*t)->Append(r).ok());
+    testing::AppendRecord(env, "/tlv/TLM" + std::to_string(n) + ".DBF", TlmLayout(n, full), cpf,
+                          fields);
   }
 
   // Ana and Bia in Talvo: income of every rule, payments with code 69, the
