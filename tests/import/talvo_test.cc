@@ -256,6 +256,26 @@ TEST_F(TalvoTest, RegisteredTaxpayerKeepsHisStatusAndNothingIsDoubled) {
   }
 }
 
+// Every table a run writes gives way to the next run's rows: a second run
+// over a taxpayer, with either answer on the properties, doubles nothing.
+TEST_F(TalvoTest, SecondRunDoublesNothing) {
+  WriteTalvo();
+  const std::vector<int> tables = {2, 6, 12, 15, 16, 19, 21};
+  auto sizes = [&] {
+    std::vector<size_t> out;
+    for (int n : tables) out.push_back(RecordsOf(n, kAna).size());
+    return out;
+  };
+  ASSERT_EQ(Run({kAna}, {.replace_books = true, .replace_properties = true}).converted, 1);
+  const std::vector<size_t> first = sizes();
+  EXPECT_EQ(first, (std::vector<size_t>{3, 1, 1, 1, 1, 1, 1}));
+  for (const bool properties : {false, true}) {
+    SCOPED_TRACE(properties);
+    ASSERT_EQ(Run({kAna}, {.replace_books = true, .replace_properties = properties}).converted, 1);
+    EXPECT_EQ(sizes(), first);
+  }
+}
+
 // The origin check asked for TLM1 to TLM6 while the run reads TLM9, TLM10 and
 // TLM15 to TLM17: a folder without the register started a run that failed on
 // it. The four tables the run needs are required; the others may be missing,
