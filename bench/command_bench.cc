@@ -9,9 +9,14 @@
 //                              syncs and opens per declaration, start-up
 //                              included (skipped without strace).
 //   BM_CalcCommand/50          `batch calc --all` of 50 imported taxpayers.
+//   BM_CalcCommandCalls/50     `batch calc --all` of 50 calculated taxpayers
+//                              (nothing to change) under `strace -f -c`: the
+//                              opens, writes and syncs per taxpayer, which the
+//                              load of the machine does not change.
 //   BM_HandoverCommand/50      `batch handover --all` of 50 calculated
 //                              taxpayers, sealed by the stand-in seal tool the
-//                              tests build, run by Java (skipped without it).
+//                              tests build, run by Java (skipped without it);
+//                              java_starts counts the Java machines of a run.
 //
 // Each iteration is one run of the command; the figures are medians of the
 // repetitions (--benchmark_repetitions). The data folder of an iteration is
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +192,49 @@ void BM_CalcCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcCommand)->Arg(50)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The calls of each system call `strace -f -c -o summary` counted.
+std::map<std::string, double> SyscallCounts(const std::string& summary) {
+  std::map<std::string, double> calls;
+  // "% time seconds usecs/call calls errors syscall": the calls of each.
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 5 || f[0].find('.') == std::string::npos) continue;
+    calls[f.back()] += std::stod(f[3]);
+  }
+  return calls;
+}
+
+void BM_CalcCommandCalls(benchmark::State& state) {
+  const int taxpayers = static_cast<int>(state.range(0));
+  if (Run({"strace", "-V"}) != 0) return state.SkipWithError("no strace");
+  Office office(taxpayers);
+  if (!office.ok() || office.Batch("import", office.Files()) != 0 ||
+      office.Batch("calc", {"--all"}) != 0) {
+    return state.SkipWithError("no calculated copies of the real declaration");
+  }
+  const std::string summary = office.root() + "/strace.txt";
+  double opens = 0, writes = 0, syncs = 0;
+  for (auto _ : state) {
+    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
+    for (const std::string& a : office.Command("calc", {"--all"})) argv.push_back(a);
+    double wall = 0;
+    if (Run(argv, &wall) != 0) return state.SkipWithError("calc failed");
+    state.SetIterationTime(wall);
+    std::map<std::string, double> calls = SyscallCounts(summary);
+    opens += calls["open"] + calls["openat"] + calls["openat2"] + calls["creat"];
+    writes += calls["write"] + calls["pwrite64"] + calls["pwritev"] + calls["writev"];
+    syncs += calls["fsync"] + calls["fdatasync"] + calls["syncfs"] + calls["sync_file_range"];
+  }
+  const double done = static_cast<double>(taxpayers) * static_cast<double>(state.iterations());
+  state.counters["opens/taxpayer"] = opens / done;
+  state.counters["writes/taxpayer"] = writes / done;
+  state.counters["syncs/taxpayer"] = syncs / done;
+}
+BENCHMARK(BM_CalcCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 void BM_HandoverCommand(benchmark::State& state) {
   const int taxpayers = static_cast<int>(state.range(0));
   if (!fs::exists(DODU_SEAL_STUB_JAR) || Run({"java", "-version"}) != 0)
@@ -196,18 +245,26 @@ void BM_HandoverCommand(benchmark::State& state) {
     return state.SkipWithError("no calculated copies of the real declaration");
   }
   int run = 0;
+  double java_starts = 0;
   for (auto _ : state) {
     // A fresh official folder each time: nothing there was delivered before.
     const std::string irpf = office.root() + "/irpf" + std::to_string(++run);
     fs::create_directories(irpf);
     fs::copy_file(DODU_SEAL_STUB_JAR, irpf + "/IHash.jar");
+    // The stand-in writes a line here each time a Java machine loads it.
+    const std::string starts = irpf + "/starts.log";
+    setenv("IHASH_STUB_STARTS", starts.c_str(), 1);
     double wall = 0;
-    if (office.Batch("handover", {"--irpf", irpf, "--all"}, &wall) != 0)
-      return state.SkipWithError("handover failed");
+    const int rc = office.Batch("handover", {"--irpf", irpf, "--all"}, &wall);
+    unsetenv("IHASH_STUB_STARTS");
+    if (rc != 0) return state.SkipWithError("handover failed");
     state.SetIterationTime(wall);
+    std::ifstream log(starts);
+    for (std::string line; std::getline(log, line);) java_starts += 1;
   }
   state.counters["taxpayers/s"] = benchmark::Counter(
       static_cast<double>(taxpayers) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["java_starts"] = java_starts / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HandoverCommand)->Arg(50)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -91,11 +91,13 @@ std::string Tables(const std::vector<int>& tables) {
 }
 
 // The session of a batch run: no hand-over after a save, no working time
-// written to the usage log.
+// written to the usage log, and the register record not marked open for the
+// moment between a load and its save.
 declaration::SessionSettings BatchSessionSettings(const declaration::StationContext& st) {
   declaration::SessionSettings s = declaration::SessionSettingsOf(st);
   s.opttran = 0;
   s.usage_log = false;
+  s.mark_open = false;
   return s;
 }
 
@@ -132,6 +134,8 @@ int CalculateEach(BatchStation& b, const std::vector<std::string>& cpfs, std::os
   BatchDisplay display(err);
   const declaration::SessionSettings settings = BatchSessionSettings(st);
   declaration::DeclarationSession session(st.ctx, st.areas, settings, hooks, display);
+  // No operator works on the declarations: their working time stays as it was.
+  session.SetClockOff(true);
   Turn turn(b, session, err);
   int failed = 0;
   for (const std::string& cpf : cpfs) {

@@ -312,7 +312,7 @@ class DeclarationLoader {
     DODU_RETURN_IF_ERROR(s.hooks_.CALC(s, 2, 0));
 
     if (req_.menu_option == 11) {
-      if (!fresh()) DODU_RETURN_IF_ERROR(MarkRegister());
+      if (!fresh() && s.settings_.mark_open) DODU_RETURN_IF_ERROR(MarkRegister());
       s.vars_.SetText("NUSUAT", ctx.terminal);
     }
     s.areas_.Select(store::kRuralArea);

@@ -149,9 +149,15 @@ class DeclarationSaver {
     v.SetNumber("DFGCAPIT", g.gain_due);
     v.SetNumber("NRRVARIV", Decimal::FromInt(g.variable_months));
     v.SetNumber("DFRVARIV", g.variable_due);
+    return Status::Ok();
+  }
+
+  // The quotas of the register from the figures of the calculation just run:
+  // taken before it, a save left the quota of the previous calculation there.
+  void QuotaSummary() {
+    DeclarationVars& v = s_.vars_;
     v.SetNumber("NRQUOTA", v.Number("QTD_QUOTA"));
     v.SetNumber("DFQUOTA", v.Number("I13_37"));
-    return Status::Ok();
   }
 
   Status OpenRegister() {
@@ -323,6 +329,14 @@ class DeclarationSaver {
       }
       had.locked_register = &reg;
       DODU_ASSIGN_OR_RETURN(r, reg.Current());  // as it is under the lock
+      if (!s_.settings_.mark_open) {
+        // Unmarked while open here: another terminal may have opened it since.
+        const std::string there = TextOf(r, "NUSUAT");
+        if (!there.empty() && there != Trimmed(ctx.terminal)) {
+          return Status::Locked(s_.cpf_ + ": the declaration was opened on terminal " + there +
+                                " meanwhile");
+        }
+      }
       before.tables.push_back({9, true, {r.bytes()}});
     } else {
       before.tables.push_back({9, true, {}});
@@ -345,6 +359,21 @@ class DeclarationSaver {
     return done.status();
   }
 
+  // Only the tables whose records differ go into the change: a table the save
+  // would leave byte for byte as it is costs neither a write nor a sync, so a
+  // declaration saved unchanged leaves every file of the data folder alone.
+  // The images hold the same tables in the same order.
+  static void KeepChangedOnly(import::DeclarationImage& after, import::DeclarationImage& before) {
+    std::vector<import::JournalTable> changed_after, changed_before;
+    for (size_t i = 0; i < after.tables.size(); ++i) {
+      if (after.tables[i].records == before.tables[i].records) continue;
+      changed_after.push_back(std::move(after.tables[i]));
+      changed_before.push_back(std::move(before.tables[i]));
+    }
+    after.tables = std::move(changed_after);
+    before.tables = std::move(changed_before);
+  }
+
   // The whole save as one change: every table prepared and had, then written.
   Status WriteAll(const std::vector<int>& todo) {
     store::WorkAreas& areas = s_.areas_;
@@ -356,6 +385,13 @@ class DeclarationSaver {
     }
     DODU_RETURN_IF_ERROR(PrepareRegister(had, after, before));
     s_.display_.StatusText("Salvando IMP09");
+    KeepChangedOnly(after, before);
+    if (after.tables.empty()) {
+      // Nothing differs from what the tables hold: no log, no write, no sync.
+      s_.display_.ProgressAdd(static_cast<int>(todo.size()));
+      s_.display_.StatusText("");
+      return Status::Ok();
+    }
     import::LoggedChange change;
     change.after = {std::move(after)};
     change.before = {std::move(before)};
@@ -381,6 +417,7 @@ class DeclarationSaver {
     }
     DODU_RETURN_IF_ERROR(Summaries());
     DODU_RETURN_IF_ERROR(s.hooks_.CALC(s, 7, 0));
+    QuotaSummary();
     DODU_RETURN_IF_ERROR(CompleteInterrupted());
 
     // The variables of the register: the working time so far, and the mark

@@ -158,6 +158,11 @@ struct SessionSettings {
   int save_ask_after_ms = 30000;  // how long a save waits before asking to keep waiting
   int lock_attempts = 3;          // PREP_REG attempts before a save is abandoned
   bool usage_log = true;          // a final save writes the working period to table 73
+  // A load for option 11 marks the register record with this terminal
+  // (`NUSUAT`) for the other stations to see. Without the mark (a batch run,
+  // whose save follows the load at once) nothing is written until the save,
+  // which refuses (kLocked) a declaration another terminal marked meanwhile.
+  bool mark_open = true;
 };
 
 // 13 rows x 9 text cells: month label, the seven columns of table 12, a spare.

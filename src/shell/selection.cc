@@ -668,6 +668,15 @@ Result<bool> HandOverMany(SelectionContext& s, int code) {
   store::FECHA_PROV(s.areas);
   DODU_RETURN_IF_ERROR(store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status());
   if (code == 62 && !s.hooks.mark_for_handover()) return false;
+  struct Walk {
+    const std::function<void(bool)>& hook;
+    explicit Walk(const std::function<void(bool)>& h) : hook(h) {
+      if (hook) hook(true);
+    }
+    ~Walk() {
+      if (hook) hook(false);
+    }
+  } walk(s.hooks.handover_walk);
   std::string last;  // the CPF handed over last; the walk goes on after it
   for (;;) {
     DODU_RETURN_IF_ERROR(store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status());

@@ -74,6 +74,10 @@ struct SelectionHooks {
   std::function<void()> print;                         // 51 after each taxpayer (GET_CODIGO)
   std::function<void()> print_selection;               // 51 from the main menu
   std::function<void()> handover;                      // 61, 62, 63 after loading
+  // 62 and 63 around their walk: called with true before the first taxpayer
+  // and with false after the last, however the walk ends, so that the seals
+  // of the walk share one Java machine.
+  std::function<void(bool walking)> handover_walk;
   // 62 before the walk: the register shown for marking (IMPRE "S"); false
   // when the list could not be shown (nothing is handed over).
   std::function<bool()> mark_for_handover;

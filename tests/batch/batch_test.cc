@@ -1586,6 +1586,144 @@ TEST_F(BatchTest, ADepartureDeclarationIsNamedWhenNotConverted) {
   EXPECT_EQ(yes.out, "11144477735\tconvertido\n");
 }
 
+// Every save of a calc wrote the intent log and synced every declaration
+// table, and the register was written twice (the mark of an open declaration,
+// then its clearing, with the working time grown by the second the run
+// crossed), though nothing of the declaration had changed; and the register's
+// quota due (DFQUOTA) was taken before the save's calculation, so the first
+// calc after an import left 0.00 there and the next one wrote the quota. A
+// calc of an unchanged declaration now leaves every file of the data folder
+// as it was, its time of change included.
+TEST_F(BatchTest, CalcOfUnchangedDeclarationsWritesNothing) {
+  Init();
+  std::string files;
+  for (const std::string cpf : {"11144477735", "22233344405"}) {
+    files += " '" + Source(cpf + ".DEC", RraDeclaration(cpf, "1", 5000000, 120, 20000)) + "'";
+  }
+  ASSERT_EQ(Batch("import " + Folders() + files).rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  auto state = [&] {
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& [name, bytes] : Snapshot(data_)) {
+      files[name] = {bytes, std::filesystem::last_write_time(data_ + "/" + name)};
+    }
+    return files;
+  };
+  const auto calculated = state();
+  const Outcome first = Batch("calc " + Folders() + " --all");
+  // Past a second of the clock: a working time counted would show.
+  sleep(1);
+  const Outcome again = Batch("calc " + Folders() + " --all");
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  const auto now = state();
+  EXPECT_EQ(now.size(), calculated.size());
+  for (const auto& [name, was] : calculated) {
+    auto it = now.find(name);
+    ASSERT_NE(it, now.end()) << name;
+    EXPECT_TRUE(it->second.first == was.first) << name << " changed";
+    EXPECT_TRUE(it->second.second == was.second) << name << " was written";
+  }
+}
+
+// The register record of a taxpayer, marked open on `terminal` when the run's
+// save first opens the register (the work copy `work_copy` exists by then):
+// another station opened the declaration between the run's load and its save.
+class OpenedMeanwhile final : public platform::Env {
+ public:
+  OpenedMeanwhile(platform::Env& base, std::string data, std::string work_copy, std::string cpf)
+      : base_(base), data_(std::move(data)), work_copy_(std::move(work_copy)), cpf_(std::move(cpf)) {}
+  Result<std::unique_ptr<platform::File>> Open(const std::string& path,
+                                               platform::OpenMode mode) override {
+    const std::string reg = data_ + "/IMP0920.DBF";
+    if (!marked_ && path == reg && base_.Exists(work_copy_)) {
+      marked_ = true;
+      auto t = store::Table::Open(base_, reg, store::Sharing::kShared);
+      if (!t.ok()) return t.status();
+      for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+        auto r = (*t)->Read(store::RecNo{n});
+        if (!r.ok() || r->GetTrimmed("CPF").value_or("") != cpf_) continue;
+        DODU_RETURN_IF_ERROR((*t)->LockRecord(store::RecNo{n}));
+        DODU_RETURN_IF_ERROR(r->PutText("NUSUAT", "07"));
+        DODU_RETURN_IF_ERROR((*t)->Write(store::RecNo{n}, *r));
+        (*t)->UnlockRecord(store::RecNo{n});
+      }
+    }
+    return base_.Open(path, mode);
+  }
+  bool Exists(const std::string& p) override { return base_.Exists(p); }
+  bool IsDirectory(const std::string& p) override { return base_.IsDirectory(p); }
+  Status Remove(const std::string& p) override { return base_.Remove(p); }
+  Status Rename(const std::string& f, const std::string& t) override { return base_.Rename(f, t); }
+  Status CreateDir(const std::string& p) override { return base_.CreateDir(p); }
+  Status RemoveDir(const std::string& p) override { return base_.RemoveDir(p); }
+  Result<std::vector<platform::DirEntry>> ListDir(const std::string& p) override {
+    return base_.ListDir(p);
+  }
+  Result<uint64_t> FreeSpace(const std::string& p) override { return base_.FreeSpace(p); }
+  Result<bool> IsNetworkFilesystem(const std::string& p) override {
+    return base_.IsNetworkFilesystem(p);
+  }
+  Result<platform::SpawnResult> Spawn(const std::vector<std::string>& argv,
+                                      const platform::SpawnOptions& o) override {
+    return base_.Spawn(argv, o);
+  }
+  Result<platform::SpawnResult> Wait(int pid) override { return base_.Wait(pid); }
+  std::optional<std::string> GetEnv(const std::string& name) override {
+    if (name == "TERMINAL" || name == "USUAR" || name == "EQUIP") return std::nullopt;
+    return base_.GetEnv(name);
+  }
+  platform::Clock& clock() override { return base_.clock(); }
+  int ProcessId() override { return base_.ProcessId(); }
+  bool marked() const { return marked_; }
+
+ private:
+  platform::Env& base_;
+  std::string data_, work_copy_, cpf_;
+  bool marked_ = false;
+};
+
+// A calc no longer marks the register while a declaration is open in it (its
+// save follows at once); a station that opened the declaration in between
+// would have lost its mark to the save, and its own save would later have
+// overwritten the calc's. The save now refuses such a declaration and leaves
+// it, and the other station's mark, as they were.
+TEST_F(BatchTest, CalcRefusesADeclarationAnotherTerminalOpenedBeforeItsSave) {
+  Init();
+  const std::string cpf = "11144477735";
+  const std::string a = Source(cpf + ".DEC", RraDeclaration(cpf, "1", 5000000, 120, 20000));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
+  const auto imported = TaxpayerTables(data_, cpf);
+
+  ASSERT_FALSE(std::filesystem::exists(inst_ + "/TRAB99/TMP_2199.DBF"));
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  OpenedMeanwhile env(*posix, data_, inst_ + "/TRAB99/TMP_2199.DBF", cpf);
+  std::ostringstream out, err;
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
+  const int rc = RunBatch(env, {"calc", "--installation", inst_, "--data", data_, cpf}, out, err);
+  if (was != nullptr) {
+    setenv("DIR2020", previous.c_str(), 1);
+  } else {
+    unsetenv("DIR2020");
+  }
+  ASSERT_TRUE(env.marked());
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find(cpf + ": o salvamento parou: "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("opened on terminal 07"), std::string::npos) << err.str();
+  auto now = TaxpayerTables(data_, cpf);
+  ASSERT_EQ(now[9].size(), 1u);
+  std::unique_ptr<platform::Env> reader = platform::NewPosixEnv();
+  auto reg = store::Table::Open(*reader, data_ + "/IMP0920.DBF", store::Sharing::kShared);
+  ASSERT_TRUE(reg.ok());
+  store::Record r((*reg)->shared_layout(), now[9][0]);
+  EXPECT_EQ(r.GetTrimmed("NUSUAT").value_or(""), "07");
+  (void)r.PutText("NUSUAT", "");
+  now[9][0] = r.bytes();
+  EXPECT_TRUE(now == imported) << "the refused save wrote the declaration";
+}
+
 }  // namespace
 }  // namespace dodu::batch
 

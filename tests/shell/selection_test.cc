@@ -515,7 +515,14 @@ TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
   };
   std::vector<std::string> handed;
   int marking = 0;
-  s.hooks.handover = [&] { handed.push_back(s.state.cpf); };
+  // The walk's hook brackets every hand-over of it, however the walk ends:
+  // "[" when it starts, "h" for each hand-over, "]" when it ends.
+  std::string walk;
+  s.hooks.handover = [&] {
+    handed.push_back(s.state.cpf);
+    walk += 'h';
+  };
+  s.hooks.handover_walk = [&](bool walking) { walk += walking ? '[' : ']'; };
   s.hooks.mark_for_handover = [&] {
     ++marking;
     return true;
@@ -525,6 +532,7 @@ TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
     handed.clear();
     loads.clear();
     marking = 0;
+    walk.clear();
     const size_t boxes = term.boxes().size();
     term.Feed(c.keys);
     Result<bool> r = HandOverMany(s, c.code);
@@ -537,13 +545,16 @@ TEST_F(SelectionTest, HandOverOfManyWalksTheRegisterInCpfOrder) {
     }
     EXPECT_EQ(marking, c.marked ? 1 : 0);
     EXPECT_EQ(term.boxes().size() - boxes, c.boxes);
+    EXPECT_EQ(walk, "[" + std::string(c.handed.size(), 'h') + "]");
   }
 
   // The marking list that cannot be shown hands nothing over.
   handed.clear();
+  walk.clear();
   s.hooks.mark_for_handover = [] { return false; };
   ASSERT_OK(HandOverMany(s, 62));
   EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(walk, "");
 }
 
 }  // namespace
