@@ -138,14 +138,14 @@ TEST_F(TmuxImportWindowTest, BothMenusAndFimAreWalked) {
                             "Livro Caixa Rural 2019"}) {
     EXPECT_TRUE(WaitFor(entry)) << entry << "\n" << Capture();
   }
-  // The payroll statements' form is not in this version yet. Esc closes the
+  // The payroll statements' form: Esc on its CPF leaves it. Esc closes the
   // dropdown, a second one leaves the bar.
   Escape();
   Escape();
   FirstMenu("Down Down Down Down Down Enter Down Enter");
-  ASSERT_TRUE(WaitFor("Opção não disponível nesta versão")) << Capture();
-  Keys("Enter");
-  ASSERT_TRUE(WaitForGone("Opção não disponível nesta versão")) << Capture();
+  ASSERT_TRUE(WaitFor("(2) CPF :")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("(2) CPF :")) << Capture();
   // The instructions of the access-code file.
   FirstMenu("Down Down Down Down Down Down Down Enter Down Enter");
   ASSERT_TRUE(WaitFor("12345678901;418630962814;senha;23/06/2022;")) << Capture();
