@@ -5,7 +5,8 @@
 // The transfer runs import::TransferPayroll, the routine the import window's
 // " Transferir dados " calls (no batch verb reaches it), with the answers an
 // operator gives there and no screen: the wall clock of the transfer itself,
-// each taxpayer's rows written through its own intent log.
+// each taxpayer's rows written through its own intent log. Its syncs per
+// statement are counted beside the rate.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 #include "import/payroll.h"
 #include "import/payroll_transfer.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "platform/message_sink.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -45,7 +47,9 @@ std::string PayrollFile(int count) {
 }
 
 struct Folders {
-  std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  // What the routines run on: the syncs counted.
+  platform::FaultEnv env{*posix};
   std::string root;
   platform::RecordingSink sink;
   store::RecordingWaitObserver wait;
@@ -61,9 +65,9 @@ struct Folders {
     std::filesystem::remove_all(root + "/inst");
     std::filesystem::remove_all(root + "/data");
     std::filesystem::remove_all(root + "/work");
-    (void)env->CreateDir(root + "/work");
+    (void)posix->CreateDir(root + "/work");
     std::ostringstream out, err;
-    if (batch::RunBatch(*env, {"init", "--installation", root + "/inst", "--data", root + "/data",
+    if (batch::RunBatch(*posix, {"init", "--installation", root + "/inst", "--data", root + "/data",
                                "--refdata", DODU_SOURCE_DIR "/data"},
                         out, err) != 0) {
       *why = "init: " + err.str();
@@ -91,7 +95,7 @@ void BM_ReadPayrollFile(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  store::OpenerContext ctx(*f.env, f.sink, f.wait);
+  store::OpenerContext ctx(f.env, f.sink, f.wait);
   f.Configure(ctx);
   for (auto _ : state) {
     store::WorkAreas areas;
@@ -124,6 +128,7 @@ void Transfer(benchmark::State& state, bool registered) {
   hooks.unregistered = [](const std::string&, const std::string&) {
     return import::UnregisteredChoice::kIncludeAll;
   };
+  int syncs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string why;
@@ -131,7 +136,7 @@ void Transfer(benchmark::State& state, bool registered) {
       state.SkipWithError(why.c_str());
       break;
     }
-    store::OpenerContext ctx(*f.env, f.sink, f.wait);
+    store::OpenerContext ctx(f.env, f.sink, f.wait);
     f.Configure(ctx);
     store::WorkAreas areas;
     Status st = import::ReplacePayrollTable(ctx, areas, *rows).status();
@@ -143,6 +148,7 @@ void Transfer(benchmark::State& state, bool registered) {
       state.SkipWithError(st.ToString().c_str());
       break;
     }
+    f.env.ResetCounts();
     state.ResumeTiming();
     Result<import::PayrollCounts> c = import::TransferPayroll(ctx, areas, hooks);
     if (!c.ok() || c->posted != count) {
@@ -150,10 +156,13 @@ void Transfer(benchmark::State& state, bool registered) {
       break;
     }
     areas.CloseAll();
+    syncs += f.env.count(platform::FaultEnv::Op::kSync) +
+             f.env.count(platform::FaultEnv::Op::kSyncDir);
   }
-  state.counters["statements/s"] = benchmark::Counter(
-      static_cast<double>(count) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  const double done = static_cast<double>(count) * static_cast<double>(state.iterations());
+  state.counters["statements/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+  // The figure that does not depend on the machine's disk.
+  state.counters["syncs/statement"] = syncs / done;
 }
 void BM_TransferIntoNewTaxpayers(benchmark::State& state) { Transfer(state, false); }
 void BM_TransferIntoRegisteredTaxpayers(benchmark::State& state) { Transfer(state, true); }
