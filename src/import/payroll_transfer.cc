@@ -92,7 +92,6 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
   for (const Taxpayer& t : *taxpayers) {
     if (hooks.stop && hooks.stop()) break;
     const int n = static_cast<int>(t.statements.size());
-    if (hooks.progress) hooks.progress(c.read + 1, t.cpf, t.name);
     auto done = [&](int& counter) {
       c.read += n;
       counter += n;
@@ -133,6 +132,7 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
       }
       add_register = is_new = true;
     }
+    if (hooks.writing) hooks.writing(t.cpf, t.name);
     Status st = Post(ctx, areas, t, add_register);
     if (!st.ok()) {
       // Kept in table 63: nothing collected is lost to a refusal.

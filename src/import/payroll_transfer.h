@@ -41,8 +41,9 @@ struct PayrollTransferHooks {
   std::function<UnregisteredChoice(const std::string& cpf, const std::string& name)> unregistered;
   // Asked before each taxpayer: true stops the transfer (the rest stays).
   std::function<bool()> stop;
-  // Told before each taxpayer: the count of statements so far, CPF and name.
-  std::function<void(int count, const std::string& cpf, const std::string& name)> progress;
+  // Told before a taxpayer's statements are written (GRAVA_VALOR's status
+  // line): its CPF and name (cp850).
+  std::function<void(const std::string& cpf, const std::string& name)> writing;
   // Told when a taxpayer's write was refused (a declaration open at a station).
   std::function<void(const std::string& cpf, const Status& why)> refused;
 };

@@ -1,6 +1,7 @@
 #include "shell/import_actions.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "shell/box_wrap.h"
 #include "shell/internal/import_marking.h"
 #include "entry/edita.h"
+#include "entry/payroll_form.h"
 #include "entry/profile.h"
 #include "entry/profile_import.h"
 #include "store/catalogue.h"
@@ -430,9 +432,9 @@ Status ImportPayrollFile(ImportScreenContext& s) {
   return Status::Ok();
 }
 
-// Code 9 (3): the statements of table 63 as a grid (profile 47), the table
-// had exclusively meanwhile.
-Status EditPayrollGrid(ImportScreenContext& s) {
+// CONVFOLHA for the form (code 9, 2) and the grid (3): table 63 checked and
+// had exclusively while `edit` runs on it.
+Status WithPayrollTable(ImportScreenContext& s, const std::function<Status()>& edit) {
   DODU_RETURN_IF_ERROR(store::CORRIGE(s.ctx, 63).status());
   if (Status st = store::ABERTURA(s.ctx, s.areas, 63, true); !st.ok()) {
     ErrorBox(s.tk, st.message());
@@ -441,12 +443,24 @@ Status EditPayrollGrid(ImportScreenContext& s) {
   const store::WorkAreaId area = store::WorkAreaId::OfTable(63);
   const store::WorkAreaId before = s.areas.current();
   s.areas.Select(area);
-  entry::ProfileRegistry profiles;
-  entry::RegisterPayrollGridProfile(profiles);
-  Status st = entry::EDITA(s.ec, profiles, entry::kPayrollGridProfile).status();
+  Status st = edit();
   s.areas.Select(before);
   s.areas.Close(area);
   return st;
+}
+
+// Code 9 (2), PEGACOM: one statement typed as on paper.
+Status EditPayrollStatement(ImportScreenContext& s) {
+  return WithPayrollTable(s, [&] { return entry::PayrollStatementForm(s.ec); });
+}
+
+// Code 9 (3): the statements of table 63 as a grid (profile 47).
+Status EditPayrollGrid(ImportScreenContext& s) {
+  return WithPayrollTable(s, [&] {
+    entry::ProfileRegistry profiles;
+    entry::RegisterPayrollGridProfile(profiles);
+    return entry::EDITA(s.ec, profiles, entry::kPayrollGridProfile).status();
+  });
 }
 
 // Code 9 (4), TRANSFERE: the statements of table 63 into the taxpayers'
@@ -474,8 +488,8 @@ Status TransferPayrollStatements(ImportScreenContext& s) {
     while (std::optional<screen::Key> k = tk.PollKey()) esc = esc || k->type == screen::KeyType::kEsc;
     return esc && Ask(tk, {"Sai da tranferência?"});
   };
-  hooks.progress = [&](int n, const std::string& cpf, const std::string& name) {
-    tk.SetStatusLine(std::to_string(n) + " " + core::ContaPonto(cpf).substr(0, 14) + " " + name);
+  hooks.writing = [&](const std::string& cpf, const std::string& name) {
+    tk.SetStatusLine("Transferindo o cpf " + cpf + " " + name.substr(0, 20));
   };
   hooks.refused = [&](const std::string&, const Status& why) { ErrorBox(tk, why.message()); };
   Result<import::PayrollCounts> c = import::TransferPayroll(s.ctx, s.areas, hooks);
@@ -511,12 +525,14 @@ bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
     case 9:
       if (sub == 1) {
         st = ImportPayrollFile(s);
+      } else if (sub == 2) {
+        st = EditPayrollStatement(s);
       } else if (sub == 3) {
         st = EditPayrollGrid(s);
       } else if (sub == 4) {
         st = TransferPayrollStatements(s);
       } else {
-        return false;  // the form: not yet
+        return false;
       }
       return true;
     case 22:

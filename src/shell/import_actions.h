@@ -1,7 +1,9 @@
 // The imports of the window's first menu that are the office's own formats:
 // last year's installation (menu code 1), the cash-book program's tables (2),
-// the asset files (20, 21), the auxiliary tables (22), the monthly income
-// files (23) and the portal access file (25), with their instruction boxes.
+// the payroll statements (9: the file, the paper form, the grid and the
+// transfer), the asset files (20, 21), the auxiliary tables (22), the monthly
+// income files (23) and the portal access file (25), with their instruction
+// boxes.
 #ifndef DODU_SHELL_IMPORT_ACTIONS_H_
 #define DODU_SHELL_IMPORT_ACTIONS_H_
 

@@ -109,10 +109,14 @@ TEST_F(TransferIntoDeclarationsTest, PostsEachTaxpayerAndEmptiesTheTable) {
     EXPECT_EQ(cpf, kStranger);
     return UnregisteredChoice::kInclude;
   };
+  // The status line names each taxpayer written, never one passed.
+  std::vector<std::string> written;
+  hooks.writing = [&](const std::string& cpf, const std::string&) { written.push_back(cpf); };
   Result<PayrollCounts> c = Transfer(hooks);
   ASSERT_TRUE(c.ok()) << c.status().ToString();
   EXPECT_EQ(*c, (PayrollCounts{.read = 4, .skipped = 0, .invalid = 1, .posted = 3, .added = 1}));
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(written, (std::vector<std::string>{kHolder, kStranger}));
   // The two statements of the holder in one write; their alimony added up.
   EXPECT_EQ(Lines(kHolder),
             "J 11.222.333/0001-81 50000 300;J 99.888.777/0001-66 7000 0;|30 2000;");

@@ -138,14 +138,14 @@ TEST_F(TmuxImportWindowTest, BothMenusAndFimAreWalked) {
                             "Livro Caixa Rural 2019"}) {
     EXPECT_TRUE(WaitFor(entry)) << entry << "\n" << Capture();
   }
-  // The payroll statements' form is not in this version yet. Esc closes the
+  // The payroll statements' form: Esc on its CPF leaves it. Esc closes the
   // dropdown, a second one leaves the bar.
   Escape();
   Escape();
   FirstMenu("Down Down Down Down Down Enter Down Enter");
-  ASSERT_TRUE(WaitFor("Opção não disponível nesta versão")) << Capture();
-  Keys("Enter");
-  ASSERT_TRUE(WaitForGone("Opção não disponível nesta versão")) << Capture();
+  ASSERT_TRUE(WaitFor("(2) CPF :")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitForGone("(2) CPF :")) << Capture();
   // The instructions of the access-code file.
   FirstMenu("Down Down Down Down Down Down Down Enter Down Enter");
   ASSERT_TRUE(WaitFor("12345678901;418630962814;senha;23/06/2022;")) << Capture();
@@ -552,6 +552,91 @@ TEST_F(TmuxImportWindowTest, PayrollStatementsTransferredIntoTheDeclarations) {
   const std::optional<core::Decimal> after = taxable();
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(*after, *before + core::Decimal::FromInt(60000));
+}
+
+// Comprovante › " Editar individual ": the demonstration taxpayer's statement
+// typed on the paper form (the payer's CNPJ typed as digits, kept
+// punctuated), stored in table 63, brought back by its CPF ("N" to the
+// question of a CPF already there); then " Transferir dados " posts it, the
+// status line naming the taxpayer written, and the declaration has its income
+// line and its alimony payment.
+TEST_F(TmuxImportWindowTest, PayrollStatementTypedOnTheFormIsStoredAndTransferred) {
+  const size_t lines_before = DemoTaxpayerRows(*env_, demo_, 2).size();
+  ASSERT_NO_FATAL_FAILURE(StartDemo(demo_));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  auto open_form = [this] {
+    FirstMenu("Down Down Down Down Down Enter Down Enter");
+    ASSERT_TRUE(WaitFor("(2) CPF :")) << Capture();
+    ASSERT_TRUE(WaitFor("INFORMAÇÕES COMPLEMENTARES")) << Capture();
+  };
+  ASSERT_NO_FATAL_FAILURE(open_form());
+  // The CPF fills its field and the cursor goes on to the name.
+  Keys(std::string("-l ") + kDemoTaxpayerCpf);
+  ASSERT_TRUE(WaitFor("384.917.562-64")) << Capture();
+  for (const char* k : {"-l MARIA", "Enter", "-l 11222333000181", "Enter", "-l 'EMPRESA DO FORM'",
+                        "Enter", "-l 45000,", "Enter", "Enter", "Enter", "-l 1500,", "Enter",
+                        "-l 3000,", "PgDn"}) {
+    Keys(k);
+  }
+  ASSERT_TRUE(WaitFor("Confirma os dados?")) << Capture();
+  ASSERT_TRUE(WaitFor("11.222.333/0001-81")) << Capture();
+  Keys("S");
+  ASSERT_TRUE(WaitForGone("Confirma os dados?")) << Capture();
+  ASSERT_TRUE(WaitForGone("MARIA")) << "the form is cleared for the next statement\n" << Capture();
+
+  // The same CPF again: "N" brings the stored statement back; Esc and
+  // "Cancelar" leave it as it was.
+  Keys(std::string("-l ") + kDemoTaxpayerCpf);
+  ASSERT_TRUE(WaitFor("CPF já existente! Outra fonte de Renda? (S/N)")) << Capture();
+  Keys("N");
+  ASSERT_TRUE(WaitFor("45.000,00")) << Capture();
+  ASSERT_TRUE(WaitFor("EMPRESA DO FORM")) << Capture();
+  Escape();
+  ASSERT_TRUE(WaitFor("Confirma os dados?")) << Capture();
+  Keys("C");
+  ASSERT_TRUE(WaitForGone("(2) CPF :")) << Capture();
+
+  {
+    auto table = store::Table::Open(*env_, demo_ + "/FOLHAPG.DBF", store::Sharing::kShared);
+    ASSERT_TRUE(table.ok()) << table.status().ToString();
+    ASSERT_EQ((*table)->record_count(), 1u);
+    auto r = (*table)->Read(store::RecNo{1});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->GetTrimmed("CPF").value_or(""), kDemoTaxpayerCpf);
+    EXPECT_EQ(r->GetTrimmed("NOMECONTR").value_or(""), "MARIA");
+    EXPECT_EQ(r->GetTrimmed("CNPJFONTE").value_or(""), "11.222.333/0001-81");
+    EXPECT_EQ(r->GetTrimmed("NOMEFONTE").value_or(""), "EMPRESA DO FORM");
+    EXPECT_EQ(r->GetNumber("RENDIMENT").value_or(core::Decimal()), core::Decimal::FromInt(45000));
+    EXPECT_EQ(r->GetNumber("PENSAOPAG").value_or(core::Decimal()), core::Decimal::FromInt(1500));
+    EXPECT_EQ(r->GetNumber("IRRETIDO").value_or(core::Decimal()), core::Decimal::FromInt(3000));
+  }
+
+  FirstMenu("Down Down Down Down Down Enter Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Encontrando um CPF igual")) << Capture();
+  Keys("N");
+  ASSERT_TRUE(WaitFor("Transferência")) << Capture();
+  EXPECT_TRUE(WaitFor("Lancou........   1")) << Capture();
+  EXPECT_TRUE(WaitFor(std::string("Transferindo o cpf ") + kDemoTaxpayerCpf + " MARIA"))
+      << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForGone("Transferência")) << Capture();
+  ASSERT_NO_FATAL_FAILURE(Finish());
+  Leave();
+
+  std::vector<store::Record> income = DemoTaxpayerRows(*env_, demo_, 2);
+  ASSERT_EQ(income.size(), lines_before + 1);
+  const store::Record& line = income.back();
+  EXPECT_EQ(line.GetTrimmed("I1_1").value_or(""), "J");
+  EXPECT_EQ(line.GetTrimmed("I1_3").value_or(""), "11.222.333/0001-81");
+  EXPECT_EQ(line.GetNumber("I1_4").value_or(core::Decimal()), core::Decimal::FromInt(45000));
+  EXPECT_EQ(line.GetNumber("I1_5").value_or(core::Decimal()), core::Decimal::FromInt(3000));
+  std::vector<std::string> alimony;
+  for (const store::Record& p : DemoTaxpayerRows(*env_, demo_, 6)) {
+    if (p.GetNumber("I6_3").value_or(core::Decimal()) == core::Decimal::FromInt(30)) {
+      alimony.push_back(p.GetNumber("I6_4").value_or(core::Decimal()).ToString());
+    }
+  }
+  EXPECT_EQ(alimony, std::vector<std::string>{"1500"});
 }
 
 }  // namespace
