@@ -485,7 +485,12 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     report.register_added = !reg;
     run->Touched(kRegisterTable);
     if (decl) run->Touched(kDeclarationTable);
-    std::vector<JournalTable> single(image.tables.end() - (decl ? 2 : 1), image.tables.end());
+    std::vector<internal::HeldRecord> single;
+    if (decl) {
+      const WorkArea& d = *areas.Get(store::WorkAreaId::OfTable(kDeclarationTable));
+      single.push_back({kDeclarationTable, decl->bytes(), decl_new ? 0 : d.recno().value});
+    }
+    single.push_back({kRegisterTable, reg_record.bytes(), reg ? reg_area.recno().value : 0});
     if (Status st = run->Finished(plan.cpf, std::move(single)); !st.ok()) {
       report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
     }
@@ -522,6 +527,33 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   (void)hold.Remove();  // the commit; a log left behind is rolled forward harmlessly
   return report;
 }
+
+namespace internal {
+
+Status WriteHeldRecord(OpenerContext& ctx, WorkArea& area, const std::string& cpf,
+                       const HeldRecord& record) {
+  store::Table& table = area.table();
+  if (record.at != 0) {
+    const store::RecNo at{record.at};
+    Result<Record> now = table.Read(at);
+    Result<std::string> whose = now.ok() ? now->GetTrimmed("CPF") : Result<std::string>(now.status());
+    if (whose.ok() && *whose == cpf && !now->deleted()) {
+      DODU_RETURN_IF_ERROR(area.GoTo(at));
+      const bool lock = !table.HoldsRecordLock(at) && !table.HoldsTableLock();
+      if (lock) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, 5));
+      Status st = area.WriteCurrent(Record(table.shared_layout(), record.bytes));
+      if (lock) table.UnlockRecord(at);
+      return st;
+    }
+    // Not where it was found: looked for again.
+    return WriteJournalTable(ctx, area, cpf, {record.number, true, {record.bytes}});
+  }
+  DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, Record(table.shared_layout(), record.bytes), 5));
+  table.UnlockRecord(area.recno());
+  return Status::Ok();
+}
+
+}  // namespace internal
 
 Status WriteJournalTable(OpenerContext& ctx, WorkArea& area, const std::string& cpf,
                          const JournalTable& t) {

@@ -48,7 +48,8 @@ Status HeldTables::Log(const DeclarationImage& image) {
   return st;
 }
 
-Status HeldTables::Finished(const std::string& cpf, std::vector<JournalTable> single_records) {
+Status HeldTables::Finished(const std::string& cpf,
+                            std::vector<internal::HeldRecord> single_records) {
   group_.emplace_back(cpf, std::move(single_records));
   const int64_t now = ctx_.env.clock().MonotonicMillis();
   if (OtherStationWaits()) {
@@ -70,19 +71,19 @@ Status HeldTables::Finished(const std::string& cpf, std::vector<JournalTable> si
 Status HeldTables::EndGroup() {
   if (group_.empty()) return Status::Ok();
   if (Status synced = log_.Sync(); !synced.ok()) return LetGo(synced);
-  std::vector<std::pair<std::string, std::vector<JournalTable>>> group = std::move(group_);
+  auto group = std::move(group_);
   group_.clear();
   std::vector<std::string> cpfs;
-  for (const auto& [cpf, tables] : group) cpfs.push_back(cpf);
+  for (const auto& [cpf, records] : group) cpfs.push_back(cpf);
   // Decided: a failure from here on leaves the log to complete them.
   Status first;
-  for (const auto& [cpf, tables] : group) {
-    for (const JournalTable& t : tables) {
-      const store::WorkAreaId id = store::WorkAreaId::OfTable(t.number);
+  for (const auto& [cpf, records] : group) {
+    for (const internal::HeldRecord& r : records) {
+      const store::WorkAreaId id = store::WorkAreaId::OfTable(r.number);
       Status st;
-      if (areas_.Get(id) == nullptr) st = internal::OpenSharedWaiting(ctx_, areas_, t.number);
-      if (st.ok()) st = WriteJournalTable(ctx_, *areas_.Get(id), cpf, t);
-      Touched(t.number);
+      if (areas_.Get(id) == nullptr) st = internal::OpenSharedWaiting(ctx_, areas_, r.number);
+      if (st.ok()) st = internal::WriteHeldRecord(ctx_, *areas_.Get(id), cpf, r);
+      Touched(r.number);
       if (!st.ok() && first.ok()) first = st;
     }
   }
@@ -149,7 +150,7 @@ Status HeldTables::Abort() {
   for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
-  std::vector<std::pair<std::string, std::vector<JournalTable>>> group = std::move(group_);
+  auto group = std::move(group_);
   group_.clear();
   logged_.clear();
   JournalHold log = std::move(log_);
@@ -173,7 +174,7 @@ Status HeldTables::Abort() {
   }
   // The group waiting for its sync is in the tables now, synced.
   std::vector<std::string> cpfs;
-  for (const auto& [cpf, tables] : group) cpfs.push_back(cpf);
+  for (const auto& [cpf, records] : group) cpfs.push_back(cpf);
   TellDurable(std::move(cpfs));
   return Status::Ok();
 }

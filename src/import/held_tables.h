@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "import/declaration_journal.h"
+#include "import/internal/table_open.h"
 #include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -95,11 +96,11 @@ class HeldTables {
   Status Log(const DeclarationImage& image);
 
   // Declaration `cpf`, logged, has its multi-record tables written;
-  // `single_records` (its register and declaration records, kind 1) are
-  // written once its group is durable. Ends the group at its bound, and
+  // `single_records` (its register and declaration records) are written once
+  // its group is durable. Ends the group at its bound, and
   // commits when the hold has reached its bound or another station waits for a
   // held table.
-  Status Finished(const std::string& cpf, std::vector<JournalTable> single_records);
+  Status Finished(const std::string& cpf, std::vector<internal::HeldRecord> single_records);
 
   // Called with the CPFs of each group once the run log holds it durably.
   void OnDurable(std::function<void(const std::vector<std::string>&)> durable) {
@@ -151,7 +152,7 @@ class HeldTables {
   JournalHold log_;
   std::set<std::string> logged_;  // the CPFs of the run log
   // The group not yet durable: each CPF with its register and declaration records.
-  std::vector<std::pair<std::string, std::vector<JournalTable>>> group_;
+  std::vector<std::pair<std::string, std::vector<internal::HeldRecord>>> group_;
   int64_t since_ms_ = 0;
   int64_t group_since_ms_ = 0;
   std::function<void(const std::vector<std::string>&)> on_durable_;

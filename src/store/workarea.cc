@@ -171,7 +171,10 @@ Status WorkArea::CompareWholeOrderWithRecords() {
 
 Status WorkArea::VerifyOrderFor(std::string_view key) {
   if (active_ == 0) return Status::Invalid(alias_ + ": no index order to verify");
-  if (table_->sharing() == Sharing::kExclusive) {
+  // A shared open too: the index's change counter, read again by the seek
+  // before, counts every station's changes, so a change another station made
+  // since shows as one this open did not make.
+  {
     if (whole_checked_.size() != orders_.size()) whole_checked_.assign(orders_.size(), WholeCheck{});
     const size_t o = static_cast<size_t>(active_ - 1);
     OrderIndex& order = *orders_[o];
@@ -185,8 +188,8 @@ Status WorkArea::VerifyOrderFor(std::string_view key) {
       w = {true, order.index().change_counter(), order.own_changes()};
       return Status::Ok();
     }
-    // Damage somewhere: the answer is the one for this key, as without an
-    // exclusive open.
+    // Damage somewhere, or another station's change caught half-way: the
+    // answer is the one for this key.
   }
   Status st = CompareOrderWithRecords(key);
   // A change another station is writing right now shows as a difference for
