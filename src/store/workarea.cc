@@ -179,8 +179,15 @@ Status WorkArea::VerifyOrderFor(std::string_view key) {
     const size_t o = static_cast<size_t>(active_ - 1);
     OrderIndex& order = *orders_[o];
     WholeCheck& w = whole_checked_[o];
+    // Records appended by a program that leaves the index alone move no
+    // counter: the index's stamp then counts fewer records than the table.
+    uint32_t records = table_->file().record_count();
+    if (table_->sharing() != Sharing::kExclusive) {
+      DODU_ASSIGN_OR_RETURN(records, table_->RefreshCount());
+    }
     if (w.done && !order.index().stamp().interrupted &&
-        order.index().change_counter() - w.counter == order.own_changes() - w.own) {
+        order.index().change_counter() - w.counter == order.own_changes() - w.own &&
+        order.index().stamp().record_count == records) {
       return Status::Ok();
     }
     w.done = false;
