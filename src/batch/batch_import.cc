@@ -32,13 +32,29 @@ class BatchObserver : public import::RunObserver {
     ++failed;
     out_ << entry.cpf << '\t' << core::Cp850ToUtf8(why.message()) << '\n';
   }
+  // Told only once the group holding it is durable (held_tables.h).
   void Converted(const import::ListingEntry& entry, const import::ImportOutcome& outcome) override {
-    ++converted;
-    if (!outcome.report.register_added) replaced.push_back(entry.cpf);
-    out_ << entry.cpf << "\tconvertido\n";
-    for (const std::string& note : outcome.notes) {
-      err_ << "dodu2020: " << entry.cpf << ": " << core::Cp850ToUtf8(note) << '\n';
+    waiting_[entry.cpf] = {!outcome.report.register_added, outcome.notes};
+    if (durable_.erase(entry.cpf) > 0) Tell(entry.cpf);
+  }
+  // The group of these taxpayers is durable (the last one's may be told
+  // before its Converted).
+  void Durable(const std::vector<std::string>& cpfs) {
+    for (const std::string& cpf : cpfs) {
+      if (waiting_.count(cpf)) {
+        Tell(cpf);
+      } else {
+        durable_.insert(cpf);
+      }
     }
+  }
+  // The end of the run: a taxpayer whose group never became durable failed.
+  void NeverDurable() {
+    for (const auto& [cpf, waiting] : waiting_) {
+      ++failed;
+      out_ << cpf << "\tnão gravado em disco (completado na próxima execução, se possível)\n";
+    }
+    waiting_.clear();
   }
 
   // Answered "no" (without --yes): the run says so and fails, as nothing
@@ -55,10 +71,33 @@ class BatchObserver : public import::RunObserver {
   std::vector<std::string> replaced;
 
  private:
+  struct Waiting {
+    bool replaced = false;
+    std::vector<std::string> notes;
+  };
+
+  void Tell(const std::string& cpf) {
+    auto it = waiting_.find(cpf);
+    ++converted;
+    if (it->second.replaced) replaced.push_back(cpf);
+    out_ << cpf << "\tconvertido\n";
+    for (const std::string& note : it->second.notes) {
+      err_ << "dodu2020: " << cpf << ": " << core::Cp850ToUtf8(note) << '\n';
+    }
+    waiting_.erase(it);
+  }
+
+  std::map<std::string, Waiting> waiting_;
+  std::set<std::string> durable_;
   BatchPolicy& policy_;
   std::ostream& out_;
   std::ostream& err_;
 };
+
+// A group of declarations made durable by one sync: this many, or those
+// finished this long after its first.
+constexpr int kGroupDeclarations = 100;
+constexpr int64_t kGroupMs = 200;
 
 // The longest path and file name the system takes (PATH_MAX, NAME_MAX).
 constexpr size_t kLongestPath = 4096;
@@ -112,9 +151,14 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   }
   BatchObserver observer(b.policy, out, err);
   import::ConversionInputs in = import::ReferenceLookups(st.ctx, st.areas);
-  // The declaration tables stay had between the files, each file decided by
-  // its own synced journal, the tables synced once a while (held_tables.h).
-  import::HeldTables held(st.ctx, st.areas);
+  // The declaration tables stay had between the files, the files decided in
+  // groups by one sync of the run's log, the tables synced once a while
+  // (held_tables.h).
+  import::HeldTables::Limits limits;
+  limits.group_declarations = kGroupDeclarations;
+  limits.group_ms = kGroupMs;
+  import::HeldTables held(st.ctx, st.areas, limits);
+  held.OnDurable([&observer](const std::vector<std::string>& cpfs) { observer.Durable(cpfs); });
   in.held = &held;
   in.confirm = [&observer](const std::vector<std::string>& lines) {
     return observer.Confirm(lines);
@@ -172,6 +216,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
         << " (as declarações convertidas são completadas na próxima execução)\n";
     ++failed;
   }
+  observer.NeverDurable();
   // As when the station leaves after an import: the indexes of the tables
   // written rebuilt (nothing to rebuild when nothing was written).
   st.areas.CloseAll();

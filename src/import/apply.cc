@@ -229,6 +229,24 @@ Status SyncArea(WorkArea& area) {
   return Status::Ok();
 }
 
+// A table a held run reads and writes shared, kept open from one declaration
+// to the next (the run lets it go at its commit, or for a waiting station).
+Status HaveShared(OpenerContext& ctx, WorkAreas& areas, int number, const HeldTables* run) {
+  if (run != nullptr && areas.Get(store::WorkAreaId::OfTable(number)) != nullptr)
+    return Status::Ok();
+  return OpenSharedWaiting(ctx, areas, number);
+}
+
+Result<bool> RecoverTaxpayerLogs(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf,
+                                 bool own_run_log);
+
+// The recovery before an import reads or writes taxpayer `cpf`: a held run
+// passes its own run log over (it has committed first when `cpf` is in it).
+Result<bool> RecoverTaxpayer(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf,
+                             const HeldTables* run) {
+  return RecoverTaxpayerLogs(ctx, areas, cpf, run != nullptr && run->holds_log());
+}
+
 // A failure whose change could not be undone: its log stays and is completed
 // by the next start of a station or batch run.
 Status WhyKept(const Status& why) {
@@ -266,10 +284,10 @@ Status FillRecord(Record& record, const Row& row, std::vector<std::string>& note
 Result<Existing> ReadExisting(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf,
                               HeldTables* run) {
   if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(cpf));
-  DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, cpf).status());
+  DODU_RETURN_IF_ERROR(RecoverTaxpayer(ctx, areas, cpf, run).status());
   // Waited for as the write waits: another station's import rebuilds the
   // register's indexes when it ends, and a refusal at once failed this file.
-  DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
+  DODU_RETURN_IF_ERROR(HaveShared(ctx, areas, kRegisterTable, run));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> r,
                         FindOne(*areas.Get(store::WorkAreaId::OfTable(kRegisterTable)), cpf));
   Existing e;
@@ -284,7 +302,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
                               HeldTables* run) {
   ApplyReport report;
   if (run != nullptr) DODU_RETURN_IF_ERROR(run->BeforeTaxpayer(plan.cpf));
-  DODU_RETURN_IF_ERROR(RecoverInterruptedImport(ctx, areas, plan.cpf).status());
+  DODU_RETURN_IF_ERROR(RecoverTaxpayer(ctx, areas, plan.cpf, run).status());
   Held held(areas);
 
   // The declaration table is had before the multi-record tables, as a save
@@ -299,10 +317,10 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     if (st.IsLocked()) st = run->Commit();
     DODU_RETURN_IF_ERROR(st);
   }
-  if (touches_decl) DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kDeclarationTable));
+  if (touches_decl) DODU_RETURN_IF_ERROR(HaveShared(ctx, areas, kDeclarationTable, run));
 
   // The register first: is the taxpayer there, and free?
-  DODU_RETURN_IF_ERROR(OpenSharedWaiting(ctx, areas, kRegisterTable));
+  DODU_RETURN_IF_ERROR(HaveShared(ctx, areas, kRegisterTable, run));
   WorkArea& reg_area = *areas.Get(store::WorkAreaId::OfTable(kRegisterTable));
   DODU_ASSIGN_OR_RETURN(std::optional<Record> reg, FindOne(reg_area, plan.cpf));
   if (!reg && plan.register_must_exist) {
@@ -410,8 +428,13 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   }
   if (decl) image.tables.push_back({kDeclarationTable, true, {decl->bytes()}});
   image.tables.push_back({kRegisterTable, true, {reg_record.bytes()}});
-  const std::string journal = DeclarationJournalPath(ctx.data_folder, plan.cpf);
-  DODU_ASSIGN_OR_RETURN(JournalHold hold, WriteHeldJournal(ctx.env, journal, {image}));
+  JournalHold hold;
+  if (run != nullptr) {
+    DODU_RETURN_IF_ERROR(run->Log(image));
+  } else {
+    DODU_ASSIGN_OR_RETURN(hold, WriteHeldJournal(ctx.env, DeclarationJournalPath(ctx.data_folder, plan.cpf),
+                                                 {image}));
+  }
   // Writing. A failure puts back what was written before it; when that fails
   // too the log stays, and the next run completes the new declaration.
   std::vector<int> written;
@@ -422,7 +445,15 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   auto replace = run != nullptr ? store::ReplaceTaxpayerRecordsDeferred : store::ReplaceTaxpayerRecords;
   auto undo = [&](Status why) {
     bool restored = true;
-    for (int n : run != nullptr ? std::vector<int>{} : written) {
+    if (run != nullptr) {
+      // Only held tables were written: they go back to the run's beginning,
+      // and the declarations logged before this one are redone from the log.
+      if (Status again = run->Abort(); !again.ok()) {
+        return Status(why.code(), why.message() + " (" + again.message() + ")");
+      }
+      return why;
+    }
+    for (int n : written) {
       restored &= store::ReplaceTaxpayerRecords(ctx.env, *areas.Get(store::WorkAreaId::OfTable(n)),
                                                 plan.cpf, old_records[n])
                       .ok();
@@ -434,18 +465,6 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
           areas.Get(store::WorkAreaId::OfTable(kDeclarationTable))->WriteCurrent(*old_decl).ok();
     }
     if (reg_written && old_reg) restored &= reg_area.WriteCurrent(*old_reg).ok();
-    if (run != nullptr) {
-      // The held tables go back to the run's beginning with this declaration;
-      // the run's finished ones are redone from their journals.
-      if (restored) {
-        if (Status again = run->Abort(std::move(hold)); !again.ok()) {
-          return Status(why.code(), why.message() + " (" + again.message() + ")");
-        }
-        return why;
-      }
-      hold.Release();
-      return WhyKept(why);
-    }
     if (restored && hold.Remove().ok()) return why;
     // The log stays, and the next run gives every table the new declaration.
     hold.Release();
@@ -459,6 +478,23 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
         replace(ctx.env, *areas.Get(store::WorkAreaId::OfTable(n)), plan.cpf, new_records[n]);
     if (!st.ok()) return undo(st.status());
     report.tables[n] = *st;
+  }
+  if (run != nullptr) {
+    // The register and declaration records wait for the log's sync: no
+    // rollback journal covers them (held_tables.h).
+    report.register_added = !reg;
+    run->Touched(kRegisterTable);
+    if (decl) run->Touched(kDeclarationTable);
+    std::vector<internal::HeldRecord> single;
+    if (decl) {
+      const WorkArea& d = *areas.Get(store::WorkAreaId::OfTable(kDeclarationTable));
+      single.push_back({kDeclarationTable, decl->bytes(), decl_new ? 0 : d.recno().value});
+    }
+    single.push_back({kRegisterTable, reg_record.bytes(), reg ? reg_area.recno().value : 0});
+    if (Status st = run->Finished(plan.cpf, std::move(single)); !st.ok()) {
+      report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
+    }
+    return report;
   }
   if (decl) {
     WorkArea& d = *areas.Get(store::WorkAreaId::OfTable(kDeclarationTable));
@@ -478,15 +514,6 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     held.record_locks.push_back({kRegisterTable, reg_area.recno()});
     report.register_added = true;
   }
-  if (run != nullptr) {
-    run->Touched(kRegisterTable);
-    if (decl) run->Touched(kDeclarationTable);
-    // Decided by its synced journal; the run commits the tables later.
-    if (Status st = run->Finished(plan.cpf, std::move(hold)); !st.ok()) {
-      report.notes.push_back(core::Cp850("As tabelas não foram gravadas em disco: ") + st.message());
-    }
-    return report;
-  }
   // The register durable before the log goes (the multi-record tables were
   // synced by their replacements).
   for (int n : {kDeclarationTable, kRegisterTable}) {
@@ -500,6 +527,33 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
   (void)hold.Remove();  // the commit; a log left behind is rolled forward harmlessly
   return report;
 }
+
+namespace internal {
+
+Status WriteHeldRecord(OpenerContext& ctx, WorkArea& area, const std::string& cpf,
+                       const HeldRecord& record) {
+  store::Table& table = area.table();
+  if (record.at != 0) {
+    const store::RecNo at{record.at};
+    Result<Record> now = table.Read(at);
+    Result<std::string> whose = now.ok() ? now->GetTrimmed("CPF") : Result<std::string>(now.status());
+    if (whose.ok() && *whose == cpf && !now->deleted()) {
+      DODU_RETURN_IF_ERROR(area.GoTo(at));
+      const bool lock = !table.HoldsRecordLock(at) && !table.HoldsTableLock();
+      if (lock) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, 5));
+      Status st = area.WriteCurrent(Record(table.shared_layout(), record.bytes));
+      if (lock) table.UnlockRecord(at);
+      return st;
+    }
+    // Not where it was found: looked for again.
+    return WriteJournalTable(ctx, area, cpf, {record.number, true, {record.bytes}});
+  }
+  DODU_RETURN_IF_ERROR(AppendWhole(ctx, area, Record(table.shared_layout(), record.bytes), 5));
+  table.UnlockRecord(area.recno());
+  return Status::Ok();
+}
+
+}  // namespace internal
 
 Status WriteJournalTable(OpenerContext& ctx, WorkArea& area, const std::string& cpf,
                          const JournalTable& t) {
@@ -645,15 +699,47 @@ Result<bool> CompleteJournal(OpenerContext& ctx, WorkAreas& areas, const std::st
   return true;
 }
 
-Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+namespace {
+
+// Completes the run log of a run of imports that died; when its run lives, a
+// taxpayer in it is that run's to write (kLocked).
+Result<bool> RecoverFromRunLog(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+  const std::string path = RunJournalPath(ctx.data_folder);
+  if (!ctx.env.Exists(path)) return false;
+  DODU_ASSIGN_OR_RETURN(JournalHold claimed, ClaimJournal(ctx.env, path));
+  if (claimed.held()) return CompleteJournal(ctx, areas, path, &claimed);
+  DODU_ASSIGN_OR_RETURN(auto images, ReadJournalImages(ctx.env, path));
+  if (!images) return false;
+  for (const DeclarationImage& image : *images) {
+    if (image.cpf == cpf) {
+      return Status::Locked(core::Cp850("A declaração do CPF " + cpf +
+                                        " está sendo gravada em outro terminal; tente de novo. (") +
+                            platform::BaseName(path) + ")");
+    }
+  }
+  return false;
+}
+
+Result<bool> RecoverTaxpayerLogs(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf,
+                                 bool own_run_log) {
+  bool done = false;
+  if (!own_run_log) {
+    DODU_ASSIGN_OR_RETURN(done, RecoverFromRunLog(ctx, areas, cpf));
+  }
   // A change of several declarations names them all in one log.
   const std::string several = SeveralDeclarationsJournalPath(ctx.data_folder);
-  bool done = false;
   if (ctx.env.Exists(several)) {
-    DODU_ASSIGN_OR_RETURN(done, CompleteJournal(ctx, areas, several));
+    DODU_ASSIGN_OR_RETURN(bool d, CompleteJournal(ctx, areas, several));
+    done |= d;
   }
   DODU_ASSIGN_OR_RETURN(bool own, CompleteJournal(ctx, areas, DeclarationJournalPath(ctx.data_folder, cpf)));
   return done || own;
+}
+
+}  // namespace
+
+Result<bool> RecoverInterruptedImport(OpenerContext& ctx, WorkAreas& areas, const std::string& cpf) {
+  return RecoverTaxpayerLogs(ctx, areas, cpf, false);
 }
 
 Result<std::vector<std::string>> RecoverInterruptedImports(OpenerContext& ctx, WorkAreas& areas) {

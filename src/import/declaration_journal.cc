@@ -12,10 +12,12 @@ namespace {
 
 constexpr std::string_view kMagicOne = "DODUDJN1";  // one taxpayer, no records at numbers
 constexpr std::string_view kMagic = "DODUDJN2";
+constexpr std::string_view kMagicAppended = "DODUDJN3";  // images appended one by one
 constexpr std::string_view kEndMark = "END!";
 constexpr size_t kCpfLength = 11;
 constexpr uint32_t kKindRecords = 0, kKindSingle = 1, kKindAt = 2;
 constexpr char kSeveralName[] = "DVARIOS.JNL";
+constexpr char kRunName[] = "DLOTE.JNL";
 
 void PutLe32(std::string& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -99,7 +101,37 @@ bool DecodeImage(Reader& r, bool records_at, DeclarationImage& image) {
   return true;
 }
 
+// One image of an appended log: its length, its bytes and their CRC-32.
+std::string EncodeFrame(const DeclarationImage& image) {
+  std::string body;
+  EncodeImage(body, image);
+  std::string b;
+  PutLe32(b, static_cast<uint32_t>(body.size()));
+  b += body;
+  PutLe32(b, Checksum(body));
+  return b;
+}
+
+// The images of an appended log up to the first one cut short; nullopt when
+// there is none whole.
+std::optional<std::vector<DeclarationImage>> DecodeAppended(std::string_view b) {
+  std::vector<DeclarationImage> images;
+  Reader r(b.substr(kMagicAppended.size()));
+  for (;;) {
+    uint32_t length = 0, sum = 0;
+    std::string body;
+    if (!r.Le32(length) || !r.Bytes(length, body) || !r.Le32(sum) || sum != Checksum(body)) break;
+    Reader image_reader(body);
+    DeclarationImage image;
+    if (!DecodeImage(image_reader, true, image) || !image_reader.done()) break;
+    images.push_back(std::move(image));
+  }
+  if (images.empty()) return std::nullopt;
+  return images;
+}
+
 std::optional<std::vector<DeclarationImage>> Decode(std::string_view b) {
+  if (b.substr(0, kMagicAppended.size()) == kMagicAppended) return DecodeAppended(b);
   if (b.size() < kMagic.size() + 12) return std::nullopt;
   const std::string_view magic = b.substr(0, kMagic.size());
   const bool several = magic == kMagic;
@@ -147,8 +179,13 @@ std::string SeveralDeclarationsJournalPath(const std::string& data_folder) {
   return platform::JoinPath(data_folder, kSeveralName);
 }
 
+std::string RunJournalPath(const std::string& data_folder) {
+  return platform::JoinPath(data_folder, kRunName);
+}
+
 bool IsDeclarationJournalName(const std::string& name) {
-  return !CpfOfDeclarationJournal(name).empty() || platform::EqualsIgnoreCase(name, kSeveralName);
+  return !CpfOfDeclarationJournal(name).empty() || platform::EqualsIgnoreCase(name, kSeveralName) ||
+         platform::EqualsIgnoreCase(name, kRunName);
 }
 
 bool IsLeftTemporaryJournal(const std::string& name) {
@@ -166,8 +203,47 @@ Status JournalHold::Remove() {
   return st;
 }
 
-Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
-                                     const std::vector<DeclarationImage>& images) {
+Status JournalHold::Append(const DeclarationImage& image) {
+  if (file_ == nullptr) return Status::Invalid(path_ + ": not held");
+  const std::string bytes = EncodeFrame(image);
+  Status st = file_->WriteAt(end_, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()});
+  if (!st.ok()) {
+    // A part written would hide every image appended after it.
+    if (Status cut = file_->Truncate(end_); !cut.ok()) {
+      broken_ = true;
+      return Status(st.code(), st.message() + " (" + cut.message() + ")");
+    }
+    return st;
+  }
+  last_start_ = end_;
+  end_ += bytes.size();
+  return Status::Ok();
+}
+
+Status JournalHold::DropLastImage() {
+  if (file_ == nullptr || last_start_ == end_) return Status::Ok();
+  DODU_RETURN_IF_ERROR(file_->Truncate(last_start_));
+  end_ = last_start_;
+  return Status::Ok();
+}
+
+Status JournalHold::Sync() {
+  if (file_ == nullptr) return Status::Invalid(path_ + ": not held");
+  DODU_RETURN_IF_ERROR(file_->Sync());
+  if (!folder_synced_) {
+    DODU_RETURN_IF_ERROR(platform::SyncParentFolder(*env_, path_));
+    folder_synced_ = true;
+  }
+  return Status::Ok();
+}
+
+namespace {
+
+// Puts `bytes` at `path` through a temporary name it holds locked, renamed in
+// (synced first with `sync`, the folder too): the log is there whole or not
+// at all, and held from before anybody can see it.
+Result<JournalHold> PlaceHeldJournal(platform::Env& env, const std::string& path,
+                                     const std::string& bytes, bool sync) {
   // A log of a writer that lives is not to be overwritten; one of a dead
   // writer must have been completed before (its tables had first).
   if (env.Exists(path)) {
@@ -176,7 +252,6 @@ Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path
       return Status::Invalid(path + ": an interrupted change is to be completed first");
     if (env.Exists(path)) return Status::Locked(path + ": being written by another station");
   }
-  const std::string bytes = Encode(images);
   // Between its creation and its lock the temporary looks like one a dead
   // writer left, and another station's start-up may take it to remove it:
   // the log then starts over under a new name.
@@ -193,7 +268,7 @@ Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path
   }
   if (f == nullptr) return st;
   if (st.ok()) st = f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()});
-  if (st.ok()) st = f->Sync();
+  if (st.ok() && sync) st = f->Sync();
   if (st.ok()) st = env.Rename(temp, path);
   if (!st.ok()) {
     f.reset();
@@ -201,11 +276,26 @@ Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path
     return st;
   }
   JournalHold hold(env, path, std::move(f));
+  if (!sync) return hold;
   if (Status synced = platform::SyncParentFolder(env, path); !synced.ok()) {
     // Nothing was written under it yet: it goes, and so does the change.
     (void)hold.Remove();
     return synced;
   }
+  return hold;
+}
+
+}  // namespace
+
+Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
+                                     const std::vector<DeclarationImage>& images) {
+  return PlaceHeldJournal(env, path, Encode(images), true);
+}
+
+Result<JournalHold> CreateAppendedJournal(platform::Env& env, const std::string& path) {
+  DODU_ASSIGN_OR_RETURN(JournalHold hold,
+                        PlaceHeldJournal(env, path, std::string(kMagicAppended), false));
+  hold.end_ = hold.last_start_ = kMagicAppended.size();
   return hold;
 }
 

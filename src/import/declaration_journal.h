@@ -63,6 +63,10 @@ std::string IntentLogPath(const std::string& data_folder, const std::vector<Decl
 
 std::string SeveralDeclarationsJournalPath(const std::string& data_folder);
 
+// "<data_folder>/DLOTE.JNL": the log a run of imports appends each of its
+// declarations to (held_tables.h), synced once per group of them.
+std::string RunJournalPath(const std::string& data_folder);
+
 // Whether `name` is the name of a declaration journal (one taxpayer or several).
 bool IsDeclarationJournalName(const std::string& name);
 // Whether `name` is the temporary name a log is written under before its
@@ -88,10 +92,29 @@ class JournalHold {
   // Lets the log go, left on disk for the next run to complete.
   void Release() { file_.reset(); }
 
+  // A log made by CreateAppendedJournal: `image` added at its end in one
+  // write, not synced. A kill leaves it whole or cut short (dropped when
+  // read); on kIoError the log is cut back to the images before it, and when
+  // even that fails the caller must not append again.
+  Status Append(const DeclarationImage& image);
+  // Whether an append failed and its part written could not be cut back.
+  bool broken() const { return broken_; }
+  // Cuts the last image appended off (its change failed and was undone).
+  Status DropLastImage();
+  // Syncs the log, and its folder the first time: every image appended so far
+  // is durable.
+  Status Sync();
+
  private:
   platform::Env* env_ = nullptr;
   std::string path_;
   std::unique_ptr<platform::File> file_;
+  // Appended logs: where the next image goes, where the last one began.
+  uint64_t end_ = 0;
+  uint64_t last_start_ = 0;
+  bool folder_synced_ = false;
+  bool broken_ = false;
+  friend Result<JournalHold> CreateAppendedJournal(platform::Env& env, const std::string& path);
 };
 
 // Writes the log of `images` at `path` through a temporary name it holds
@@ -101,6 +124,12 @@ class JournalHold {
 // there already.
 Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
                                      const std::vector<DeclarationImage>& images);
+
+// An empty log at `path` that images are appended to one by one
+// (JournalHold::Append), held, renamed in whole but not synced. The images
+// whole at its end are the ones decided. kLocked when a live writer holds a
+// log there; kInvalid when a dead writer's is to be completed first; kIoError.
+Result<JournalHold> CreateAppendedJournal(platform::Env& env, const std::string& path);
 
 // The log at `path` taken for its completion: a hold that is not held() when
 // the log is gone or its writer is alive (it holds the lock). kIoError.

@@ -34,31 +34,95 @@ Status HeldTables::Hold(int number) {
   return Status::Ok();
 }
 
-Status HeldTables::Finished(const std::string& cpf, JournalHold journal) {
-  finished_.emplace_back(cpf, std::move(journal));
-  const bool long_held = ctx_.env.clock().MonotonicMillis() - since_ms_ >= limits_.max_hold_ms;
+Status HeldTables::Log(const DeclarationImage& image) {
+  if (!log_.held()) {
+    if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
+    DODU_ASSIGN_OR_RETURN(log_, CreateAppendedJournal(ctx_.env, RunJournalPath(ctx_.data_folder)));
+  }
+  if (group_.empty()) group_since_ms_ = ctx_.env.clock().MonotonicMillis();
+  Status st = log_.Append(image);
+  // Cut short and not cut back, the log would hide whatever came after: the
+  // run commits what it has, and the next declaration starts another log.
+  if (!st.ok() && log_.broken()) (void)Commit();
+  if (st.ok()) logged_.insert(image.cpf);
+  return st;
+}
+
+Status HeldTables::Finished(const std::string& cpf,
+                            std::vector<internal::HeldRecord> single_records) {
+  group_.emplace_back(cpf, std::move(single_records));
+  const int64_t now = ctx_.env.clock().MonotonicMillis();
   if (OtherStationWaits()) {
     Status st = Commit();
     GiveWay();
     return st;
   }
-  if (long_held || static_cast<int>(finished_.size()) >= limits_.max_declarations) return Commit();
+  if (now - since_ms_ >= limits_.max_hold_ms ||
+      static_cast<int>(logged_.size()) >= limits_.max_declarations) {
+    return Commit();
+  }
+  if (static_cast<int>(group_.size()) >= limits_.group_declarations ||
+      now - group_since_ms_ >= limits_.group_ms) {
+    return EndGroup();
+  }
   return Status::Ok();
 }
 
+Status HeldTables::EndGroup() {
+  if (group_.empty()) return Status::Ok();
+  if (Status synced = log_.Sync(); !synced.ok()) return LetGo(synced);
+  auto group = std::move(group_);
+  group_.clear();
+  std::vector<std::string> cpfs;
+  for (const auto& [cpf, records] : group) cpfs.push_back(cpf);
+  // Decided: a failure from here on leaves the log to complete them.
+  Status first;
+  for (const auto& [cpf, records] : group) {
+    for (const internal::HeldRecord& r : records) {
+      const store::WorkAreaId id = store::WorkAreaId::OfTable(r.number);
+      Status st;
+      if (areas_.Get(id) == nullptr) st = internal::OpenSharedWaiting(ctx_, areas_, r.number);
+      if (st.ok()) st = internal::WriteHeldRecord(ctx_, *areas_.Get(id), cpf, r);
+      Touched(r.number);
+      if (!st.ok() && first.ok()) first = st;
+    }
+  }
+  TellDurable(std::move(cpfs));
+  if (!first.ok()) return LetGo(first);  // the next run writes them from the log
+  return Status::Ok();
+}
+
+Status HeldTables::LetGo(Status why) {
+  log_.Release();
+  log_ = JournalHold();
+  for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
+  for (int n : touched_) areas_.Close(store::WorkAreaId::OfTable(n));
+  held_.clear();
+  touched_.clear();
+  logged_.clear();
+  group_.clear();
+  return why;
+}
+
+void HeldTables::TellDurable(std::vector<std::string> cpfs) {
+  if (on_durable_ && !cpfs.empty()) on_durable_(cpfs);
+}
+
 Status HeldTables::BeforeTaxpayer(const std::string& cpf) {
-  if (held_.empty() && finished_.empty()) return Status::Ok();
-  if (!ctx_.env.Exists(DeclarationJournalPath(ctx_.data_folder, cpf))) return Status::Ok();
+  if (held_.empty() && !log_.held()) return Status::Ok();
+  if (logged_.count(cpf) == 0 && !ctx_.env.Exists(DeclarationJournalPath(ctx_.data_folder, cpf)))
+    return Status::Ok();
   return Commit();
 }
 
 Status HeldTables::Commit() {
+  DODU_RETURN_IF_ERROR(EndGroup());
   Status first;
   auto keep = [&first](Status st) {
     if (first.ok() && !st.ok()) first = std::move(st);
   };
   // The single-record tables first: once a rollback journal is gone nothing
-  // but the declaration journals stands for what they hold.
+  // but the run log stands for what they hold.
   for (int n : touched_) {
     store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
     if (area == nullptr) continue;
@@ -71,22 +135,13 @@ Status HeldTables::Commit() {
         keep(store::CommitDeferredReplacements(ctx_.env, *area));
     }
   }
-  // Every table durable: the declarations need their journals no more. On a
-  // failure they stay, and the next run rolls back and redoes.
-  if (first.ok()) {
-    for (auto& [cpf, journal] : finished_) keep(journal.Remove());
-  }
-  // On a failure they stay, let go for the next run.
-  for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
-  // The shared ones too: a station loading a declaration has them exclusively.
-  for (int n : touched_) areas_.Close(store::WorkAreaId::OfTable(n));
-  held_.clear();
-  touched_.clear();
-  finished_.clear();
-  return first;
+  // Every table durable: the declarations need their log no more. On a
+  // failure it stays, and the next run rolls back and redoes.
+  if (first.ok()) keep(log_.Remove());
+  return LetGo(first);
 }
 
-Status HeldTables::Abort(JournalHold failed_journal) {
+Status HeldTables::Abort() {
   bool rolled_back = true;
   for (int n : held_) {
     store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
@@ -95,19 +150,33 @@ Status HeldTables::Abort(JournalHold failed_journal) {
   for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
-  std::vector<std::pair<std::string, JournalHold>> finished = std::move(finished_);
-  finished_.clear();
+  auto group = std::move(group_);
+  group_.clear();
+  logged_.clear();
+  JournalHold log = std::move(log_);
+  log_ = JournalHold();
   if (!rolled_back) {
+    log.Release();
     return Status::IoError("tables of " + ctx_.data_folder +
                            " not rolled back; the next run completes the imports");
   }
-  (void)failed_journal.Remove();
-  Status first;
-  for (auto& [cpf, journal] : finished) {
-    Result<bool> redone = CompleteJournal(ctx_, areas_, journal.path(), &journal);
-    if (!redone.ok() && first.ok()) first = redone.status();
+  // The failed declaration's image goes; should it stay, the roll forward
+  // would give that taxpayer the new declaration, whole.
+  if (Status cut = log.DropLastImage(); !cut.ok()) {
+    log.Release();
+    return cut;
   }
-  return first;
+  const std::string path = log.path();
+  Result<bool> redone = CompleteJournal(ctx_, areas_, path, &log);
+  if (!redone.ok()) {
+    log.Release();
+    return redone.status();
+  }
+  // The group waiting for its sync is in the tables now, synced.
+  std::vector<std::string> cpfs;
+  for (const auto& [cpf, records] : group) cpfs.push_back(cpf);
+  TellDurable(std::move(cpfs));
+  return Status::Ok();
 }
 
 bool HeldTables::OtherStationWaits() {

@@ -5,12 +5,22 @@
 // syncs and a hundred opens per declaration. A run of imports instead holds
 // each multi-record table from its first declaration to the run's commit, under
 // one deferred run of replacements (store/replace.h) begun when it is first had.
-// Each declaration is still decided by its own declaration journal, written and
-// synced before its first table is touched (apply.h): that sync is its durable
-// commit. The tables are synced once, at the run's commit, and only then are
-// the declaration journals of the run removed. A crash in between rolls every
-// held table back to the run's beginning on its next exclusive open, and the
-// journals left redo every declaration of the run (RecoverInterruptedImports).
+//
+// Group commit. The declarations of the run are decided by one log, the run
+// log (declaration_journal.h, `DLOTE.JNL`): each declaration's image is
+// appended to it, without a sync, before the first of its tables is touched,
+// and its multi-record tables are written at once. Its register and
+// declaration records, which no rollback journal covers, wait. Once a group of
+// declarations is finished (`group_declarations` of them, or `group_ms` after
+// the first), the log is synced: one sync decides the whole group, the group's
+// register and declaration records are written, and the run is told which
+// declarations are durable (OnDurable). A kill at any moment leaves the log's
+// whole images to redo, a cut last image undone: every held table goes back to
+// the run's beginning on its next exclusive open, and the run log is rolled
+// forward (RecoverInterruptedImports). A loss of power loses at most the group
+// not yet synced, whose register and declaration records were not written.
+// The tables are synced once, at the run's commit, and only then does the log
+// go.
 //
 // The hold is bounded: the run commits and lets the tables go as soon as
 // another station waits for one of them, after the declaration it is writing,
@@ -28,16 +38,18 @@
 // bounds what a crash leaves to redo. Set short it would commit, and sync
 // every held table, several times a second when the run is slowed down
 // (tracing, a loaded machine), for no one. `max_declarations` bounds the
-// declaration journals a run keeps.
+// declarations its run log keeps.
 #ifndef DODU_IMPORT_HELD_TABLES_H_
 #define DODU_IMPORT_HELD_TABLES_H_
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "import/declaration_journal.h"
+#include "import/internal/table_open.h"
 #include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
@@ -50,6 +62,10 @@ class HeldTables {
     int64_t max_hold_ms = 5000;
     int max_declarations = 500;
     int64_t max_yield_ms = 2000;
+    // The group a sync of the run log decides. One declaration each: every
+    // declaration durable when its ApplyPlan returns.
+    int group_declarations = 1;
+    int64_t group_ms = 0;
   };
 
   HeldTables(store::OpenerContext& ctx, store::WorkAreas& areas, Limits limits);
@@ -74,31 +90,56 @@ class HeldTables {
     written_.insert(number);
   }
 
-  // Declaration `cpf`, whose journal `journal` holds, is written: its journal
-  // goes at the commit (held till then, so that no other station completes it). Commits when the hold has reached its bound or another
-  // station waits for a held table.
-  Status Finished(const std::string& cpf, JournalHold journal);
+  // Appends the image of a declaration to the run log (made, held, when the
+  // run has none) before any of its tables is written. kIoError; kLocked when
+  // another station's run log is there.
+  Status Log(const DeclarationImage& image);
 
-  // Before the import of `cpf` reads or recovers anything: commits first when a
-  // declaration journal of `cpf` is there (one of this run's, or one a crash
-  // left, whose recovery needs the tables).
+  // Declaration `cpf`, logged, has its multi-record tables written;
+  // `single_records` (its register and declaration records) are written once
+  // its group is durable. Ends the group at its bound, and
+  // commits when the hold has reached its bound or another station waits for a
+  // held table.
+  Status Finished(const std::string& cpf, std::vector<internal::HeldRecord> single_records);
+
+  // Called with the CPFs of each group once the run log holds it durably.
+  void OnDurable(std::function<void(const std::vector<std::string>&)> durable) {
+    on_durable_ = std::move(durable);
+  }
+
+  // Whether the run log is this run's (the recovery of a taxpayer passes it
+  // over: BeforeTaxpayer has committed when the taxpayer is in it).
+  bool holds_log() const { return log_.held(); }
+
+  // Before the import of `cpf` reads or recovers anything: commits first when
+  // `cpf` is in the run log, or a declaration journal of `cpf` is there (one a
+  // crash left, whose recovery needs the tables).
   Status BeforeTaxpayer(const std::string& cpf);
 
-  // Syncs every table written, removes the rollback journals and then the
-  // declaration journals of the run, and lets the tables of the run go.
+  // Ends the group (the log synced, the group's single records written),
+  // syncs every table written, removes the rollback journals and then the run
+  // log, and lets the tables of the run go. On a failure the log stays for the
+  // next run.
   Status Commit();
 
-  // A declaration failed half-way: every held table is rolled back to the
-  // run's beginning, `failed_journal` removed, the tables let go, and the
-  // declarations finished in the run redone from their journals (each durable
-  // on its own). When the rollback fails the journals stay for the next run.
-  Status Abort(JournalHold failed_journal);
+  // The declaration logged last failed half-way: every held table is rolled
+  // back to the run's beginning, its image cut from the log, the tables let
+  // go, and the declarations logged before it redone from the log (the tables
+  // synced, the log removed). When the rollback fails the log stays for the
+  // next run.
+  Status Abort();
 
   // Every table written since the construction (for the rebuild that follows).
   const std::set<int>& written() const { return written_; }
 
  private:
   bool OtherStationWaits();
+  // The group durable: the run log synced, the single records written.
+  Status EndGroup();
+  // Lets the tables and the log go as they are (the log left for the next
+  // run) and answers `why`.
+  Status LetGo(Status why);
+  void TellDurable(std::vector<std::string> cpfs);
   // After a commit for a waiting station: the pause while it takes its turn.
   void GiveWay();
 
@@ -108,8 +149,13 @@ class HeldTables {
   std::set<int> held_;
   std::set<int> touched_;
   std::set<int> written_;
-  std::vector<std::pair<std::string, JournalHold>> finished_;  // CPF, journal
+  JournalHold log_;
+  std::set<std::string> logged_;  // the CPFs of the run log
+  // The group not yet durable: each CPF with its register and declaration records.
+  std::vector<std::pair<std::string, std::vector<internal::HeldRecord>>> group_;
   int64_t since_ms_ = 0;
+  int64_t group_since_ms_ = 0;
+  std::function<void(const std::vector<std::string>&)> on_durable_;
 };
 
 }  // namespace dodu::import

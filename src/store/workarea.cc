@@ -171,13 +171,23 @@ Status WorkArea::CompareWholeOrderWithRecords() {
 
 Status WorkArea::VerifyOrderFor(std::string_view key) {
   if (active_ == 0) return Status::Invalid(alias_ + ": no index order to verify");
-  if (table_->sharing() == Sharing::kExclusive) {
+  // A shared open too: the index's change counter, read again by the seek
+  // before, counts every station's changes, so a change another station made
+  // since shows as one this open did not make.
+  {
     if (whole_checked_.size() != orders_.size()) whole_checked_.assign(orders_.size(), WholeCheck{});
     const size_t o = static_cast<size_t>(active_ - 1);
     OrderIndex& order = *orders_[o];
     WholeCheck& w = whole_checked_[o];
+    // Records appended by a program that leaves the index alone move no
+    // counter: the index's stamp then counts fewer records than the table.
+    uint32_t records = table_->file().record_count();
+    if (table_->sharing() != Sharing::kExclusive) {
+      DODU_ASSIGN_OR_RETURN(records, table_->RefreshCount());
+    }
     if (w.done && !order.index().stamp().interrupted &&
-        order.index().change_counter() - w.counter == order.own_changes() - w.own) {
+        order.index().change_counter() - w.counter == order.own_changes() - w.own &&
+        order.index().stamp().record_count == records) {
       return Status::Ok();
     }
     w.done = false;
@@ -185,8 +195,8 @@ Status WorkArea::VerifyOrderFor(std::string_view key) {
       w = {true, order.index().change_counter(), order.own_changes()};
       return Status::Ok();
     }
-    // Damage somewhere: the answer is the one for this key, as without an
-    // exclusive open.
+    // Damage somewhere, or another station's change caught half-way: the
+    // answer is the one for this key.
   }
   Status st = CompareOrderWithRecords(key);
   // A change another station is writing right now shows as a difference for

@@ -345,6 +345,109 @@ TEST_F(ImportCrashTest, HeldRunKilledOrFailingKeepsFinishedImportsAndNoMix) {
   }
 }
 
+// A run that decides its declarations in groups (one sync of its log for
+// several) tells a declaration durable only once its group is synced, and
+// writes the register record, which no rollback journal covers, only then.
+// Killed after any number of writes, or failing any one write, sync or
+// truncation, every taxpayer told durable holds the new declaration once the
+// next run has recovered, and every other one is whole: old or new.
+TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole) {
+  WriteFile("/src/OLDA.DEC", Declaration({Payment("P1"), Asset("A1"), Asset("A2")}));
+  WriteFile("/src/OLDB.DEC", ForTaxpayerB(Declaration({Asset("C1")})));
+  WriteFile("/src/NEWA.DEC",
+            Declaration({Payment("Q1"), Payment("Q2"), Asset("B1"), Asset("B2"), Asset("B3")}));
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1"), Asset("D2")})));
+  for (const char* f : {"/src/OLDA.DEC", "/src/OLDB.DEC"}) {
+    ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
+    areas.CloseAll();
+  }
+  const Tables old_a = TaxpayerTables(kCpf), old_b = TaxpayerTables(kCpfB);
+  const std::map<std::string, std::string> before = Snapshot();
+  HeldTables::Limits grouped;
+  grouped.group_declarations = 2;
+  grouped.group_ms = 3600 * 1000;
+  Tables new_a, new_b;
+  {
+    ConversionInputs in;
+    HeldTables held(ctx, areas, grouped);
+    std::set<std::string> told;
+    held.OnDurable([&](const std::vector<std::string>& cpfs) { told.insert(cpfs.begin(), cpfs.end()); });
+    in.held = &held;
+    ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWA.DEC", ImportMode::kWhole, in).ok());
+    // Logged, not yet durable: neither told nor in the register.
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(env.Exists(RunJournalPath("/data")));
+    EXPECT_EQ(TaxpayerTables(kCpf).at(9), old_a.at(9));
+    ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWB.DEC", ImportMode::kWhole, in).ok());
+    EXPECT_EQ(told, (std::set<std::string>{kCpf, kCpfB}));
+    ASSERT_OK(held.Commit());
+    EXPECT_FALSE(env.Exists(RunJournalPath("/data")));
+    areas.CloseAll();
+    new_a = TaxpayerTables(kCpf);
+    new_b = TaxpayerTables(kCpfB);
+  }
+  ASSERT_NE(old_a, new_a);
+  ASSERT_NE(old_b, new_b);
+
+  struct Fault {
+    const char* name;
+    bool crash;
+    platform::FaultEnv::Op op;
+  };
+  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync},
+                             Fault{"failed truncation", false, platform::FaultEnv::Op::kTruncate}}) {
+    bool finished = false;
+    int wrong = 0;
+    for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
+      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+      Restore(before);
+      std::set<std::string> told;
+      bool done[2] = {false, false};
+      {
+        platform::FaultEnv faulty(env);
+        store::OpenerContext fctx(faulty, sink, wait);
+        fctx.terminal = ctx.terminal;
+        fctx.installation_folder = ctx.installation_folder;
+        fctx.data_folder = ctx.data_folder;
+        fctx.work_folder = ctx.work_folder;
+        if (fault.crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+        } else {
+          faulty.FailNth(fault.op, n);
+        }
+        store::WorkAreas fareas;
+        {
+          ConversionInputs in;
+          HeldTables held(fctx, fareas, grouped);
+          held.OnDurable([&](const std::vector<std::string>& cpfs) { told.insert(cpfs.begin(), cpfs.end()); });
+          in.held = &held;
+          int i = 0;
+          for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+            done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+          finished = held.Commit().ok() && done[0] && done[1] &&
+                     (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
+        }
+        fareas.CloseAll();
+      }
+      Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+      const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
+      const bool a_ok = a == new_a || (!told.count(kCpf) && a == old_a);
+      const bool b_ok = b == new_b || (!told.count(kCpfB) && b == old_b);
+      EXPECT_TRUE(a_ok) << "told: " << told.count(kCpf);
+      EXPECT_TRUE(b_ok) << "told: " << told.count(kCpfB);
+      // Told durable only what ImportFile reported done.
+      EXPECT_TRUE(!told.count(kCpf) || done[0]);
+      EXPECT_TRUE(!told.count(kCpfB) || done[1]);
+      wrong += !a_ok + !b_ok;
+    }
+    EXPECT_TRUE(finished) << "the run never went to its end";
+  }
+}
+
 // A batch run let its tables go only on its time or count bound: a station
 // waiting to load a declaration waited up to a second (or 500 declarations).
 // Now the waiter's mark on any table of the run (one it holds exclusively or

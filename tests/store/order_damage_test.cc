@@ -135,5 +135,63 @@ TEST_F(LargeOrderDamageTest, ExclusiveOpenComparesTheWholeOrderOnceForItsOwnAppe
   EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
 }
 
+// A batch import's held run keeps the register open shared and checked the
+// whole table for every new taxpayer: a run of 1,000 imports read it three
+// thousand times. A shared open now trusts a whole comparison as an exclusive
+// one does while the index's change counter and the table's count show only
+// its own appends; an append of another station through the index, or one of
+// a program that leaves the index alone, brings the comparison back.
+TEST_F(LargeOrderDamageTest, SharedOpenComparesTheWholeOrderOnceWhileOnlyItsOwnAppendsCame) {
+  area.reset();
+  auto open_shared = [&](std::unique_ptr<WorkArea>& out) {
+    auto t = Table::Open(env, "/L.DBF", Sharing::kShared);
+    ASSERT_OK(t);
+    auto idx = CdxIndex::Open(env, "/L.CDX", (*t)->layout().fields());
+    ASSERT_OK(idx);
+    std::vector<std::unique_ptr<OrderIndex>> orders;
+    orders.push_back(std::make_unique<OrderIndex>(env, "/L.CDX", std::move(*idx)));
+    out = std::make_unique<WorkArea>(WorkAreaId::OfTable(1), "L", std::move(*t), std::move(orders));
+    ASSERT_OK(out->SetOrder(1));
+  };
+  std::unique_ptr<WorkArea> other;
+  open_shared(area);
+  open_shared(other);
+  auto append = [](WorkArea& a, const std::string& key) {
+    Record r = a.table().BlankRecord();
+    ASSERT_OK(r.PutText("K", key));
+    auto n = a.table().Append(r);
+    ASSERT_OK(n);
+    a.table().UnlockRecord(*n);
+  };
+  ASSERT_OK(area->Seek("99999"));
+  env.ResetCounts();
+  EXPECT_OK(area->VerifyOrderFor("99999"));
+  const int whole = env.count(platform::FaultEnv::Op::kRead);
+  for (uint32_t i = 0; i < 10; ++i) {
+    const std::string key = LargeTableKey(90000 + i);
+    ASSERT_OK(area->Seek(key));
+    env.ResetCounts();
+    EXPECT_OK(area->VerifyOrderFor(key));
+    EXPECT_LT(env.count(platform::FaultEnv::Op::kRead), whole / 2) << "the whole table read again";
+    append(*area, key);
+  }
+
+  // Another station's append, through the index: compared whole again, and
+  // still right.
+  append(*other, LargeTableKey(90100));
+  ASSERT_OK(area->Seek(LargeTableKey(90100)));
+  env.ResetCounts();
+  EXPECT_OK(area->VerifyOrderFor(LargeTableKey(90100)));
+  EXPECT_GT(env.count(platform::FaultEnv::Op::kRead), whole / 2);
+
+  // A record appended past the index: seen.
+  Record raw = other->table().BlankRecord();
+  ASSERT_OK(raw.PutText("K", LargeTableKey(90200)));
+  ASSERT_OK(other->table().file().AppendBulk(raw.bytes(), {2020, 1, 1}));
+  ASSERT_OK(area->Seek(LargeTableKey(90200)));
+  Status st = area->VerifyOrderFor(LargeTableKey(90200));
+  EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
+}
+
 }  // namespace
 }  // namespace dodu::store
