@@ -62,9 +62,10 @@ screen::Key CalculationScreen(ScreenContext& c) {
 
 }  // namespace
 
-Status ComputationHooks::HandOver(declaration::DeclarationSession& s) {
-  return HandOverOnSave(st_, s, handover_state_);
-}
+ComputationHooks::ComputationHooks(Station& st)
+    : declaration::ComputationHooks(
+          st, {.handover_menu = [&st] { return HandOverMenuSettingsOf(st.menu); }}),
+      st_(st) {}
 
 declaration::SessionSettings SessionSettingsOf(const Station& st) {
   declaration::SessionSettings s;
