@@ -170,7 +170,7 @@ void RegisterStationServices(StationServices& s) {
     return WEB_ECAC(*portal, r);
   };
   RegisterHistoryOption(registry, s.st, s.entry, s.profiles);
-  UseDeclarationSession(s.selection, s.session);
+  UseDeclarationSession(s.selection, s.session, [&st = s.st] { return SessionSettingsOf(st); });
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
   UseConference(s.selection, s.st, s.session, s.hooks);
