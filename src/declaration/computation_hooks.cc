@@ -58,6 +58,11 @@ core::Decimal ComputationHooks::LIMDOA(DeclarationSession& s, int fund) {
   return AnnualLimdoa(s.vars(), work_copy, fund);
 }
 
+Status ComputationHooks::HandOver(DeclarationSession& s) {
+  if (!options_.handover_menu) return Status::Ok();
+  return HandOverOnSave(station_, s, options_.handover_menu(), handover_state_);
+}
+
 SessionSettings SessionSettingsOf(const StationContext& station) {
   SessionSettings s;
   s.operator_name = OperatorName(station.settings.nomeag, station.ctx.terminal);

@@ -9,12 +9,14 @@
 // declaration (BUSCA_CONJU,
 // declaration/spouse_fetch.h).
 //
-// The hand-over after a final save is not here: HandOver keeps the default
-// (nothing, success) and a station that hands over overrides it.
+// The hand-over after a final save runs when the options give the main menu's
+// hand-over settings (a station with a menu); without them (batch) a final
+// save hands nothing over.
 #ifndef DODU_DECLARATION_COMPUTATION_HOOKS_H_
 #define DODU_DECLARATION_COMPUTATION_HOOKS_H_
 
 #include "core/decimal.h"
+#include "declaration/handover_input.h"
 #include "declaration/session.h"
 #include "platform/status.h"
 
@@ -26,6 +28,9 @@ struct ComputationOptions {
   // false (the batch command line): the spouse's register is never written
   // (see SpouseFetchOptions).
   bool write_spouse_register = true;
+  // The main menu's hand-over settings, read when a final save hands the
+  // declaration over. Unset: HandOver does nothing and succeeds.
+  HandOverMenuSource handover_menu = nullptr;
 };
 
 class ComputationHooks : public DeclarationHooks {
@@ -55,10 +60,15 @@ class ComputationHooks : public DeclarationHooks {
   Status RuralTotals(DeclarationSession& s) override;
   // 0 when the payments cannot be read.
   core::Decimal LIMDOA(DeclarationSession& s, int fund) override;
+  // HandOverOnSave with the settings `handover_menu` gives at that moment:
+  // the guard's boxes and the hand-over's questions through the station's
+  // prompts. OK without `handover_menu`.
+  Status HandOver(DeclarationSession& s) override;
 
  private:
   StationContext& station_;
   ComputationOptions options_;
+  handover::WriteOptions handover_state_;  // one automatic-debit answer a run
 };
 
 // The session's settings from the station's as read at start (NOMEAG,

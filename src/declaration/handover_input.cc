@@ -7,6 +7,7 @@
 #include "core/codepage.h"
 #include "declaration/gains_report.h"
 #include "declaration/internal/tables.h"
+#include "declaration/prompts.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
 #include "handover/municipality_lookup.h"
@@ -180,9 +181,19 @@ handover::HandoverReport HandOverOpenDeclaration(StationContext& st, Declaration
   return report;
 }
 
+bool HandOverGuard(Prompts& prompts, const HandOverMenuSettings& menu) {
+  if (menu.locirpf.empty()) {
+    prompts.Tell(MessageKind::kError, {core::Cp850(kNoOfficialFolder)}, "");
+    return false;
+  }
+  prompts.Tell(MessageKind::kInfo,
+               {core::Cp850(kAvoidOpenProgram1), core::Cp850(kAvoidOpenProgram2)}, "");
+  return true;
+}
+
 Status HandOverOnSave(StationContext& st, DeclarationSession& session,
                       const HandOverMenuSettings& menu, handover::WriteOptions& run_state) {
-  if (menu.locirpf.empty()) return Status::Cancelled("no official-program folder");
+  if (!HandOverGuard(st.prompts, menu)) return Status::Cancelled("no official-program folder");
   handover::HandoverReport r = HandOverOpenDeclaration(st, session, menu, 11, run_state);
   if (r.transferred) return Status::Ok();
   return r.status.ok() ? Status::IoError("not transferred") : r.status;

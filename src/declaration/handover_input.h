@@ -6,9 +6,12 @@
 //
 // The main menu's hand-over settings come in as HandOverMenuSettings: the
 // screens pass the menu's current state, a batch run its own official folder.
+// The final save's hand-over reads them through a HandOverMenuSource at the
+// moment it runs, since the operator may change them while the station runs.
 #ifndef DODU_DECLARATION_HANDOVER_INPUT_H_
 #define DODU_DECLARATION_HANDOVER_INPUT_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ class WorkAreas;
 namespace dodu::declaration {
 
 class DeclarationSession;
+class Prompts;
 struct StationContext;
 struct TerminalSettings;
 
@@ -34,6 +38,23 @@ struct HandOverMenuSettings {
 };
 // The settings as the terminal's record holds them (the menu starts from these).
 HandOverMenuSettings HandOverMenuSettingsOf(const TerminalSettings& t);
+
+// The main menu's hand-over settings as they stand when called: a station with
+// a menu reads its menu's run state; unset where there is no menu (batch).
+using HandOverMenuSource = std::function<HandOverMenuSettings()>;
+
+// AVISOSRF, the guard before a hand-over (UTF-8).
+inline constexpr char kNoOfficialFolder[] =
+    "Preencha abaixo em Pasta do IRPF a pasta do programa da receita";
+inline constexpr char kAvoidOpenProgram1[] =
+    "Evite enviar declarações para a Receita com o IRPF sendo";
+inline constexpr char kAvoidOpenProgram2[] =
+    "usado. Ele aberto poderá causar problemas com os dados.";
+
+// AVISOSRF through the operator's prompts: without an official folder
+// (`menu.locirpf` blank) an error message and false; otherwise the warning to
+// keep the official program closed while handing over, and true.
+bool HandOverGuard(Prompts& prompts, const HandOverMenuSettings& menu);
 
 // The hand-over's operator side over the station: boxes through the message
 // sink (the style as given), the status line, the error beep (800 Hz, 200 ms),
@@ -95,10 +116,10 @@ handover::HandoverReport HandOverOpenDeclaration(StationContext& st, Declaration
                                                  const HandOverMenuSettings& menu, int option_code,
                                                  handover::WriteOptions& session_state);
 
-// The final save's hand-over (option code 11): kCancelled without an official
-// folder (nothing written); OK when it transferred; otherwise the hand-over's
-// status (kIoError when it gave none). `run_state` lives as long as the
-// station's run.
+// The final save's hand-over (option code 11), HandOverGuard first:
+// kCancelled without an official folder (nothing written); OK when it
+// transferred; otherwise the hand-over's status (kIoError when it gave none).
+// `run_state` lives as long as the station's run.
 Status HandOverOnSave(StationContext& st, DeclarationSession& session,
                       const HandOverMenuSettings& menu, handover::WriteOptions& run_state);
 

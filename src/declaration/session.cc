@@ -42,6 +42,10 @@ DeclarationSession::DeclarationSession(store::OpenerContext& ctx, store::WorkAre
 
 DeclarationSession::~DeclarationSession() = default;
 
+void DeclarationSession::set_settings(SessionSettings settings) {
+  if (!open_) settings_ = std::move(settings);
+}
+
 store::WorkArea* DeclarationSession::WorkCopy(int table_number) {
   if (table_number < 1 || table_number > 21 || table_number == 13) return nullptr;
   return areas_.Get(store::WorkCopyArea(table_number));

@@ -201,6 +201,10 @@ class DeclarationSession {
   Status Discard();
 
   bool is_open() const { return open_; }
+  // The settings of the next load and of its saves: a station whose menu
+  // changes them while it runs gives them again before each load. Ignored
+  // while a declaration is open (it keeps those it was loaded with).
+  void set_settings(SessionSettings settings);
   // The declaration has the installation's protected status (`ESTATUS` =
   // `STATRAVA`): it is never saved. A status of 0 is the one every new
   // register record has, so 0 (or none, -1) protects nothing.

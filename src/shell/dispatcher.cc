@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "declaration/handover_input.h"
 #include "shell/dispatcher_texts.h"
 
 namespace dodu::shell {
@@ -244,11 +245,13 @@ bool Dispatcher::Perform(const MenuCommand& command) {
 
 bool Dispatcher::Avisosrf() {
   if (state_.locirpf.empty()) {
-    sink_.Box(kError, {core::Cp850(texts::kNoOfficialFolder)}, "");
+    sink_.Box(kError, {core::Cp850(declaration::kNoOfficialFolder)}, "");
     return false;
   }
   sink_.Box(kInfo,
-            {core::Cp850(texts::kAvoidOpenProgram1), core::Cp850(texts::kAvoidOpenProgram2)}, "");
+            {core::Cp850(declaration::kAvoidOpenProgram1),
+             core::Cp850(declaration::kAvoidOpenProgram2)},
+            "");
   return true;
 }
 

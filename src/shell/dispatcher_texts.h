@@ -1,20 +1,13 @@
 // The operator's texts of the main-menu dispatcher, in one place, as UTF-8. They
 // are turned into code page 850 (core::Cp850) where they are handed to a
-// MessageSink or a Prompts.
+// MessageSink or a Prompts. The hand-over guard's (AVISOSRF) are the
+// declaration library's (declaration/handover_input.h).
 #ifndef DODU_SHELL_DISPATCHER_TEXTS_H_
 #define DODU_SHELL_DISPATCHER_TEXTS_H_
 
 namespace dodu::shell::texts {
 
 inline constexpr char kNotAvailable[] = "Opção não disponível nesta versão";
-
-// AVISOSRF
-inline constexpr char kNoOfficialFolder[] =
-    "Preencha abaixo em Pasta do IRPF a pasta do programa da receita";
-inline constexpr char kAvoidOpenProgram1[] =
-    "Evite enviar declarações para a Receita com o IRPF sendo";
-inline constexpr char kAvoidOpenProgram2[] =
-    "usado. Ele aberto poderá causar problemas com os dados.";
 
 // 22
 inline constexpr char kTransferTitle[] = "Transferir declarações";

@@ -46,14 +46,4 @@ void UseHandOver(SelectionContext& s, Station& st, declaration::DeclarationSessi
   };
 }
 
-Status HandOverOnSave(Station& st, declaration::DeclarationSession& session,
-                      handover::WriteOptions& run_state) {
-  // The dispatcher's guard shows its boxes; without a dispatcher (a station
-  // not started) the folder alone decides (the library's own check).
-  if (st.dispatcher != nullptr && !st.dispatcher->Avisosrf()) {
-    return Status::Cancelled("no official-program folder");
-  }
-  return declaration::HandOverOnSave(st, session, HandOverMenuSettingsOf(st.menu), run_state);
-}
-
 }  // namespace dodu::shell

@@ -1,8 +1,8 @@
 // The hand-over of the open declaration from a running station: the screen
-// side over the library's hand-over (declaration/handover_input.h): the
-// hand-over's boxes on the toolkit for the screens that run the handover
-// library themselves, the main menu's settings, and the hooks the selection
-// (options 61-63) and the final save call.
+// side over the library's hand-over (declaration/handover_input.h): the main
+// menu's settings (which the final save's hand-over reads through
+// declaration::ComputationOptions) and the hooks the selection (options 61-63)
+// calls.
 #ifndef DODU_SHELL_HANDOVER_STATION_H_
 #define DODU_SHELL_HANDOVER_STATION_H_
 
@@ -34,14 +34,6 @@ void UseHandOver(SelectionContext& s, Station& st, declaration::DeclarationSessi
 // `profiles`) as the selection's mark_for_handover hook.
 void UseHandOverMarking(SelectionContext& s, entry::EntryContext& ec,
                         entry::ProfileRegistry& profiles);
-
-// The final save's hand-over (the session's DeclarationHooks::HandOver): the
-// AVISOSRF guard through the dispatcher (without a dispatcher, a station not
-// started, the folder alone decides), then declaration::HandOverOnSave. OK when
-// it transferred; kCancelled when the guard refused (no official folder); the
-// hand-over's status otherwise. `run_state` lives as long as the station's run.
-Status HandOverOnSave(Station& st, declaration::DeclarationSession& session,
-                      handover::WriteOptions& run_state);
 
 }  // namespace dodu::shell
 

@@ -39,8 +39,12 @@ void UseRegisterList(SelectionContext& s) {
   };
 }
 
-void UseDeclarationSession(SelectionContext& s, declaration::DeclarationSession& session) {
-  s.hooks.load = [&session](const declaration::LoadRequest& request) { return session.Load(request); };
+void UseDeclarationSession(SelectionContext& s, declaration::DeclarationSession& session,
+                           std::function<declaration::SessionSettings()> settings) {
+  s.hooks.load = [&session, settings = std::move(settings)](const declaration::LoadRequest& request) {
+    if (settings) session.set_settings(settings());
+    return session.Load(request);
+  };
 }
 
 }  // namespace dodu::shell

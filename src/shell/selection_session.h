@@ -5,6 +5,8 @@
 #ifndef DODU_SHELL_SELECTION_SESSION_H_
 #define DODU_SHELL_SELECTION_SESSION_H_
 
+#include <functional>
+
 #include "shell/declaration_menu.h"
 #include "declaration/session.h"
 #include "shell/selection.h"
@@ -20,8 +22,11 @@ void UseRegisterList(SelectionContext& s);
 
 // The selection loads through `session` (which must outlive `s`); the session
 // shows its progress in the selection frame when it was made with it as its
-// display.
-void UseDeclarationSession(SelectionContext& s, declaration::DeclarationSession& session);
+// display. `settings`, when given, is asked before each load for the
+// session's settings of the moment (the main menu's, which the operator may
+// change while the station runs).
+void UseDeclarationSession(SelectionContext& s, declaration::DeclarationSession& session,
+                           std::function<declaration::SessionSettings()> settings = nullptr);
 
 // Option 11 runs the open declaration (RunDeclaration on `station` and
 // `session`, which must outlive `s`); OPCFIM is 1 when the declaration says the

@@ -224,7 +224,7 @@ bool FillCities(Station& st, ActionContext& c) {
 bool RecoverOfficialIndex(Station& st, ActionContext& c) {
   const handover::HandoverSettings h = StationHandoverSettings(st, 68);
   if (h.official_folder.empty()) {
-    c.sink.Box(kError, {Cp850(texts::kNoOfficialFolder)}, "");
+    c.sink.Box(kError, {Cp850(declaration::kNoOfficialFolder)}, "");
     return false;
   }
   handover::RecoveryRequest req;

@@ -62,9 +62,10 @@ screen::Key CalculationScreen(ScreenContext& c) {
 
 }  // namespace
 
-Status ComputationHooks::HandOver(declaration::DeclarationSession& s) {
-  return HandOverOnSave(st_, s, handover_state_);
-}
+ComputationHooks::ComputationHooks(Station& st)
+    : declaration::ComputationHooks(
+          st, {.handover_menu = [&st] { return HandOverMenuSettingsOf(st.menu); }}),
+      st_(st) {}
 
 declaration::SessionSettings SessionSettingsOf(const Station& st) {
   declaration::SessionSettings s;
@@ -169,7 +170,7 @@ void RegisterStationServices(StationServices& s) {
     return WEB_ECAC(*portal, r);
   };
   RegisterHistoryOption(registry, s.st, s.entry, s.profiles);
-  UseDeclarationSession(s.selection, s.session);
+  UseDeclarationSession(s.selection, s.session, [&st = s.st] { return SessionSettingsOf(st); });
   UseHandOver(s.selection, s.st, s.session);
   UseHandOverMarking(s.selection, s.entry, s.profiles);
   UseConference(s.selection, s.st, s.session, s.hooks);

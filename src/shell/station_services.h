@@ -13,7 +13,6 @@
 #include "declaration/session.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
-#include "handover/handover.h"
 #include "print/printers.h"
 #include "shell/declaration_menu.h"
 #include "shell/declaration_screen.h"
@@ -26,19 +25,17 @@
 
 namespace dodu::shell {
 
-// The computations of loading and saving (declaration::ComputationHooks) and
-// the hand-over after a final save when the station's settings ask for it,
-// which runs through the toolkit.
+// The computations of loading and saving (declaration::ComputationHooks), the
+// hand-over after a final save with the main menu's hand-over settings of the
+// moment, and the declaration check on the screen.
 class ComputationHooks : public declaration::ComputationHooks {
  public:
-  explicit ComputationHooks(Station& st) : declaration::ComputationHooks(st), st_(st) {}
-  Status HandOver(declaration::DeclarationSession& s) override;
+  explicit ComputationHooks(Station& st);
   // Code 62 and the balance screen: the check into the work copy (shell/conference_options).
   Status CheckDeclaration(declaration::DeclarationSession& s) override;
 
  private:
   Station& st_;
-  handover::WriteOptions handover_state_;  // one automatic-debit answer a run
 };
 
 // The session's settings from the station's (NOMEAG, OPTTRAN, SOESTE,

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "core/codepage.h"
+#include "declaration/computation_hooks.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "declaration/station.h"
 #include "declaration/testutil.h"
@@ -40,8 +41,13 @@ class ScriptedHandOverAnswers final : public Prompts {
   std::optional<int> Number(const std::string&, const std::string&, int, int) override {
     return std::nullopt;
   }
+  void Tell(MessageKind kind, const std::vector<std::string>& lines,
+            const std::string&) override {
+    told.push_back({kind, lines});
+  }
   std::deque<bool> yes;
   std::vector<std::vector<std::string>> asked;
+  std::vector<std::pair<MessageKind, std::vector<std::string>>> told;
 };
 
 class HandOverInputTest : public ::testing::Test {
@@ -204,6 +210,66 @@ TEST_F(HandOverInputTest, QuestionsGoThroughTheStationsPrompts) {
   // The status line is left clear.
   ASSERT_FALSE(sink_.status.empty());
   EXPECT_EQ(sink_.status.back(), "");
+}
+
+// The final save's hand-over as the computations run it: the menu's settings
+// read through the source when the save hands over (a source the station
+// changed after the hooks were made is seen), the guard told through the
+// station's Prompts before anything is written; no source (batch) hands
+// nothing over and tells nothing.
+TEST_F(HandOverInputTest, SaveHandOverReadsTheMenuWhenItRuns) {
+  struct Case {
+    const char* name;
+    bool source;
+    const char* locirpf;  // the menu's folder at the moment of the save
+    const char* told;     // the first message told ("" none)
+    MessageKind kind;
+    bool ok, asked;       // the hook's status, and whether a question came
+  };
+  const Case cases[] = {
+      {"batch: no source", false, "/r/IRPF2020/dados/", "", MessageKind::kInfo, true, false},
+      {"no official folder", true, "",
+       "Preencha abaixo em Pasta do IRPF a pasta do programa da receita", MessageKind::kError,
+       false, false},
+      // The folder does not exist: the hand-over asks to make it, "no" ends it.
+      {"folder of the moment", true, "/r/IRPF2020/dados/",
+       "Evite enviar declarações para a Receita com o IRPF sendo", MessageKind::kInfo, false,
+       true},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers_.told.clear();
+    answers_.asked.clear();
+    HandOverMenuSettings menu = menu_;
+    menu.locirpf = "/elsewhere/";
+    ComputationOptions options;
+    if (c.source) options.handover_menu = [&menu] { return menu; };
+    ComputationHooks hooks(station_, options);
+    menu.locirpf = c.locirpf;
+
+    const Status st = hooks.HandOver(*session_);
+    EXPECT_EQ(st.ok(), c.ok) << st.ToString();
+    // Nothing was handed over: the save hears "not handed over", never a failure.
+    if (!c.ok) {
+      EXPECT_TRUE(st.IsCancelled()) << st.ToString();
+    }
+    EXPECT_EQ(!answers_.asked.empty(), c.asked);
+    if (*c.told == '\0') {
+      EXPECT_TRUE(answers_.told.empty());
+    } else {
+      ASSERT_FALSE(answers_.told.empty());
+      EXPECT_EQ(answers_.told.front().first, c.kind);
+      EXPECT_EQ(core::Cp850ToUtf8(answers_.told.front().second.front()), c.told);
+    }
+    // Only the hand-over that went on (to its folder question) began a document.
+    EXPECT_EQ(mem_.Exists("/r/work01/Decla01.xml"), c.asked);
+    if (c.asked) {
+      EXPECT_NE(st.message().find("/r/IRPF2020/dados"), std::string::npos) << st.message();
+    }
+    EXPECT_FALSE(mem_.Exists("/r/IRPF2020"));
+    EXPECT_FALSE(mem_.Exists("/elsewhere"));
+  }
 }
 
 // A policy without an operator chooses nothing from a numbered box.

@@ -10,6 +10,7 @@
 #include "declaration_menu_testutil.h"
 #include "handover/seal.h"
 #include "platform/paths.h"
+#include "shell/station_services.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/table.h"
@@ -33,6 +34,32 @@ class HandOverStationTest : public DeclarationMenuTest {
   }
 
   bool Exists(const std::string& path) { return env_->Exists(path); }
+
+  // The final save of a station that hands over on closing, through the
+  // station's own computations: the taxpayer opened, the main menu's folder set
+  // as `locirpf` after the computations were made (the operator changed it
+  // meanwhile), the declaration closed with every box answered by Enter.
+  declaration::SaveReport FinalSaveHandingOver(const std::string& locirpf) {
+    ComputationHooks hooks(station_);
+    declaration::SessionSettings s;
+    s.operator_name = "OPERADOR";
+    s.opttran = 1;
+    declaration::SessionDisplay display;
+    declaration::DeclarationSession session(station_.ctx, station_.areas, s, hooks, display);
+    declaration::LoadRequest req;
+    req.cpf = kCpf;
+    req.name = "ANA DOS SANTOS";
+    if (Status st = session.Load(req); !st.ok()) {
+      declaration::SaveReport failed;
+      failed.status = st;
+      return failed;
+    }
+    station_.menu.locirpf = locirpf;
+    std::string keys;
+    for (int i = 0; i < 40; ++i) keys += "{Enter}";
+    vt_.Feed(keys);
+    return session.SaveAll(declaration::SaveMode::kFinal);
+  }
 
   std::string official_;
 };
@@ -118,15 +145,36 @@ TEST_F(HandOverStationTest, AMissingOfficialFolderIsMadeOnlyOnRequest) {
   EXPECT_FALSE(ShowedBox("A declaração foi transferida"));
 }
 
-// The final save's hand-over without an official folder: nothing is written
-// and the save hears it was not handed over.
+// The final save's hand-over without an official folder: the guard's error
+// box, nothing is written and the save hears it was not handed over.
 TEST_F(HandOverStationTest, SaveHookWithoutOfficialFolderHandsNothingOver) {
   AddTaxpayer();
-  Open();
-  station_.menu.locirpf = "";
-  handover::WriteOptions run_state;
-  EXPECT_TRUE(HandOverOnSave(station_, *session_, run_state).IsCancelled());
+  declaration::SaveReport r = FinalSaveHandingOver("");
+  DM_ASSERT_OK(r.status);
+  EXPECT_TRUE(r.hand_over.IsCancelled()) << r.hand_over.ToString();
+  EXPECT_TRUE(ShowedBox("Preencha abaixo em Pasta do IRPF a pasta do programa da receita"))
+      << ::testing::PrintToString(Boxes());
+  EXPECT_FALSE(ShowedBox("Evite enviar"));
   EXPECT_FALSE(Exists(root_ + "/work01/Decla01.xml"));
+}
+
+// With the folder the menu holds at the moment of the save, the warning to
+// keep the official program closed comes first, then the hand-over writes the
+// work document (the seal then fails: no seal tool here).
+TEST_F(HandOverStationTest, SaveHookWarnsThenHandsOverWithTheMenusFolderOfTheMoment) {
+  AddTaxpayer({{"ESTATUS", "1"}});
+  const std::string folder = station_.menu.locirpf;
+  station_.menu.locirpf = "";
+  declaration::SaveReport r = FinalSaveHandingOver(folder);
+  DM_ASSERT_OK(r.status);
+  EXPECT_FALSE(r.hand_over.ok());
+  EXPECT_FALSE(r.hand_over.IsCancelled()) << r.hand_over.ToString();
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front(),
+            "Evite enviar declarações para a Receita com o IRPF sendo / usado. Ele aberto "
+            "poderá causar problemas com os dados.");
+  EXPECT_TRUE(Exists(root_ + "/work01/Decla01.xml")) << ::testing::PrintToString(boxes);
 }
 
 // A hand-over of many declarations (63) tells each success only on the status

@@ -7,6 +7,7 @@
 
 #include "shell/selection_testutil.h"
 #include "shell/selection_windows.h"
+#include "shell/station_services.h"
 
 namespace dodu::shell {
 namespace {
@@ -139,6 +140,44 @@ TEST_F(SelectionSessionTest, Option11OpensTheDeclarationAndComesBack) {
   ASSERT_OK(reg.SetOrder(1));
   ASSERT_TRUE(*reg.Seek(ana));
   EXPECT_EQ(reg.Current()->GetText("NUSUAT").value_or("?"), "  ");
+  station.areas.CloseAll();
+}
+
+// Fault: the declaration session took the main menu's settings once, when the
+// station's services were made, so "from now on every declaration is handed
+// over on closing" (option 65) chosen afterwards was never done until the
+// program started again. Each load now takes the menu's settings of the moment.
+TEST_F(SelectionSessionTest, EachLoadTakesTheMenusSettingsOfTheMoment) {
+  struct CountingHooks : declaration::DeclarationHooks {
+    Status HandOver(declaration::DeclarationSession&) override {
+      ++handovers;
+      return Status::Ok();
+    }
+    int handovers = 0;
+  };
+  AddTaxpayers(data, {{ana, "ANA SOUZA", ""}});
+  areas.CloseAll();
+  Station station(*env, tk);
+  station.ctx.terminal = "01";
+  station.ctx.installation_folder = inst;
+  station.ctx.data_folder = data;
+  station.ctx.work_folder = work;
+  station.settings.terminal = "01";
+  station.menu.opcfim = 0;
+  ASSERT_OK(store::ABERTURA(station.ctx, station.areas, 50));
+  SelectionContext sel(tk, station.ctx, station.areas, station.menu, station.settings.ult_cpf);
+  CountingHooks counting;
+  declaration::DeclarationSession session(station.ctx, station.areas, SessionSettingsOf(station),
+                                          counting, sel.frame);
+  UseRegisterList(sel);
+  UseDeclarationSession(sel, session, [&station] { return SessionSettingsOf(station); });
+  UseDeclarationMenu(sel, station, session);
+  station.menu.opttran = 1;
+  term.Feed(ana + "{Alt T}{Esc}");
+  Result<bool> r = DECLARA(sel, 11);
+  ASSERT_OK(r);
+  EXPECT_FALSE(session.is_open());
+  EXPECT_EQ(counting.handovers, 1);
   station.areas.CloseAll();
 }
 
