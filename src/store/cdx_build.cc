@@ -185,7 +185,17 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
       return Status::Invalid(path + ": record " + std::to_string(run.Recno(items[p].index)) + " given twice");
     }
   }
-  auto key_at = [&](size_t p) { return run.keys.substr(items[p].index * kl, kl); };
+  // The keys in index order, gathered once: the sorted positions point all over
+  // the run, and every pass below then reads them one after the other.
+  std::string ordered(items.size() * kl, '\0');
+  std::vector<uint32_t> ordered_recnos(items.size());
+  constexpr size_t kAhead = 8;
+  for (size_t p = 0; p < items.size(); ++p) {
+    if (p + kAhead < items.size()) __builtin_prefetch(run.keys.data() + items[p + kAhead].index * kl);
+    std::memcpy(ordered.data() + p * kl, run.keys.data() + items[p].index * kl, kl);
+    ordered_recnos[p] = run.Recno(items[p].index);
+  }
+  auto key_at = [&](size_t p) { return std::string_view(ordered).substr(p * kl, kl); };
 
   // Each key's trailing pad bytes and the bytes it shares with the key before
   // it in the order: what a leaf stores of it.
@@ -209,7 +219,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
     size_t count = 0, stored = 0;
     uint32_t max_recno = 0;
     for (size_t p = 0; p < items.size(); ++p) {
-      const uint32_t recno = run.Recno(items[p].index);
+      const uint32_t recno = ordered_recnos[p];
       size_t add = kl - trails[p] - (count == 0 ? 0 : dups[p]);
       uint32_t mr = std::max(max_recno, recno);
       if (count != 0 && (count + 1) * cdx::LeafEntryBytes(klen, mr) + stored + add > cdx::kLeafSpace) {
@@ -252,7 +262,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
     recnos.clear();
     for (size_t p = from; p < to; ++p) {
       keys.push_back(key_at(p));
-      recnos.push_back(run.Recno(items[p].index));
+      recnos.push_back(ordered_recnos[p]);
     }
     const uint32_t off = static_cast<uint32_t>(first + i * cdx::kPageSize);
     const std::span<const uint16_t> leaf_trails(trails.data() + from, to - from);

@@ -105,8 +105,13 @@ std::vector<std::vector<Entry>> SplitEntries(const std::vector<Entry>& all, bool
 
 std::string CdxIndex::Impl::Where(uint32_t off) const { return path + " (node at " + std::to_string(off) + ")"; }
 
+size_t CdxIndex::Impl::HeadEnd() const {
+  return TagHeaderInHead() ? tag_header + 16 : cdx::kStampEnd;
+}
+
 Status CdxIndex::Impl::Refresh() {
-  DODU_ASSIGN_OR_RETURN(std::string h, ReadExact(*file, 0, cdx::kStampEnd, "index header"));
+  DODU_ASSIGN_OR_RETURN(head, ReadExact(*file, 0, HeadEnd(), "index header"));
+  const std::string& h = head;
   CdxStamp s;
   s.present = std::memcmp(h.data() + cdx::kOffStampMagic, cdx::kStampMagic, 4) == 0;
   uint32_t c = 0;
@@ -123,7 +128,12 @@ Status CdxIndex::Impl::Refresh() {
   free_head = cdx::Le32(h, cdx::kOffFreeList);
   if (loaded && c == counter) return Status::Ok();
   cache.clear();
-  DODU_ASSIGN_OR_RETURN(std::string t, ReadExact(*file, tag_header, 16, "tag header"));
+  std::string t;
+  if (TagHeaderInHead()) {
+    t = h.substr(tag_header, 16);
+  } else {
+    DODU_ASSIGN_OR_RETURN(t, ReadExact(*file, tag_header, 16, "tag header"));
+  }
   if (cdx::Le16(t, cdx::kOffKeyLength) != key_length) return Status::Corrupt(path + ": key length changed");
   root = cdx::Le32(t, cdx::kOffRoot);
   DODU_ASSIGN_OR_RETURN(file_size, file->Size());
@@ -181,11 +191,11 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   return p;
 }
 
-Status CdxIndex::Impl::Write(uint32_t off, const Node& node) {
+Status CdxIndex::Impl::Write(uint32_t off, Node node) {
   auto page = cdx::EncodeNode(node, off == root, key_length, pad);
   if (!page) return Status::Invalid(Where(off) + ": node overflow");
   DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(*page))));
-  cache[off] = std::make_shared<const Node>(node);
+  cache[off] = std::make_shared<const Node>(std::move(node));
   return Status::Ok();
 }
 
@@ -222,6 +232,38 @@ Status CdxIndex::Impl::WriteStamp(uint8_t state) {
   // The order mark stays as read: only a rebuild puts the keys in the national order.
   PutStamp(b, 0, stamp.generation, stamp.record_count, counter, state, stamp.national_order);
   DODU_RETURN_IF_ERROR(file->WriteAt(cdx::kOffStampMagic, Bytes(std::string_view(b))));
+  if (head.size() >= cdx::kStampEnd) std::memcpy(head.data() + cdx::kOffStampMagic, b.data(), b.size());
+  stamp.present = true;
+  stamp.interrupted = state != cdx::kStateClean;
+  return Status::Ok();
+}
+
+Status CdxIndex::Impl::WriteHead(uint8_t state) {
+  if (!TagHeaderInHead() || head.size() < HeadEnd()) {
+    if (root_changed) {
+      std::string b(4, '\0');
+      cdx::PutLe32(b, 0, root);
+      DODU_RETURN_IF_ERROR(file->WriteAt(tag_header + cdx::kOffRoot, Bytes(std::string_view(b))));
+    }
+    if (free_changed) {
+      std::string b(4, '\0');
+      cdx::PutLe32(b, 0, free_head);
+      DODU_RETURN_IF_ERROR(file->WriteAt(cdx::kOffFreeList, Bytes(std::string_view(b))));
+    }
+    // Readers of the format that cache nodes watch the tag's version number.
+    std::string v(4, '\0');
+    cdx::PutLe32(v, 0, counter);
+    DODU_RETURN_IF_ERROR(file->WriteAt(tag_header + cdx::kOffVersion, Bytes(std::string_view(v))));
+    return WriteStamp(state);
+  }
+  // Every other byte of the range is written back as read under the lock.
+  cdx::PutLe32(head, cdx::kOffFreeList, free_head);
+  cdx::PutLe32(head, tag_header + cdx::kOffRoot, root);
+  cdx::PutLe32(head, tag_header + cdx::kOffVersion, counter);
+  PutStamp(head, cdx::kOffStampMagic, stamp.generation, stamp.record_count, counter, state, stamp.national_order);
+  const size_t end = tag_header + cdx::kOffVersion + 4;
+  DODU_RETURN_IF_ERROR(file->WriteAt(cdx::kOffFreeList, Bytes(std::string_view(head).substr(
+                                                             cdx::kOffFreeList, end - cdx::kOffFreeList))));
   stamp.present = true;
   stamp.interrupted = state != cdx::kStateClean;
   return Status::Ok();
@@ -229,28 +271,37 @@ Status CdxIndex::Impl::WriteStamp(uint8_t state) {
 
 Status CdxIndex::Impl::BeginChange() {
   if (!writable) return Status::Invalid(path + ": index opened read only");
+  was_interrupted = stamp.interrupted;
   root_changed = free_changed = false;
   ++counter;
   return WriteStamp(cdx::kStateWriting);
 }
 
 Status CdxIndex::Impl::EndChange(uint32_t record_count) {
-  if (root_changed) {
-    std::string b(4, '\0');
-    cdx::PutLe32(b, 0, root);
-    DODU_RETURN_IF_ERROR(file->WriteAt(tag_header + cdx::kOffRoot, Bytes(std::string_view(b))));
-  }
-  if (free_changed) {
-    std::string b(4, '\0');
-    cdx::PutLe32(b, 0, free_head);
-    DODU_RETURN_IF_ERROR(file->WriteAt(cdx::kOffFreeList, Bytes(std::string_view(b))));
-  }
-  // Readers of the format that cache nodes watch the tag's version number.
-  std::string v(4, '\0');
-  cdx::PutLe32(v, 0, counter);
-  DODU_RETURN_IF_ERROR(file->WriteAt(tag_header + cdx::kOffVersion, Bytes(std::string_view(v))));
   stamp.record_count = record_count;
-  return WriteStamp(cdx::kStateClean);
+  return WriteHead(was_interrupted ? cdx::kStateWriting : cdx::kStateClean);
+}
+
+bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const {
+  if (!writable || !stamp.present || stamp.interrupted || recno <= stamp.record_count) return false;
+  // The last entry of a leaf is its parent's key: adding after it changes the parent.
+  if (edit.path.size() > 1 && edit.append) return false;
+  return cdx::LeafBytes(edit.leaf.entries, key_length, pad) <= cdx::kLeafSpace;
+}
+
+Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
+  was_interrupted = false;
+  root_changed = free_changed = false;
+  ++counter;
+  stamp.record_count = recno;
+  Status st = WriteHead(cdx::kStateClean);
+  if (st.ok()) st = Write(edit.path.back().off, std::move(edit.leaf));
+  if (!st.ok()) {
+    // Whatever reached the file, the mark makes the next open rebuild it.
+    (void)WriteStamp(cdx::kStateWriting);
+    Forget();
+  }
+  return st;
 }
 
 // ---------------------------------------------------------------------------
@@ -301,13 +352,13 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
       piece.left = i == 0 ? node.left : offs[i - 1];
       piece.right = i + 1 < groups.size() ? offs[i + 1] : old_right;
       piece.entries = groups[i];
-      DODU_RETURN_IF_ERROR(Write(offs[i], piece));
+      DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
     }
     if (groups.size() > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
       Node n = *nb;
       n.left = offs.back();
-      DODU_RETURN_IF_ERROR(Write(old_right, n));
+      DODU_RETURN_IF_ERROR(Write(old_right, std::move(n)));
     }
     if (is_root) {
       if (groups.size() == 1) return Status::Ok();
@@ -525,6 +576,7 @@ Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
   // The index lock keeps the file as read: the path stays good.
   DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithEntry(key, recno));
+  if (m.ChangesOnlyItsLeaf(edit, recno)) return m.AppendToLeaf(edit, recno);
   Status st = m.BeginChange();
   if (st.ok()) st = m.Settle(edit.path, std::move(edit.leaf), edit.append);
   if (st.ok()) st = m.EndChange(std::max(m.stamp.record_count, recno));

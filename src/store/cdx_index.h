@@ -18,9 +18,13 @@
 //
 // Crash safety. Each change marks the stamp "being written" before it touches a
 // node and clears the mark when done, so an index cut short by a killed process
-// reports stamp().interrupted and must be rebuilt. The stamp also carries the
-// table's rewrite generation and record count, for the opener to tell an index
-// that does not belong to its table.
+// reports stamp().interrupted and must be rebuilt; a later change keeps that
+// mark. The stamp also carries the table's rewrite generation and record count,
+// for the opener to tell an index that does not belong to its table. An
+// append whose entry changes one leaf alone writes no mark: the stamp goes
+// first, clean and already counting the new record, then the leaf; killed in
+// between, the index counts a record its table does not, and the opener
+// rebuilds it (doc/formats/cdx.md).
 #ifndef DODU_STORE_CDX_INDEX_H_
 #define DODU_STORE_CDX_INDEX_H_
 

@@ -57,6 +57,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Create(platform::Env& env, const std::
 }
 
 Status DbfFile::Refresh() {
+  new_record_written_ = false;
   std::string count_bytes(4, '\0');
   DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(dbf::kOffRecordCount, AsBytes(count_bytes)));
   if (got != 4) return Status::Corrupt(path_ + ": header cut short");
@@ -126,7 +127,9 @@ Status DbfFile::WriteNewRecord(std::string_view bytes) {
     return Status::Invalid(path_ + ": record of wrong length");
   std::string buf(bytes);
   buf.push_back(static_cast<char>(dbf::kEndOfFile));
-  return file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(buf)));
+  DODU_RETURN_IF_ERROR(file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(buf))));
+  new_record_written_ = true;
+  return Status::Ok();
 }
 
 Status DbfFile::AppendBulk(std::string_view records, const platform::CivilTime& today) {
@@ -144,8 +147,15 @@ Status DbfFile::CommitCount(uint32_t count, const platform::CivilTime& today) {
   header_.update_year = today.year;
   header_.update_month = today.month;
   header_.update_day = today.day;
+  const bool one_written = new_record_written_ && count == count_ + 1;
+  new_record_written_ = false;
   DODU_RETURN_IF_ERROR(WriteHeaderBlock());
-  return Refresh();
+  if (!one_written) return Refresh();
+  // The record and the end-of-file mark after it were just written here, under
+  // the header lock: the file holds exactly the new count.
+  count_ = count;
+  needs_repair_ = false;
+  return Status::Ok();
 }
 
 Status DbfFile::SetGeneration(uint32_t generation) {

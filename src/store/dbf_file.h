@@ -67,7 +67,9 @@ class DbfFile {
   // Writes `records` (whole records, one after the other) after the last one,
   // then the end-of-file mark and the new count: a bulk append for rewrites.
   Status AppendBulk(std::string_view records, const platform::CivilTime& today);
-  // Writes the header's record count (and the update date) and adopts it.
+  // Writes the header's record count (and the update date) and adopts it:
+  // right after WriteNewRecord, count record_count() + 1 is adopted without
+  // re-reading the file (the caller holds the header lock).
   Status CommitCount(uint32_t count, const platform::CivilTime& today);
   // Rewrites the whole 32-byte header from header() with this generation.
   Status SetGeneration(uint32_t generation);
@@ -90,6 +92,8 @@ class DbfFile {
   std::shared_ptr<const RecordLayout> layout_;
   uint32_t count_ = 0;
   bool needs_repair_ = false;
+  // WriteNewRecord wrote record count_ + 1 and nothing was re-read since.
+  bool new_record_written_ = false;
 };
 
 }  // namespace dodu::store

@@ -459,6 +459,34 @@ Result<KeyExpr> KeyExpr::Compile(std::string_view text, const Layout& layout) {
     e.field_lengths_.push_back(f.length);
     off += static_cast<size_t>(f.length);
   }
+  // Character fields, alone or joined: the key is their bytes as they stand.
+  auto plain = [&](const Node& n) {
+    return n.op == Op::kField && n.type == ValType::kChar && n.length == e.field_lengths_[n.field];
+  };
+  std::vector<const Node*> parts;
+  if (plain(root)) {
+    parts.push_back(&root);
+  } else if (root.op == Op::kConcat && root.type == ValType::kChar) {
+    for (const Node& a : root.args) parts.push_back(plain(a) ? &a : nullptr);
+  }
+  size_t total = 0;
+  for (const Node* p : parts) {
+    if (p == nullptr) {
+      e.image_slices_.clear();
+      break;
+    }
+    const size_t len = std::min(static_cast<size_t>(p->length), static_cast<size_t>(e.length_) - total);
+    if (len > 0) e.image_slices_.emplace_back(e.image_offsets_[p->field], len);
+    total += len;
+  }
+  if (total != static_cast<size_t>(e.length_)) e.image_slices_.clear();
+  // Slices in image order only, so that the last one bounds the image read.
+  for (size_t i = 1; i < e.image_slices_.size(); ++i) {
+    if (e.image_slices_[i].first < e.image_slices_[i - 1].first) {
+      e.image_slices_.clear();
+      break;
+    }
+  }
   e.root_ = std::make_unique<Node>(std::move(root));
   return e;
 }
@@ -469,6 +497,7 @@ KeyExpr::KeyExpr(const KeyExpr& o)
       length_(o.length_),
       image_offsets_(o.image_offsets_),
       field_lengths_(o.field_lengths_),
+      image_slices_(o.image_slices_),
       root_(o.root_ ? std::make_unique<Node>(*o.root_) : nullptr) {}
 
 KeyExpr& KeyExpr::operator=(const KeyExpr& o) {
@@ -495,6 +524,14 @@ std::string KeyExpr::Evaluate(const RecordAccessor& record) const {
 
 std::string KeyExpr::EvaluateImage(std::string_view image) const {
   return Evaluate(ImageAccessor(image, image_offsets_, field_lengths_));
+}
+
+void KeyExpr::AppendImageKey(std::string_view image, std::string& out) const {
+  if (image_slices_.empty() || image_slices_.back().first + image_slices_.back().second > image.size()) {
+    out += EvaluateImage(image);
+    return;
+  }
+  for (const auto& [off, len] : image_slices_) out.append(image.data() + off, len);
 }
 
 std::string UpperCp850(std::string_view text) {

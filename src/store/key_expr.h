@@ -82,6 +82,9 @@ class KeyExpr {
   // The key of a DBF record image: deletion flag byte, then the fields in layout
   // order. An image shorter than the layout reads as blanks.
   std::string EvaluateImage(std::string_view image) const;
+  // Appends EvaluateImage(image) to `out`: for character fields alone or
+  // joined by "+", copied straight from the image (a whole build's keys).
+  void AppendImageKey(std::string_view image, std::string& out) const;
 
  public:
   struct Node;  // the compiled expression; defined in key_expr.cc
@@ -94,6 +97,9 @@ class KeyExpr {
   int length_ = 0;
   std::vector<size_t> image_offsets_;  // field i starts at image_offsets_[i]
   std::vector<int> field_lengths_;
+  // Image ranges (offset, bytes) whose bytes joined are the key, when the
+  // expression is character fields alone or joined; empty otherwise.
+  std::vector<std::pair<size_t, size_t>> image_slices_;
   std::unique_ptr<Node> root_;
 };
 

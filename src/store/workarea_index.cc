@@ -48,7 +48,7 @@ Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table
     DODU_ASSIGN_OR_RETURN(std::string run, table.ReadRecords(RecNo{n}, count));
     for (uint32_t r = 0; r < count; ++r) {
       const std::string_view image(run.data() + static_cast<size_t>(r) * len, len);
-      for (size_t i = 0; i < exprs.size(); ++i) keys[i] += exprs[i].EvaluateImage(image);
+      for (size_t i = 0; i < exprs.size(); ++i) exprs[i].AppendImageKey(image, keys[i]);
     }
   }
   std::vector<CdxIndex> built;

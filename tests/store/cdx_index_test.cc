@@ -506,6 +506,30 @@ TEST_F(CdxIndexTest, StampAndInterruptedChange) {
   EXPECT_TRUE(cut->stamp().interrupted);
 }
 
+// Fault mended: a change to an index marked interrupted (a station killed
+// inside an earlier change) cleared the mark when it ended, so the next open
+// took the half-written index for a sound one and did not rebuild it. The
+// mark now stays until the index is built anew.
+TEST_F(CdxIndexTest, ChangesKeepTheMarkOfAnInterruptedOne) {
+  KeyExpr e = Expr("CPF");
+  Build("MARKED.CDX", e, {{Pad("1", 11), 1}, {Pad("2", 11), 2}});
+  {
+    auto f = env_->Open(dir_ / "MARKED.CDX", platform::OpenMode::kReadWrite);
+    ASSERT_OK(f);
+    std::byte one{1};
+    ASSERT_OK((*f)->WriteAt(0x30, std::span<const std::byte>(&one, 1)));
+  }
+  auto idx = CdxIndex::Open(*env_, dir_ / "MARKED.CDX", kIndexLayout);
+  ASSERT_OK(idx);
+  ASSERT_TRUE(idx->stamp().interrupted);
+  ASSERT_OK(idx->Insert(Pad("3", 11), 3));  // an append
+  ASSERT_OK(idx->Insert(Pad("0", 11), 3));  // below the count: a marked change
+  ASSERT_OK(idx->Remove(Pad("3", 11), 3));
+  auto again = CdxIndex::Open(*env_, dir_ / "MARKED.CDX", kIndexLayout);
+  ASSERT_OK(again);
+  EXPECT_TRUE(again->stamp().interrupted);
+}
+
 TEST_F(CdxIndexTest, OpenRefusesWhatDoesNotFit) {
   KeyExpr e = Expr("UPPER(NOMECONTR)");
   Build("FIT.CDX", e, {{Pad("A", 53), 1}});

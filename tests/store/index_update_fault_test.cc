@@ -36,6 +36,7 @@ void BuildKeyedTable(platform::Env& env) {
   for (int i = 1; i <= kKeyChangeRecords; ++i) {
     Record r = (*t)->BlankRecord();
     ASSERT_OK(r.PutText("K", KeyChangeKey(i)));
+    ASSERT_OK(r.PutNumber("V", core::Decimal::FromInt(i)));
     chunk += r.bytes();
   }
   ASSERT_OK((*t)->file().AppendBulk(chunk, {2020, 1, 1}));
@@ -44,16 +45,19 @@ void BuildKeyedTable(platform::Env& env) {
   ASSERT_OK(BuildIndexFile(env, (*t)->file(), "/T.CDX", "K", *stamp));
 }
 
-// The index on `env` either is marked interrupted or lists exactly the keys
-// of the table's records. Answers whether it is marked.
-bool ExpectMarkedOrExact(platform::Env& env) {
+// The index `index_path` on `env` either is one the opener rebuilds (marked
+// interrupted, or, when `count_may_disagree`, stamped for a record count the
+// table does not have) or lists exactly the keys of the table's records.
+// Answers whether the opener rebuilds it.
+bool ExpectRebuiltOrExact(platform::Env& env, const std::string& index_path, bool count_may_disagree) {
   auto t = Table::Open(env, "/T.DBF", Sharing::kExclusive);
   EXPECT_TRUE(t.ok()) << t.status().ToString();
   if (!t.ok()) return false;
-  auto idx = CdxIndex::Open(env, "/T.CDX", (*t)->layout().fields());
+  auto idx = CdxIndex::Open(env, index_path, (*t)->layout().fields());
   EXPECT_TRUE(idx.ok()) << idx.status().ToString();
   if (!idx.ok()) return false;
   if (idx->stamp().interrupted) return true;
+  if (count_may_disagree && idx->stamp().record_count != (*t)->record_count()) return true;
   std::map<uint32_t, std::string> want, got;
   for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
     auto r = (*t)->Read(RecNo{n});
@@ -71,6 +75,9 @@ bool ExpectMarkedOrExact(platform::Env& env) {
   EXPECT_OK(idx->Check());
   return false;
 }
+
+// The index of the key change tests: a key change never changes the count.
+bool ExpectMarkedOrExact(platform::Env& env) { return ExpectRebuiltOrExact(env, "/T.CDX", false); }
 
 // Fault mended: the key change was two changes of the index, each marked and
 // cleared on its own, after the record's write. A failure between them (or in
@@ -141,6 +148,67 @@ TEST(IndexKeyChangeFaultTest, CrashAfterAnyWriteLeavesTheIndexExactOrMarked) {
     const bool crashed = env.crashed();
     (void)ExpectMarkedOrExact(mem);
     if (!crashed) break;
+    ASSERT_LT(writes, 100);
+  }
+}
+
+// Appends with two live indexes, opened shared as stations do: into the
+// middle of a full leaf (a split), into the half it left (that leaf alone
+// changes) and after the last key (the parents change too). Each index's
+// change is written before the table's count; the machine stopping after any
+// write (the last one torn) leaves every index exact or one the opener
+// rebuilds, and an append reported done never leaves one to rebuild.
+TEST(IndexAppendFaultTest, CrashAfterAnyWriteLeavesEachIndexExactOrRebuilt) {
+  const std::vector<std::string> kIndexes = {"/T.CDX", "/TV.CDX"};
+  const std::vector<std::pair<std::string, int>> kAppends = {{"0150", 150}, {"0151", 151}, {"9999", 999}};
+  for (int writes = 0;; ++writes) {
+    SCOPED_TRACE("crash after " + std::to_string(writes) + " writes");
+    platform::MemoryEnv mem;
+    BuildKeyedTable(mem);
+    {
+      auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
+      ASSERT_OK(t);
+      auto stamp = (*t)->Stamp();
+      ASSERT_OK(stamp);
+      ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
+    }
+    FaultEnv env(mem);
+    size_t done = 0;
+    {
+      auto t = Table::Open(env, "/T.DBF", Sharing::kShared);
+      ASSERT_OK(t);
+      std::vector<std::unique_ptr<OrderIndex>> orders;
+      for (const std::string& path : kIndexes) {
+        auto idx = CdxIndex::Open(env, path, (*t)->layout().fields());
+        ASSERT_OK(idx);
+        orders.push_back(std::make_unique<OrderIndex>(env, path, std::move(*idx)));
+        (*t)->AttachIndex(*orders.back());
+      }
+      env.CrashAfterWrites(writes, 3);
+      for (const auto& [key, value] : kAppends) {
+        Record r = (*t)->BlankRecord();
+        ASSERT_OK(r.PutText("K", key));
+        ASSERT_OK(r.PutNumber("V", core::Decimal::FromInt(value)));
+        auto n = (*t)->Append(r);
+        if (!n.ok()) break;
+        (*t)->UnlockRecord(*n);
+        ++done;
+      }
+      for (auto& o : orders) (*t)->DetachIndex(*o);
+    }
+    const bool crashed = env.crashed();
+    env.Clear();
+    for (const std::string& path : kIndexes) {
+      SCOPED_TRACE(path);
+      const bool rebuilt = ExpectRebuiltOrExact(mem, path, true);
+      if (!crashed) {
+        EXPECT_FALSE(rebuilt) << "appends reported done left their index to rebuild";
+      }
+    }
+    if (!crashed) {
+      EXPECT_EQ(done, kAppends.size());
+      break;
+    }
     ASSERT_LT(writes, 100);
   }
 }

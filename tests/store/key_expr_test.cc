@@ -60,6 +60,15 @@ TEST_P(KeyExprEval, GivesTheKeyBytes) {
   EXPECT_EQ(e->type(), KeyType::kCharacter);
   EXPECT_EQ(e->length(), static_cast<int>(c.key.size()));
   EXPECT_EQ(e->EvaluateImage(Image(c.record)), c.key) << c.expr;
+  // A build appends every record's key to one run of keys.
+  std::string run = "before";
+  e->AppendImageKey(Image(c.record), run);
+  EXPECT_EQ(run, "before" + c.key) << c.expr << ", appended";
+  // A record image shorter than the layout reads as blanks, as in EvaluateImage.
+  const std::string cut = Image(c.record).substr(0, 5);
+  std::string from_cut;
+  e->AppendImageKey(cut, from_cut);
+  EXPECT_EQ(from_cut, e->EvaluateImage(cut)) << c.expr << ", short image";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "JOS\x90 DA SILVA" + std::string(53 - 13, ' ')},
         EvalCase{"upper(SUBSTR(NOMECONTR,2,3))", {"", "", "", "", "abcdef"}, "BCD"},
         EvalCase{"LEFT(CPF,3)+RIGHT(CPF,2)", {"12345678901"}, "12301"},
-        EvalCase{"cpf + ( ATV_BRASIL )", {"1", "", "", "", "", "", "", "", "S"}, "1          S"}));
+        EvalCase{"cpf + ( ATV_BRASIL )", {"1", "", "", "", "", "", "", "", "S"}, "1          S"},
+        EvalCase{"ATV_BRASIL+CPF+DAY_TRADE", {"1", "", "", "", "", "", "", "X", "S"}, "S1          X"}));
 
 TEST(KeyExpr, NumericAndDateKeysSortAsNumbers) {
   auto num = KeyExpr::Compile("VALOR", kLayout);
@@ -135,6 +145,12 @@ TEST(KeyExpr, LongCharacterKeysAreCutToTheIndexLimit) {
   std::vector<std::string> rec(kLayout.size());
   rec[11] = std::string(300, 'x');
   EXPECT_EQ(e->EvaluateImage(Image(rec)), std::string(kMaxKeyLength, 'x'));
+  auto joined = KeyExpr::Compile("CPF+I7_2", kLayout);
+  ASSERT_OK(joined);
+  rec[0] = "12345678901";
+  std::string run;
+  joined->AppendImageKey(Image(rec), run);
+  EXPECT_EQ(run, "12345678901" + std::string(kMaxKeyLength - 11, 'x'));
 }
 
 TEST(KeyExpr, RefusesWhatItCannotEvaluate) {

@@ -74,6 +74,14 @@ struct CdxIndex::Impl {
 
   CdxStamp stamp;
   uint32_t counter = 0;
+  // The file's first bytes as last read: the file header and, when the tag
+  // header follows the tag directory as in our files, the head of the tag
+  // header too, so one read refreshes stamp, free list and root and one
+  // write ends a change (WriteHead).
+  std::string head;
+  // The stamp was marked interrupted when the change being written began: it
+  // stays marked, whatever this change does (the index still needs its rebuild).
+  bool was_interrupted = false;
   bool loaded = false;
   uint32_t root = 0;
   uint32_t free_head = cdx::kNoPage;
@@ -88,10 +96,17 @@ struct CdxIndex::Impl {
   Result<IndexLock> Lock(platform::LockType type);
   Status Refresh();
   Result<std::shared_ptr<const cdx::Node>> Read(uint32_t off);
-  Status Write(uint32_t off, const cdx::Node& node);
+  Status Write(uint32_t off, cdx::Node node);
   Result<uint32_t> Alloc();
   Status Free(uint32_t off);
   Status WriteStamp(uint8_t state);
+  // Where the head read by Refresh ends; the tag header is inside it when it
+  // sits where our files put it.
+  size_t HeadEnd() const;
+  bool TagHeaderInHead() const { return tag_header == cdx::kTagHeader; }
+  // Root, free list, the tag's version and the stamp (`state`) in one write
+  // when the tag header is inside the head, else in one write each.
+  Status WriteHead(uint8_t state);
   Status BeginChange();
   Status EndChange(uint32_t record_count);
   // Drops everything cached after a failed change.
@@ -140,6 +155,14 @@ struct CdxIndex::Impl {
   Result<LeafEdit> WithEntry(std::string_view key, uint32_t recno);
   // With (key, recno) taken out. kNotFound: not there.
   Result<LeafEdit> WithoutEntry(std::string_view key, uint32_t recno);
+  // An append whose entry changes its leaf alone (no split, the leaf's last
+  // key stays, no mark on the file): the stamp is written first, clean and
+  // already counting record `recno`, then the leaf. A process killed between
+  // the two leaves an index that counts a record the table does not (its
+  // header's count is written after every index), which the opener rebuilds;
+  // so one write of the head and one of the leaf suffice.
+  bool ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const;
+  Status AppendToLeaf(LeafEdit& edit, uint32_t recno);
 
   std::string Where(uint32_t off) const;
 };
