@@ -262,6 +262,9 @@ Result<JournalHold> PlaceHeldJournal(platform::Env& env, const std::string& path
     temp = platform::TemporaryNameFor(env, path);
     DODU_ASSIGN_OR_RETURN(f, env.Open(temp, platform::OpenMode::kCreateNew));
     st = f->TryLock(0, 0, platform::LockType::kExclusive);
+    // Taken, removed and let go before this lock: the lock then holds a file
+    // no name leads to any more, and the log starts over under another.
+    if (st.ok() && !env.Exists(temp)) st = Status::Locked(temp + ": taken by another station");
     if (!st.IsLocked()) break;
     f.reset();
     (void)env.Remove(temp);  // its name is this writer's alone

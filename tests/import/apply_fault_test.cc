@@ -584,6 +584,39 @@ TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationTookIsWrittenUnderAnothe
   writer->Release();
 }
 
+// Fault: one of eight stations saving at once failed "o salvamento parou:
+// NotFound": another station's start-up took the log's temporary before its
+// writer locked it, removed it and let it go, and the writer's lock then held
+// a file with no name, whose rename failed. The writer now starts over.
+TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationRemovedIsWrittenUnderAnother) {
+  // The other station's start-up, played between the creation and the lock.
+  class RemovedBeforeLocked : public platform::FaultEnv {
+   public:
+    using FaultEnv::FaultEnv;
+    Result<std::unique_ptr<platform::File>> Open(const std::string& path,
+                                                 platform::OpenMode mode) override {
+      Result<std::unique_ptr<platform::File>> f = FaultEnv::Open(path, mode);
+      if (f.ok() && !removed_ && path.ends_with(".tmp~")) {
+        removed_ = true;
+        EXPECT_TRUE(Remove(path).ok());
+      }
+      return f;
+    }
+
+   private:
+    bool removed_ = false;
+  };
+  const std::string path = DeclarationJournalPath("/data", kCpf);
+  RemovedBeforeLocked racing(env);
+  Result<JournalHold> writer = WriteHeldJournal(racing, path, {DeclarationImage{kCpf, {}}});
+  ASSERT_TRUE(writer.ok()) << writer.status().ToString();
+  EXPECT_TRUE(writer->held());
+  Result<std::optional<DeclarationImage>> read = ReadDeclarationJournal(env, path);
+  ASSERT_TRUE(read.ok() && read->has_value());
+  EXPECT_EQ((*read)->cpf, kCpf);
+  writer->Release();
+}
+
 TEST_F(ImportCrashTest, ALogWhoseWriterLivesIsLeftToIt) {
   WriteFile("/src/OLD.DEC", Declaration({Payment("P1"), Asset("A1")}));
   WriteFile("/src/NEW.DEC", Declaration({Payment("Q1"), Asset("B1"), Asset("B2")}));
