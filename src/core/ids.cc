@@ -7,6 +7,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "core/text_helpers.h"
 
 namespace dodu::core {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 bool IsIdDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string_view TrimId(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool AllDigits(std::string_view s, size_t count) {
   if (s.size() != count) return false;
@@ -140,7 +135,7 @@ std::optional<char> RenavamDigit(std::string_view base10) {
 }
 
 std::string Modulo11(std::string_view digits, char substitute) {
-  std::string_view t = TrimId(digits);
+  std::string_view t = TrimBlanks(digits);
   if (t.empty()) return "";
   const int n = static_cast<int>(t.size());
   int sum = 0;
@@ -191,7 +186,7 @@ bool ValCpf(platform::MessageSink& sink, std::string_view value, bool required, 
 
 bool ValCgc(platform::MessageSink& sink, std::string_view value, bool required) {
   if (IsBlank(value)) return !required;
-  std::optional<std::string> digits = CnpjDigits(TrimId(Sub(value, 0, 12)));
+  std::optional<std::string> digits = CnpjDigits(TrimBlanks(Sub(value, 0, 12)));
   if (!digits) {
     ErrorBox(sink, {Cp850("ATENÇÃO! CNPJ está incompleto.")});
     return false;
@@ -203,10 +198,10 @@ bool ValCgc(platform::MessageSink& sink, std::string_view value, bool required) 
 
 bool CpfCgc(platform::MessageSink& sink, std::string_view value, bool required) {
   if (IsBlank(value)) return !required;
-  const std::string p = PoePonto(TrimId(value), 0);
+  const std::string p = PoePonto(TrimBlanks(value), 0);
   // The old routine let through any text whose 10th character was "."; only the
   // NIT written as 3.5.2-1 is meant.
-  if (IsNitForm(TrimId(p))) return true;
+  if (IsNitForm(TrimBlanks(p))) return true;
   // Text without a single digit would reach the checks below as an empty number
   // and pass; it gets the box about the number of digits instead.
   const std::string digits = TiraPonto(p);
@@ -226,7 +221,7 @@ bool CpfCgc(platform::MessageSink& sink, std::string_view value, bool required) 
 bool CpfCgc1(platform::MessageSink& sink, const FieldAccessor& field, bool required) {
   const std::string value = field.get();
   if (IsBlank(value)) return !required;
-  std::string punctuated = PoePonto(TrimId(value), 0);
+  std::string punctuated = PoePonto(TrimBlanks(value), 0);
   field.set(punctuated);
   return CpfCgc(sink, punctuated, required);
 }
@@ -260,7 +255,7 @@ bool VeNirf(platform::MessageSink& sink, std::string_view value) {
 
 RenavamCheck VeRenavam(platform::MessageSink& sink, std::string_view value) {
   if (IsBlank(value)) return {true, std::string(value)};
-  std::string_view t = TrimId(value);
+  std::string_view t = TrimBlanks(value);
   bool digits_only = t.size() <= 11;
   for (char c : t) digits_only = digits_only && IsIdDigit(c);
   if (!digits_only) {

@@ -8,10 +8,6 @@ void Zeros(Doc& d, std::initializer_list<const char*> names) {
   for (const char* n : names) d.Lit(n, "0,00");
 }
 
-constexpr char kNoCpf[] =
-    " cpf=\"   .   .   -  \" dataFimPermanencia=\"  /  /    \" dataInicioPermanencia=\"  /  /    "
-    "\"";
-
 }  // namespace
 
 void WriteEmptyGains(Doc& d) {
