@@ -1,5 +1,6 @@
 // The capital-gains section of a declaration without capital-gain statements.
 #include "handover/internal/doc.h"
+#include "handover/internal/gains.h"
 
 namespace dodu::handover::internal {
 namespace {
