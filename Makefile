@@ -5,9 +5,9 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
-# Tests run two to a core: the terminal tests mostly wait for the program's
+# Tests run three to a core: the terminal tests mostly wait for the program's
 # screen, and the CPU the waits leave goes to the others.
-TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 2 )))
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 3 )))
 DEMO       ?= $(CURDIR)/$(BUILD)/demo
 
 .PHONY: all setup configure build test run bench test-asan fuzz fuzz-build clean

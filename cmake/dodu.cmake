@@ -7,6 +7,10 @@ function(dodu_library name)
   target_include_directories(dodu_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(dodu_${name} PUBLIC ${ARG_DEPS})
   dodu_precompiled_headers(dodu_${name} dodu_platform)
+  if(DODU_UNITY_BUILD)
+    set_target_properties(dodu_${name} PROPERTIES UNITY_BUILD ON
+                                                  UNITY_BUILD_BATCH_SIZE ${DODU_UNITY_LIB_BATCH})
+  endif()
 endfunction()
 
 # dodu_precompiled_headers(TARGET FIRST)

@@ -7,6 +7,7 @@
 
 #include "batch/internal/batch_run.h"
 #include "core/codepage.h"
+#include "core/text_helpers.h"
 #include "declaration/internal/tables.h"
 #include "services/reference_tables.h"
 #include "declaration/settings_defaults.h"
@@ -41,18 +42,11 @@ Status BatchStation::Start(const BatchOptions& o) {
 namespace internal {
 namespace {
 
-
 bool Known(const std::string& verb) {
   for (const char* v : {"init", "import", "calc", "handover", "print", "list", "reindex"}) {
     if (verb == v) return true;
   }
   return false;
-}
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -182,7 +176,7 @@ Result<std::vector<std::string>> TaxpayersOf(declaration::StationContext& st,
 
 std::optional<std::string> OpenElsewhere(const declaration::StationContext& st,
                                          const store::Record& reg) {
-  const std::string nusuat = Trimmed(reg.GetText("NUSUAT").value_or(""));
+  const std::string nusuat = core::Trimmed(reg.GetText("NUSUAT").value_or(""));
   if (nusuat.empty() || nusuat == st.ctx.terminal) return std::nullopt;
   return std::string(declaration::kElsewhereLine1) + nusuat;
 }

@@ -1,27 +1,18 @@
 #include "batch/internal/batch_policy.h"
 
 #include "core/codepage.h"
+#include "core/text_helpers.h"
 
 namespace dodu::batch {
-namespace {
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
-
 std::string OneLine(const std::string& title, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) {
-    const std::string t = Trimmed(core::Cp850ToUtf8(l));
+    const std::string t = core::Trimmed(core::Cp850ToUtf8(l));
     if (t.empty()) continue;
     if (!text.empty()) text += ' ';
     text += t;
   }
-  const std::string shown_title = Trimmed(core::Cp850ToUtf8(title));
+  const std::string shown_title = core::Trimmed(core::Cp850ToUtf8(title));
   return shown_title.empty() ? text : shown_title + ": " + text;
 }
 

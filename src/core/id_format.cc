@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "core/picture.h"
+#include "core/text_helpers.h"
 
 namespace dodu::core {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 std::string Masked(std::string_view digits, const char* picture) {
   return Transform(digits, picture);
@@ -31,14 +25,14 @@ bool LooksPunctuated(std::string_view value) {
 
 std::string ContaPonto(std::string_view value) {
   if (LooksPunctuated(value)) return std::string(value);
-  std::string_view t = Trim(value);
+  std::string_view t = TrimBlanks(value);
   if (t.size() == 14) return Masked(t, kCnpjPicture);
   if (t.size() == 11) return Masked(t, kCpfPicture) + "    ";
   return std::string(value);
 }
 
 std::string PoePonto(std::string_view value, int mode, int payment_code) {
-  std::string_view t = Trim(value);
+  std::string_view t = TrimBlanks(value);
   if (mode != 1) return ContaPonto(t);
   if (LooksPunctuated(t)) return std::string(t);
   if (IsOneOf(payment_code, {1, 21, 26, 36, 37, 38, 40, 41, 42, 43, 98})) {
@@ -53,7 +47,7 @@ std::string PoePonto(std::string_view value, int mode, int payment_code) {
 
 std::string TiraPonto(std::string_view value) {
   std::string out;
-  for (char c : Trim(value)) {
+  for (char c : TrimBlanks(value)) {
     if (c >= '0' && c <= '9') out += c;
   }
   return out;

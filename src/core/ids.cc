@@ -7,24 +7,19 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "core/text_helpers.h"
 
 namespace dodu::core {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string_view Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool AllDigits(std::string_view s, size_t count) {
   if (s.size() != count) return false;
   for (char c : s) {
-    if (!IsDigit(c)) return false;
+    if (!IsIdDigit(c)) return false;
   }
   return true;
 }
@@ -49,7 +44,7 @@ bool IsNitForm(std::string_view v) {
   static constexpr std::string_view kShape = "999.99999.99-9";
   if (v.size() != kShape.size()) return false;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (kShape[i] == '9' ? !IsDigit(v[i]) : v[i] != kShape[i]) return false;
+    if (kShape[i] == '9' ? !IsIdDigit(v[i]) : v[i] != kShape[i]) return false;
   }
   return true;
 }
@@ -140,13 +135,13 @@ std::optional<char> RenavamDigit(std::string_view base10) {
 }
 
 std::string Modulo11(std::string_view digits, char substitute) {
-  std::string_view t = Trim(digits);
+  std::string_view t = TrimBlanks(digits);
   if (t.empty()) return "";
   const int n = static_cast<int>(t.size());
   int sum = 0;
   for (int i = 1; i <= n; ++i) {
     char c = t[i - 1];
-    sum += (IsDigit(c) ? c - '0' : 0) * (n + 2 - i);
+    sum += (IsIdDigit(c) ? c - '0' : 0) * (n + 2 - i);
   }
   int dv = 11 - sum % 11;
   return std::string(1, dv > 9 ? substitute : static_cast<char>('0' + dv));
@@ -191,7 +186,7 @@ bool ValCpf(platform::MessageSink& sink, std::string_view value, bool required, 
 
 bool ValCgc(platform::MessageSink& sink, std::string_view value, bool required) {
   if (IsBlank(value)) return !required;
-  std::optional<std::string> digits = CnpjDigits(Trim(Sub(value, 0, 12)));
+  std::optional<std::string> digits = CnpjDigits(TrimBlanks(Sub(value, 0, 12)));
   if (!digits) {
     ErrorBox(sink, {Cp850("ATENÇÃO! CNPJ está incompleto.")});
     return false;
@@ -203,10 +198,10 @@ bool ValCgc(platform::MessageSink& sink, std::string_view value, bool required) 
 
 bool CpfCgc(platform::MessageSink& sink, std::string_view value, bool required) {
   if (IsBlank(value)) return !required;
-  const std::string p = PoePonto(Trim(value), 0);
+  const std::string p = PoePonto(TrimBlanks(value), 0);
   // The old routine let through any text whose 10th character was "."; only the
   // NIT written as 3.5.2-1 is meant.
-  if (IsNitForm(Trim(p))) return true;
+  if (IsNitForm(TrimBlanks(p))) return true;
   // Text without a single digit would reach the checks below as an empty number
   // and pass; it gets the box about the number of digits instead.
   const std::string digits = TiraPonto(p);
@@ -226,7 +221,7 @@ bool CpfCgc(platform::MessageSink& sink, std::string_view value, bool required) 
 bool CpfCgc1(platform::MessageSink& sink, const FieldAccessor& field, bool required) {
   const std::string value = field.get();
   if (IsBlank(value)) return !required;
-  std::string punctuated = PoePonto(Trim(value), 0);
+  std::string punctuated = PoePonto(TrimBlanks(value), 0);
   field.set(punctuated);
   return CpfCgc(sink, punctuated, required);
 }
@@ -260,9 +255,9 @@ bool VeNirf(platform::MessageSink& sink, std::string_view value) {
 
 RenavamCheck VeRenavam(platform::MessageSink& sink, std::string_view value) {
   if (IsBlank(value)) return {true, std::string(value)};
-  std::string_view t = Trim(value);
+  std::string_view t = TrimBlanks(value);
   bool digits_only = t.size() <= 11;
-  for (char c : t) digits_only = digits_only && IsDigit(c);
+  for (char c : t) digits_only = digits_only && IsIdDigit(c);
   if (!digits_only) {
     // The old routine read such text as a number (letters as zeros) and could
     // accept it; it is refused and left as typed.

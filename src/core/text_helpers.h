@@ -1,5 +1,5 @@
-// Small text conversions shared by the screens, reports and imports: typed
-// amounts, month and weekday names.
+// Small text conversions shared by the screens, reports and imports: blanks
+// trimmed, typed amounts, month and weekday names.
 #ifndef DODU_CORE_TEXT_HELPERS_H_
 #define DODU_CORE_TEXT_HELPERS_H_
 
@@ -11,6 +11,15 @@
 #include "core/decimal.h"
 
 namespace dodu::core {
+
+// The text without the blanks (spaces) at its ends: TrimBlanks views the text
+// it is given, Trimmed is a copy.
+std::string_view TrimBlanks(std::string_view text);
+std::string Trimmed(std::string_view text);
+
+// The text in ASCII capitals; other bytes (the accented letters of code page
+// 850 among them) as they are.
+std::string UpperAscii(std::string_view text);
 
 // CAR_TO_VAL(text): an amount typed with "." between thousands and "," before the
 // decimals. Every "." is removed, the first "," becomes the decimal point, and

@@ -1,6 +1,7 @@
 #include "gains/gain_chain.h"
 
 #include "gains/average_cost.h"
+#include "gains/internal/amounts.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
 #include "gains/reductions.h"
@@ -10,13 +11,6 @@ namespace {
 
 using core::Rounding;
 using namespace core::literals;
-
-const Decimal kHundred = Decimal::FromInt(100);
-
-Decimal Max0(const Decimal& d) { return d.IsNegative() ? Decimal() : d; }
-
-// x / 100, kept to 8 decimals (rounded at the 8th).
-Decimal Percent(const Decimal& x) { return x.Div(kHundred, 8, Rounding::kHalfAwayFromZero); }
 
 // x x pct / 100 truncated to cents.
 Decimal PercentOf(const Decimal& x, const Decimal& pct) { return Percent(x * pct).Despreza(2); }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/picture.h"
+#include "gains/internal/amounts.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
 
@@ -10,12 +11,6 @@ namespace dodu::gains {
 namespace {
 
 using core::Rounding;
-
-const Decimal kHundred = Decimal::FromInt(100);
-
-Decimal Max0(const Decimal& d) { return d.IsNegative() ? Decimal() : d; }
-
-Decimal Percent(const Decimal& x) { return x.Div(kHundred, 8, Rounding::kHalfAwayFromZero); }
 
 // An amount in a message: "1.234,56", no blanks around.
 std::string Amount(const Decimal& d) {

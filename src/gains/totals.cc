@@ -4,14 +4,13 @@
 #include <array>
 #include <map>
 
+#include "gains/internal/amounts.h"
 #include "gains/limits.h"
 
 namespace dodu::gains {
 namespace {
 
 using core::Rounding;
-
-Decimal Max0(const Decimal& d) { return d.IsNegative() ? Decimal() : d; }
 
 bool IsExchange(const Gain& g) { return g.natuoper.rfind("Permuta", 0) == 0; }
 

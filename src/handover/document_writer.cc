@@ -5,17 +5,13 @@
 #include <cctype>
 
 #include "core/codepage.h"
+#include "core/text_helpers.h"
 #include "handover/internal/doc.h"
 #include "handover/value_formats.h"
 
 namespace dodu::handover {
 namespace internal {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 const char* kMonthNames[] = {"janeiro", "fevereiro", "marco",    "abril",   "maio",     "junho",
                              "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
@@ -133,7 +129,7 @@ void WriteTaxpayer(Doc& d) {
   both("logradouro", "logradouroExt", conv(d.Var("ENDERECO")));
   std::string muni;
   if (!abroad && d.in.municipality_code) {
-    muni = d.in.municipality_code(Upper(std::string(Trim(d.Var("MUNICIPIO")))), d.VarT("UF"));
+    muni = d.in.municipality_code(core::UpperAscii(std::string(Trim(d.Var("MUNICIPIO")))), d.VarT("UF"));
   }
   d.Attr("municipio", abroad ? "\"\"" : text(muni));
   d.Conv("naturezaOcupacao", d.Var("CODAT"));
@@ -144,7 +140,7 @@ void WriteTaxpayer(Doc& d) {
   d.Conv("registroProfissional", d.Var("REGPROF"));
   both("telefone", "telefoneExt", text(d.Var("TELEFO")));
   d.Attr("tipoLogradouro",
-         abroad ? "\"\"" : Doc::Q(Upper(FormatText(d.Var("TIPOEND"), TextMode::kConverted))));
+         abroad ? "\"\"" : Doc::Q(core::UpperAscii(FormatText(d.Var("TIPOEND"), TextMode::kConverted))));
   d.Txt("tituloEleitor", d.Var("TITULO"));
   d.Attr("uf", abroad ? "\"\"" : text(d.Var("UF")));
   d.Raw("/>");

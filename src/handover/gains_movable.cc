@@ -10,13 +10,6 @@ namespace dodu::handover::internal {
 namespace {
 
 using gains::Gain;
-
-constexpr char kZero[] = "\"0,00\"";
-constexpr char kZero6[] = "\"0,000000\"";
-constexpr char kEmpty[] = "\"\"";
-
-std::string A(const Decimal& v) { return ConvNro(v, Closing::kNone); }
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 const Decimal kHundred = Decimal::FromInt(100);
 
 // The split of an asset abroad, as the acquisition writes it.
@@ -216,7 +209,7 @@ void WriteInstalments(Doc& d, const Sale& s, const Split& p, bool abroad) {
   WriteNames(d, InstalmentListNames(), [&](std::string_view n) {
     auto it = totals.find(n);
     if (it != totals.end()) return it->second;
-    return std::string(StartsWith(n, "percentualReducao") ? kZero6 : kZero);
+    return std::string(n.starts_with("percentualReducao") ? kZero6 : kZero);
   });
   if (!g.IsInstalment()) {
     d.Raw(" ></colecaoParcelaAlienacao>");

@@ -12,17 +12,9 @@ namespace {
 
 using core::Rounding;
 using gains::Gain;
-
-constexpr char kZero[] = "\"0,00\"";
 constexpr char kZero4[] = "\"0,0000\"";
-constexpr char kZero6[] = "\"0,000000\"";
-constexpr char kEmpty[] = "\"\"";
-constexpr char kHundred[] = "\"100,000000\"";
-
-std::string A(const Decimal& v) { return ConvNro(v, Closing::kNone); }
+constexpr char kHundredPercent[] = "\"100,000000\"";
 std::string R3(const Decimal& v) { return ConvNro(v, Closing::kNone, NumberFormat::kRate3); }
-
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // The values the statement derives from its record and cost rows.
 struct Derived {
@@ -142,8 +134,8 @@ void WriteAddress(Doc& d, const Sale& s) {
 
 // The zero of an attribute of `apuracaoFinal` (and the default of `apuracao`).
 std::string ZeroOf(std::string_view name) {
-  if (StartsWith(name, "cotacaoDolar")) return kZero4;
-  if (StartsWith(name, "percentualReducao")) return kZero6;
+  if (name.starts_with("cotacaoDolar")) return kZero4;
+  if (name.starts_with("percentualReducao")) return kZero6;
   return kZero;
 }
 
@@ -162,7 +154,7 @@ void WriteAssessment(Doc& d, const Sale& s, const Derived& v) {
       {"ganhoCapital4", A(v.r4)},
       {"ganhoCapital5", A(v.r5)},
       {"percentualReducaoAplicacaoOutroImovel", R3(g.perart31)},
-      {"percentualReducaoBemPequenoValor", small ? kHundred : kZero6},
+      {"percentualReducaoBemPequenoValor", small ? kHundredPercent : kZero6},
       {"percentualReducaoLei11196FR1", R3(v.fr1 * Decimal::FromInt(100))},
       {"percentualReducaoLei11196FR1OrigemME", kEmpty},
       {"percentualReducaoLei11196FR1OrigemMN", kEmpty},
@@ -172,9 +164,9 @@ void WriteAssessment(Doc& d, const Sale& s, const Derived& v) {
       {"percentualReducaoLei7713", R3(p7713)},
       {"percentualReducaoLei7713OrigemME", R3(p7713)},
       {"percentualReducaoLei7713OrigemMN", R3(p7713)},
-      {"percentualReducaoUnicoImovel", sole ? kHundred : kEmpty},
-      {"percentualReducaoUnicoImovelOrigemME", sole ? kHundred : kZero6},
-      {"percentualReducaoUnicoImovelOrigemMN", sole ? kHundred : kZero6},
+      {"percentualReducaoUnicoImovel", sole ? kHundredPercent : kEmpty},
+      {"percentualReducaoUnicoImovelOrigemME", sole ? kHundredPercent : kZero6},
+      {"percentualReducaoUnicoImovelOrigemMN", sole ? kHundredPercent : kZero6},
       {"valorAlienacao", A(g.val_ali)},
       {"valorLiquidoAlienacao", A(v.nvalliq)},
       {"valorReducaoAplicacaoOutroImovel", A(v.nreduprop)},
@@ -281,10 +273,10 @@ void WriteInstalments(Doc& d, const Sale& s, const Derived& v) {
       {"ganho5ProporcionalTotal", A(Percent(net, g.per_tri))},
       {"impostoDevidoTotal", A(ntotidev)},
       {"impostoPagoTotal", A(ntotipag)},
-      {"percentualReducaoBemPequenoValorOrigemME", small ? kHundred : kZero6},
-      {"percentualReducaoBemPequenoValorOrigemMN", small ? kHundred : kZero6},
-      {"percentualReducaoUnicoImovelOrigemME", g.usu_440 == 'N' ? kHundred : kEmpty},
-      {"percentualReducaoUnicoImovelOrigemMN", g.usu_440 == 'N' ? kHundred : kEmpty},
+      {"percentualReducaoBemPequenoValorOrigemME", small ? kHundredPercent : kZero6},
+      {"percentualReducaoBemPequenoValorOrigemMN", small ? kHundredPercent : kZero6},
+      {"percentualReducaoUnicoImovelOrigemME", g.usu_440 == 'N' ? kHundredPercent : kEmpty},
+      {"percentualReducaoUnicoImovelOrigemMN", g.usu_440 == 'N' ? kHundredPercent : kEmpty},
       {"tipoItens", "\"serpro.ppgd.irpf.gcap.alienacao.ParcelaAlienacaoBem\""},
       {"valorInformadoReducaoAplicacaoOutroImovel", R3(ntotapli)},
       {"valorLiquidoAlienacaoTotal", A(net)},
@@ -294,7 +286,7 @@ void WriteInstalments(Doc& d, const Sale& s, const Derived& v) {
   WriteNames(d, InstalmentListNames(), [&](std::string_view n) {
     auto it = totals.find(n);
     if (it != totals.end()) return it->second;
-    return std::string(StartsWith(n, "percentualReducao") ? kZero6 : kZero);
+    return std::string(n.starts_with("percentualReducao") ? kZero6 : kZero);
   });
   d.Raw(">");
   bool assumed = false;
@@ -375,7 +367,7 @@ void WriteInstalments(Doc& d, const Sale& s, const Derived& v) {
           {"percentualReducaoLei11196FR1", R3(v.fr1 * Decimal::FromInt(100))},
           {"percentualReducaoLei11196FR2", R3(v.fr2 * Decimal::FromInt(100))},
           {"percentualReducaoLei7713", R3(perredu)},
-          {"percentualReducaoUnicoImovel", sole_sale ? kHundred : kEmpty},
+          {"percentualReducaoUnicoImovel", sole_sale ? kHundredPercent : kEmpty},
       };
       WriteNames(d, ItemPercentNames(), [&](std::string_view n) {
         auto it = rates.find(n);

@@ -19,10 +19,6 @@ constexpr char kGroupTotals[][40] = {
     "totalRendIsentosNaoTributaveisExterior", "totalRendSujeitosTributacaoBrasil",
     "totalRendSujeitosTributacaoExterior",  "totalValorIRF"};
 
-constexpr char kNoCpf[] =
-    " cpf=\"   .   .   -  \" dataFimPermanencia=\"  /  /    \" dataInicioPermanencia=\"  /  /    "
-    "\"";
-
 std::string BaseYearDate(int day, int month) {
   return FormatDate(*core::Date::FromYmd(gains::kBaseYear, month, day));
 }

@@ -1,5 +1,6 @@
 // The capital-gains section of a declaration without capital-gain statements.
 #include "handover/internal/doc.h"
+#include "handover/internal/gains.h"
 
 namespace dodu::handover::internal {
 namespace {
@@ -7,10 +8,6 @@ namespace {
 void Zeros(Doc& d, std::initializer_list<const char*> names) {
   for (const char* n : names) d.Lit(n, "0,00");
 }
-
-constexpr char kNoCpf[] =
-    " cpf=\"   .   .   -  \" dataFimPermanencia=\"  /  /    \" dataInicioPermanencia=\"  /  /    "
-    "\"";
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "handover/document_writer.h"
 #include "handover/official_folder.h"
 #include "handover/value_formats.h"
+#include "platform/paths.h"
 
 namespace dodu::handover {
 namespace {
@@ -19,11 +20,7 @@ bool IsCpfName(const std::string& name) {
   return true;
 }
 
-std::string Join(const std::string& a, const std::string& b) {
-  return a.empty() ? b : (a.back() == '/' ? a + b : a + "/" + b);
-}
-
-std::string_view LTrim(std::string_view s) {
+std::string_view TrimLeadingSpace(std::string_view s) {
   while (!s.empty() && (s[0] == ' ' || s[0] == '\r' || s[0] == '\n' || s[0] == '\t'))
     s.remove_prefix(1);
   return s;
@@ -101,9 +98,9 @@ Result<RecoveryCounts> RecoverIndex(platform::Env& env, Dialog& dialog, Register
   std::string items;
   for (const std::string& cpf : folders) {
     ++counts.folders;
-    const std::string folder = Join(req.official_folder, cpf);
-    std::string file = Join(folder, DocumentBaseName(cpf) + ".xml");
-    if (!env.Exists(file)) file = Join(folder, cpf + ".xml");
+    const std::string folder = platform::JoinPath(req.official_folder, cpf);
+    std::string file = platform::JoinPath(folder, DocumentBaseName(cpf) + ".xml");
+    if (!env.Exists(file)) file = platform::JoinPath(folder, cpf + ".xml");
     if (!env.Exists(file)) {
       auto inside = env.ListDir(folder);
       if (inside.ok() && inside->empty()) (void)env.RemoveDir(folder);
@@ -119,7 +116,7 @@ Result<RecoveryCounts> RecoverIndex(platform::Env& env, Dialog& dialog, Register
     std::string name = reg ? std::string(Trim(TextOf(FindVar(*reg, "NOMECONTR")))) : "........";
     std::string copy;
     for (const std::string& chunk : SplitChunks(*text)) {
-      std::string_view t = LTrim(chunk);
+      std::string_view t = TrimLeadingSpace(chunk);
       if (t.substr(0, 9) == "</classe>") break;
       if (t.substr(0, 19) == "<copiaIdentificador") {
         copy = "<item" + std::string(t.substr(19));
@@ -153,7 +150,7 @@ Result<RecoveryCounts> RecoverIndex(platform::Env& env, Dialog& dialog, Register
                       std::string(Trim(name.substr(0, 20))) + "...");
   }
 
-  const std::string index = Join(req.official_folder, kIndexFileName);
+  const std::string index = platform::JoinPath(req.official_folder, kIndexFileName);
   std::string text = std::string("<classe xmlns=\"") + kDeclarationNamespace +
                      "\" classeJava=\"serpro.ppgd.irpf.ColecaoIdDeclaracao\""
                      " tipoItens=\"serpro.ppgd.irpf.IdentificadorDeclaracao\">" +

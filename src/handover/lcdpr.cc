@@ -45,14 +45,14 @@ std::string DigitsOnly(std::string_view s) {
   return out;
 }
 
-std::string Zeros(int64_t v, int width) {
+std::string ZeroPadded(int64_t v, int width) {
   std::string s = std::to_string(v < 0 ? -v : v);
   if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
   return s;
 }
 
-std::string Cents(const core::Decimal& v) { return Zeros(v.Abs().ToScaled(2), 19); }
-std::string Hundredths(const core::Decimal& v) { return Zeros(v.Abs().ToScaled(2), 5); }
+std::string Cents(const core::Decimal& v) { return ZeroPadded(v.Abs().ToScaled(2), 19); }
+std::string Hundredths(const core::Decimal& v) { return ZeroPadded(v.Abs().ToScaled(2), 5); }
 
 std::string Ddmmyyyy(const core::Date& d) {
   if (d.IsBlank()) return "";
@@ -89,7 +89,7 @@ std::vector<std::string> PropertyBox(const std::string& what, int number) {
 }
 
 std::vector<std::string> BankBox(const std::string& what, int code) {
-  return {"Falta " + what + " no Banco " + Zeros(code, 3)};
+  return {"Falta " + what + " no Banco " + ZeroPadded(code, 3)};
 }
 
 bool NeedsThirdParty(const LcdprProperty& p) {
@@ -200,20 +200,20 @@ LcdprText FormatLcdpr(const LcdprBook& book) {
          Trimmed(t.municipality_code), Trimmed(t.cep),
          Trimmed(Trimmed(t.area_code) + Trimmed(t.phone)), Trimmed(t.email)});
   for (const LcdprProperty& p : book.properties) {
-    const std::string number = Zeros(p.number, 3);
+    const std::string number = ZeroPadded(p.number, 3);
     l.Add({"0040", number, "BR", "BRL", Trimmed(p.cafir), Trimmed(p.caepf),
            DigitsOnly(p.state_registration), Converted(p.name), Converted(p.address),
            Trimmed(p.address_number), Converted(p.complement), Converted(p.district),
-           Trimmed(p.uf), Trimmed(p.municipality_code), Zeros(p.cep.Abs().ToScaled(0), 8),
-           Zeros(p.condition, 1), Hundredths(p.share)});
+           Trimmed(p.uf), Trimmed(p.municipality_code), ZeroPadded(p.cep.Abs().ToScaled(0), 8),
+           ZeroPadded(p.condition, 1), Hundredths(p.share)});
     if (NeedsThirdParty(p)) {
-      l.Add({"0045", number, Zeros(p.third_condition, 1), DigitsOnly(p.third_id),
+      l.Add({"0045", number, ZeroPadded(p.third_condition, 1), DigitsOnly(p.third_id),
              Converted(p.third_name), Hundredths(p.third_share)});
     }
   }
   for (const LcdprAccount* a : accounts) {
-    l.Add({"0050", Zeros(a->code, 3), "BR", Trimmed(a->bank_number), Converted(a->bank_name),
-           Zeros(a->branch.Abs().ToScaled(0), 4), Zeros(a->account.Abs().ToScaled(0), 16)});
+    l.Add({"0050", ZeroPadded(a->code, 3), "BR", Trimmed(a->bank_number), Converted(a->bank_name),
+           ZeroPadded(a->branch.Abs().ToScaled(0), 4), ZeroPadded(a->account.Abs().ToScaled(0), 16)});
   }
   core::Decimal balance;
   for (size_t i : order) {
@@ -224,8 +224,8 @@ LcdprText FormatLcdpr(const LcdprBook& book) {
     } else {
       balance += e.value;
     }
-    l.Add({"Q100", Ddmmyyyy(e.date), Zeros(e.property == 0 ? 1 : e.property, 3),
-           Zeros(e.account, 3), Trimmed(e.document_number), Zeros(e.document_kind, 1),
+    l.Add({"Q100", Ddmmyyyy(e.date), ZeroPadded(e.property == 0 ? 1 : e.property, 3),
+           ZeroPadded(e.account, 3), Trimmed(e.document_number), ZeroPadded(e.document_kind, 1),
            Converted(e.description), DigitsOnly(e.participant), e.expense ? "2" : "1",
            Cents(e.expense ? zero : e.value), Cents(e.expense ? e.value : zero), Cents(balance),
            balance.Sign() > 0 ? "P" : "N"});

@@ -4,26 +4,13 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "core/text_helpers.h"
+#include "platform/paths.h"
 #include "store/folder_list.h"
 #include "store/opener_messages.h"
 
 namespace dodu::handover {
 namespace {
-
-std::string Join(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EndsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 // Puts the pair moved aside back in place (the new files, if any, go).
 Status Restore(platform::Env& env, const std::string& xml, const std::string& conf, bool had_xml,
@@ -48,7 +35,7 @@ Status Restore(platform::Env& env, const std::string& xml, const std::string& co
 std::string DocumentBaseName(std::string_view cpf) { return std::string(cpf) + "-0000000000"; }
 
 std::string TaxpayerFolder(const std::string& official_folder, std::string_view cpf) {
-  return Join(official_folder, cpf);
+  return platform::JoinPath(official_folder, cpf);
 }
 
 std::string FileErrorText(const Status& status, std::string_view name, bool folder_exists) {
@@ -93,12 +80,12 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
     return content.status();
   }
   // A document cut short (a full disk, a failed write) is never handed over.
-  if (!EndsWith(*content, "</classe>")) {
+  if (!content->ends_with("</classe>")) {
     dialog.Box(8, {core::Cp850("Problemas na gravação da Declaração.")});
     return Status::Corrupt(work_document + ": the document is incomplete");
   }
 
-  const std::string base = Join(folder, DocumentBaseName(cpf));
+  const std::string base = platform::JoinPath(folder, DocumentBaseName(cpf));
   const std::string xml = base + ".xml", conf = base + ".conf", bkp = base + ".BKP";
   const bool had_xml = env.Exists(xml), had_conf = env.Exists(conf);
   // The previous pair is moved aside, so that only a seal file made now counts
@@ -160,11 +147,11 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
 }
 
 bool HasApplicationComponent(std::string_view rotajava) {
-  return Upper(rotajava).find("APLICACAO") != std::string::npos;
+  return core::UpperAscii(rotajava).find("APLICACAO") != std::string::npos;
 }
 
 std::optional<std::string> TransmittedFolder(std::string_view rotajava) {
-  size_t at = Upper(rotajava).find("APLICACAO");
+  size_t at = core::UpperAscii(rotajava).find("APLICACAO");
   if (at == std::string::npos) return std::nullopt;
   return std::string(rotajava.substr(0, at)) + "TRANSMITIDAS";
 }
@@ -173,7 +160,7 @@ std::optional<std::string> ExerciseFolder(std::string_view folder, std::string_v
   // Only inside the component "IRPF" + four digits: a "20" elsewhere in the
   // path (a drive or user folder named 2020...) stays as it is.
   std::string out(folder);
-  std::string up = Upper(folder);
+  std::string up = core::UpperAscii(folder);
   size_t from = 0;
   while ((from = up.find("IRPF", from)) != std::string::npos) {
     bool starts = from == 0 || up[from - 1] == '\\' || up[from - 1] == '/';

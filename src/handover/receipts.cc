@@ -25,7 +25,7 @@ std::string Dmy(std::string_view d, std::string_view m, std::string_view y) {
   return std::string(d) + "/" + std::string(m) + "/" + std::string(y);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -73,7 +73,7 @@ Result<ReceiptInfo> FindReceipts(platform::Env& env, Dialog& dialog, const std::
     return text.status();
   }
   if (text->empty()) return Status::NotFound(path + ": empty");
-  const std::string header = StripEnd(Lines(*text).front());
+  const std::string header = StripEnd(LinesOf(*text).front());
 
   ReceiptInfo info;
   if (mode == ReceiptMode::kTwoYearsBefore) {
@@ -88,7 +88,7 @@ Result<ReceiptInfo> FindReceipts(platform::Env& env, Dialog& dialog, const std::
       path.substr(0, path.size() - 4) + (name.back() == 'c' ? ".rec" : ".REC");
   auto rec = platform::ReadWholeFile(env, rec_path);
   if (!rec.ok()) return info;
-  for (const std::string& raw : Lines(*rec)) {
+  for (const std::string& raw : LinesOf(*rec)) {
     const std::string line = StripEnd(raw);
     const std::string type = line.substr(0, 2);
     if (type == "TC") break;

@@ -5,8 +5,6 @@
 namespace dodu::handover::internal {
 namespace {
 
-constexpr char kZero[] = "\"0,00\"";
-
 bool OfFlag(const Row& r, std::string_view flag) { return Trim(RowText(r, "ATV_BRASIL")) == flag; }
 
 const Row* ResultsOf(const Doc& d, std::string_view flag) {

@@ -1,27 +1,24 @@
 #include "handover/seal.h"
+#include "platform/paths.h"
 
 namespace dodu::handover {
 namespace {
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 // The tool starts in the start folder: a path relative to ours (a relative
 // installation or official folder) would be looked for from there.
 std::string FromHere(platform::Env& env, const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
-  return Join(env.CurrentFolder(), path);
+  return platform::JoinPath(env.CurrentFolder(), path);
 }
 }  // namespace
 
 std::string FindSealJar(platform::Env& env, const SealConfig& config) {
   for (const std::string& folder : {config.start_folder, config.official_folder}) {
     if (folder.empty()) continue;
-    std::string path = Join(folder, kSealJar);
+    std::string path = platform::JoinPath(folder, kSealJar);
     if (env.Exists(path)) return path;
   }
-  return Join(config.start_folder, kSealJar);
+  return platform::JoinPath(config.start_folder, kSealJar);
 }
 
 Result<SealRun> RunSeal(platform::Env& env, const SealConfig& config, const std::string& file) {

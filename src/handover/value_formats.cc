@@ -24,16 +24,16 @@ std::string GroupThousands(const std::string& digits) {
 }
 
 // The value rounded to `places` as sign, whole digits and decimal digits.
-struct Split {
+struct NumberParts {
   bool negative = false;
   std::string whole;
   std::string frac;
 };
 
-Split SplitAt(const Decimal& value, int places) {
+NumberParts SplitAt(const Decimal& value, int places) {
   // ToFixed rounds half away from zero and drops the sign of a rounded zero.
   std::string fixed = value.ToFixed(places);
-  Split s;
+  NumberParts s;
   if (!fixed.empty() && fixed[0] == '-') {
     s.negative = true;
     fixed.erase(0, 1);
@@ -45,7 +45,7 @@ Split SplitAt(const Decimal& value, int places) {
 }
 
 std::string Grouped(const Decimal& value, int places) {
-  Split s = SplitAt(value, places);
+  NumberParts s = SplitAt(value, places);
   std::string out = s.negative ? "-" : "";
   out += GroupThousands(s.whole);
   if (places > 0) out += "," + s.frac;
@@ -53,7 +53,7 @@ std::string Grouped(const Decimal& value, int places) {
 }
 
 std::string Plain(const Decimal& value, int places) {
-  Split s = SplitAt(value, places);
+  NumberParts s = SplitAt(value, places);
   std::string out = s.negative ? "-" : "";
   out += s.whole;
   if (places > 0) out += "," + s.frac;
@@ -71,7 +71,6 @@ const char* ClosingText(Closing c) {
   }
   return "";
 }
-
 
 }  // namespace
 
@@ -109,7 +108,7 @@ std::string FormatNumber(const Decimal& value, NumberFormat format) {
     case NumberFormat::kArea:
       return Grouped(value, 1);
     case NumberFormat::kFixed4: {
-      Split s = SplitAt(value, 4);
+      NumberParts s = SplitAt(value, 4);
       std::string whole = s.whole;
       while (whole.size() < 3) whole.insert(0, "0");
       return (s.negative ? "-" : "") + whole + "," + s.frac;

@@ -20,7 +20,7 @@ std::array<uint32_t, 256> MakeTable() {
   return t;
 }
 
-std::string Digits(uint64_t v, size_t width) {
+std::string ZeroPadded(uint64_t v, size_t width) {
   std::string s = std::to_string(v);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
@@ -37,7 +37,7 @@ uint32_t Crc32(std::string_view bytes) {
 
 std::string ControlNumberFor(std::string_view record) {
   if (record.size() < kControlNumberLength) return std::string();
-  return Digits(Crc32(record.substr(0, record.size() - kControlNumberLength)), kControlNumberLength);
+  return ZeroPadded(Crc32(record.substr(0, record.size() - kControlNumberLength)), kControlNumberLength);
 }
 
 std::string CheckControlNumber(std::string_view record) {
@@ -54,7 +54,7 @@ std::string HeaderHashFor(const std::vector<std::string_view>& records) {
   for (std::string_view r : records) {
     for (char ch : r) c = table[(c ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (c >> 8);
   }
-  return Digits(c ^ 0xFFFFFFFFu, kControlNumberLength);
+  return ZeroPadded(c ^ 0xFFFFFFFFu, kControlNumberLength);
 }
 
 std::string EndRecordCounts(const std::vector<std::string_view>& body) {
@@ -64,8 +64,8 @@ std::string EndRecordCounts(const std::vector<std::string_view>& body) {
     const int type = (r[0] - '0') * 10 + (r[1] - '0');
     if (type >= kFirstType) ++per_type[static_cast<size_t>(type)];
   }
-  std::string out = Digits(body.size() + 1, kTotalWidth);
-  for (int t = kFirstType; t <= kLastType; ++t) out += Digits(per_type[static_cast<size_t>(t)], kTypeWidth);
+  std::string out = ZeroPadded(body.size() + 1, kTotalWidth);
+  for (int t = kFirstType; t <= kLastType; ++t) out += ZeroPadded(per_type[static_cast<size_t>(t)], kTypeWidth);
   return out;
 }
 

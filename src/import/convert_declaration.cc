@@ -31,7 +31,7 @@ std::string RightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-std::string Flag(bool yes) { return yes ? "S" : "N"; }
+std::string YesNoFlag(bool yes) { return yes ? "S" : "N"; }
 
 // The refusal of a mode that writes only into a registered taxpayer.
 std::string NotLocated(const std::string& name, const std::string& what) {
@@ -55,14 +55,14 @@ void Identification(const DeclarationFile& file, ImportMode mode, const Existing
        "UF",      "CODPAIS",  "CODEMB",  "CPFCONJU", "EMAIL",   "NIT_TIT", "CONTACO", "TITULO",
        "REGPROF", "CDPRO",    "CODAT",   "DDDFAX",   "TELCELU", "AGENCIA", "BANCO",   "DEBITAUT"});
   const bool abroad = id.Text("UF") == "EX";
-  reg.Set("EBRASIL", Flag(!abroad)).Set("EXTERIOR", Flag(abroad));
+  reg.Set("EBRASIL", YesNoFlag(!abroad)).Set("EXTERIOR", YesNoFlag(abroad));
   reg.Set("NASCIMENTO", id.DateOf("NASCIMENTO"));
   reg.Set("OCUPACAO", in.occupation ? in.occupation(id.Text("CDPRO")) : std::string());
   reg.Set("DESCRAT", in.activity ? in.activity(id.Text("CODAT")) : std::string());
   reg.Set("NOVOEND", current ? id.Text("NOVOEND") : std::string("N"));
   reg.Set("E_INVALIDO", current ? id.Text("E_INVALIDO") : std::string("N"));
   reg.Set("PROCBRASIL", id.Text("PROCBRASIL"));
-  reg.Set("USAPADRAO", Flag(id.Text("COMPLETA") != "S"));
+  reg.Set("USAPADRAO", YesNoFlag(id.Text("COMPLETA") != "S"));
   reg.Set("QTD_QUOTA", id.Number("QTD_QUOTA"));
   // A registered taxpayer whose file has no rural activity keeps his (and
   // the mark that he has one).
@@ -126,7 +126,7 @@ void DeclarationRecord(const DeclarationFile& file, TaxpayerPlan& plan) {
       }
     } else if (t == "30" || t == "39") {
       internal::CopyText(d, rec, {"CPFINVENT", "NOMINVENT", "ENDINVENT"});
-      d.Set("DECFINAL", std::string("N")).Set("DECSAIDA", Flag(t == "39"));
+      d.Set("DECFINAL", std::string("N")).Set("DECSAIDA", YesNoFlag(t == "39"));
       if (t == "39")
         d.Set("DATASAIDA", rec.DateOf("DATASAIDA")).Set("DATADECIS", rec.DateOf("DATADECIS"));
     } else if (t == "38") {
@@ -134,20 +134,20 @@ void DeclarationRecord(const DeclarationFile& file, TaxpayerPlan& plan) {
       internal::CopyText(d, rec,
                          {"CPFINVENT", "NOMINVENT", "ENDINVENT", "NROPROCES", "VARACIVIL",
                           "COMARCA", "CNPJCARTO", "NOMECARTO", "MUNICARTO", "UFPROCES"});
-      d.Set("DECJUDI", Flag(rec.Text("DECJUDI") == "J"));
+      d.Set("DECJUDI", YesNoFlag(rec.Text("DECJUDI") == "J"));
       d.Set("DATAPARTI", rec.DateOf("DATAPARTI")).Set("DATADECIS", rec.DateOf("DATADECIS"));
       d.Set("DATALAVRA", rec.DateOf("DATALAVRA"));
       internal::CopyNumber(d, rec, {"LIVRCARTO", "FOLHCARTO"});
       const bool second_death = rec.Text("MORTE2") == "1";
-      d.Set("MORTE2", Flag(second_death));
-      d.Set("INVCONJ", Flag(second_death && rec.Text("INVCONJ") == "1"));
+      d.Set("MORTE2", YesNoFlag(second_death));
+      d.Set("INVCONJ", YesNoFlag(second_death && rec.Text("INVCONJ") == "1"));
       if (second_death) {
         // The spouse's CPF is the identification's: positions 447-456 of this
         // record are filler and 457 is the heir-half flag.
         d.Set("NOMCOMPA", rec.Text("NOMCOMPA"));
         d.Set("CPFCOMPA", file.identification.Text("CPFCONJU"));
       }
-      d.Set("MEEIRO", Flag(rec.Text("MEEIRO") == "1"));
+      d.Set("MEEIRO", YesNoFlag(rec.Text("MEEIRO") == "1"));
       d.Set("DECFINAL", std::string("S")).Set("DECSAIDA", std::string("N"));
     } else if (t == "87" && current) {
       static constexpr std::pair<int, const char*> kTypes[] = {

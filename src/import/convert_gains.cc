@@ -80,7 +80,7 @@ constexpr const char* kParticipationTexts[] = {"Acoes",
 constexpr const char* kShareLots[] = {"Acao P.Nominativa", "Acao O.Nominativa", "Quotas           ",
                                       "Outros          "};
 
-std::string Padded(std::string_view text) {
+std::string DescriptionPadded(std::string_view text) {
   std::string s = core::Cp850(std::string(text));
   if (s.size() < 29) s.resize(29, ' ');
   return s;
@@ -174,7 +174,7 @@ class GainReader {
   void SetNature(Row& g, int code, std::span<const Nature> table) {
     for (const Nature& n : table) {
       if (n.code == code) {
-        g.Set("CODNATUR", Int(n.nature)).Set("NATUOPER", Padded(n.text));
+        g.Set("CODNATUR", Int(n.nature)).Set("NATUOPER", DescriptionPadded(n.text));
         return;
       }
     }
@@ -270,7 +270,7 @@ class GainReader {
       for (const Participation& p : kParticipations) {
         if (part.size() == 1 && part[0] == p.letter) {
           g.Set("TIPOPART", Int(p.tipopart)).Set("CODNATUR", Int(p.nature));
-          g.Set("NATUOPER", Padded(kParticipationTexts[p.nature - 1]));
+          g.Set("NATUOPER", DescriptionPadded(kParticipationTexts[p.nature - 1]));
         }
       }
       g.Set("VEN_PRAZO", YesIf(r, "VEN_PRAZO")).Set("PEQ_VALOR", YesIf(r, "PEQ_VALOR"));

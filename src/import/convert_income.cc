@@ -25,7 +25,7 @@ std::string MonthName(int month) { return core::TrazMes(month).value_or(""); }
 
 core::Date FirstOfMonth(int month) { return *core::Date::FromYmd(2019, month, 1); }
 
-std::string MonthField(int month) {
+std::string IncomeMonthField(int month) {
   return "I1_4" + std::string(month < 10 ? "0" : "") + std::to_string(month);
 }
 
@@ -134,7 +134,7 @@ void WriteGrid(const std::string& cpf, const MonthlyGrid& grid, const GridColumn
         if (v <= Decimal()) continue;
         Row r = base();
         r.Set("I1_2", std::string(col.description) + " em " + MonthName(m));
-        r.Set("I1_4", v).Set(MonthField(m), v).Set("DT_LC", FirstOfMonth(m));
+        r.Set("I1_4", v).Set(IncomeMonthField(m), v).Set("DT_LC", FirstOfMonth(m));
         r.Set("TIPOCR", std::string(col.tipocr));
         if (*col.i1_41) r.Set("I1_41", std::string(col.i1_41));
         out.push_back(std::move(r));
@@ -149,7 +149,7 @@ void WriteGrid(const std::string& cpf, const MonthlyGrid& grid, const GridColumn
         total += v;
         if (v > Decimal()) {
           positive = true;
-          r.Set(MonthField(m), v);
+          r.Set(IncomeMonthField(m), v);
         }
       }
       if (!positive) continue;
@@ -195,7 +195,7 @@ Row CashBookWork(const std::string& cpf, const ParsedRecord& rec) {
   Row r = NewLine(cpf, "F");
   const std::string dep = rec.Text("I1_8");
   r.Set("I1_2", "Trabalho em " + MonthName(month)).Set("I1_3", rec.Text("I1_3"));
-  r.Set("I1_4", rec.Number("AMOUNT")).Set(MonthField(month), rec.Number("AMOUNT"));
+  r.Set("I1_4", rec.Number("AMOUNT")).Set(IncomeMonthField(month), rec.Number("AMOUNT"));
   r.Set("DT_LC", FirstOfMonth(month)).Set("TIPOCR", std::string("C")).Set("I1_8", dep);
   r.Set("I1_11", std::string(IsBlank(dep) ? "S" : "N"));
   r.Set("I1_40", rec.Text("I1_40") == rec.Text("I1_3") ? std::string() : rec.Text("I1_40"));

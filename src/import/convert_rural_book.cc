@@ -12,7 +12,7 @@ namespace {
 
 using core::Decimal;
 
-std::string MonthField(int m, const char* suffix) {
+std::string BookMonthField(int m, const char* suffix) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "I3_%02d%s", m, suffix);
   return buf;
@@ -62,8 +62,8 @@ void ConvertRuralBookRows(const RuralBookFile& file, TaxpayerPlan& plan) {
   Decimal advances_year, advances_earlier;
   for (const ParsedRecord& r : file.months) {
     const int m = r.Text("LETTER")[0] - 'A' + 1;
-    result.fields.Set(MonthField(m, "OR"), r.Number("RECEIPTS"));
-    result.fields.Set(MonthField(m, "OD"), r.Number("EXPENSES"));
+    result.fields.Set(BookMonthField(m, "OR"), r.Number("RECEIPTS"));
+    result.fields.Set(BookMonthField(m, "OD"), r.Number("EXPENSES"));
     advances_year += r.Number(file.backup ? "AT56" : "AT43");
     advances_earlier += r.Number(file.backup ? "AT43" : "AT30");
   }

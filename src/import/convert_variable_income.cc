@@ -15,7 +15,7 @@ namespace {
 
 using core::Decimal;
 
-std::string MonthField(int m) {
+std::string ReceiptMonthField(int m) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "REC_MES%02d", m);
   return buf;
@@ -77,7 +77,7 @@ Row StoredRow(const std::string& cpf, const std::string& person, char column, in
       .Set("RVAR_NRO", Int(line))
       .Set("DAY_TRADE", std::string(1, column))
       .Set("CPF_DEPE", person);
-  for (int m = 1; m <= 12; ++m) row.Set(MonthField(m), months[m - 1]);
+  for (int m = 1; m <= 12; ++m) row.Set(ReceiptMonthField(m), months[m - 1]);
   return row;
 }
 

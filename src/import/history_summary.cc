@@ -13,15 +13,15 @@ namespace {
 
 using core::Decimal;
 
-constexpr FieldLayout Amount(std::string_view name, int start) {
+constexpr FieldLayout AmountField(std::string_view name, int start) {
   return {name, start, 13, FieldKind::kNumber, 2, PreviousRule::kRead};
 }
 
 // The header's totals moved 13 positions to the right in the 2020 exercise.
-constexpr FieldLayout kTotals2020[] = {Amount("TOTRTRIB", 696), Amount("TOTRISEN", 737),
-                                       Amount("TOTRTRIE", 750), Amount("TOTPAGTO", 763)};
-constexpr FieldLayout kTotalsBefore[] = {Amount("TOTRTRIB", 683), Amount("TOTRISEN", 724),
-                                         Amount("TOTRTRIE", 737), Amount("TOTPAGTO", 750)};
+constexpr FieldLayout kTotals2020[] = {AmountField("TOTRTRIB", 696), AmountField("TOTRISEN", 737),
+                                       AmountField("TOTRTRIE", 750), AmountField("TOTPAGTO", 763)};
+constexpr FieldLayout kTotalsBefore[] = {AmountField("TOTRTRIB", 683), AmountField("TOTRISEN", 724),
+                                         AmountField("TOTRTRIE", 737), AmountField("TOTPAGTO", 750)};
 
 constexpr RecordLayout Totals(std::span<const FieldLayout> fields) {
   return {"IR", FileKind::kDeclaration, fields.back().start + 12, false, fields};

@@ -14,14 +14,6 @@ namespace {
 using internal::Cents;
 using internal::TrimBlanks;
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> out;
   size_t start = 0;
@@ -46,9 +38,9 @@ int Rank(std::string_view type) {
   return -1;
 }
 
-class Reader {
+class FieldReader {
  public:
-  Reader(std::string_view file_name, int line, std::string_view type)
+  FieldReader(std::string_view file_name, int line, std::string_view type)
       : file_(file_name), line_(line), type_(type) {}
 
   Status Damaged(std::string_view detail) const {
@@ -59,7 +51,7 @@ class Reader {
   // significant ones.
   Result<int64_t> Digits(std::string_view f, size_t width, const char* what,
                          size_t max_digits = 12) const {
-    if (!AllDigits(f) || (width != 0 && f.size() != width)) {
+    if (!internal::AllDigits(f) || (width != 0 && f.size() != width)) {
       return Damaged(std::string("campo ") + what + " não numérico");
     }
     size_t first = f.find_first_not_of('0');
@@ -72,7 +64,7 @@ class Reader {
   }
 
   Result<core::Date> Date(std::string_view f, const char* what) const {
-    if (f.size() != 8 || !AllDigits(f)) return Damaged(std::string("campo ") + what + " sem data");
+    if (f.size() != 8 || !internal::AllDigits(f)) return Damaged(std::string("campo ") + what + " sem data");
     const int d = (f[0] - '0') * 10 + (f[1] - '0');
     const int m = (f[2] - '0') * 10 + (f[3] - '0');
     const int y = (f[4] - '0') * 1000 + (f[5] - '0') * 100 + (f[6] - '0') * 10 + (f[7] - '0');
@@ -99,11 +91,11 @@ std::string Converted(std::string_view s) { return TrimBlanks(core::AjusCar(Trim
 Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_view>>& f,
                    std::string_view name) {
   {
-    Reader r(name, 1, "0000");
+    FieldReader r(name, 1, "0000");
     const auto& a = f[0];
     DODU_RETURN_IF_ERROR(r.Count(a, 10));
     if (a[1] != "LCDPR") return r.Damaged("campo 2 diferente de LCDPR");
-    if (a[3].size() != 11 || !AllDigits(a[3]) ||
+    if (a[3].size() != 11 || !internal::AllDigits(a[3]) ||
         core::CpfDigits(a[3].substr(0, 9)) != std::string(a[3].substr(9))) {
       return r.Damaged("CPF");
     }
@@ -116,13 +108,13 @@ Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_vie
     out.year = std::to_string(end.year());
   }
   {
-    Reader r(name, 2, "0010");
+    FieldReader r(name, 2, "0010");
     DODU_RETURN_IF_ERROR(r.Count(f[1], 2));
     if (f[1][1] != "1" && f[1][1] != "2") return r.Damaged("forma de apuração");
     out.result_20_percent = f[1][1] == "2";
   }
   {
-    Reader r(name, 3, "0030");
+    FieldReader r(name, 3, "0030");
     const auto& a = f[2];
     DODU_RETURN_IF_ERROR(r.Count(a, 10));
     const std::string street = Converted(a[1]);
@@ -143,7 +135,7 @@ Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_vie
   return Status::Ok();
 }
 
-Status ReadProperty(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r) {
+Status ReadProperty(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
   DODU_RETURN_IF_ERROR(r.Count(a, 17));
   LcdprFileProperty p;
   DODU_ASSIGN_OR_RETURN(int64_t number, r.Digits(a[1], 3, "imóvel"));
@@ -169,7 +161,7 @@ Status ReadProperty(LcdprFile& out, const std::vector<std::string_view>& a, cons
   return Status::Ok();
 }
 
-Status ReadThirdParty(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r) {
+Status ReadThirdParty(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
   DODU_RETURN_IF_ERROR(r.Count(a, 6));
   DODU_ASSIGN_OR_RETURN(int64_t number, r.Digits(a[1], 3, "imóvel"));
   if (out.properties.empty() || out.properties.back().number != number) {
@@ -187,7 +179,7 @@ Status ReadThirdParty(LcdprFile& out, const std::vector<std::string_view>& a, co
   return Status::Ok();
 }
 
-Status ReadAccount(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r) {
+Status ReadAccount(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
   DODU_RETURN_IF_ERROR(r.Count(a, 7));
   LcdprFileAccount c;
   DODU_ASSIGN_OR_RETURN(int64_t code, r.Digits(a[1], 3, "conta"));
@@ -202,7 +194,7 @@ Status ReadAccount(LcdprFile& out, const std::vector<std::string_view>& a, const
   return Status::Ok();
 }
 
-Status ReadEntry(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r) {
+Status ReadEntry(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
   DODU_RETURN_IF_ERROR(r.Count(a, 13));
   LcdprFileEntry e;
   DODU_ASSIGN_OR_RETURN(e.date, r.Date(a[1], "data"));
@@ -228,7 +220,7 @@ Status ReadEntry(LcdprFile& out, const std::vector<std::string_view>& a, const R
   return Status::Ok();
 }
 
-Status ReadMonth(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r) {
+Status ReadMonth(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
   DODU_RETURN_IF_ERROR(r.Count(a, 6));
   DODU_ASSIGN_OR_RETURN(int64_t mmyyyy, r.Digits(a[1], 6, "mês"));
   const int month = static_cast<int>(mmyyyy / 10000);
@@ -244,7 +236,7 @@ Status ReadMonth(LcdprFile& out, const std::vector<std::string_view>& a, const R
 }
 
 // `lines`: the line of 9999, which is the file's last.
-Status ReadEnd(LcdprFile& out, const std::vector<std::string_view>& a, const Reader& r,
+Status ReadEnd(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r,
                int lines) {
   DODU_RETURN_IF_ERROR(r.Count(a, 7));
   out.accountant_name = Converted(a[1]);
@@ -264,11 +256,11 @@ LcdprFirstLine ReadLcdprFirstLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   if (line.substr(0, 5) != "0000|" || line.size() < 28) return out;
   const std::string_view cpf = line.substr(16, 11);
-  if (!AllDigits(cpf)) return out;
+  if (!internal::AllDigits(cpf)) return out;
   out.cpf = std::string(cpf);
   const size_t end = line.find('|', 28);
   out.name = Converted(line.substr(28, end == std::string_view::npos ? end : end - 28));
-  if (line.size() >= 4 && AllDigits(line.substr(line.size() - 4))) {
+  if (line.size() >= 4 && internal::AllDigits(line.substr(line.size() - 4))) {
     out.year = std::string(line.substr(line.size() - 4));
   }
   return out;
@@ -284,7 +276,7 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
     if (lf == std::string_view::npos) {
       // The last record without its line end: the file was cut.
       const int n = static_cast<int>(lines.size()) + 1;
-      return Reader(file_name, n, bytes.substr(start, 4)).Damaged("linha sem fim");
+      return FieldReader(file_name, n, bytes.substr(start, 4)).Damaged("linha sem fim");
     }
     std::string_view l = bytes.substr(start, lf - start);
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
@@ -296,11 +288,11 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
   static constexpr const char* kOpening[] = {"0000", "0010", "0030", "0040"};
   for (int i = 0; i < 4; ++i) {
     if (i >= static_cast<int>(fields.size())) {
-      return Reader(file_name, i + 1, kOpening[i]).Damaged("fim do arquivo");
+      return FieldReader(file_name, i + 1, kOpening[i]).Damaged("fim do arquivo");
     }
     const std::string_view type = fields[i][0];
     if (type != kOpening[i]) {
-      return Reader(file_name, i + 1, type).Damaged(std::string("esperado ") + kOpening[i]);
+      return FieldReader(file_name, i + 1, type).Damaged(std::string("esperado ") + kOpening[i]);
     }
   }
   DODU_RETURN_IF_ERROR(ReadOpening(out, fields, file_name));
@@ -308,7 +300,7 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
   bool ended = false;
   for (size_t i = 3; i < fields.size(); ++i) {
     const std::vector<std::string_view>& a = fields[i];
-    const Reader r(file_name, static_cast<int>(i) + 1, a[0]);
+    const FieldReader r(file_name, static_cast<int>(i) + 1, a[0]);
     const int this_rank = Rank(a[0]);
     if (ended) return r.Damaged("registro depois do 9999");
     if (this_rank < 0) return r.Damaged("registro desconhecido");
@@ -331,7 +323,7 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
   }
   if (!ended) {
     const int n = static_cast<int>(fields.size());
-    return Reader(file_name, n, fields.back()[0]).Damaged("falta o registro 9999");
+    return FieldReader(file_name, n, fields.back()[0]).Damaged("falta o registro 9999");
   }
   out.lines = static_cast<int>(fields.size());
   return out;

@@ -26,7 +26,7 @@ std::string Padded(std::string_view s, size_t n) {
   return out;
 }
 
-std::string Trim(std::string s) {
+std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -51,17 +51,17 @@ bool SecondPass(ImportMode mode, ListingEntry& e, const std::vector<std::string_
   const std::string_view line = lines[at];
   const std::string_view type = At(line, 1, 2);
   if (type == "16") {
-    e.cpf = Trim(std::string(At(line, 3, 11)));
+    e.cpf = TrimRight(std::string(At(line, 3, 11)));
     e.name = core::AjusCar(At(line, 14, 53));
     return true;
   }
   if (type == "01" && mode == ImportMode::kLeao) {
-    e.cpf = Trim(std::string(At(line, 21, 11)));
+    e.cpf = TrimRight(std::string(At(line, 21, 11)));
     e.name = core::AjusCar(At(line, 32, 53));
     return true;
   }
   if (type == "01" && mode == ImportMode::kRuralBook) {
-    e.cpf = Trim(std::string(At(line, 3, 11)));
+    e.cpf = TrimRight(std::string(At(line, 3, 11)));
     e.name = core::AjusCar(At(line, 14, 53));
     return true;
   }

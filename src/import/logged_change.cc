@@ -19,7 +19,7 @@ const JournalTable* FindTable(const std::vector<DeclarationImage>& images, const
   return nullptr;
 }
 
-Status SyncArea(store::WorkArea& area) {
+Status SyncTableAndIndexes(store::WorkArea& area) {
   DODU_RETURN_IF_ERROR(area.table().file().Sync());
   for (size_t i = 0; i < area.order_count(); ++i) DODU_RETURN_IF_ERROR(area.order(i).index().Sync());
   return Status::Ok();
@@ -58,7 +58,7 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
       }
       undone &= WriteJournalTable(ctx, *change.area_of(it->second), it->first, *old).ok();
     }
-    for (int n : tables) undone = undone && SyncArea(*change.area_of(n)).ok();
+    for (int n : tables) undone = undone && SyncTableAndIndexes(*change.area_of(n)).ok();
     if (undone && hold.Remove().ok()) return Status(why.code(), why.message() + UndoneText());
     hold.Release();
     return Status(why.code(), why.message() + CompletedLaterText());
@@ -71,7 +71,7 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
     }
   }
   for (int n : tables) {
-    if (Status st = SyncArea(*change.area_of(n)); !st.ok()) {
+    if (Status st = SyncTableAndIndexes(*change.area_of(n)); !st.ok()) {
       // Everything is written but perhaps not on the disk: the log stays for
       // the next start to write it again.
       hold.Release();

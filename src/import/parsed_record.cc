@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "import/internal/source_text.h"
 
 namespace dodu::import {
 namespace {
@@ -27,14 +28,6 @@ bool AllOf(std::string_view s, char c) {
   return true;
 }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 int64_t DigitsValue(std::string_view s) {
   int64_t v = 0;
   for (char c : s) v = v * 10 + (c - '0');
@@ -43,7 +36,7 @@ int64_t DigitsValue(std::string_view s) {
 
 std::optional<core::Date> ReadDate(std::string_view s, bool ymd) {
   if (AllOf(s, ' ') || AllOf(s, '0')) return core::Date();
-  if (s.size() != 8 || !AllDigits(s)) return std::nullopt;
+  if (s.size() != 8 || !internal::AllDigits(s)) return std::nullopt;
   int a = static_cast<int>(DigitsValue(s.substr(0, 2)));
   int b = static_cast<int>(DigitsValue(s.substr(2, 2)));
   int y = static_cast<int>(DigitsValue(s.substr(4, 4)));
@@ -99,7 +92,7 @@ Result<FieldValue> ReadField(const FieldLayout& f, std::string_view line) {
     case FieldKind::kNumber:
       // A number left blank by the official program counts as zero.
       if (AllOf(raw, ' ')) return FieldValue(core::Decimal());
-      if (!AllDigits(raw)) return Bad(f, "não numérico");
+      if (!internal::AllDigits(raw)) return Bad(f, "não numérico");
       // No field of the tables holds more than ten whole digits; anything
       // larger is a damaged file, not a number to compute with.
       if (raw.size() > 18 || DigitsValue(raw) / core::Pow10(f.decimals) >= core::Pow10(10)) {
@@ -107,7 +100,7 @@ Result<FieldValue> ReadField(const FieldLayout& f, std::string_view line) {
       }
       return FieldValue(core::Decimal::FromScaled(DigitsValue(raw), f.decimals));
     case FieldKind::kMonth: {
-      if (!AllDigits(raw) || raw.size() != 2) return Bad(f, "não é um mês");
+      if (!internal::AllDigits(raw) || raw.size() != 2) return Bad(f, "não é um mês");
       int64_t m = DigitsValue(raw);
       if (m < 1 || m > 12) return Bad(f, "não é um mês");
       return FieldValue(core::Decimal::FromInt(m));

@@ -15,13 +15,13 @@ using core::Decimal;
 
 constexpr int kPayrollTable = 63;
 
-std::string Trim(std::string_view s) {
+std::string TrimBlanksAndTabs(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
   if (b == std::string_view::npos) return "";
   return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
 }
 
-Status Damaged(size_t line) {
+Status PayrollDamaged(size_t line) {
   return Status::Corrupt(core::Cp850("Arquivo FOLHA.TXT danificado (linha " + std::to_string(line) +
                                      "). Nada foi gravado."));
 }
@@ -42,7 +42,7 @@ bool SplitFields(std::string_view line, std::vector<std::string>& out) {
       if (i < line.size() && line[i] != ',') return false;
     } else {
       const size_t comma = line.find(',', i);
-      field = Trim(
+      field = TrimBlanksAndTabs(
           line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
       i = comma == std::string_view::npos ? line.size() : comma;
     }
@@ -74,7 +74,7 @@ std::optional<Decimal> Number(const std::string& text, int width, int decimals) 
   return Decimal::Parse(text);
 }
 
-bool Converted(const std::string& name) {
+bool IsConvertedField(const std::string& name) {
   return name == "NOMECONTR" || name == "NOMEFONTE" || name == "COMPLENTA" || name == "OUTROS" ||
          name == "OUTROSEXC";
 }
@@ -89,7 +89,7 @@ bool Positive(const Row& s, const char* field) { return s.NumberOf(field).Sign()
 
 // A payment of `code`: the first of the code gets the amount (added to what
 // this run wrote there), or a new one named by the complementary text.
-void Payment(const Row& s, const char* field, int code, const std::string& cpf,
+void AddPayment(const Row& s, const char* field, int code, const std::string& cpf,
              std::vector<Row>& payments, PayrollRun& run) {
   if (!Positive(s, field)) return;
   const Decimal amount = s.NumberOf(field);
@@ -119,27 +119,27 @@ Result<std::vector<Row>> ReadPayrollFile(std::string_view bytes) {
     start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (Trim(line).empty()) continue;
+    if (TrimBlanksAndTabs(line).empty()) continue;
     std::vector<std::string> fields;
-    if (!SplitFields(line, fields) || fields.size() > layout.size()) return Damaged(number);
+    if (!SplitFields(line, fields) || fields.size() > layout.size()) return PayrollDamaged(number);
     Row r;
     for (size_t f = 0; f < layout.size(); ++f) {
       const store::FieldSpec& spec = layout[f];
       const std::string value = f < fields.size() ? fields[f] : "";
       if (spec.type == store::FieldType::kNumeric) {
-        std::optional<Decimal> n = Number(Trim(value), spec.length, spec.decimals);
-        if (!n) return Damaged(number);
+        std::optional<Decimal> n = Number(TrimBlanksAndTabs(value), spec.length, spec.decimals);
+        if (!n) return PayrollDamaged(number);
         r.Set(spec.name, *n);
         continue;
       }
-      std::string text = core::Cp1252ToCp850(Trim(value));
+      std::string text = core::Cp1252ToCp850(TrimBlanksAndTabs(value));
       if (spec.name == "CPF") {
         if (!text.empty() &&
             (text.size() != 11 || text.find_first_not_of("0123456789") != std::string::npos)) {
-          return Damaged(number);
+          return PayrollDamaged(number);
         }
       }
-      if (Converted(spec.name)) text = Trim(core::ConvCar(text));
+      if (IsConvertedField(spec.name)) text = TrimBlanksAndTabs(core::ConvCar(text));
       if (text.size() > static_cast<size_t>(spec.length)) text.resize(spec.length);
       r.Set(spec.name, text);
     }
@@ -177,7 +177,7 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
   const std::string payer = s.TextOf("CNPJFONTE");
   Row* line = nullptr;
   for (Row& r : income) {
-    if (r.TextOf("I1_1") == "J" && Trim(r.TextOf("I1_3")) == Trim(payer)) {
+    if (r.TextOf("I1_1") == "J" && TrimBlanksAndTabs(r.TextOf("I1_3")) == TrimBlanksAndTabs(payer)) {
       line = &r;
       break;
     }
@@ -198,8 +198,8 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
     Row* found = nullptr;
     for (size_t i = 0; i < income.size(); ++i) {
       Row& r = income[i];
-      if (i != main_line && r.TextOf("I1_1") == "J" && Trim(r.TextOf("I1_3")) == Trim(payer) &&
-          Trim(r.TextOf("I1_35")) == Trim(s.TextOf(text)) && r.NumberOf(field).Sign() > 0) {
+      if (i != main_line && r.TextOf("I1_1") == "J" && TrimBlanksAndTabs(r.TextOf("I1_3")) == TrimBlanksAndTabs(payer) &&
+          TrimBlanksAndTabs(r.TextOf("I1_35")) == TrimBlanksAndTabs(s.TextOf(text)) && r.NumberOf(field).Sign() > 0) {
         found = &r;
         break;
       }
@@ -228,7 +228,7 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
     }
     Row* earlier = nullptr;
     for (Row& r : income) {
-      if (r.TextOf("I1_1") == "A" && Trim(r.TextOf("I1_3")) == Trim(payer)) earlier = &r;
+      if (r.TextOf("I1_1") == "A" && TrimBlanksAndTabs(r.TextOf("I1_3")) == TrimBlanksAndTabs(payer)) earlier = &r;
     }
     Row& a = earlier != nullptr ? *earlier : Added(income, cpf);
     a.Set("I1_1", std::string("A")).Set("I1_11", std::string("S")).Set("I1_36", std::string("12"));
@@ -238,8 +238,8 @@ void PostPayrollStatement(const Row& s, const std::string& cpf, std::vector<Row>
     a.Set("I1_5", s.NumberOf("VALIRFRRA")).Set("I1_6", s.NumberOf("VALPRERRA"));
     a.Set("I1_12", s.NumberOf("VALPENRRA"));
   }
-  Payment(s, "PENSAOPAG", 30, cpf, payments, run);
-  Payment(s, "PREVPRIVA", 38, cpf, payments, run);
+  AddPayment(s, "PENSAOPAG", 30, cpf, payments, run);
+  AddPayment(s, "PREVPRIVA", 38, cpf, payments, run);
 }
 
 }  // namespace dodu::import

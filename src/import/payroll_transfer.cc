@@ -18,7 +18,7 @@
 namespace dodu::import {
 namespace {
 
-constexpr int kPayrollTable = 63;
+constexpr int kStatementsTable = 63;
 
 struct Taxpayer {
   std::string cpf, name;
@@ -69,9 +69,9 @@ Status Post(store::OpenerContext& ctx, store::WorkAreas& areas, const Taxpayer& 
 
 Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkAreas& areas,
                                       const PayrollTransferHooks& hooks) {
-  DODU_RETURN_IF_ERROR(store::CORRIGE(ctx, kPayrollTable).status());
-  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kPayrollTable, true));
-  const store::WorkAreaId payroll_id = store::WorkAreaId::OfTable(kPayrollTable);
+  DODU_RETURN_IF_ERROR(store::CORRIGE(ctx, kStatementsTable).status());
+  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kStatementsTable, true));
+  const store::WorkAreaId payroll_id = store::WorkAreaId::OfTable(kStatementsTable);
   store::WorkArea* payroll = areas.Get(payroll_id);
   if (payroll == nullptr) return Status::NotFound("table 63 is not open");
   Result<std::vector<Taxpayer>> taxpayers = ByTaxpayer(payroll->table());

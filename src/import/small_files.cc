@@ -24,16 +24,12 @@ using internal::Int;
 using internal::TrimBlanks;
 using internal::Upper;
 
-std::string Digits(std::string_view s) {
+std::string DigitsOf(std::string_view s) {
   std::string out;
   for (char c : s) {
     if (c >= '0' && c <= '9') out += c;
   }
   return out;
-}
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string LeftZeros(const std::string& digits, size_t n) {
@@ -44,7 +40,7 @@ std::string LeftZeros(const std::string& digits, size_t n) {
 // The value's digits with two implied decimals ("1.500,00" and "150000" are
 // both 1500.00).
 Decimal ImpliedCents(std::string_view s) {
-  const std::string d = Digits(s);
+  const std::string d = DigitsOf(s);
   if (d.empty()) return Decimal();
   const std::string kept = d.size() > 15 ? d.substr(d.size() - 15) : d;
   return Decimal::FromScaled(std::stoll(kept), 2);
@@ -110,7 +106,7 @@ void Country(Row& r, const std::string& country) {
 std::string CpfCnpj(const std::string& value, int code) {
   const std::string t = TrimBlanks(value);
   if (code == 51 && t.size() == 14) return t;
-  return Digits(t);
+  return DigitsOf(t);
 }
 
 core::Date DateOf(const std::string& text) {
@@ -185,13 +181,13 @@ std::string Attribute(const std::vector<std::pair<std::string, std::string>>& at
 // The fields of an asset common to both formats, from its values by name.
 Row AssetRow(const std::function<std::string(const char*)>& v, bool details) {
   Row r;
-  const int code = std::atoi(Digits(v("code")).c_str());
-  r.Set("I7_1", Int(std::atoll(Digits(v("item")).c_str())));
+  const int code = std::atoi(DigitsOf(v("code")).c_str());
+  r.Set("I7_1", Int(std::atoll(DigitsOf(v("item")).c_str())));
   r.Set("I7_2", TrimBlanks(v("text")));
   r.Set("I7_5", Int(code));
   r.Set("ENDEIMO", TrimBlanks(v("ENDEIMO"))).Set("NUMIMO", TrimBlanks(v("NUMIMO")));
   r.Set("COMPIMO", TrimBlanks(v("COMPIMO"))).Set("BAIRIMO", TrimBlanks(v("BAIRIMO")));
-  const std::string cep = Digits(v("CEPIMO"));
+  const std::string cep = DigitsOf(v("CEPIMO"));
   r.Set("CEPIMO", cep.empty() || cep == "0" ? std::string() : LeftZeros(cep, 8));
   r.Set("MUNICIMO", TrimBlanks(v("MUNICIMO"))).Set("UFIMO", Upper(TrimBlanks(v("UFIMO"))));
   Country(r, v("country"));
@@ -254,9 +250,9 @@ Result<std::vector<Row>> ReadAssetText(std::string_view name, std::string_view b
     }
     if (fields.size() > 1) any_field = true;
     const std::string first = TrimBlanks(fields[0]);
-    if (k == 0 && !AllDigits(first)) continue;  // a caption row
+    if (k == 0 && !internal::AllDigits(first)) continue;  // a caption row
     if (fields.size() < 23) break;
-    const std::string line_cpf = LeftZeros(Digits(first), 11);
+    const std::string line_cpf = LeftZeros(DigitsOf(first), 11);
     if (line_cpf == "00000000000") break;
     if (line_cpf != cpf) return OtherCpf(name, static_cast<int>(k) + 1);
     auto v = [&](const char* what) -> std::string {
@@ -317,8 +313,8 @@ Result<std::vector<Row>> ReadAssetXml(std::string_view name, std::string_view by
     const std::string_view item = bytes.substr(open + 5, end - open - 5);
     std::vector<std::pair<std::string, std::string>> attrs;
     if (!Attributes(item, attrs)) return damaged();
-    if (LeftZeros(Digits(Attribute(attrs, "CPF")), 11) != cpf) return OtherCpf(name, n);
-    const int code = std::atoi(Digits(Attribute(attrs, "codigo")).c_str());
+    if (LeftZeros(DigitsOf(Attribute(attrs, "CPF")), 11) != cpf) return OtherCpf(name, n);
+    const int code = std::atoi(DigitsOf(Attribute(attrs, "codigo")).c_str());
     static const std::vector<std::pair<std::string, std::string>> kNames = {
         {"item", "nItem"},           {"text", "Discriminacao"}, {"code", "codigo"},
         {"ENDEIMO", "logradouro"},   {"NUMIMO", "numero"},      {"COMPIMO", "complemento"},
@@ -366,11 +362,11 @@ Result<std::vector<Row>> ReadLeaoFile(std::string_view bytes, const std::string&
     std::vector<std::string> f = Split(line, ';');
     while (f.size() > 4 && TrimBlanks(f.back()).empty()) f.pop_back();
     const int n = static_cast<int>(k) + 1;
-    if (f.size() != 4 || !AllDigits(TrimBlanks(f[0])) || TrimBlanks(f[0]).size() != 2) {
+    if (f.size() != 4 || !internal::AllDigits(TrimBlanks(f[0])) || TrimBlanks(f[0]).size() != 2) {
       return Damaged(n);
     }
     const int month = std::atoi(TrimBlanks(f[0]).c_str());
-    if (month < 1 || month > 12 || Digits(f[3]).empty()) return Damaged(n);
+    if (month < 1 || month > 12 || DigitsOf(f[3]).empty()) return Damaged(n);
     const Decimal value = ImpliedCents(f[3]);
     char mm[8];
     std::snprintf(mm, sizeof mm, "I1_4%02d", month);
@@ -396,7 +392,7 @@ Result<std::vector<AccessCode>> ReadAccessFile(std::string_view name, std::strin
     if (sep != ',' && sep != ';' && sep != ' ' && sep != '\t') return Damaged(n);
     std::vector<std::string> f = Split(line, sep);
     while (f.size() > 4 && f.back().empty()) f.pop_back();
-    if (f.size() != 4 || !AllDigits(f[0]) || f[0].size() != 11 || f[1].empty() || f[2].empty()) {
+    if (f.size() != 4 || !internal::AllDigits(f[0]) || f[0].size() != 11 || f[1].empty() || f[2].empty()) {
       return Damaged(n);
     }
     std::optional<core::Date> valid = core::Date::ParseDmy(f[3]);
@@ -431,7 +427,7 @@ Result<std::vector<ListingEntry>> ListSmallFiles(store::OpenerContext& ctx,
   std::vector<ListingEntry> out;
   for (const std::string& name : names) {
     const std::string cpf = kind == SmallFileKind::kLeao ? name.substr(0, 11) : name.substr(4, 11);
-    if (!AllDigits(cpf) || cpf.size() != 11) continue;
+    if (!internal::AllDigits(cpf) || cpf.size() != 11) continue;
     Result<Existing> e = ReadExisting(ctx, areas, cpf);
     if (!e.ok() || !e->registered) continue;
     Result<store::Record> reg =

@@ -35,7 +35,7 @@ int64_t NowMs() {
 }
 
 // Waits for `events` on `fd` until `deadline_ms`; false when the time ran out.
-bool WaitFor(int fd, short events, int64_t deadline_ms) {
+bool WaitForSocket(int fd, short events, int64_t deadline_ms) {
   for (;;) {
     const int64_t left = deadline_ms - NowMs();
     if (left <= 0) return false;
@@ -55,7 +55,7 @@ Status ConnectOne(const addrinfo& ai, int timeout_ms, int& out_fd) {
   (void)::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   if (::connect(fd, ai.ai_addr, ai.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return Status::IoError(std::string("connect: ") + std::strerror(errno));
-    if (!WaitFor(fd, POLLOUT, NowMs() + timeout_ms)) return Status::IoError("connect: timed out");
+    if (!WaitForSocket(fd, POLLOUT, NowMs() + timeout_ms)) return Status::IoError("connect: timed out");
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
@@ -92,7 +92,7 @@ Result<std::string> TcpExchange(const std::string& host, int port, std::string_v
   const int64_t deadline = NowMs() + limits.reply_ms;
   size_t sent = 0;
   while (sent < request.size()) {
-    if (!WaitFor(fd, POLLOUT, deadline)) return Status::IoError(host + ": send timed out");
+    if (!WaitForSocket(fd, POLLOUT, deadline)) return Status::IoError(host + ": send timed out");
     const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
@@ -104,7 +104,7 @@ Result<std::string> TcpExchange(const std::string& host, int port, std::string_v
   std::string reply;
   char buf[2048];
   while (reply.size() < limits.max_bytes) {
-    if (!WaitFor(fd, POLLIN, deadline)) break;
+    if (!WaitForSocket(fd, POLLIN, deadline)) break;
     const size_t want = std::min(sizeof buf, limits.max_bytes - reply.size());
     const ssize_t n = ::recv(fd, buf, want, 0);
     if (n == 0) break;  // the server closed: the reply is complete

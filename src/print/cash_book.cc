@@ -21,7 +21,7 @@ constexpr int kExpensesCol = 66;
 constexpr int kLastEntryRow = 49;
 constexpr int kFillerEnd = 46;
 constexpr int kFillerDashesEnd = 50;
-constexpr const char* kMonths[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
+constexpr const char* kBookMonths[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                    "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
 
 std::string Three(int n) {
@@ -75,7 +75,7 @@ class Book {
     out_.Say(0, 0, o_.lin_div1);
     out_.Say(1, 0, "Livro Caixa de " + Fit(Trim(TextOf(d_.vars, "NOMECONTR")), 38));
     const std::string right =
-        PagePerMonth() ? "Ref. " + std::string(kMonths[month - 1]) + "/2019 Pag. " + Three(page_)
+        PagePerMonth() ? "Ref. " + std::string(kBookMonths[month - 1]) + "/2019 Pag. " + Three(page_)
                        : " Pag. " + Three(page_);
     out_.Say(1, 79 - static_cast<int>(right.size()), right);
     out_.Say(2, 0, o_.lin_div1);

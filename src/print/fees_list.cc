@@ -29,7 +29,7 @@ constexpr int kComputedCol = 103;  // 14 wide, under "Valor Calc."
 constexpr int kAgreedCol = 117;    // 14 wide, under "Valor Defin"
 constexpr int kTotalSizeCol = 81;  // "@ez 9999.999", 8 wide
 // Rows the counts and totals take at the foot of a sheet.
-constexpr int kFootRows = 4;
+constexpr int kFeesFootRows = 4;
 
 std::string Count(int n) {
   std::string s = std::to_string(n);
@@ -79,7 +79,7 @@ Status FeesList::Add(PrintOutput& out, const DeclarationData& d) {
     if (out.row() > 0 || out.col() > 0) out.Eject();
     Heading(out);
     started_ = true;
-  } else if (out.row() + 1 > o_.lines_per_page - kFootRows) {
+  } else if (out.row() + 1 > o_.lines_per_page - kFeesFootRows) {
     Totals(out);
     out.Eject();
     Heading(out);

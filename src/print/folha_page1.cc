@@ -44,7 +44,7 @@ std::string RightIn(const std::string& s, size_t width) {
   return t.size() >= width ? t : std::string(width - t.size(), ' ') + t;
 }
 
-std::string Phone(const std::string& ddd, const std::string& number) {
+std::string PhoneWithArea(const std::string& ddd, const std::string& number) {
   if (Trim(number).empty()) return {};
   return core::Transform(RightIn(ddd, 4), "@r (##99)") + " " +
          core::Transform(RightIn(number, 9), "@R #9999-9999");
@@ -193,8 +193,8 @@ void Identifica(Writer& w) {
     Pair2(w, "Municipio:", Trim(w.Text("MUNICIPIO")), "UF:", Trim(w.Text("UF")));
   }
   Pair2(w, "CEP:", core::Transform(core::TiraPonto(w.Text("CEP")), "@r 99999-999"), "Telefone:",
-        Phone(w.Text("DDDTEL"), w.Text("TELEFO")));
-  Pair(w, "DDD/Celular:", Phone(w.Text("DDDTEL"), w.Text("TELCELU")));
+        PhoneWithArea(w.Text("DDDTEL"), w.Text("TELEFO")));
+  Pair(w, "DDD/Celular:", PhoneWithArea(w.Text("DDDTEL"), w.Text("TELCELU")));
   Pair(w, "Correio Eletronico(e-mail):", Trim(w.Text("EMAIL")));
   Pair(w, "Natureza da ocupacao:", Trim(w.Text("CODAT")) + " " + Trim(w.Text("DESCRAT")));
   Pair(w, "Ocupacao principal:", Trim(w.Text("CDPRO")) + " " + Trim(w.Text("OCUPACAO")));

@@ -57,7 +57,7 @@ void Extra2(Block& w, const std::string& l1, const std::string& v1, const std::s
   if (!Trim(v2).empty()) w.At(std::max(44, w.col() + 1), l2 + " " + Trim(v2));
 }
 
-std::string DateText(const core::Date& d) { return d.IsBlank() ? "" : d.ToDmy(); }
+std::string DmyOrBlank(const core::Date& d) { return d.IsBlank() ? "" : d.ToDmy(); }
 
 // The extra data of an asset by its code.
 void AssetDetails(Block& w, const VariableMap& a) {
@@ -73,7 +73,7 @@ void AssetDetails(Block& w, const VariableMap& a) {
                                  ? std::string()
                                  : Trim(core::Transform(NumOf(a, "AREAIMO"), "@E 9,999,999.9")) +
                                        " " + Trim(TextOf(a, "UNIDADE"));
-    Extra2(w, "Data Aquisicao", DateText(DateOf(a, "DATA_IMO")), "AREA", area);
+    Extra2(w, "Data Aquisicao", DmyOrBlank(DateOf(a, "DATA_IMO")), "AREA", area);
     if (!Trim(TextOf(a, "REGISTRO")).empty()) {
       const bool registered = FlagOf(a, "REGISTRO");
       w.Next(kDescCol, std::string("REGISTRADO ") + (registered ? "Sim" : "Nao"));
@@ -84,7 +84,7 @@ void AssetDetails(Block& w, const VariableMap& a) {
     }
   } else if (code == 21) {
     Extra2(w, "Nro. do Renavam:", TextOf(a, "RENAVAM"), "Data Aquisicao:",
-           DateText(DateOf(a, "DATA_IMO")));
+           DmyOrBlank(DateOf(a, "DATA_IMO")));
   } else if (code == 22) {
     Extra(w, "Nro. do Registro da Aeronave:", TextOf(a, "REG_AVI"));
   } else if (code == 23) {

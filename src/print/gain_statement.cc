@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
+#include "core/text_helpers.h"
 #include "gains/gain_values.h"
 #include "gains/limits.h"
 #include "print/gain_statement_writer.h"
@@ -26,13 +27,6 @@ const char* KindTitle(int kind) {
 std::string YesNoText(char flag) { return flag == 'S' ? "Sim" : "Nao"; }
 
 std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
-std::string Trimmed(std::string s) {
-  const size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  const size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
 
 std::string Field(const Statement& s, const char* name) { return gains::ValueText(s.record, name); }
 
@@ -77,7 +71,7 @@ bool Statement::Shares() const { return g.tipo_bem == gains::kParticipation && g
 
 bool Statement::ResidentAbroad() const {
   return d_.vars.Has("EXTERIOR") && d_.vars.Type("EXTERIOR") == core::ValueType::kText &&
-         Trimmed(d_.vars.Text("EXTERIOR")) == "S";
+         core::Trimmed(d_.vars.Text("EXTERIOR")) == "S";
 }
 
 void Statement::Say(int col, const std::string& text) { out_.Say(row_, col, text); }
@@ -95,14 +89,14 @@ void Statement::Labelled(const std::string& label, const Decimal& v, int value_c
 void Statement::Title() {
   std::string name;
   if (d_.vars.Has("NOMECONTR") && d_.vars.Type("NOMECONTR") == core::ValueType::kText) {
-    name = Trimmed(d_.vars.Text("NOMECONTR"));
+    name = core::Trimmed(d_.vars.Text("NOMECONTR"));
   }
   Say(1, "Nome: ");
   Say(7, Cut(name, 50));
   Say(58, "GANHOS DE CAPITAL");
   Next();
   Say(1, "CPF: ");
-  Say(6, core::Transform(std::string_view(Trimmed(g.cpfalien)), "@R 999.999.999-99"));
+  Say(6, core::Transform(std::string_view(core::Trimmed(g.cpfalien)), "@R 999.999.999-99"));
   Say(58, "Ano-Calendario 20" + std::string("19"));
   Next();
   Say(1, "DEMONSTRATIVO DA APURACAO DOS GANHOS DE CAPITAL N.");
@@ -200,17 +194,17 @@ void Asset(Statement& s) {
   }
   const std::string description = Field(s, "ESPC_BEM");
   const std::string first = Cut(description, 76);
-  if (!Trimmed(first).empty()) s.Line(3, first);
+  if (!core::Trimmed(first).empty()) s.Line(3, first);
   if (s.g.tipo_bem != gains::kRealEstate) return;
   const std::string rest = description.size() > 76 ? description.substr(76) : "";
-  if (!Trimmed(rest).empty()) s.Line(3, rest);
+  if (!core::Trimmed(rest).empty()) s.Line(3, rest);
   s.Say(1, Field(s, "RUAIMO"));
   s.Say(13, Field(s, "ENDEIMO"));
   s.Say(45, Field(s, "NUMIMO"));
   s.Say(53, Field(s, "COMPIMO"));
   s.Next();
   s.Say(1, Field(s, "BAIRIMO"));
-  s.Say(25, core::Transform(std::string_view(Trimmed(Field(s, "CEPIMO"))), "@R 99999-999"));
+  s.Say(25, core::Transform(std::string_view(core::Trimmed(Field(s, "CEPIMO"))), "@R 99999-999"));
   s.Say(37, Field(s, "MUNICIMO"));
   s.Say(60, Field(s, "UFIMO"));
   s.Next();
@@ -274,7 +268,7 @@ void SaleAbroad(Statement& s) {
   if (nq == 0) s.Amount(66, (g.val_corr * g.dolarven).Truncate(2));
   s.Next();
   s.Line(0, "Pais com acordo Internacional               Imposto Pago em R$");
-  const std::string code = Trimmed(g.codexte);
+  const std::string code = core::Trimmed(g.codexte);
   s.Say(0, Cut(s.options.country_name && !code.empty() ? s.options.country_name(code) : "", 40));
   // The tax paid abroad is IMP_PAGEX; VAL_PARTE is the amount reinvested.
   s.Amount(48, g.imp_pagex);
@@ -298,7 +292,7 @@ void Sale(Statement& s) {
       s.Say(60, "Data da alienacao     ");
     }
     s.Next();
-    s.Say(2, core::Transform(std::string_view(Trimmed(Field(s, "CGC_SOCIE"))),
+    s.Say(2, core::Transform(std::string_view(core::Trimmed(Field(s, "CGC_SOCIE"))),
                              "@R 99.999.999/9999-99"));
     s.Say(22, Field(s, "CID_SOCIE"));
     s.Say(53, Field(s, "EST_SOCIE"));
@@ -384,8 +378,8 @@ void Buyers(Statement& s) {
   s.Line(0, std::string(" ADQUIRENTE") + (several ? "S" : ""));
   s.Line(1, "Cpf/Cnpj do" + p + " adquirente" + p + " Nome do adquirente" + p);
   if (!several) {
-    s.Say(1, Trimmed(Field(s, "CPFADQ")));
-    s.Say(25, Trimmed(Field(s, "NOME_ADQ")));
+    s.Say(1, core::Trimmed(Field(s, "CPFADQ")));
+    s.Say(25, core::Trimmed(Field(s, "NOME_ADQ")));
     s.Next();
   } else {
     // CPF/CNPJ and name alternate; a name ends its row.
@@ -395,7 +389,7 @@ void Buyers(Statement& s) {
     while (start <= list.size()) {
       size_t comma = list.find(',', start);
       if (comma == std::string::npos) comma = list.size();
-      const std::string piece = Trimmed(list.substr(start, comma - start));
+      const std::string piece = core::Trimmed(list.substr(start, comma - start));
       start = comma + 1;
       if (piece.empty()) continue;
       if (HasDigit(piece)) {

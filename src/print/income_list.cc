@@ -16,7 +16,7 @@ using folha::NumOf;
 using folha::TextOf;
 using folha::Trim;
 
-constexpr const char* kMonths[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
+constexpr const char* kListMonths[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                    "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
 constexpr int kMonthCols[] = {0, 19, 38, 57};
 constexpr int kLineRows = 6;
@@ -76,7 +76,7 @@ class Writer {
       const int col = kMonthCols[m % 4];
       if (m % 4 == 0) out_.MoveTo(out_.row() + 1, 0);
       const std::string field = std::string("I1_4") + (m < 9 ? "0" : "") + std::to_string(m + 1);
-      out_.Say(out_.row(), col, kMonths[m]);
+      out_.Say(out_.row(), col, kListMonths[m]);
       out_.Say(out_.row(), col + 4, Money(NumOf(v, field)));
     }
     out_.Say(out_.row() + 1, 0, o_.lin_div1);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "print/folha_writer.h"
+#include "core/text_helpers.h"
 #include "print/office_reports.h"
 
 namespace dodu::print {
@@ -11,11 +12,6 @@ namespace {
 using folha::Document;
 using folha::TextOf;
 using folha::Trim;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Kinds 3 and 4: labels side by side.
 struct Across {
@@ -54,7 +50,7 @@ void Labels::Single(PrintOutput& out, const Person& p) {
     out.Say(r, l_.left, "Declaracao de ajuste anual 2020");
     out.Say(r + 1, l_.left, "          (Ano Base 2019)");
     out.Say(r + 2, l_.left, "CPF :" + p.cpf);
-    out.Say(r + 3, l_.left, "Nome:" + Upper(p.name.substr(0, 25)));
+    out.Say(r + 3, l_.left, "Nome:" + core::UpperAscii(p.name.substr(0, 25)));
     out.Say(r + 4, l_.left, std::string(40, '_'));
   }
   next_row_ = r + height;

@@ -1,6 +1,7 @@
 #include "print/letter_merge.h"
 
 #include "core/picture.h"
+#include "core/text_helpers.h"
 #include "core/time_helpers.h"
 
 namespace dodu::print {
@@ -85,54 +86,48 @@ constexpr FieldRow kFields[kMergeFieldCount] = {
     {"DebAuto", Shape::kAsIs, "DEBITAUT"},
 };
 
-std::string TextOf(const core::Variables& v, const char* name) {
+std::string VarText(const core::Variables& v, const char* name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
   return v.Text(name);
 }
 
-Decimal NumberOf(const core::Variables& v, const char* name) {
+Decimal VarNumber(const core::Variables& v, const char* name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kNumber) return Decimal();
   return v.Number(name);
 }
 
-core::Date DateOf(const core::Variables& v, const char* name) {
+core::Date VarDate(const core::Variables& v, const char* name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kDate) return core::Date();
   return v.DateOf(name);
 }
 
-std::string Trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
-
 int64_t Seconds(const core::Variables& v) {
-  return NumberOf(v, "TEM_USO").ToScaled(0, core::Rounding::kTruncate);
+  return VarNumber(v, "TEM_USO").ToScaled(0, core::Rounding::kTruncate);
 }
 
 std::string ValueOf(const FieldRow& f, const core::Variables& v, const tax::OfficeFees& fees) {
   switch (f.shape) {
-    case Shape::kAsIs: return TextOf(v, f.variable);
-    case Shape::kTrimmed: return Trimmed(TextOf(v, f.variable));
-    case Shape::kTextMask: return core::Transform(std::string_view(TextOf(v, f.variable)), f.mask);
+    case Shape::kAsIs: return VarText(v, f.variable);
+    case Shape::kTrimmed: return core::Trimmed(VarText(v, f.variable));
+    case Shape::kTextMask: return core::Transform(std::string_view(VarText(v, f.variable)), f.mask);
     case Shape::kPhone:
-      return Trimmed(TextOf(v, f.extra)) +
-             core::Transform(std::string_view(TextOf(v, f.variable)), f.mask);
-    case Shape::kDate: return core::Picture().FormatDate(DateOf(v, f.variable));
-    case Shape::kNumber: return core::Transform(NumberOf(v, f.variable), f.mask);
+      return core::Trimmed(VarText(v, f.extra)) +
+             core::Transform(std::string_view(VarText(v, f.variable)), f.mask);
+    case Shape::kDate: return core::Picture().FormatDate(VarDate(v, f.variable));
+    case Shape::kNumber: return core::Transform(VarNumber(v, f.variable), f.mask);
     case Shape::kWorkTime: return core::SegHor2(Seconds(v));
     case Shape::kDataFee: return core::Transform(fees.data, f.mask);
     case Shape::kTimeFee: return core::Transform(fees.time, f.mask);
     case Shape::kDeclarationFee: return core::Transform(fees.declaration, f.mask);
     case Shape::kTax: {
-      const Decimal balance = NumberOf(v, f.variable);
+      const Decimal balance = VarNumber(v, f.variable);
       if (balance.Sign() > 0) return "Imposto " + core::Transform(balance, f.mask);
       if (balance.Sign() < 0) return "Devolucao " + core::Transform(-balance, f.mask);
       return "Isento ";
     }
     case Shape::kAccount:
-      return "Ag. " + core::Transform(std::string_view(TextOf(v, f.variable)), f.mask) + " CC " +
-             Trimmed(TextOf(v, f.extra));
+      return "Ag. " + core::Transform(std::string_view(VarText(v, f.variable)), f.mask) + " CC " +
+             core::Trimmed(VarText(v, f.extra));
   }
   return "";
 }
@@ -149,7 +144,7 @@ const std::vector<std::string>& MergeFieldNames() {
 }
 
 tax::OfficeFees FeesOf(const core::Variables& vars, const FeeRates& rates) {
-  return tax::OfficeFeesOf(NumberOf(vars, "TAM_USO"), Seconds(vars), rates.per_kilobyte,
+  return tax::OfficeFeesOf(VarNumber(vars, "TAM_USO"), Seconds(vars), rates.per_kilobyte,
                            rates.per_minute, rates.minimum);
 }
 

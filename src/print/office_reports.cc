@@ -25,7 +25,7 @@ constexpr char kPhone[] = "@R #9999-9999";
 
 // A telephone of eight or nine digits under "#9999-9999": an eight-digit
 // number leaves the first place blank.
-std::string Phone(const core::VariableMap& v, const char* name) {
+std::string ReportPhone(const core::VariableMap& v, const char* name) {
   const std::string t = Trim(TextOf(v, name));
   if (t.empty()) return std::string(10, ' ');
   return core::Transform(t.size() < 9 ? std::string(9 - t.size(), ' ') + t : t, kPhone);
@@ -52,11 +52,11 @@ void NotesTitle(PrintOutput& out, const DeclarationData& d, bool warnings,
   out.Say(3, 0, "DDD");
   out.Say(3, 4, Fit(TextOf(v, "DDDFAX"), 4));
   out.Say(3, 9, "Celular");
-  out.Say(3, 17, Phone(v, "TELCELU"));
+  out.Say(3, 17, ReportPhone(v, "TELCELU"));
   out.Say(3, 29, "Escritorio");
-  out.Say(3, 40, Phone(v, "TELESCR"));
+  out.Say(3, 40, ReportPhone(v, "TELESCR"));
   out.Say(3, 52, "Secretaria");
-  out.Say(3, 63, Phone(v, "TELSECR"));
+  out.Say(3, 63, ReportPhone(v, "TELSECR"));
   const int status = IntOf(v, "ESTATUS");
   if (warnings && status > 0) {
     out.Say(4, 0,

@@ -21,12 +21,7 @@ using folha::Trim;
 
 constexpr int kComplementLimit = 53;
 // Rows the count takes at the foot of a list's sheet.
-constexpr int kFootRows = 3;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+constexpr int kListingFootRows = 3;
 
 std::string Telephone(const core::VariableMap& v) {
   const std::string ddd = Trim(TextOf(v, "DDDTEL"));
@@ -35,7 +30,7 @@ std::string Telephone(const core::VariableMap& v) {
   return (ddd.empty() ? "" : "(" + ddd + ") ") + tel;
 }
 
-std::string MonthName(int m) { return Trim(core::TrazMes(m).value_or("")); }
+std::string ListingMonth(int m) { return Trim(core::TrazMes(m).value_or("")); }
 
 bool Passes(const RegisterListingOptions& o, const core::VariableMap& v) {
   const int status = IntOf(v, "ESTATUS");
@@ -103,10 +98,10 @@ void RegisterListing::Heading(PrintOutput& out) {
   if (o_.order == 4) {
     std::string months;
     if (o_.quemes == 2) {
-      months = "NASCIDAS NO MES DE " + Upper(MonthName(o_.first_month));
+      months = "NASCIDAS NO MES DE " + core::UpperAscii(ListingMonth(o_.first_month));
     } else if (o_.quemes == 3) {
-      months = "NASCIDAS ENTRE OS MESES DE " + Upper(MonthName(o_.first_month)) + " E " +
-               Upper(MonthName(o_.last_month));
+      months = "NASCIDAS ENTRE OS MESES DE " + core::UpperAscii(ListingMonth(o_.first_month)) + " E " +
+               core::UpperAscii(ListingMonth(o_.last_month));
     } else {
       months = "ORGANIZADO PELO MES DE NASCIMENTO";
     }
@@ -221,7 +216,7 @@ Status RegisterListing::End(PrintOutput& out) {
   auto key_less = [this](const core::VariableMap* a, const core::VariableMap* b) {
     switch (o_.order) {
       case 2:
-        return Upper(TextOf(*a, "NOMECONTR")) < Upper(TextOf(*b, "NOMECONTR"));
+        return core::UpperAscii(TextOf(*a, "NOMECONTR")) < core::UpperAscii(TextOf(*b, "NOMECONTR"));
       case 3:
         return IntOf(*a, "ESTATUS") < IntOf(*b, "ESTATUS");
       case 4: {
@@ -249,7 +244,7 @@ Status RegisterListing::End(PrintOutput& out) {
   const int block = o_.summary ? 1 : 8;
   int n = 0;
   for (const core::VariableMap* v : chosen) {
-    if (out.row() + block > o_.office.lines_per_page - kFootRows) {
+    if (out.row() + block > o_.office.lines_per_page - kListingFootRows) {
       Count(out, n);
       out.Eject();
       Heading(out);

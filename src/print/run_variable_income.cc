@@ -35,18 +35,11 @@ const char* const kFundLabels[] = {
     "Imposto retido no Mes       ", "Imposto a Compensar         ", "Imposto a Pagar             ",
     "Imposto Pago                "};
 
-std::string Trimmed(std::string s) {
-  const size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  const size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
-
 // A field of a row as text (trimmed) or number; a field the row lacks reads
 // as blank or zero, like a field left empty.
 std::string TextOf(const core::VariableMap& row, const char* name) {
   if (!row.Has(name) || row.Type(name) != core::ValueType::kText) return "";
-  return Trimmed(row.Text(name));
+  return core::Trimmed(row.Text(name));
 }
 Decimal NumberOf(const core::VariableMap& row, const std::string& name) {
   if (!row.Has(name) || row.Type(name) != core::ValueType::kNumber) return Decimal();
@@ -58,8 +51,8 @@ int WholeOf(const core::VariableMap& row, const char* name) {
 
 std::string Mm(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
 
-std::string MonthName(int month) {
-  std::string name = Trimmed(core::TrazMes(month).value_or(""));
+std::string MonthCapitals(int month) {
+  std::string name = core::Trimmed(core::TrazMes(month).value_or(""));
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -82,7 +75,7 @@ void ForEachRow(const DeclarationData& d, StatementKind kind, const std::string&
   }
 }
 
-std::string Amount(const Decimal& v) { return core::Transform(v, kAmount); }
+std::string AmountText(const Decimal& v) { return core::Transform(v, kAmount); }
 
 // Writes the statement page by page: `row_` is the row the next line goes to.
 class StatementWriter {
@@ -140,7 +133,7 @@ void StockMonth(StatementWriter& w, const DeclarationData& d, int month,
              });
   if (any) w.NewPage();
   w.Top(kStockTitle);
-  w.Line(0, "GANHOS LIQUIDOS OU PERDAS EM " + MonthName(month) + PersonText(person));
+  w.Line(0, "GANHOS LIQUIDOS OU PERDAS EM " + MonthCapitals(month) + PersonText(person));
   if (!any) {
     w.Line(0, "Sem informacoes");
     w.Rule();
@@ -150,8 +143,8 @@ void StockMonth(StatementWriter& w, const DeclarationData& d, int month,
   w.Line(0, "TIPO DE MERCADO/ATIVO                     OPERACOES COMUNS   OPERACOES DAY-TRADE");
   for (int line = 1; line <= 17; ++line) {
     w.At(0, kStockLabels[line - 1]);
-    w.At(43, Amount(v[line][1]));
-    w.At(65, Amount(v[line][2]));
+    w.At(43, AmountText(v[line][1]));
+    w.At(65, AmountText(v[line][2]));
     w.Next();
   }
   w.At(0, "Aliquota do imposto                  ");
@@ -159,15 +152,15 @@ void StockMonth(StatementWriter& w, const DeclarationData& d, int month,
   w.At(75, "20%");
   w.Next();
   w.At(0, "Imposto devido                       ");
-  w.At(43, Amount(v[18][1]));
-  w.At(65, Amount(v[19][2]));
+  w.At(43, AmountText(v[18][1]));
+  w.At(65, AmountText(v[19][2]));
   w.Next();
   w.Next();
   w.Rule();
   w.Line(20, "CONSOLIDACAO DO MES");
   for (int line = 20; line <= 28; ++line) {
     w.At(10, kConsolidationLabels[line - 20]);
-    w.At(50, Amount(v[line][1]));
+    w.At(50, AmountText(v[line][1]));
     w.Next();
   }
   w.Rule();
@@ -190,11 +183,11 @@ void FundQuarter(StatementWriter& w, const DeclarationData& d, int quarter,
   static constexpr int kMonthCols[] = {39, 53, 70};
   static constexpr int kValueCols[] = {34, 50, 65};
   w.At(7, "MES");
-  for (int m = 1; m <= 3; ++m) w.At(kMonthCols[m - 1], MonthName(3 * (quarter - 1) + m));
+  for (int m = 1; m <= 3; ++m) w.At(kMonthCols[m - 1], MonthCapitals(3 * (quarter - 1) + m));
   w.Next();
   for (int line = 1; line <= 10; ++line) {
     w.At(0, kFundLabels[line - 1]);
-    for (int m = 1; m <= 3; ++m) w.At(kValueCols[m - 1], Amount(v[line][m]));
+    for (int m = 1; m <= 3; ++m) w.At(kValueCols[m - 1], AmountText(v[line][m]));
     w.Next();
   }
   w.Rule();
@@ -203,13 +196,13 @@ void FundQuarter(StatementWriter& w, const DeclarationData& d, int quarter,
 }  // namespace
 
 std::string PersonText(const std::string& person) {
-  if (Trimmed(person).empty()) return " do Titular";
+  if (core::Trimmed(person).empty()) return " do Titular";
   return " do Dependente CPF " + core::Transform(person, "@R 999.999.999-99");
 }
 
 bool HasStatement(const DeclarationData& d, StatementKind kind, const std::string& person) {
   bool any = false;
-  ForEachRow(d, kind, Trimmed(person),
+  ForEachRow(d, kind, core::Trimmed(person),
              [&](const core::VariableMap&, int, const std::string&) { any = true; });
   return any;
 }
@@ -218,9 +211,9 @@ void MOSNOME(PrintOutput& out, const DeclarationData& d, const VariableIncomeOpt
              int period, StatementKind kind, const std::string& person) {
   StatementWriter w(out, d, options);
   if (kind == StatementKind::kStockMarket) {
-    StockMonth(w, d, period, Trimmed(person));
+    StockMonth(w, d, period, core::Trimmed(person));
   } else {
-    FundQuarter(w, d, period, Trimmed(person));
+    FundQuarter(w, d, period, core::Trimmed(person));
   }
   w.EndBlock();
 }

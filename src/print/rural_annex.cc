@@ -30,7 +30,7 @@ constexpr int kDebtPreviousCol = 101;
 constexpr int kDebtCurrentCol = 116;
 constexpr int kHerdCols[] = {28, 47, 66, 85, 104, 123};
 
-constexpr const char* kMonths[] = {"JANEIRO", "FEVEREIRO", "MARCO",    "ABRIL",
+constexpr const char* kMonthNames[] = {"JANEIRO", "FEVEREIRO", "MARCO",    "ABRIL",
                                    "MAIO",    "JUNHO",     "JULHO",    "AGOSTO",
                                    "SETEMBRO", "OUTUBRO",  "NOVEMBRO", "DEZEMBRO"};
 
@@ -235,7 +235,7 @@ class Annex {
     Say(1, 0, " MES       RECEITA BRUTA MENSAL              DESPESAS DE CUSTEIO/INVESTIMENTO");
     for (int mm = 1; mm <= 12; ++mm) {
       const std::string m = (mm < 10 ? "0" : "") + std::to_string(mm);
-      Say(1, 1, kMonths[mm - 1]);
+      Say(1, 1, kMonthNames[mm - 1]);
       out_.Say(out_.row(), 14, Money(NumOf(*record_, "I3_" + m + "OR")));
       out_.Say(out_.row(), 50, Money(NumOf(*record_, "I3_" + m + "OD")));
     }

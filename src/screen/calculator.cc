@@ -32,7 +32,7 @@ constexpr const char* kKeypad[] = {
     " 0   .   =   /   I +/-",
 };
 
-std::string Trim(std::string s) {
+std::string TrimmedCopy(std::string s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
   s.erase(0, b);
@@ -47,14 +47,14 @@ bool CalculatorResultFits(const Decimal& v, const CalculatorTarget& target) {
   if (target.kind != EditKind::kText) return false;
   std::string appended = AppendCalculatorResult(v, target);
   int width = target.width > 0 ? target.width : static_cast<int>(target.text.size());
-  return static_cast<int>(Trim(appended).size()) <= width &&
+  return static_cast<int>(TrimmedCopy(appended).size()) <= width &&
          core::Transform(v, kTextAppendMask).find('*') == std::string::npos;
 }
 
 std::string AppendCalculatorResult(const Decimal& v, const CalculatorTarget& target) {
   std::string text = target.text;
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  std::string number = Trim(core::Transform(v, kTextAppendMask));
+  std::string number = TrimmedCopy(core::Transform(v, kTextAppendMask));
   if (!text.empty()) text += ' ';
   text += number;
   int width = target.width > 0 ? target.width : static_cast<int>(target.text.size());

@@ -57,7 +57,7 @@ std::string Lower(std::string_view s) {
 }
 
 // "12" -> 12 when the whole text is a number in [lo, hi].
-std::optional<int> Number(std::string_view s, int lo, int hi) {
+std::optional<int> KeyNumber(std::string_view s, int lo, int hi) {
   if (s.empty() || s.size() > 6) return std::nullopt;
   int v = 0;
   for (char c : s) {
@@ -149,7 +149,7 @@ std::optional<Key> ParseKey(std::string_view name) {
                                 {"f", KeyType::kF}};
   for (const Prefixed& p : kFunc) {
     if (StartsWith(s, p.prefix)) {
-      if (auto n = Number(std::string_view(s).substr(std::string_view(p.prefix).size()), 1, 12)) {
+      if (auto n = KeyNumber(std::string_view(s).substr(std::string_view(p.prefix).size()), 1, 12)) {
         return Key(p.type, *n);
       }
     }
@@ -161,7 +161,7 @@ std::optional<Key> ParseKey(std::string_view name) {
     return Key::Ctrl(s[5]);
   }
   if (StartsWith(s, "menu ")) {
-    if (auto n = Number(std::string_view(s).substr(5), 0, 99999)) return Key::Menu(*n);
+    if (auto n = KeyNumber(std::string_view(s).substr(5), 0, 99999)) return Key::Menu(*n);
     return std::nullopt;
   }
   for (const auto& [prefix, type] :
@@ -175,8 +175,8 @@ std::optional<Key> ParseKey(std::string_view name) {
       while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
       bool neg = !r.empty() && r.front() == '-';
       if (neg) r.remove_prefix(1);
-      auto rn = Number(r, 0, 999);
-      auto cn = Number(c, 0, 999);
+      auto rn = KeyNumber(r, 0, 999);
+      auto cn = KeyNumber(c, 0, 999);
       if (!rn || !cn) return std::nullopt;
       return Key(type, 0, neg ? -*rn : *rn, *cn);
     }

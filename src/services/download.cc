@@ -14,11 +14,11 @@ namespace {
 
 using core::Cp850;
 
-constexpr int kProgressRow = 18;
-constexpr int kProgressCol = 21;
+constexpr int kDownloadBarRow = 18;
+constexpr int kDownloadBarCol = 21;
 constexpr size_t kBaseAddressBytes = 100;
 
-std::string Trimmed(std::string s) {
+std::string TrimmedLine(std::string s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return "";
   const size_t last = s.find_last_not_of(" \t\r\n");
@@ -52,7 +52,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 void LoadFailed(Operator& op) {
-  op.Line(kProgressRow, kProgressCol, "");
+  op.Line(kDownloadBarRow, kDownloadBarCol, "");
   op.Box(kErrorBox,
          {Cp850("Erro na carga do arquivo na internet!"), Cp850("Tente novamente mais tarde")}, "");
 }
@@ -79,7 +79,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   if (Result<std::string> text =
           platform::ReadWholeFile(env, platform::JoinPath(settings.dirinst, "veskbase.txt"));
       text.ok()) {
-    base = Trimmed(text->substr(0, kBaseAddressBytes));
+    base = TrimmedLine(text->substr(0, kBaseAddressBytes));
   }
   const std::string url = base + name;
 
@@ -126,7 +126,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
 
   // 5. Into a temporary name; only a whole file of the announced size takes
   // the installer's name.
-  op.Line(kProgressRow, kProgressCol, Cp850("AGUARDE! Baixando o programa ") + name);
+  op.Line(kDownloadBarRow, kDownloadBarCol, Cp850("AGUARDE! Baixando o programa ") + name);
   const std::string target = platform::JoinPath(folder, name);
   const std::string partial = platform::TemporaryNameFor(env, target);
   bool ok = false;
@@ -150,7 +150,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   }
   if (mismatch) {
     (void)env.Remove(partial);
-    op.Line(kProgressRow, kProgressCol, "");
+    op.Line(kDownloadBarRow, kDownloadBarCol, "");
     op.Box(kErrorBox,
            {Cp850("O programa baixado não confere com o código SHA-256"),
             Cp850("do índice de atualização. Ele foi descartado.")},
@@ -164,7 +164,7 @@ bool DownloadInstaller(platform::Env& env, Operator& op, const DownloadSettings&
   }
 
   // 6.
-  op.Line(kProgressRow, kProgressCol, "");
+  op.Line(kDownloadBarRow, kDownloadBarCol, "");
   op.Box(kInfoBox,
          {Cp850("O programa ") + name + Cp850(" foi salvo na pasta abaixo:"),
           settings.dirinst_shown + "INSTAL",

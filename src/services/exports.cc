@@ -12,12 +12,15 @@
 #include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "print/dispatch.h"
+#include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/table.h"
 
 namespace dodu::services {
 namespace {
+
+using internal::Trimmed;
 
 using core::Cp850;
 using handover::NumberFormat;
@@ -36,8 +39,6 @@ const std::vector<TableExport>& TableExports() {
   };
   return kTables;
 }
-
-std::string Trimmed(std::string_view s) { return std::string(handover::Trim(s)); }
 
 std::string RightTrimmed(std::string_view s) {
   const size_t end = s.find_last_not_of(' ');

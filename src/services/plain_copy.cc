@@ -11,6 +11,7 @@
 #include "services/folder_identity.h"
 #include "services/folder_swap.h"
 #include "services/folder_text.h"
+#include "services/internal/declaration_tables.h"
 #include "services/internal/listed_folders.h"
 #include "services/internal/texts.h"
 #include "services/staged_check.h"
@@ -27,16 +28,16 @@
 namespace dodu::services {
 namespace {
 
+using internal::kFirstTable;
+using internal::kLastTable;
+using internal::kRegisterTable;
+
 using core::Cp850;
 using internal::Error;
 
 // Where the progress line goes.
 constexpr int kProgressRow = 12;
 constexpr int kProgressCol = 4;
-
-constexpr int kFirstTable = 1;
-constexpr int kLastTable = 21;
-constexpr int kRegisterTable = 9;
 
 // STR(n, width): right-aligned.
 std::string Str(int n, size_t width) {

@@ -1,9 +1,12 @@
+#include "services/internal/texts.h"
 #include "services/remittance.h"
 
 #include <span>
 
 namespace dodu::services {
 namespace {
+
+using internal::Trimmed;
 
 // Where a column's value comes from.
 enum class Src {
@@ -108,13 +111,6 @@ constexpr Col kTrailer[] = {
     Blanks(2, 393),
     Digits(395, 6, Src::kSequence),
 };
-
-std::string Trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string Ddmmyy(core::Date d) {
   const std::string dtos = d.Dtos();  // yyyymmdd

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/paths.h"
+#include "services/internal/declaration_tables.h"
 #include "store/dbf_file.h"
 #include "store/dbf_record.h"
 #include "store/dbt_file.h"
@@ -13,9 +14,9 @@
 namespace dodu::services {
 namespace {
 
-constexpr int kFirstTable = 1;
-constexpr int kLastTable = 21;
-constexpr int kRegisterTable = 9;
+using internal::kFirstTable;
+using internal::kLastTable;
+using internal::kRegisterTable;
 constexpr uint32_t kRecordsPerRead = 256;
 
 Status Refuse(const std::string& reason) { return Status::Corrupt(reason); }

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "platform/paths.h"
 #include "services/folder_identity.h"
+#include "services/internal/declaration_tables.h"
 #include "services/internal/texts.h"
 #include "services/staged_check.h"
 #include "store/table.h"
@@ -10,10 +11,10 @@
 namespace dodu::services {
 namespace {
 
-using core::Cp850;
+using internal::kFirstTable;
+using internal::kLastTable;
 
-constexpr int kFirstTable = 1;
-constexpr int kLastTable = 21;
+using core::Cp850;
 
 std::vector<std::string> ToCp850(const std::vector<std::string>& utf8) {
   std::vector<std::string> out;

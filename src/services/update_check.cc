@@ -20,8 +20,8 @@ constexpr size_t kSelicOffset = 16;
 constexpr size_t kSelicStep = 12;
 constexpr int kSelicEntries = 12;
 constexpr size_t kReplyLimit = 8000;
-constexpr int kProgressRow = 18;
-constexpr int kProgressCol = 21;
+constexpr int kUpdateBarRow = 18;
+constexpr int kUpdateBarCol = 21;
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -214,7 +214,7 @@ UpdateReport UpdateCheck(store::OpenerContext& ctx, store::WorkAreas& areas, Ope
   const bool menu = mode == UpdateMode::kFromMenu;
   if (!settings.server && !menu) return report;
 
-  op.Line(kProgressRow, kProgressCol, Cp850("Verificando se existe atualização...."));
+  op.Line(kUpdateBarRow, kUpdateBarCol, Cp850("Verificando se existe atualização...."));
   Result<std::string> reply = Status::NotFound("no update server configured");
   if (settings.server) {
     platform::TcpLimits limits;
@@ -235,7 +235,7 @@ UpdateReport UpdateCheck(store::OpenerContext& ctx, store::WorkAreas& areas, Ope
       report.ver_atual = keep ? "S" : "N";
       if (!keep && settings.store_ver_atual) settings.store_ver_atual("N");
     }
-    op.Line(kProgressRow, kProgressCol, "");
+    op.Line(kUpdateBarRow, kUpdateBarCol, "");
     return report;
   }
   report.reached = true;
@@ -256,7 +256,7 @@ UpdateReport UpdateCheck(store::OpenerContext& ctx, store::WorkAreas& areas, Ope
   }
 
   report.version = ParseVersion(*reply);
-  op.Line(kProgressRow, kProgressCol, "");
+  op.Line(kUpdateBarRow, kUpdateBarCol, "");
   if (!report.version) {
     if (menu) op.Box(kErrorBox, {Cp850("Não houve leitura sobre a atualização!")}, Cp850(kTitle));
     return report;

@@ -4,6 +4,7 @@
 
 #include "store/dbf_format.h"
 #include "store/internal/dbf_bytes.h"
+#include "store/internal/routine_helpers.h"
 
 namespace dodu::store {
 namespace {
@@ -14,13 +15,7 @@ using internal::GetU8;
 using internal::PutLe16;
 using internal::PutLe32;
 using internal::PutU8;
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+using internal::Upper;
 
 Status CheckField(const FieldSpec& f) {
   auto bad = [&](const std::string& why) {

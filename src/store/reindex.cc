@@ -22,10 +22,6 @@ using internal::kErrorBox;
 using internal::kInfoBox;
 using internal::Upper;
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Builds each index afresh for the rewritten table; nothing else is asked of it
 // while the table is held exclusively for the pack.
 class RebuildHook final : public IndexHook {
@@ -106,7 +102,7 @@ bool HasIndexFile(OpenerContext& ctx, const std::string& folder) {
   Result<std::vector<platform::DirEntry>> list = ctx.env.ListDir(folder);
   if (!list.ok()) return false;
   for (const platform::DirEntry& e : *list) {
-    if (!e.is_dir && EndsWith(Upper(e.name), ".CDX")) return true;
+    if (!e.is_dir && Upper(e.name).ends_with(".CDX")) return true;
   }
   return false;
 }

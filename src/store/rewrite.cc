@@ -8,7 +8,7 @@ namespace dodu::store {
 namespace {
 
 // Records are copied to the new file in chunks of about this many bytes.
-constexpr size_t kChunkBytes = 1 << 20;
+constexpr size_t kRewriteChunkBytes = 1 << 20;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ Status Table::Rewrite(const KeepFn& keep, const std::vector<Record>& appended) {
   std::string chunk;
   const uint32_t count = dbf_->record_count();
   const size_t len = dbf_->header().record_length;
-  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / std::max<size_t>(1, len)));
+  const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, kRewriteChunkBytes / std::max<size_t>(1, len)));
   for (uint32_t first = 1; first <= count; first += per_run) {
     const uint32_t n = std::min(per_run, count - first + 1);
     auto run = dbf_->ReadRecords(RecNo{first}, n);
@@ -56,7 +56,7 @@ Status Table::Rewrite(const KeepFn& keep, const std::vector<Record>& appended) {
       if (!*k) continue;
       chunk += rec.bytes();
     }
-    if (chunk.size() >= kChunkBytes) {
+    if (chunk.size() >= kRewriteChunkBytes) {
       Status st = fresh->AppendBulk(chunk, today);
       if (!st.ok()) return cleanup(st);
       chunk.clear();

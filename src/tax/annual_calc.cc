@@ -8,6 +8,7 @@
 #include "tax/annual_incentives.h"
 #include "tax/exercise.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 #include "tax/people_numbers.h"
 
 namespace dodu::tax {
@@ -17,8 +18,6 @@ using internal::Line;
 using internal::Num;
 using internal::SetNum;
 using internal::Text;
-
-Decimal Positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 std::string Money(const Decimal& d) { return core::Transform(d, "@E 999,999,999.99"); }
 

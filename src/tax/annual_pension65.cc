@@ -4,17 +4,9 @@
 
 #include "core/picture.h"
 #include "tax/exercise.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
-namespace {
-
-std::string Money(const Decimal& d) {
-  std::string s = core::Transform(d, "@E 999,999,999.99");
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-}
-
-}  // namespace
-
 int AgeAtEndOfBaseYear(const core::Date& birth) {
   if (birth.IsBlank()) return -1;
   // On 31 December every birthday of the year has passed.
@@ -58,15 +50,15 @@ PensionExemptCheck CheckPensionExempt(const PensionExemptInput& in) {
     c.outcome = PensionExemptOutcome::kDependantRefused;
     c.allowed = Decimal();
     c.message = {"O dependente " + in.cpf + " tem o rendimento maior que",
-                 "o limite R$ " + Money(c.limit) + " permitido para ser dependente.",
+                 "o limite R$ " + MoneyText(c.limit) + " permitido para ser dependente.",
                  "Ele não pode ser dependente e deve ser retirado dessa declaração"};
     return c;
   }
   c.outcome = PensionExemptOutcome::kExcess;
   c.excess = total - c.limit;
   c.allowed = std::max(c.limit - in.other_lines, Decimal());
-  c.message = {"O limite para esse ano é de R$ " + Money(c.limit) + " e o excedente",
-               "de R$ " + Money(c.excess) + " deve ser " +
+  c.message = {"O limite para esse ano é de R$ " + MoneyText(c.limit) + " e o excedente",
+               "de R$ " + MoneyText(c.excess) + " deve ser " +
                    (in.taxable.Sign() > 0 ? "somado ao" : "lançado no") + " rendimento tributável",
                "Deseja que o programa faça isso?"};
   if (Turned65InBaseYear(in.birth)) {
@@ -92,10 +84,10 @@ RraPensionCheck CheckRraPensionExempt(const Decimal& amount, const Decimal& comp
   c.excess = amount - kPensionExemptMonth;
   Decimal times = std::min(amount.Div(kPensionExemptMonth, 1, core::Rounding::kHalfAwayFromZero),
                            Decimal::FromInt(kPensionExemptMonths));
-  c.message = {"O limite isento 65 anos de R$ " + Money(kPensionExemptMonth) + " foi ultrapassado.",
-               "Mantendo a opção pelo Ajuste Anual o valor " + Money(c.excess) +
+  c.message = {"O limite isento 65 anos de R$ " + MoneyText(kPensionExemptMonth) + " foi ultrapassado.",
+               "Mantendo a opção pelo Ajuste Anual o valor " + MoneyText(c.excess) +
                    " será somada ao tributado.",
-               "Pode-se porém repetir " + times.ToFixed(1) + " x " + Money(kPensionExemptMonth) +
+               "Pode-se porém repetir " + times.ToFixed(1) + " x " + MoneyText(kPensionExemptMonth) +
                    " como A.Anual.",
                "Mantém a opção Ajuste Anual ?"};
   return c;

@@ -7,17 +7,12 @@
 #include "tax/annual_table.h"
 #include "tax/exercise.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
 
 using internal::Num;
-
-Decimal Positive(const Decimal& d) { return std::max(d, Decimal()); }
-
-Decimal RateOf(int band) {
-  return kBandRate[band].Div("100"_dec, 8, core::Rounding::kHalfAwayFromZero);
-}
 
 // The smallest amount in cents whose product by `divisor` reaches `value`
 // (both positive): a quotient rounded to the nearest cent could fall a cent
@@ -40,11 +35,6 @@ Decimal BandSearch(const Decimal& target, const Decimal& deductions) {
   return x;
 }
 
-std::string Money(const Decimal& d) {
-  std::string s = core::Transform(d, "@E 999,999,999.99");
-  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-}
-
 }  // namespace
 
 Decimal SimplifiedCapTax() {
@@ -58,7 +48,7 @@ InverseResult SimplifiedIncomeFor(const core::Variables& vars, const Decimal& ba
   const Decimal target = balance + paid;
   if (target.IsNegative()) {
     r.refused = true;
-    r.message = "O valor máximo de restituição de imposto é R$" + Money(paid);
+    r.message = "O valor máximo de restituição de imposto é R$" + MoneyText(paid);
     return r;
   }
   const Decimal top_rate = RateOf(4);
@@ -84,7 +74,7 @@ InverseResult CompleteIncomeFor(const core::Variables& vars, const AnnualFigures
       balance + paid + Num(vars, "I13_22") + Num(vars, "I13_24") - Num(vars, "I13_25");
   if (balance.IsNegative() && -balance > paid) {
     r.refused = true;
-    r.message = "O valor máximo da restituição de imposto é R$" + Money(paid);
+    r.message = "O valor máximo da restituição de imposto é R$" + MoneyText(paid);
     return r;
   }
   const Decimal line19 = Num(vars, "I13_19"), line11 = Num(vars, "I13_11");

@@ -5,13 +5,10 @@
 #include "core/date.h"
 #include "tax/exercise.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
-
-Decimal RateOf(int band) {
-  return kBandRate[band].Div("100"_dec, 8, core::Rounding::kHalfAwayFromZero);
-}
 
 // The band of `base` under the given limits: 0 exempt .. 4 the top band.
 int BandOf(const Decimal& base, const std::array<Decimal, 4>& limits, const Decimal& times) {

@@ -5,6 +5,7 @@
 #include "tax/annual_table.h"
 #include "tax/exercise.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
@@ -28,8 +29,6 @@ constexpr ColumnMap kExclusiveColumns[] = {
     {"I1_38", "I4_04"}, {"I1_32", "I4_08"}, {"I1_33", "I4_09"}, {"I1_34", "I4_10"}};
 // Exclusive lines fed otherwise than by a column of their own.
 constexpr const char* kExclusiveFed[] = {"I4_01", "I4_05", "I4_06", "I4_07"};
-
-Decimal Positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 void AddCumulative(const core::Variables& line, size_t row, bool titular, IncomeTotals& t) {
   const Decimal paid_4 = Num(line, "I1_4"), withheld = Num(line, "I1_5");

@@ -5,6 +5,7 @@
 
 #include "core/text_helpers.h"
 #include "tax/exercise.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
@@ -100,8 +101,6 @@ constexpr Group kGroups[] = {
     {"Valor usado para ajustes no caixa", 90, 90, 0},
 };
 constexpr int kBrokerageCode = 72;
-
-std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 class Builder {
  public:

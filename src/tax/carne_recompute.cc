@@ -1,4 +1,5 @@
 #include "tax/carne_recompute.h"
+#include "tax/internal/figures.h"
 
 #include <algorithm>
 
@@ -11,15 +12,8 @@ constexpr const char* kDependantTotals[] = {"TOTTRABD", "TOTALUGD", "TOTOUTRD"};
 constexpr int kFirstAlimonyCode = 30;
 constexpr int kLastAlimonyCode = 34;
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
 char FirstLetter(const std::string& text) {
-  std::string t = Trim(text);
+  std::string t = TrimmedText(text);
   return t.empty() ? ' ' : t[0];
 }
 
@@ -38,7 +32,7 @@ Bucket BucketOf(const CarneLine& line, char tipo_pf) {
     case 'O':
       return kOther;
     default:
-      return Trim(line.payer_cpf).empty() ? ByDefaultType(tipo_pf) : kWork;
+      return TrimmedText(line.payer_cpf).empty() ? ByDefaultType(tipo_pf) : kWork;
   }
 }
 
@@ -62,7 +56,7 @@ int KindOfLine(char kind) {
 
 bool BelongsTo(const CarneLine& line, const CarneRow& person) {
   if (person.IsTitular()) return line.titular;
-  return !line.titular && Trim(line.dependant_cpf) == Trim(person.cpfdepen);
+  return !line.titular && TrimmedText(line.dependant_cpf) == TrimmedText(person.cpfdepen);
 }
 
 using MonthSums = std::array<Decimal, kYearRow>;  // months 1..12 and the year
@@ -174,7 +168,7 @@ std::vector<std::string> PersonsWithLines(std::span<const CarneLine> lines) {
   std::vector<std::string> out;
   for (const CarneLine& line : lines) {
     if (KindOfLine(line.kind) == 0) continue;
-    const std::string person = line.titular ? std::string() : Trim(line.dependant_cpf);
+    const std::string person = line.titular ? std::string() : TrimmedText(line.dependant_cpf);
     if (!line.titular && person.empty()) continue;
     if (std::find(out.begin(), out.end(), person) == out.end()) out.push_back(person);
   }

@@ -1,6 +1,7 @@
 #include "tax/carne_rows.h"
 
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
@@ -9,8 +10,6 @@ using internal::DateOf;
 using internal::Int;
 using internal::Num;
 using internal::Text;
-
-std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 char Letter(const core::Variables& row, const char* name) {
   const std::string t = Text(row, name);

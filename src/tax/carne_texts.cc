@@ -9,7 +9,7 @@ bool Blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -39,8 +39,8 @@ LetterCheck CheckDeclarationType(char letter, FillMode mode, std::string_view co
     return c;
   }
   const bool typed = mode == FillMode::kTotalsOnly || mode == FillMode::kInverse;
-  const std::string_view code = Trim(cdpro);
-  const bool liberal = Trim(codat) == kLiberalNature &&
+  const std::string_view code = TrimView(cdpro);
+  const bool liberal = TrimView(codat) == kLiberalNature &&
                        std::find(std::begin(kLiberalOccupations), std::end(kLiberalOccupations),
                                  code) != std::end(kLiberalOccupations);
   if (letter == 'T' && typed && liberal) {

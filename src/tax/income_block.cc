@@ -5,14 +5,13 @@
 
 #include "tax/annual_totals.h"
 #include "tax/internal/annual_vars.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
 
 using internal::Num;
 using internal::Text;
-
-Decimal Positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 Decimal Sum(const std::map<std::string, Decimal>& lines, std::initializer_list<const char*> names) {
   Decimal s;

@@ -2,6 +2,7 @@
 
 #include "core/id_format.h"
 #include "tax/annual_rows.h"
+#include "tax/internal/figures.h"
 
 namespace dodu::tax {
 namespace {
@@ -12,13 +13,6 @@ bool IsRecipient(const Person& p) {
 }
 
 std::string ChoiceLine(const Person& p) { return std::to_string(p.number) + " - " + p.name; }
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ bool IsExpenseAbroad(int code) {
 
 PayeeIdCheck CheckPayeeId(int code, std::string_view typed) {
   PayeeIdCheck c;
-  const std::string value = Trim(typed);
+  const std::string value = TrimmedText(typed);
   if (IsExpenseAbroad(code)) {
     if (!value.empty()) c.message = {"Nao colocar CPF ou CNPJ em despesa no exterior"};
     return c;
@@ -141,7 +135,7 @@ DirectDonationRow MakeDirectDonationRow(DirectFund fund, DonationScope scope,
   DirectDonationRow row;
   row.code = children ? payment::kChildrenFundDirect : payment::kElderlyFundDirect;
   const std::string prefix = children ? "ECA " : "Idoso ";
-  const std::string uf = Trim(state);
+  const std::string uf = TrimmedText(state);
   switch (scope) {
     case DonationScope::kNational:
       row.name = prefix + "Nacional ";
@@ -151,10 +145,10 @@ DirectDonationRow MakeDirectDonationRow(DirectFund fund, DonationScope scope,
       row.name = prefix + "Estadual - " + uf;
       break;
     case DonationScope::kMunicipal:
-      row.name = prefix + Trim(city) + " - " + uf;
+      row.name = prefix + TrimmedText(city) + " - " + uf;
       break;
   }
-  row.cnpj = Trim(fund_cnpj);
+  row.cnpj = TrimmedText(fund_cnpj);
   return row;
 }
 

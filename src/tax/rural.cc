@@ -15,12 +15,12 @@ const Decimal kTwentyPercent = Decimal::FromScaled(20, 2);
 Decimal Cents(const Decimal& d) { return d.Despreza(2); }
 Decimal NotBelowZero(const Decimal& d) { return d.IsNegative() ? kZero : d; }
 
-Decimal Num(const core::Variables& v, const std::string& name) {
+Decimal RuralNum(const core::Variables& v, const std::string& name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kNumber) return kZero;
   return v.Number(name);
 }
 
-void PutNum(core::Variables& v, const std::string& name, const Decimal& d) {
+void PutRuralNum(core::Variables& v, const std::string& name, const Decimal& d) {
   if (v.Has(name) && v.Type(name) == core::ValueType::kNumber) v.SetNumber(name, d);
 }
 
@@ -191,30 +191,30 @@ bool HerdEditAccepted(HerdRow row, int column, const Decimal& value) {
 
 RuralFigures RuralFiguresOf(const core::Variables& vars, bool brazil) {
   RuralFigures f;
-  f.i4r_01 = Num(vars, "I4R_01");
-  f.i4r_02 = Num(vars, "I4R_02");
-  f.i4r_03 = Num(vars, "I4R_03");
-  f.i4r_04 = Num(vars, "I4R_04");
-  f.i4r_05 = Num(vars, "I4R_05");
-  f.i4r_06 = Num(vars, "I4R_06");
-  f.i4r_07 = Num(vars, "I4R_07");
-  f.i5_08 = Num(vars, "I5_08");
-  f.i5_09 = Num(vars, "I5_09");
-  f.i5_10 = Num(vars, "I5_10");
-  f.i6_10 = Num(vars, "I6_10");
+  f.i4r_01 = RuralNum(vars, "I4R_01");
+  f.i4r_02 = RuralNum(vars, "I4R_02");
+  f.i4r_03 = RuralNum(vars, "I4R_03");
+  f.i4r_04 = RuralNum(vars, "I4R_04");
+  f.i4r_05 = RuralNum(vars, "I4R_05");
+  f.i4r_06 = RuralNum(vars, "I4R_06");
+  f.i4r_07 = RuralNum(vars, "I4R_07");
+  f.i5_08 = RuralNum(vars, "I5_08");
+  f.i5_09 = RuralNum(vars, "I5_09");
+  f.i5_10 = RuralNum(vars, "I5_10");
+  f.i6_10 = RuralNum(vars, "I6_10");
   f.option20 = Flag(vars, brazil ? "OPT_20" : "OPT_20E");
   return f;
 }
 
 void StoreRuralFigures(const RuralFigures& f, core::Variables& vars) {
-  PutNum(vars, "I4R_01", f.i4r_01);
-  PutNum(vars, "I4R_02", f.i4r_02);
-  PutNum(vars, "I4R_03", f.i4r_03);
-  PutNum(vars, "I4R_05", f.i4r_05);
-  PutNum(vars, "I4R_06", f.i4r_06);
-  PutNum(vars, "I4R_07", f.i4r_07);
-  PutNum(vars, "I5_08", f.i5_08);
-  PutNum(vars, "I6_10", f.i6_10);
+  PutRuralNum(vars, "I4R_01", f.i4r_01);
+  PutRuralNum(vars, "I4R_02", f.i4r_02);
+  PutRuralNum(vars, "I4R_03", f.i4r_03);
+  PutRuralNum(vars, "I4R_05", f.i4r_05);
+  PutRuralNum(vars, "I4R_06", f.i4r_06);
+  PutRuralNum(vars, "I4R_07", f.i4r_07);
+  PutRuralNum(vars, "I5_08", f.i5_08);
+  PutRuralNum(vars, "I6_10", f.i6_10);
 }
 
 void StoreRuralDeclaration(const RuralDeclaration& d, core::Variables& vars) {
@@ -224,12 +224,12 @@ void StoreRuralDeclaration(const RuralDeclaration& d, core::Variables& vars) {
       {"DIVAN_BR", &d.divan_br}, {"DIVAN_EX", &d.divan_ex}, {"DIVAD_BR", &d.divad_br},
       {"DIVAD_EX", &d.divad_ex}, {"I13_07", &d.i13_07},     {"I3_11", &d.i3_11},
       {"PREJRUR", &d.prejrur},   {"EMPRUR", &d.emprur},     {"AMORUR", &d.amorur}};
-  for (const auto& [name, value] : out) PutNum(vars, name, *value);
+  for (const auto& [name, value] : out) PutRuralNum(vars, name, *value);
 }
 
 HerdRow HerdRowOf(const core::Variables& vars, const std::string& species) {
   HerdRow row{};
-  for (int k = 1; k <= 5; ++k) row[k - 1] = Num(vars, "I7_" + std::to_string(k) + species);
+  for (int k = 1; k <= 5; ++k) row[k - 1] = RuralNum(vars, "I7_" + std::to_string(k) + species);
   return row;
 }
 

@@ -139,6 +139,14 @@ std::string PaddedMonth(int m);  // padded with blanks to nine characters
 std::string Mm(int m);           // "01" .. "12"
 int IntOf(const Decimal& d);
 
+// The literal values the statements write for a zero amount, a zero rate and
+// an empty field.
+inline constexpr char kZero[] = "\"0,00\"";
+inline constexpr char kZero6[] = "\"0,000000\"";
+inline constexpr char kEmpty[] = "\"\"";
+// An amount as the statements write it.
+inline std::string A(const Decimal& v) { return ConvNro(v, Closing::kNone); }
+
 }  // namespace dodu::handover::internal
 
 #endif  // DODU_HANDOVER_INTERNAL_DOC_H_

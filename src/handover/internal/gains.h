@@ -15,6 +15,11 @@
 
 namespace dodu::handover::internal {
 
+// The placeholder of a buyer or heir without a CPF.
+inline constexpr char kNoCpf[] =
+    " cpf=\"   .   .   -  \" dataFimPermanencia=\"  /  /    \" dataInicioPermanencia=\"  /  /    "
+    "\"";
+
 // What every statement repeats: the taxpayer and the period of residence.
 struct GainsFrame {
   std::string cpf;       // CPFMASC, trimmed

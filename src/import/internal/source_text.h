@@ -19,6 +19,15 @@ inline std::string TrimBlanks(std::string_view s) {
   return std::string(s);
 }
 
+// True when `s` is not empty and holds only the digits 0-9.
+inline bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 // ASCII capitals; other bytes as they are.
 inline std::string Upper(std::string_view s) {
   std::string out(s);
