@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "declaration/internal/tables.h"
+#include "declaration/internal/values.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
 #include "declaration/work_copy_rows.h"
@@ -16,21 +18,16 @@ namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
+using internal::kLockSeconds;
+using internal::Mm;
+using internal::TrimBlanks;
 
-constexpr int kLockSeconds = 5;
 constexpr int kFirstNonDependantCode = 98;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
 
 Result<tax::CarneRow> CarneRowOfRecord(const store::Record& r) {
   tax::CarneRow row;
   DODU_ASSIGN_OR_RETURN(std::string cpfdepen, r.GetTrimmed("CPFDEPEN"));
-  row.cpfdepen = Trim(cpfdepen);
+  row.cpfdepen = TrimBlanks(cpfdepen);
   for (int k = 1; k <= tax::kCarneKinds; ++k) {
     for (int m = 1; m <= tax::kYearRow; ++m) {
       DODU_ASSIGN_OR_RETURN(row.at(k, m), r.GetNumber(tax::CarneFieldName(k, m)));
@@ -58,12 +55,10 @@ bool HoldsSomething(const tax::CarneRow& row) {
   return false;
 }
 
-std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 }  // namespace
 
 std::optional<size_t> CarneTable::Find(const std::string& cpfdepen) const {
-  const std::string want = Trim(cpfdepen);
+  const std::string want = TrimBlanks(cpfdepen);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].cpfdepen == want) return i;
   }
@@ -136,7 +131,7 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
     DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
     if (r.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(std::string anomes, r.GetTrimmed("ANOMES"));
-    std::optional<core::YearMonth> month = store::ParseAnoMes(Trim(anomes));
+    std::optional<core::YearMonth> month = store::ParseAnoMes(TrimBlanks(anomes));
     if (!month) continue;  // a row the register's own screen would not have written
     DODU_ASSIGN_OR_RETURN(Decimal rate, r.GetNumber("TJM"));
     out.push_back({*month, rate});
@@ -156,7 +151,7 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
     if (code >= Decimal::FromInt(kFirstNonDependantCode)) continue;
     DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
     DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
-    out.push_back({Trim(cpf), name, store::RecNo{n}});
+    out.push_back({TrimBlanks(cpf), name, store::RecNo{n}});
   }
   return out;
 }
@@ -177,7 +172,7 @@ Result<LeaoPassResult> RunLeaoPass(DeclarationSession& session, const LeaoPassIn
   const std::vector<tax::CarnePayment> payments = tax::CarnePaymentsOf(lines_read.view().payments);
   DODU_ASSIGN_OR_RETURN(std::vector<tax::SelicRow> selic, ReadSelicRows(ctx, session.areas()));
 
-  const std::string person = Trim(vars.Text("CPFDEPEN"));
+  const std::string person = TrimBlanks(vars.Text("CPFDEPEN"));
   auto add_fresh = [&out](const std::string& cpfdepen) {
     tax::CarneRow fresh;
     fresh.cpfdepen = cpfdepen;

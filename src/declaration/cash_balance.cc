@@ -5,7 +5,7 @@
 namespace dodu::declaration {
 namespace {
 
-core::Decimal NumberOr0(const core::Variables& vars, const char* name) {
+core::Decimal NumberVarOr0(const core::Variables& vars, const char* name) {
   return vars.Has(name) ? vars.Number(name) : core::Decimal();
 }
 
@@ -19,7 +19,7 @@ BalanceFigures ApplyCashBalance(core::Variables& vars, const tax::DeclarationRow
   f.income = tax::IncomeTotalsOf(rows.income);
   for (const core::Variables* p : rows.payments) {
     f.payment_lines.push_back(
-        {static_cast<int>(NumberOr0(*p, "I6_3").ToScaled(0)), NumberOr0(*p, "I6_4")});
+        {static_cast<int>(NumberVarOr0(*p, "I6_3").ToScaled(0)), NumberVarOr0(*p, "I6_4")});
   }
   f.inputs = tax::BalanceInputsOf(vars, f.patrimony, f.payments);
   f.balance = tax::VeSaldo(f.inputs);

@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
+#include "declaration/internal/values.h"
 #include "declaration/record_fields.h"
 #include "declaration/session.h"
 #include "declaration/vars.h"
@@ -21,21 +22,12 @@ namespace dodu::declaration {
 namespace {
 
 using housekeeping::Finding;
+using internal::LiveRecordsOf;
+using internal::RoundedIntOrZero;
+using internal::TrimBlanks;
 
 constexpr size_t kObservWidth = 75;
 constexpr int kLastListedRecord = 999;
-
-int IntOf(const store::Record& r, std::string_view field) {
-  Result<core::Decimal> v = r.GetNumber(field);
-  return v.ok() ? static_cast<int>(v->ToScaled(0)) : 0;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
 
 // The first `width` characters of a UTF-8 text.
 std::string CutUtf8(const std::string& text, size_t width) {
@@ -45,17 +37,6 @@ std::string CutUtf8(const std::string& text, size_t width) {
     ++count;
   }
   return text.substr(0, pos);
-}
-
-// Every live record of a table, in record order.
-Result<std::vector<store::Record>> LiveRecords(store::Table& table) {
-  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
-  std::vector<store::Record> out;
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (!r.deleted()) out.push_back(std::move(r));
-  }
-  return out;
 }
 
 Result<store::Record> LineRecord(const store::Table& table, const std::string& cpf,
@@ -75,10 +56,11 @@ Result<store::Record> LineRecord(const store::Table& table, const std::string& c
 // they were, then the new lines.
 Result<std::vector<store::Record>> ReplacementOf(store::Table& table, const std::string& cpf,
                                                  const std::vector<WarningLine>& lines) {
-  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> live, LiveRecords(table));
+  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> live, LiveRecordsOf(table));
   std::vector<store::Record> out;
   for (store::Record& r : live) {
-    if (r.GetText("CPF").value_or("") == cpf && IntOf(r, "CODERR") == 0) out.push_back(std::move(r));
+    if (r.GetText("CPF").value_or("") == cpf && RoundedIntOrZero(r, "CODERR") == 0)
+      out.push_back(std::move(r));
   }
   for (const WarningLine& line : lines) {
     DODU_ASSIGN_OR_RETURN(store::Record r, LineRecord(table, cpf, line));
@@ -95,7 +77,7 @@ Status WriteIntoWorkCopy(store::WorkArea& area, const std::string& cpf,
   DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
   for (uint32_t n = 1; n <= count; ++n) {
     DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (!r.deleted() && IntOf(r, "CODERR") != 0)
+    if (!r.deleted() && RoundedIntOrZero(r, "CODERR") != 0)
       DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{n}, true));
   }
   for (const WarningLine& line : lines) {
@@ -132,7 +114,7 @@ core::VariableMap VarsOf(const DeclarationVars& vars, DeclarationSource source) 
   return map;
 }
 
-Result<housekeeping::InputRows> RowsOf(DeclarationSession& session, int table_number) {
+Result<housekeeping::InputRows> WorkCopyInputRows(DeclarationSession& session, int table_number) {
   housekeeping::InputRows rows;
   store::WorkArea* area = session.WorkCopy(table_number);
   if (area == nullptr) return rows;
@@ -152,7 +134,7 @@ Result<housekeeping::InputRows> RowsOf(DeclarationSession& session, int table_nu
 void TakeSpouseCpf(DeclarationSession& session, housekeeping::CheckInput& in) {
   using core::ValueType;
   if (!in.taxpayer.Has("CPFCONJU") || in.taxpayer.Type("CPFCONJU") != ValueType::kText ||
-      !Trim(in.taxpayer.Text("CPFCONJU")).empty())
+      !TrimBlanks(in.taxpayer.Text("CPFCONJU")).empty())
     return;
   for (const housekeeping::InputRow& row : in.people) {
     const core::VariableMap& f = row.fields;
@@ -160,7 +142,7 @@ void TakeSpouseCpf(DeclarationSession& session, housekeeping::CheckInput& in) {
         f.Type("CPFDEPEN") != ValueType::kText || f.Number("CODIDEPEN") != core::Decimal::FromInt(11))
       continue;
     const std::string cpf = f.Text("CPFDEPEN");
-    if (Trim(cpf).empty()) continue;
+    if (TrimBlanks(cpf).empty()) continue;
     session.vars().SetText("CPFCONJU", cpf);
     in.taxpayer.SetText("CPFCONJU", cpf);
     return;
@@ -176,14 +158,14 @@ Result<WarningCodes> ReadWarningCodes(store::OpenerContext& ctx, store::WorkArea
   WarningCodes codes;
   Status s = Status::Ok();
   if (store::WorkArea* area = areas.Get(store::kErrorListArea)) {
-    Result<std::vector<store::Record>> live = LiveRecords(area->table());
+    Result<std::vector<store::Record>> live = LiveRecordsOf(area->table());
     if (live.ok()) {
       for (const store::Record& r : *live) {
         WarningCode c;
-        c.text = Trim(core::Cp850ToUtf8(r.GetText("DESCRI").value_or("")));
-        c.severity = IntOf(r, "GRAU");
-        c.screen = IntOf(r, "PAGINA");
-        codes.emplace(IntOf(r, "CODERR"), std::move(c));
+        c.text = TrimBlanks(core::Cp850ToUtf8(r.GetText("DESCRI").value_or("")));
+        c.severity = RoundedIntOrZero(r, "GRAU");
+        c.screen = RoundedIntOrZero(r, "PAGINA");
+        codes.emplace(RoundedIntOrZero(r, "CODERR"), std::move(c));
       }
     } else {
       s = live.status();
@@ -282,14 +264,14 @@ Result<housekeeping::CheckInput> GatherCheckInput(DeclarationSession& session,
   in.figures.Declare(housekeeping::kChildrenFundRoom, hooks.LIMDOA(session, 1));
   in.figures.Declare(housekeeping::kElderlyFundRoom, hooks.LIMDOA(session, 2));
   in.figures.Declare(housekeeping::kFirstBandLimit, tax::kAnnualBandLimit[0]);
-  DODU_ASSIGN_OR_RETURN(in.income, RowsOf(session, 2));
-  DODU_ASSIGN_OR_RETURN(in.people, RowsOf(session, 3));
-  DODU_ASSIGN_OR_RETURN(in.assets, RowsOf(session, 4));
-  DODU_ASSIGN_OR_RETURN(in.debts, RowsOf(session, 5));
-  DODU_ASSIGN_OR_RETURN(in.payments, RowsOf(session, 6));
-  DODU_ASSIGN_OR_RETURN(in.gains, RowsOf(session, 7));
-  DODU_ASSIGN_OR_RETURN(in.monthly, RowsOf(session, 12));
-  DODU_ASSIGN_OR_RETURN(in.rural_properties, RowsOf(session, 16));
+  DODU_ASSIGN_OR_RETURN(in.income, WorkCopyInputRows(session, 2));
+  DODU_ASSIGN_OR_RETURN(in.people, WorkCopyInputRows(session, 3));
+  DODU_ASSIGN_OR_RETURN(in.assets, WorkCopyInputRows(session, 4));
+  DODU_ASSIGN_OR_RETURN(in.debts, WorkCopyInputRows(session, 5));
+  DODU_ASSIGN_OR_RETURN(in.payments, WorkCopyInputRows(session, 6));
+  DODU_ASSIGN_OR_RETURN(in.gains, WorkCopyInputRows(session, 7));
+  DODU_ASSIGN_OR_RETURN(in.monthly, WorkCopyInputRows(session, 12));
+  DODU_ASSIGN_OR_RETURN(in.rural_properties, WorkCopyInputRows(session, 16));
   in.today = today;
   in.december_dollar = tax::kDollarRate[11];
   return in;

@@ -10,6 +10,7 @@
 #include "core/id_format.h"
 #include "core/picture.h"
 #include "declaration/internal/taxpayer_rows.h"
+#include "declaration/internal/values.h"
 #include "import/apply.h"
 #include "import/conversion.h"
 
@@ -17,6 +18,7 @@ namespace dodu::declaration {
 namespace {
 
 using import::Row;
+using internal::RoundedInt;
 
 // The fields of a share line an heir's asset line takes as they are: the
 // address, registry and identification of the asset.
@@ -44,8 +46,6 @@ std::string PercentText(const core::Decimal& p) {
   return s.size() < 6 ? std::string(6 - s.size(), ' ') + s : s;
 }
 
-int Whole(const core::Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
-
 }  // namespace
 
 std::string InheritedDescription(const std::string& percent_text, const std::string& asset,
@@ -69,7 +69,7 @@ Result<std::vector<std::string>> EstateHeirNames(store::OpenerContext& ctx,
   areas.CloseAll();
   std::vector<std::string> out;
   for (const Row& r : people) {
-    if (Whole(r.NumberOf("CODIDEPEN")) == 100) out.push_back(r.TextOf("NOMEDEPEN"));
+    if (RoundedInt(r.NumberOf("CODIDEPEN")) == 100) out.push_back(r.TextOf("NOMEDEPEN"));
   }
   return out;
 }
@@ -135,8 +135,8 @@ Result<EstateDistribution> DistributeEstate(
     }
     int number = 0, item = 0;
     for (const Row& r : assets) {
-      number = std::max(number, Whole(r.NumberOf("I7_0")));
-      item = std::max(item, Whole(r.NumberOf("I7_1")));
+      number = std::max(number, RoundedInt(r.NumberOf("I7_0")));
+      item = std::max(item, RoundedInt(r.NumberOf("I7_1")));
     }
     core::Decimal total;
     for (const Row& share : lines) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/internal/values.h"
 #include "declaration/record_fields.h"
 #include "platform/paths.h"
 #include "store/opener.h"
@@ -16,18 +17,11 @@
 namespace dodu::declaration {
 namespace {
 
-constexpr int kLockSeconds = 5;
+using internal::kLockSeconds;
+using internal::TrimBlanks;
+using internal::WholeOrZero;
+
 constexpr int kSlipTable = 67;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
-
-int64_t Whole(const store::Record& r, std::string_view field) {
-  return r.GetNumber(field).value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate);
-}
 
 // A catalogue table in its own area for the length of a scope: opened (as
 // asked) when it was not open, and then closed again.
@@ -71,7 +65,7 @@ Result<std::set<int64_t>> UsedNumbers(store::WorkArea& slips) {
   DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
-    if (!r.deleted()) used.insert(Whole(r, "NOSSONRO"));
+    if (!r.deleted()) used.insert(WholeOrZero(r, "NOSSONRO"));
   }
   return used;
 }
@@ -94,7 +88,7 @@ class NumberReservation {
       status_ = r.status();
       return;
     }
-    stored_next_ = Whole(*r, "BOL_NOSNRO");
+    stored_next_ = WholeOrZero(*r, "BOL_NOSNRO");
     Result<std::set<int64_t>> used = UsedNumbers(slips_.area());
     if (!used.ok()) {
       status_ = used.status();
@@ -170,12 +164,12 @@ Result<services::SlipPayee> ReadSlipPayee(store::OpenerContext& ctx, store::Work
   DODU_ASSIGN_OR_RETURN(store::Record r, d.Current());
   const FieldValues f = RecordFields(r);
   services::SlipPayee p;
-  p.agency = Trim(CharOf(f, "BOL_AGENCI"));
-  p.account = Trim(CharOf(f, "BOL_CONTA"));
-  p.name = Trim(CharOf(f, "BOL_NOME"));
-  p.cnpj = Trim(CharOf(f, "BOL_CNPJ"));
-  p.cpf = Trim(CharOf(f, "BOL_CPF"));
-  p.portfolio = Trim(CharOf(f, "BOL_CARTEI"));
+  p.agency = TrimBlanks(CharOf(f, "BOL_AGENCI"));
+  p.account = TrimBlanks(CharOf(f, "BOL_CONTA"));
+  p.name = TrimBlanks(CharOf(f, "BOL_NOME"));
+  p.cnpj = TrimBlanks(CharOf(f, "BOL_CNPJ"));
+  p.cpf = TrimBlanks(CharOf(f, "BOL_CPF"));
+  p.portfolio = TrimBlanks(CharOf(f, "BOL_CARTEI"));
   return p;
 }
 
@@ -185,7 +179,7 @@ FieldValues SlipPayeeFields(const services::SlipPayee& p) {
           CharField("BOL_CONTA", p.account),
           CharField("BOL_NOME", p.name),
           CharField("BOL_CNPJ", p.cnpj),
-          CharField("BOL_CPF", Trim(p.cnpj).empty() ? p.cpf : ""),
+          CharField("BOL_CPF", TrimBlanks(p.cnpj).empty() ? p.cpf : ""),
           CharField("BOL_CARTEI", p.portfolio)};
 }
 
@@ -196,7 +190,7 @@ Result<int64_t> NextNossoNumero(store::OpenerContext& ctx, store::WorkAreas& are
   DODU_RETURN_IF_ERROR(d.Top());
   if (d.eof()) return Status::NotFound("DEFINE is empty");
   DODU_ASSIGN_OR_RETURN(store::Record r, d.Current());
-  return std::max<int64_t>(Whole(r, "BOL_NOSNRO"), 1);
+  return std::max<int64_t>(WholeOrZero(r, "BOL_NOSNRO"), 1);
 }
 
 Result<bool> NossoNumeroUsed(store::OpenerContext& ctx, store::WorkAreas& areas,
@@ -236,14 +230,14 @@ Result<MarkedRun> AppendSlipsForMarked(store::OpenerContext& ctx, store::WorkAre
         walk = rec.status();
         break;
       }
-      if (Trim(rec->GetText("IMPRE").value_or("")) != "S") continue;
+      if (TrimBlanks(rec->GetText("IMPRE").value_or("")) != "S") continue;
       const core::Decimal fee = rec->GetNumber("VALOREC").value_or(core::Decimal());
       if (fee.Sign() <= 0) continue;
       NewSlip s;
       s.due = due;
       s.amount = fee;
-      s.payer_cpf = Trim(rec->GetText("CPF").value_or(""));
-      s.payer_name = Trim(rec->GetText("NOMECONTR").value_or("")).substr(0, 30);
+      s.payer_cpf = TrimBlanks(rec->GetText("CPF").value_or(""));
+      s.payer_name = TrimBlanks(rec->GetText("NOMECONTR").value_or("")).substr(0, 30);
       slips.push_back(std::move(s));
     }
     (void)r.SetOrder(order);
@@ -288,12 +282,12 @@ Result<RemittanceOutcome> WriteRemittance(store::OpenerContext& ctx, store::Work
     DODU_RETURN_IF_ERROR(st);
     DODU_ASSIGN_OR_RETURN(store::Record r, slips.Current());
     services::RemittanceSlip s;
-    s.document = Whole(r, "NRODOCUM");
-    s.nosso_numero = Whole(r, "NOSSONRO");
+    s.document = WholeOrZero(r, "NRODOCUM");
+    s.nosso_numero = WholeOrZero(r, "NOSSONRO");
     s.due = r.GetDate("DATADOC").value_or(core::Date());
     s.amount = r.GetNumber("VALORDOC").value_or(core::Decimal());
-    s.payer_name = Trim(r.GetText("NOMESAC").value_or(""));
-    s.payer_cpf = Trim(r.GetText("CPFSAC").value_or(""));
+    s.payer_name = TrimBlanks(r.GetText("NOMESAC").value_or(""));
+    s.payer_cpf = TrimBlanks(r.GetText("CPFSAC").value_or(""));
     std::optional<services::PayerAddress> address = address_of(s.payer_cpf);
     if (!address) {
       out.kind = RemittanceOutcome::Kind::kPayerMissing;

@@ -2,6 +2,7 @@
 
 #include "core/variables.h"
 #include "declaration/gain_records.h"
+#include "declaration/internal/values.h"
 #include "declaration/session.h"
 #include "gains/instalments.h"
 #include "gains/totals.h"
@@ -14,8 +15,9 @@ namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
-
-constexpr int kLockSeconds = 5;
+using internal::kLockSeconds;
+using internal::NumberOrZero;
+using internal::RoundedIntOrZero;
 
 // The live records of an area, in record order.
 template <typename Each>
@@ -29,22 +31,14 @@ Status ForEachLive(store::WorkArea& area, Each each) {
   return Status::Ok();
 }
 
-int IntOf(const store::Record& r, const char* field) {
-  Result<Decimal> d = r.GetNumber(field);
-  return d.ok() ? static_cast<int>(d->ToScaled(0)) : 0;
-}
-
-Decimal NumberOf(const store::Record& r, const char* field) {
-  Result<Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : Decimal();
-}
-
-std::string TextOf(const store::Record& r, const char* field) {
+// A text field as stored, or "" when it cannot be read.
+std::string TextOrEmpty(const store::Record& r, const char* field) {
   Result<std::string> t = r.GetText(field);
   return t.ok() ? *t : std::string();
 }
 
-std::string Trimmed(const store::Record& r, const char* field) {
+// A text field without its trailing blanks, or "" when it cannot be read.
+std::string RightTrimmedText(const store::Record& r, const char* field) {
   Result<std::string> t = r.GetTrimmed(field);
   return t.ok() ? *t : std::string();
 }
@@ -63,7 +57,7 @@ Status Zeroed(store::Record& r) {
 }
 
 // Appends a record that `fill` completes (numbers 0 first), under ADD_REC.
-Result<store::RecNo> Append(store::OpenerContext& ctx, store::WorkArea& area,
+Result<store::RecNo> AddNew(store::OpenerContext& ctx, store::WorkArea& area,
                             const std::function<Status(store::Record&)>& fill) {
   DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, area, kLockSeconds));
   const store::RecNo n = area.recno();
@@ -93,7 +87,7 @@ Status Change(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n,
   return st;
 }
 
-Status Delete(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
+Status DeleteRecord(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
   DODU_RETURN_IF_ERROR(area.GoTo(n));
   const bool held = area.table().HoldsRecordLock(n);
   if (!held) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, kLockSeconds));
@@ -128,28 +122,29 @@ Result<std::optional<store::RecNo>> AppendNewGain(store::OpenerContext& ctx,
   if (!number) return std::optional<store::RecNo>();
   const Nature nature = DefaultNature(rq.tipo_bem);
   const bool movements = rq.tipo_bem == gains::kParticipation || rq.tipo_bem == gains::kCurrency;
-  DODU_ASSIGN_OR_RETURN(store::RecNo n, Append(ctx, gains07, [&](store::Record& r) -> Status {
-    DODU_RETURN_IF_ERROR(r.PutText("CPF", rq.cpf));
-    DODU_RETURN_IF_ERROR(r.PutText("CPFALIEN", rq.seller));
-    DODU_RETURN_IF_ERROR(r.PutNumber("BEM_NRO", Decimal::FromInt(*number)));
-    DODU_RETURN_IF_ERROR(r.PutNumber("TIPO_BEM", Decimal::FromInt(rq.tipo_bem)));
-    DODU_RETURN_IF_ERROR(
-        r.PutText("BEMBRASIL", std::string(1, rq.tipo_bem == gains::kMovable ? rq.bembrasil : 'S')));
-    DODU_RETURN_IF_ERROR(r.PutText("PARCOMPRA", movements ? "S" : "N"));
-    DODU_RETURN_IF_ERROR(r.PutText("MAISDE1", "N"));
-    DODU_RETURN_IF_ERROR(r.PutText("VEN_PRAZO", "N"));
-    DODU_RETURN_IF_ERROR(r.PutText("VENDAANT", "N"));
-    DODU_RETURN_IF_ERROR(r.PutNumber("CODNATUR", Decimal::FromInt(nature.code)));
-    DODU_RETURN_IF_ERROR(r.PutText("NATUOPER", nature.text));
-    if (rq.tipo_bem == gains::kParticipation) {
-      DODU_RETURN_IF_ERROR(r.PutNumber("COD_OPER", Decimal::FromInt(1)));
-      DODU_RETURN_IF_ERROR(r.PutNumber("TIPOPART", Decimal::FromInt(1)));
-    }
-    if (rq.tipo_bem == gains::kCurrency) {
-      DODU_RETURN_IF_ERROR(r.PutText("ESPC_BEM", nature.text));
-    }
-    return Status::Ok();
-  }));
+  DODU_ASSIGN_OR_RETURN(
+      store::RecNo n, AddNew(ctx, gains07, [&](store::Record& r) -> Status {
+        DODU_RETURN_IF_ERROR(r.PutText("CPF", rq.cpf));
+        DODU_RETURN_IF_ERROR(r.PutText("CPFALIEN", rq.seller));
+        DODU_RETURN_IF_ERROR(r.PutNumber("BEM_NRO", Decimal::FromInt(*number)));
+        DODU_RETURN_IF_ERROR(r.PutNumber("TIPO_BEM", Decimal::FromInt(rq.tipo_bem)));
+        DODU_RETURN_IF_ERROR(r.PutText(
+            "BEMBRASIL", std::string(1, rq.tipo_bem == gains::kMovable ? rq.bembrasil : 'S')));
+        DODU_RETURN_IF_ERROR(r.PutText("PARCOMPRA", movements ? "S" : "N"));
+        DODU_RETURN_IF_ERROR(r.PutText("MAISDE1", "N"));
+        DODU_RETURN_IF_ERROR(r.PutText("VEN_PRAZO", "N"));
+        DODU_RETURN_IF_ERROR(r.PutText("VENDAANT", "N"));
+        DODU_RETURN_IF_ERROR(r.PutNumber("CODNATUR", Decimal::FromInt(nature.code)));
+        DODU_RETURN_IF_ERROR(r.PutText("NATUOPER", nature.text));
+        if (rq.tipo_bem == gains::kParticipation) {
+          DODU_RETURN_IF_ERROR(r.PutNumber("COD_OPER", Decimal::FromInt(1)));
+          DODU_RETURN_IF_ERROR(r.PutNumber("TIPOPART", Decimal::FromInt(1)));
+        }
+        if (rq.tipo_bem == gains::kCurrency) {
+          DODU_RETURN_IF_ERROR(r.PutText("ESPC_BEM", nature.text));
+        }
+        return Status::Ok();
+      }));
   return std::optional<store::RecNo>(n);
 }
 
@@ -157,7 +152,8 @@ Result<GainCostRows> ReadCostRows(store::WorkArea& costs08, int bem_nro) {
   GainCostRows out;
   DODU_RETURN_IF_ERROR(ForEachLive(costs08, [&](store::RecNo n, const store::Record& r) -> Status {
     // Rows of the variable-income items share the table (RVAR_NRO above 0).
-    if (IntOf(r, "BEM_NRO") != bem_nro || IntOf(r, "RVAR_NRO") != 0) return Status::Ok();
+    if (RoundedIntOrZero(r, "BEM_NRO") != bem_nro || RoundedIntOrZero(r, "RVAR_NRO") != 0)
+      return Status::Ok();
     DODU_ASSIGN_OR_RETURN(gains::CostRow c, CostRowOf(r));
     out.rows.push_back(std::move(c));
     out.recnos.push_back(n);
@@ -176,15 +172,16 @@ Status WriteCostRows(store::OpenerContext& ctx, store::WorkArea& costs08, const 
       DODU_RETURN_IF_ERROR(Change(ctx, costs08, had.recnos[i],
                                   [&](store::Record& r) { return PutCostRow(r, row); }));
     } else {
-      DODU_ASSIGN_OR_RETURN(store::RecNo added, Append(ctx, costs08, [&](store::Record& r) -> Status {
-        DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
-        return PutCostRow(r, row);
-      }));
+      DODU_ASSIGN_OR_RETURN(store::RecNo added,
+                            AddNew(ctx, costs08, [&](store::Record& r) -> Status {
+                              DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
+                              return PutCostRow(r, row);
+                            }));
       (void)added;
     }
   }
   for (size_t i = rows.size(); i < had.recnos.size(); ++i) {
-    DODU_RETURN_IF_ERROR(Delete(ctx, costs08, had.recnos[i]));
+    DODU_RETURN_IF_ERROR(DeleteRecord(ctx, costs08, had.recnos[i]));
   }
   return Status::Ok();
 }
@@ -193,7 +190,7 @@ Status DeleteCostRows(store::OpenerContext& ctx, store::WorkArea& costs08, int b
                       size_t keep) {
   DODU_ASSIGN_OR_RETURN(GainCostRows had, ReadCostRows(costs08, bem_nro));
   for (size_t i = keep; i < had.recnos.size(); ++i) {
-    DODU_RETURN_IF_ERROR(Delete(ctx, costs08, had.recnos[i]));
+    DODU_RETURN_IF_ERROR(DeleteRecord(ctx, costs08, had.recnos[i]));
   }
   return Status::Ok();
 }
@@ -216,7 +213,7 @@ Status DeleteGain(DeclarationSession& session, store::RecNo gain) {
   }
   core::Variables& vars = session.vars();
   const gains::Deletion d = gains::DEL_GP({g}, g.bem_nro, FactsOf(vars));
-  DODU_RETURN_IF_ERROR(Delete(session.ctx(), *gains07, gain));
+  DODU_RETURN_IF_ERROR(DeleteRecord(session.ctx(), *gains07, gain));
   if (store::WorkArea* costs08 = session.WorkCopy(8)) {
     DODU_RETURN_IF_ERROR(DeleteCostRows(session.ctx(), *costs08, g.bem_nro));
   }
@@ -257,9 +254,9 @@ Result<int> CountProperties(store::WorkArea* assets04) {
   if (assets04 == nullptr) return 0;
   int count = 0;
   DODU_RETURN_IF_ERROR(ForEachLive(*assets04, [&](store::RecNo, const store::Record& r) {
-    const int code = IntOf(r, "I7_5");
-    if (code >= 1 && code <= 19 && NumberOf(r, "I7_3") > Decimal() &&
-        NumberOf(r, "I7_4") > Decimal()) {
+    const int code = RoundedIntOrZero(r, "I7_5");
+    if (code >= 1 && code <= 19 && NumberOrZero(r, "I7_3") > Decimal() &&
+        NumberOrZero(r, "I7_4") > Decimal()) {
       ++count;
     }
     return Status::Ok();
@@ -270,23 +267,23 @@ Result<int> CountProperties(store::WorkArea* assets04) {
 Result<std::optional<AssetItem>> FindAssetItem(store::WorkArea& assets04, int item) {
   std::optional<AssetItem> out;
   DODU_RETURN_IF_ERROR(ForEachLive(assets04, [&](store::RecNo, const store::Record& r) {
-    if (IntOf(r, "I7_1") != item) return Status::Ok();
+    if (RoundedIntOrZero(r, "I7_1") != item) return Status::Ok();
     if (!out) {
       AssetItem a;
-      a.description = TextOf(r, "I7_2");
-      a.street = Trimmed(r, "ENDEIMO");
-      a.number = Trimmed(r, "NUMIMO");
-      a.complement = Trimmed(r, "COMPIMO");
-      a.district = Trimmed(r, "BAIRIMO");
-      a.postcode = Trimmed(r, "CEPIMO");
-      a.city = Trimmed(r, "MUNICIMO");
-      a.state = Trimmed(r, "UFIMO");
+      a.description = TextOrEmpty(r, "I7_2");
+      a.street = RightTrimmedText(r, "ENDEIMO");
+      a.number = RightTrimmedText(r, "NUMIMO");
+      a.complement = RightTrimmedText(r, "COMPIMO");
+      a.district = RightTrimmedText(r, "BAIRIMO");
+      a.postcode = RightTrimmedText(r, "CEPIMO");
+      a.city = RightTrimmedText(r, "MUNICIMO");
+      a.state = RightTrimmedText(r, "UFIMO");
       Result<core::Date> d = r.GetDate("DATA_IMO");
       if (d.ok()) a.acquired = *d;
-      a.line = IntOf(r, "I7_0");
+      a.line = RoundedIntOrZero(r, "I7_0");
       out = std::move(a);
     }
-    if (out->cost.IsZero()) out->cost = NumberOf(r, "I7_3");
+    if (out->cost.IsZero()) out->cost = NumberOrZero(r, "I7_3");
     return Status::Ok();
   }));
   return out;
@@ -295,8 +292,8 @@ Result<std::optional<AssetItem>> FindAssetItem(store::WorkArea& assets04, int it
 Result<std::vector<PurchaseInstalment>> PendingInstalments(store::WorkArea& heirs20, int line) {
   std::vector<PurchaseInstalment> out;
   DODU_RETURN_IF_ERROR(ForEachLive(heirs20, [&](store::RecNo n, const store::Record& r) {
-    if (IntOf(r, "REFEREN") != line) return Status::Ok();
-    const Decimal value = NumberOf(r, "VALPARCE");
+    if (RoundedIntOrZero(r, "REFEREN") != line) return Status::Ok();
+    const Decimal value = NumberOrZero(r, "VALPARCE");
     Result<bool> carried = r.GetLogical("PARCELAN");
     if (value.IsZero() || (carried.ok() && *carried)) return Status::Ok();
     Result<core::Date> d = r.GetDate("DATPARCE");
@@ -318,10 +315,10 @@ Status CarryInstalments(store::OpenerContext& ctx, store::WorkArea& heirs20,
     row.bem_nro = bem_nro;
     row.valor_cust = p.value;
     row.data_cust = p.date;
-    DODU_ASSIGN_OR_RETURN(store::RecNo added, Append(ctx, costs08, [&](store::Record& r) -> Status {
-      DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
-      return PutCostRow(r, row);
-    }));
+    DODU_ASSIGN_OR_RETURN(store::RecNo added, AddNew(ctx, costs08, [&](store::Record& r) -> Status {
+                            DODU_RETURN_IF_ERROR(r.PutText("CPF", cpf));
+                            return PutCostRow(r, row);
+                          }));
     (void)added;
     DODU_RETURN_IF_ERROR(
         Change(ctx, heirs20, p.recno, [](store::Record& r) { return r.PutLogical("PARCELAN", true); }));

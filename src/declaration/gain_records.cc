@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/variables.h"
+#include "declaration/internal/values.h"
 #include "declaration/session.h"
 #include "gains/gain_fields.h"
 #include "gains/gain_values.h"
@@ -18,6 +19,7 @@ namespace {
 
 using core::Date;
 using core::Decimal;
+using internal::SetNumberIfPresent;
 
 // A record's fields for the gains library's reader, through the record's typed
 // getters: the first field missing, of another type or unreadable is kept
@@ -69,10 +71,6 @@ class FieldWriter {
   store::Record& r_;
   Status status_;
 };
-
-void SetNumberIfPresent(core::Variables& vars, const char* name, const Decimal& v) {
-  if (vars.Has(name) && vars.Type(name) == core::ValueType::kNumber) vars.SetNumber(name, v);
-}
 
 void SetDateIfPresent(core::Variables& vars, const char* name, const Date& v) {
   if (vars.Has(name) && vars.Type(name) == core::ValueType::kDate) vars.SetDate(name, v);

@@ -1,5 +1,6 @@
 #include "declaration/gains_report.h"
 
+#include "declaration/internal/values.h"
 #include "declaration/letter_page.h"
 #include "declaration/office_reports.h"
 #include "declaration/prompts.h"
@@ -14,17 +15,13 @@ namespace {
 constexpr int kGainsPage = 6;
 constexpr int kLetterPage = 8;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using internal::TrimBlanksView;
 
 }  // namespace
 
 std::string CountryName(platform::Env& env, const std::string& installation_folder,
                         std::string_view code) {
-  const std::string wanted(Trim(code));
+  const std::string wanted(TrimBlanksView(code));
   if (wanted.empty()) return "";
   Result<std::string> path =
       platform::ResolveExisting(env, platform::JoinPath(installation_folder, "TABPAIS.DBF"));
@@ -37,9 +34,9 @@ std::string CountryName(platform::Env& env, const std::string& installation_fold
     auto record = (*table)->Read(store::RecNo{n});
     if (!record.ok() || record->deleted()) continue;
     auto c = record->GetText("CODPAIS");
-    if (!c.ok() || Trim(*c) != wanted) continue;
+    if (!c.ok() || TrimBlanksView(*c) != wanted) continue;
     auto name = record->GetText("NOMPAIS");
-    return name.ok() ? std::string(Trim(*name)) : "";
+    return name.ok() ? std::string(TrimBlanksView(*name)) : "";
   }
   return "";
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/variables.h"
+#include "declaration/internal/values.h"
 #include "declaration/rural.h"
 #include "declaration/session.h"
 #include "declaration/station.h"
@@ -15,6 +16,9 @@
 
 namespace dodu::declaration {
 namespace {
+
+using internal::TrimBlanksView;
+using internal::UpperAscii;
 
 std::string VarText(const core::Variables& v, std::string_view name) {
   return v.Has(name) && v.Type(name) == core::ValueType::kText ? v.Text(name) : std::string();
@@ -35,20 +39,6 @@ bool Flag(const core::Variables& v, std::string_view name) {
 }
 
 int Int(const core::Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 Result<handover::LcdprProperty> PropertyOf(const store::Record& r) {
   handover::LcdprProperty p;
@@ -87,7 +77,7 @@ Result<handover::LcdprAccount> AccountOf(const store::Record& r) {
   return a;
 }
 
-Result<handover::LcdprEntry> EntryOf(const store::Record& r) {
+Result<handover::LcdprEntry> LcdprEntryOf(const store::Record& r) {
   handover::LcdprEntry e;
   DODU_ASSIGN_OR_RETURN(e.date, r.GetDate("DT_LC"));
   DODU_ASSIGN_OR_RETURN(core::Decimal property, r.GetNumber("NROIMO"));
@@ -140,7 +130,7 @@ Status FillResult(DeclarationSession& s, handover::LcdprBook& book) {
       }
     }
   }
-  book.taxpayer.result_20_percent = Trimmed(opt20) == "S";
+  book.taxpayer.result_20_percent = TrimBlanksView(opt20) == "S";
   book.accountant = {values[0], values[1], values[2], values[3], values[4]};
   return Status::Ok();
 }
@@ -163,10 +153,10 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
   t.area_code = VarText(v, "DDDTEL");
   t.phone = VarText(v, "TELEFO");
   t.email = VarText(v, "EMAIL");
-  const std::string uf = Upper(Trimmed(t.uf));
+  const std::string uf = UpperAscii(TrimBlanksView(t.uf));
   if (uf != "EX") {
     t.municipality_code = handover::FindMunicipalityIbgeCode(
-        st.env, st.ctx.installation_folder, Trimmed(VarText(v, "MUNICIPIO")), uf);
+        st.env, st.ctx.installation_folder, TrimBlanksView(VarText(v, "MUNICIPIO")), uf);
     t.municipality_unknown = t.municipality_code.empty();
   }
   if (Flag(v, "DECFINAL")) {
@@ -196,7 +186,7 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
   DODU_ASSIGN_OR_RETURN(std::vector<RuralRow> entries, RuralRowsOf(s, 19, "S"));
   store::WorkArea* ledger = s.areas().Get(store::kRuralLedgerArea);
   for (RuralRow& row : entries) {
-    DODU_ASSIGN_OR_RETURN(handover::LcdprEntry e, EntryOf(row.record));
+    DODU_ASSIGN_OR_RETURN(handover::LcdprEntry e, LcdprEntryOf(row.record));
     const core::Date moved = handover::LcdprDateInBaseYear(e.date);
     if (moved != e.date && ledger != nullptr) {
       DODU_RETURN_IF_ERROR(row.record.PutDate("DT_LC", moved));

@@ -6,21 +6,17 @@
 #include <map>
 
 #include "core/id_format.h"
+#include "declaration/internal/values.h"
 
 namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
 using import::Row;
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using internal::TrimBlanks;
 
 std::string Key(const std::string& s) {
-  std::string t = Trim(s);
+  std::string t = TrimBlanks(s);
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return t;
 }
@@ -108,25 +104,25 @@ Row& NewRow(std::vector<Row>& rows, const std::string& cpf) {
 // A company-like income line (pages 1, 3 and 4): the holder by the
 // dependant's CPF, the payer's name and number.
 void Holder(Row& r, const LedgerEntry& e) {
-  const std::string dep = Trim(e.dependant_cpf);
+  const std::string dep = TrimBlanks(e.dependant_cpf);
   r.Set("I1_1", std::string(dep.empty() ? "J" : "D"));
   if (!dep.empty()) r.Set("I1_8", dep);
-  r.Set("I1_2", Trim(e.source));
-  r.Set("I1_3", Trim(core::ContaPonto(Trim(e.number))));
+  r.Set("I1_2", TrimBlanks(e.source));
+  r.Set("I1_3", TrimBlanks(core::ContaPonto(TrimBlanks(e.number))));
 }
 
 void PostCompany(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b) {
   auto field = CompanyFields().find(a.line);
   if (field == CompanyFields().end()) return;
-  const std::string dep = Trim(e.dependant_cpf);
+  const std::string dep = TrimBlanks(e.dependant_cpf);
   const std::string kind = dep.empty() ? "J" : "D";
-  const std::string number = Key(core::ContaPonto(Trim(e.number)));
+  const std::string number = Key(core::ContaPonto(TrimBlanks(e.number)));
   // Two dependants paid by one employer have a line each: the dependant's
   // CPF is part of the match.
   Row* line = nullptr;
   for (Row& r : b.income) {
     if (Key(r.TextOf("I1_1")) == kind && Key(r.TextOf("I1_3")) == number &&
-        (kind == "J" || Trim(r.TextOf("I1_8")) == dep)) {
+        (kind == "J" || TrimBlanks(r.TextOf("I1_8")) == dep)) {
       line = &r;
       break;
     }
@@ -140,16 +136,16 @@ void PostIndividual(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b
   auto spec = IndividualLines().find(a.line);
   if (spec == IndividualLines().end()) return;
   const std::string kind = spec->second.kind;
-  const std::string name = spec->second.name != nullptr ? spec->second.name : Trim(e.source);
+  const std::string name = spec->second.name != nullptr ? spec->second.name : TrimBlanks(e.source);
   // An account asking for a CPF posts to the dependant's line; without a
   // dependant's CPF the line is the holder's (a line of no one otherwise).
-  const std::string dep = a.asks_cpf ? Trim(e.dependant_cpf) : "";
+  const std::string dep = a.asks_cpf ? TrimBlanks(e.dependant_cpf) : "";
   const std::string holder = dep.empty() ? "S" : "N";
   Row* line = nullptr;
   for (Row& r : b.income) {
     if (Key(r.TextOf("I1_1")) == kind && Key(r.TextOf("I1_2")) == Key(name) &&
         (Key(r.TextOf("I1_11")) == "N" ? "N" : "S") == holder &&
-        (holder == "S" || Trim(r.TextOf("I1_8")) == dep)) {
+        (holder == "S" || TrimBlanks(r.TextOf("I1_8")) == dep)) {
       line = &r;
       break;
     }
@@ -169,7 +165,8 @@ void PostNewLine(const std::map<int, std::string>& fields, const LedgerAccount& 
   Row& r = NewRow(b.income, b.cpf);
   Holder(r, e);
   r.Set(field->second, e.value);
-  if (field->second == "I1_9" || field->second == "I1_34") r.Set("I1_35", Trim(e.description));
+  if (field->second == "I1_9" || field->second == "I1_34")
+    r.Set("I1_35", TrimBlanks(e.description));
 }
 
 void PostExempt(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b) {
@@ -178,7 +175,7 @@ void PostExempt(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b) {
     return;
   }
   if (a.line == 4) {
-    if (auto f = ExemptGainFields().find(Trim(a.code)); f != ExemptGainFields().end()) {
+    if (auto f = ExemptGainFields().find(TrimBlanks(a.code)); f != ExemptGainFields().end()) {
       b.declaration.Set(f->second, e.value);
     }
     return;
@@ -190,21 +187,21 @@ void PostExempt(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b) {
 bool PostPayment(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b,
                  PostingReport& report) {
   int person = 0;
-  const std::string dep = Trim(e.dependant_cpf);
+  const std::string dep = TrimBlanks(e.dependant_cpf);
   if (a.line < 37 && !dep.empty()) {
     if (b.dependants.empty()) {
       report.messages.push_back(kNoDependants);
       return false;
     }
     auto it = std::find_if(b.dependants.begin(), b.dependants.end(),
-                           [&](const Row& d) { return Trim(d.TextOf("CPFDEPEN")) == dep; });
+                           [&](const Row& d) { return TrimBlanks(d.TextOf("CPFDEPEN")) == dep; });
     if (it == b.dependants.end()) {
       report.messages.push_back(kUnknownDependant);
       return false;
     }
     person = static_cast<int>(it->NumberOf("NRODEPEN").ToScaled(0));
   }
-  const std::string number = a.line == 50 ? "" : Trim(core::ContaPonto(Trim(e.number)));
+  const std::string number = a.line == 50 ? "" : TrimBlanks(core::ContaPonto(TrimBlanks(e.number)));
   Row* pay = nullptr;
   for (Row& r : b.payments) {
     if (Key(r.TextOf("I6_2")) == Key(number)) {
@@ -213,7 +210,7 @@ bool PostPayment(const LedgerAccount& a, const LedgerEntry& e, LedgerBooks& b,
     }
   }
   if (pay == nullptr) pay = &NewRow(b.payments, b.cpf);
-  pay->Set("I6_1", Trim(e.source));
+  pay->Set("I6_1", TrimBlanks(e.source));
   if (a.line != 50) pay->Set("I6_2", number);
   pay->Set("I6_3", Decimal::FromInt(a.line)).Set("I6_6", Decimal::FromInt(person));
   if (e.month_from == 0) {
@@ -258,7 +255,7 @@ PostingReport PostLedgerEntries(const AccountLookup& accounts, std::vector<Ledge
   PostingReport report;
   for (LedgerEntry& e : entries) {
     if (e.transferred) continue;
-    std::optional<LedgerAccount> a = accounts(Trim(e.account));
+    std::optional<LedgerAccount> a = accounts(TrimBlanks(e.account));
     bool counted = true;
     if (a && a->detail) counted = PostOne(*a, e, books, report);
     e.transferred = true;
@@ -285,13 +282,13 @@ bool ValidMonthTo(int month_to, int month_from) {
 }
 
 std::optional<std::string> CheckLedgerEntry(const LedgerAccount& a, const LedgerEntry& e) {
-  if ((a.asks_cpf || a.asks_cnpj) && Trim(e.number).empty() && a.page != 2) return kNoNumber;
+  if ((a.asks_cpf || a.asks_cnpj) && TrimBlanks(e.number).empty() && a.page != 2) return kNoNumber;
   if (a.asks_months && e.month_from == 0 && a.page < 5 && !(a.page == 2 && a.line == 6)) {
     return kNoMonth;
   }
   if (e.value.IsZero()) return kNoValue;
-  if (a.asks_source && Trim(e.source).empty()) return kNoSource;
-  if (a.asks_note && Trim(e.description).empty()) return kNoNote;
+  if (a.asks_source && TrimBlanks(e.source).empty()) return kNoSource;
+  if (a.asks_note && TrimBlanks(e.description).empty()) return kNoNote;
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/codepage.h"
+#include "declaration/internal/values.h"
 #include "declaration/letter_page.h"
 #include "declaration/prompts.h"
 #include "declaration/record_fields.h"
@@ -29,18 +30,14 @@ constexpr int kIncomeListPage = 17;
 constexpr char kPayrollFile[] = "FOLHAPG.DBF";
 constexpr int kHistoryPage = 18;
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+using internal::TrimBlanks;
 
-std::string Upper(std::string s) {
+std::string LocaleUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string TextVar(const print::DeclarationData& d, const char* name) {
+std::string DeclarationText(const print::DeclarationData& d, const char* name) {
   if (!d.vars.Has(name) || d.vars.Type(name) != core::ValueType::kText) return "";
   return d.vars.Text(name);
 }
@@ -61,12 +58,12 @@ Status EachRowOf(platform::Env& env, const std::string& folder, const char* file
   options.read_only = true;
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
                         store::Table::Open(env, *path, store::Sharing::kShared, options));
-  const std::string wanted = Trim(cpf);
+  const std::string wanted = TrimBlanks(cpf);
   for (uint32_t n = 1; n <= table->record_count(); ++n) {
     DODU_ASSIGN_OR_RETURN(store::Record record, table->Read(store::RecNo{n}));
     if (record.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(std::string c, record.GetText("CPF"));
-    if (Trim(c) != wanted) continue;
+    if (TrimBlanks(c) != wanted) continue;
     DODU_RETURN_IF_ERROR(each(record));
   }
   return Status::Ok();
@@ -79,12 +76,13 @@ Result<std::vector<print::UsageRow>> UsageOf(platform::Env& env,
                                              const std::string& cpf,
                                              const std::string& operator_name) {
   std::vector<print::UsageRow> rows;
-  const std::string wanted = Upper(Trim(operator_name));
+  const std::string wanted = LocaleUpper(TrimBlanks(operator_name));
   DODU_RETURN_IF_ERROR(
       EachRowOf(env, installation_folder, "USOLOG.DBF", cpf, [&](const store::Record& r) -> Status {
         print::UsageRow u;
         DODU_ASSIGN_OR_RETURN(u.operator_name, r.GetText("NOMEAG"));
-        if (!wanted.empty() && Upper(Trim(u.operator_name)) != wanted) return Status::Ok();
+        if (!wanted.empty() && LocaleUpper(TrimBlanks(u.operator_name)) != wanted)
+          return Status::Ok();
         DODU_ASSIGN_OR_RETURN(u.date, r.GetDate("DATAUSO"));
         DODU_ASSIGN_OR_RETURN(u.start, r.GetText("INIUSO"));
         DODU_ASSIGN_OR_RETURN(u.end, r.GetText("FIMUSO"));
@@ -103,9 +101,9 @@ Result<std::vector<print::HistoryYear>> HistoryOf(platform::Env& env,
       env, installation_folder, "ULTANOS.DBF", cpf, [&](const store::Record& r) -> Status {
         print::HistoryYear y;
         DODU_ASSIGN_OR_RETURN(std::string year, r.GetText("ANOBASE"));
-        y.year = Trim(year);
+        y.year = TrimBlanks(year);
         DODU_ASSIGN_OR_RETURN(std::string complete, r.GetText("COMPLETA"));
-        y.complete = Trim(complete) == "S";
+        y.complete = TrimBlanks(complete) == "S";
         DODU_ASSIGN_OR_RETURN(core::Decimal result, r.GetNumber("RESULTAD"));
         y.result = static_cast<int>(result.ToScaled(0, core::Rounding::kTruncate));
         const struct {
@@ -137,8 +135,8 @@ Result<std::vector<print::HistoryYear>> HistoryOf(platform::Env& env,
 print::OfficeReportOptions OfficeOptionsFor(StationContext& st, const print::PrintoutSettings& s,
                                             const print::DeclarationData& d) {
   print::OfficeReportOptions o;
-  if (std::string div = TextVar(d, "LIN_DIV1"); !div.empty()) o.lin_div1 = div;
-  if (std::string div = TextVar(d, "LIN_DIV2"); !div.empty()) o.lin_div2 = div;
+  if (std::string div = DeclarationText(d, "LIN_DIV1"); !div.empty()) o.lin_div1 = div;
+  if (std::string div = DeclarationText(d, "LIN_DIV2"); !div.empty()) o.lin_div2 = div;
   o.lines_per_page = s.lines_per_page;
   o.today = s.today;
   o.time = s.time;
@@ -151,13 +149,13 @@ print::OfficeReportOptions OfficeOptionsFor(StationContext& st, const print::Pri
 Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::PrintOutput& out,
                   const print::DeclarationData& d, int page) {
   const print::OfficeReportOptions o = OfficeOptionsFor(st, s, d);
-  const std::string cpf = TextVar(d, "CPF");
+  const std::string cpf = DeclarationText(d, "CPF");
   switch (page) {
     case kNotesPage:
       print::NotesPage(out, d, NumberVar(d, "QUESTAT", 1), o);
       return out.Flush();
     case kAccessPage: {
-      const std::string who = TextVar(d, "CNOMEUSU");
+      const std::string who = DeclarationText(d, "CNOMEUSU");
       DODU_ASSIGN_OR_RETURN(std::vector<print::UsageRow> uses,
                             UsageOf(st.env, st.ctx.installation_folder, cpf, who));
       print::AccessReport(out, d, uses, who, o);
@@ -175,8 +173,8 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
       b.quemes = NumberVar(d, "QUEMES", 1);
       b.first_month = NumberVar(d, "MES_INI", 1);
       b.last_month = NumberVar(d, "MES_FIM", 12);
-      b.page_per_month = TextVar(d, "AVANCA_PAG") != "N";
-      b.previous_balance = TextVar(d, "CALC_SALD") == "S";
+      b.page_per_month = DeclarationText(d, "AVANCA_PAG") != "N";
+      b.previous_balance = DeclarationText(d, "CALC_SALD") == "S";
       print::CashBook(out, d, print::IncomeCashEntries(d), b);
       return out.Flush();
     }
@@ -196,11 +194,11 @@ Status OfficePage(StationContext& st, const print::PrintoutSettings& s, print::P
                                        statements.push_back(std::move(row));
                                        return Status::Ok();
                                      }));
-      print::IncomeStatements(out, d, statements, TextVar(d, "CNOMERES"), o);
+      print::IncomeStatements(out, d, statements, DeclarationText(d, "CNOMERES"), o);
       return out.Flush();
     }
     case kIncomeListPage: {
-      const std::string answer = TextVar(d, "NOQUE");
+      const std::string answer = DeclarationText(d, "NOQUE");
       const std::string noque = answer.empty() ? std::string("3") : answer;
       const std::function<void(print::PrintOutput&)> header = [&s, &d](print::PrintOutput& o) {
         print::FolhaHeader(o, d, print::FolhaOptionsFor(print::RunAnswers{}, s, d));

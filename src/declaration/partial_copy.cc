@@ -8,6 +8,7 @@
 
 #include "core/codepage.h"
 #include "declaration/internal/taxpayer_rows.h"
+#include "declaration/internal/values.h"
 #include "gains/totals.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
@@ -21,6 +22,7 @@ namespace dodu::declaration {
 namespace {
 
 using import::Row;
+using internal::RoundedInt;
 
 const PartKind kKinds[] = {
     {1, " Toda a Declaração", "Copia completa da declaração", "", false},
@@ -61,11 +63,9 @@ bool IncomeKind(const Row& r, const std::set<std::string>& kinds) {
   return kinds.count(r.TextOf("I1_1")) > 0;
 }
 
-int Whole(const core::Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
-
 std::vector<PartTable> TablesOf(int kind) {
-  auto gains = [](const Row& r) { return Whole(r.NumberOf("TIPO_BEM")) < 4; };
-  auto variable = [](const Row& r) { return Whole(r.NumberOf("TIPO_BEM")) == 4; };
+  auto gains = [](const Row& r) { return RoundedInt(r.NumberOf("TIPO_BEM")) < 4; };
+  auto variable = [](const Row& r) { return RoundedInt(r.NumberOf("TIPO_BEM")) == 4; };
   switch (kind) {
     case 1: {
       std::vector<PartTable> out;
@@ -99,7 +99,7 @@ std::vector<gains::Gain> Numbers(const std::vector<Row>& rows) {
   std::vector<gains::Gain> out;
   for (const Row& r : rows) {
     gains::Gain g;
-    g.bem_nro = Whole(r.NumberOf("BEM_NRO"));
+    g.bem_nro = RoundedInt(r.NumberOf("BEM_NRO"));
     out.push_back(g);
   }
   return out;
@@ -162,7 +162,7 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
       if (keep_own || (t.of_part && !t.of_part(r))) {
         out.push_back(r);
       } else if (gains_kind) {
-        dropped_gains.insert(Whole(r.NumberOf("BEM_NRO")));
+        dropped_gains.insert(RoundedInt(r.NumberOf("BEM_NRO")));
       }
     }
     int next = (static_cast<int>(out.size()) + 1) * 10;
@@ -175,7 +175,7 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
       }
       if (gains_kind) {
         r.Set("CPFALIEN", request.destination);
-        const int old_number = Whole(r.NumberOf("BEM_NRO"));
+        const int old_number = RoundedInt(r.NumberOf("BEM_NRO"));
         auto known = renumbered_gains.find(old_number);
         if (known == renumbered_gains.end()) {
           std::optional<int> free = gains::FirstFreeNumber(Numbers(out));
@@ -199,7 +199,8 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
     import::TaxpayerPlan::RecordUpdate u{"ATV_BRASIL", "S", {}};
     if (brazil != nullptr) u.fields.Set("TIPO_LANCA", brazil->NumberOf("TIPO_LANCA"));
     if (!any) {
-      if (brazil == nullptr || Whole(brazil->NumberOf("TIPO_LANCA")) != 1 || !request.confirm ||
+      if (brazil == nullptr || RoundedInt(brazil->NumberOf("TIPO_LANCA")) != 1 ||
+          !request.confirm ||
           !request.confirm({core::Cp850("Esse contribuinte não tem o Livro Caixa Rural!"),
                             core::Cp850("Faz a cópia das receitas e as despesas mensais?")})) {
         return PartialCopyEnd::kNothingToCopy;
@@ -221,10 +222,10 @@ Result<PartialCopyEnd> CopyPart(store::OpenerContext& ctx, const PartialCopyRequ
     // of the gains that gave way.
     std::vector<Row>& costs = plan.replace[8];
     for (const Row& r : destination[8]) {
-      if (!dropped_gains.count(Whole(r.NumberOf("BEM_NRO")))) costs.push_back(r);
+      if (!dropped_gains.count(RoundedInt(r.NumberOf("BEM_NRO")))) costs.push_back(r);
     }
     for (Row r : origin[8]) {
-      auto to = renumbered_gains.find(Whole(r.NumberOf("BEM_NRO")));
+      auto to = renumbered_gains.find(RoundedInt(r.NumberOf("BEM_NRO")));
       if (to == renumbered_gains.end()) continue;
       r.Set("CPF", request.destination);
       r.Set("BEM_NRO", core::Decimal::FromInt(to->second));

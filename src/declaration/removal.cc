@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/picture.h"
+#include "declaration/internal/values.h"
 #include "import/apply.h"
 #include "import/logged_change.h"
 #include "platform/paths.h"
@@ -26,14 +27,11 @@ namespace dodu::declaration {
 namespace {
 
 using core::Cp850;
+using internal::kRegisterTable;
 
-constexpr int kRegister = 9;
-
-std::string Trimmed(const store::Record& r, const char* field) {
-  std::string v = r.GetText(field).value_or("");
-  const size_t b = v.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return v.substr(b, v.find_last_not_of(' ') - b + 1);
+// A text field without the blanks at either end; "" when it cannot be read.
+std::string TrimmedText(const store::Record& r, const char* field) {
+  return internal::TrimBlanks(r.GetText(field).value_or(""));
 }
 
 // The first n characters, without the blanks that pad them.
@@ -50,7 +48,7 @@ std::string Punctuated(const std::string& cpf) {
 // The register in area 9, opened shared when it is not.
 Result<store::WorkArea*> RegisterArea(store::OpenerContext& ctx, store::WorkAreas& areas) {
   if (areas.Get(store::kRegisterArea) == nullptr)
-    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
+    DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegisterTable));
   store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("register of " + ctx.data_folder);
   return reg;
@@ -67,7 +65,7 @@ Result<std::optional<store::Record>> LiveRegisterRecord(store::WorkArea& reg,
     Result<store::Record> r = reg.Current();
     if (!r.ok()) {
       found = r.status();
-    } else if (!r->deleted() && Trimmed(*r, "CPF") == cpf) {
+    } else if (!r->deleted() && TrimmedText(*r, "CPF") == cpf) {
       out = std::move(*r);
     }
   }
@@ -115,10 +113,10 @@ class Images {
                                         const std::vector<import::JournalTable>& tables) {
     import::DeclarationImage image{cpf, {}};
     for (const import::JournalTable& t : tables) {
-      if (t.number != kRegister) image.tables.push_back(t);
+      if (t.number != kRegisterTable) image.tables.push_back(t);
     }
     for (const import::JournalTable& t : tables) {
-      if (t.number == kRegister) image.tables.push_back(t);
+      if (t.number == kRegisterTable) image.tables.push_back(t);
     }
     return image;
   }
@@ -141,7 +139,7 @@ class HeldTables {
   // is found by a probe before any open, so that the operator is told once.
   Result<std::optional<std::string>> Open(const std::vector<int>& numbers) {
     for (int n = 1; n <= 21; ++n) {
-      if (n != kRegister) areas_.Close(store::WorkAreaId::OfTable(n));
+      if (n != kRegisterTable) areas_.Close(store::WorkAreaId::OfTable(n));
     }
     struct Found {
       int number;
@@ -202,8 +200,8 @@ class HeldTables {
       DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
       for (uint32_t n = 1; n <= count; ++n) {
         DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-        if (r.deleted() == deleted || cpfs.count(Trimmed(r, "CPF")) == 0) continue;
-        change.Put(Trimmed(r, "CPF"), number, n, r, deleted);
+        if (r.deleted() == deleted || cpfs.count(TrimmedText(r, "CPF")) == 0) continue;
+        change.Put(TrimmedText(r, "CPF"), number, n, r, deleted);
         ++changed;
       }
     }
@@ -257,7 +255,7 @@ Result<std::vector<std::pair<store::RecNo, store::Record>>> RegisterRecords(stor
 // record in CPF order.
 Status ReopenRegister(store::OpenerContext& ctx, store::WorkAreas& areas) {
   areas.Close(store::kRegisterArea);
-  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegister));
+  DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, kRegisterTable));
   store::WorkArea* reg = areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::Ok();
   DODU_RETURN_IF_ERROR(reg->SetOrder(1));
@@ -283,7 +281,7 @@ void TellRefusal(Prompts& prompts, const RemovalReport& report) {
 // tables: a log completed after a deletion would bring records back.
 Status CompleteInterrupted(store::OpenerContext& ctx, store::WorkAreas& areas) {
   for (int n = 1; n <= 21; ++n) {
-    if (n != kRegister) areas.Close(store::WorkAreaId::OfTable(n));
+    if (n != kRegisterTable) areas.Close(store::WorkAreaId::OfTable(n));
   }
   store::WorkAreas own;
   Status st = import::RecoverInterruptedImports(ctx, own).status();
@@ -301,7 +299,7 @@ std::vector<int> RemovalTables(RemovalScope scope) {
   if (scope == RemovalScope::kRuralData) return {15, 16, 17, 18, 19};
   std::vector<int> out;
   for (int n = 1; n <= 21; ++n) {
-    if (n != kRegister) out.push_back(n);
+    if (n != kRegisterTable) out.push_back(n);
   }
   return out;
 }
@@ -314,7 +312,7 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
   for (const std::string& cpf : wanted) {
     DODU_ASSIGN_OR_RETURN(std::optional<store::Record> r, LiveRegisterRecord(*reg, cpf));
     if (!r) continue;
-    const std::string at = Trimmed(*r, "NUSUAT");
+    const std::string at = TrimmedText(*r, "NUSUAT");
     if (!at.empty() && at != ctx.terminal && store::IsTerminalRunning(ctx, at)) {
       report.end = RemovalEnd::kOpenElsewhere;
       report.terminal = at;
@@ -345,19 +343,20 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
   DODU_RETURN_IF_ERROR(lock.Take(ctx));
   DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
   for (auto& [n, r] : records) {
-    if (r.deleted() || wanted.count(Trimmed(r, "CPF")) == 0) continue;
+    if (r.deleted() || wanted.count(TrimmedText(r, "CPF")) == 0) continue;
     if (scope == RemovalScope::kDeclaration) {
-      images.Put(Trimmed(r, "CPF"), kRegister, n.value, r, true);
+      images.Put(TrimmedText(r, "CPF"), kRegisterTable, n.value, r, true);
       ++report.records;
     } else {
       store::Record changed = r;
       DODU_RETURN_IF_ERROR(changed.PutText("TEMRURAL", "N"));
       DODU_RETURN_IF_ERROR(changed.PutText("ATV_BRASIL", ""));
-      if (changed.bytes() != r.bytes()) images.PutSingle(Trimmed(r, "CPF"), kRegister, r, changed);
+      if (changed.bytes() != r.bytes())
+        images.PutSingle(TrimmedText(r, "CPF"), kRegisterTable, r, changed);
     }
   }
   DODU_RETURN_IF_ERROR(import::WriteLoggedChange(
-      ctx, images.Change([&](int n) { return n == kRegister ? reg : held.Area(n); })));
+      ctx, images.Change([&](int n) { return n == kRegisterTable ? reg : held.Area(n); })));
   return report;
 }
 
@@ -396,9 +395,9 @@ Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkA
   for (auto& [n, r] : records) {
     if (r.deleted()) continue;
     any = true;
-    if (Trimmed(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
+    if (TrimmedText(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
     start.impre_before.emplace_back(n.value, r.GetText("IMPRE").value_or(""));
-    if (Trimmed(r, "IMPRE") == "N") continue;
+    if (TrimmedText(r, "IMPRE") == "N") continue;
     DODU_RETURN_IF_ERROR(r.PutText("IMPRE", "N"));
     DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
   }
@@ -422,9 +421,9 @@ Result<bool> RemoveMarkedTaxpayers(
     if (!impre_before.empty()) DODU_RETURN_IF_ERROR(lock.Take(ctx));
     DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
     for (const auto& [n, r] : records) {
-      if (r.deleted() || Trimmed(r, "IMPRE") != "S") continue;
-      if (rural_only && Trimmed(r, "TEMRURAL") != "S") continue;
-      marked.insert(Trimmed(r, "CPF"));
+      if (r.deleted() || TrimmedText(r, "IMPRE") != "S") continue;
+      if (rural_only && TrimmedText(r, "TEMRURAL") != "S") continue;
+      marked.insert(TrimmedText(r, "CPF"));
     }
     // The print run's marks as they were before the list borrowed them.
     for (const auto& [n, impre] : impre_before) {
@@ -470,7 +469,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
   std::map<std::string, std::vector<store::RecNo>> deleted;  // CPF order
   size_t count = 0;
   for (const auto& [n, r] : records) {
-    const std::string cpf = Trimmed(r, "CPF");
+    const std::string cpf = TrimmedText(r, "CPF");
     if (!r.deleted()) {
       live.insert(cpf);
     } else {
@@ -522,16 +521,16 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
     DODU_ASSIGN_OR_RETURN(auto now, RegisterRecords(*reg));
     std::set<std::string> seen;
     for (const auto& [n, r] : now) {
-      const std::string cpf = Trimmed(r, "CPF");
+      const std::string cpf = TrimmedText(r, "CPF");
       const bool recalled = r.deleted() && wanted.count(cpf) != 0;
       if (r.deleted() && !recalled) continue;
       const bool second = !seen.insert(cpf).second;
       if (second) ++report.duplicates;
-      if (r.deleted() != second) images.Put(cpf, kRegister, n.value, r, second);
+      if (r.deleted() != second) images.Put(cpf, kRegisterTable, n.value, r, second);
     }
     report.recovered = static_cast<int>(wanted.size());
     DODU_RETURN_IF_ERROR(import::WriteLoggedChange(
-        ctx, images.Change([&](int n) { return n == kRegister ? reg : held.Area(n); })));
+        ctx, images.Change([&](int n) { return n == kRegisterTable ? reg : held.Area(n); })));
   }
 
   // The duplicates go for good when the register can be had alone. Without
@@ -546,7 +545,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
       if (!use.ok()) return use.status();
       return *use == store::TableUse::kFree ? Status::Ok() : Status::Locked(reg_path);
     }, reg_path);
-    if (alone.ok() && store::ABERTURA(ctx, areas, kRegister, true).ok() &&
+    if (alone.ok() && store::ABERTURA(ctx, areas, kRegisterTable, true).ok() &&
         areas.Get(store::kRegisterArea) != nullptr) {
       report.packed = areas.Get(store::kRegisterArea)->table().Pack().ok();
     }

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "declaration/gains_report.h"
+#include "declaration/internal/values.h"
 #include "declaration/office_reports.h"
 #include "declaration/print_input.h"
 #include "declaration/station.h"
@@ -18,12 +19,7 @@
 namespace dodu::declaration {
 namespace {
 
-// Without the blanks at both ends.
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
+using internal::TrimBlanks;
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -65,7 +61,7 @@ Result<print::RunSummary> RunReportFor(store::OpenerContext& ctx, store::WorkAre
   for (const std::string& cpf : report.cpfs) {
     bool listed = false;
     for (const print::RunTaxpayer& t : found) {
-      listed = listed || Trim(t.cpf) == Trim(cpf);
+      listed = listed || TrimBlanks(t.cpf) == TrimBlanks(cpf);
     }
     if (!listed) {
       summary.skipped.push_back({{cpf, "", ""}, core::Cp850("CPF não cadastrado")});

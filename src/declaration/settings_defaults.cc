@@ -3,15 +3,14 @@
 #include <cctype>
 #include <utility>
 
+#include "declaration/internal/tables.h"
+
 namespace dodu::declaration {
 namespace {
 
-core::Date Ymd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
+using internal::Trimmed;
 
-std::string RightTrimmed(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
+core::Date Ymd(int y, int m, int d) { return *core::Date::FromYmd(y, m, d); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -51,7 +50,7 @@ const FieldValue* FindField(const FieldValues& record, std::string_view name) {
 std::string CharOf(const FieldValues& record, std::string_view name, std::string fallback) {
   const FieldValue* f = FindField(record, name);
   if (f == nullptr || !std::holds_alternative<std::string>(f->value)) return fallback;
-  return RightTrimmed(std::get<std::string>(f->value));
+  return Trimmed(std::get<std::string>(f->value));
 }
 
 core::Decimal DecimalOf(const FieldValues& record, std::string_view name, core::Decimal fallback) {
@@ -146,13 +145,13 @@ std::string TerminalWorkFolder(std::string_view installation_folder, std::string
 }
 
 std::string OperatorName(std::string_view nomeag, std::string_view terminal) {
-  std::string name = RightTrimmed(nomeag);
+  std::string name = Trimmed(nomeag);
   if (name.empty()) return "USUARIO DO TERMINAL " + std::string(terminal);
   return name;
 }
 
 std::string WithFolderSeparator(std::string_view folder) {
-  std::string f = RightTrimmed(folder);
+  std::string f = Trimmed(folder);
   if (f.empty()) return f;
   if (IsSeparator(f.back())) return f;
   return f + (f.front() == '/' ? "/" : "\\");

@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "declaration/internal/values.h"
 #include "declaration/prompts.h"
-#include "store/work_areas.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/work_areas.h"
 
 namespace dodu::declaration {
 namespace {
@@ -19,15 +20,11 @@ constexpr int kNoticeStyle = 8;
 
 const char* const kFigures[] = {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C"};
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
+using internal::NumberOrZero;
+using internal::TrimBlanks;
 
-std::string TextVar(const core::Variables& v, const char* name) {
-  return v.Has(name) ? Trim(v.Text(name)) : std::string();
+std::string TrimmedTextVar(const core::Variables& v, const char* name) {
+  return v.Has(name) ? TrimBlanks(v.Text(name)) : std::string();
 }
 
 void SetTextVar(core::Variables& v, const char* name, const std::string& text) {
@@ -51,16 +48,12 @@ std::vector<std::string> ToCp850(const std::vector<std::string>& lines) {
 }
 
 // Texts in UTF-8 here, told in code page 850.
-void Tell(SpouseFetchContext& fc, const std::vector<std::string>& lines) {
+void TellNotice(SpouseFetchContext& fc, const std::vector<std::string>& lines) {
   fc.sink.Box(kNoticeStyle, ToCp850(lines), "");
 }
 
 bool Ask(SpouseFetchContext& fc, const std::vector<std::string>& lines) {
   return fc.prompts.YesNo(ToCp850(lines), "").value_or(false);
-}
-
-core::Decimal NumberOf(const store::Record& r, const char* field) {
-  return r.GetNumber(field).value_or(core::Decimal());
 }
 
 // Opens the register of `folder` in the spouse's area with its index keys and
@@ -95,7 +88,7 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(SpouseFetchContext& fc,
                                                          const std::string& cpf,
                                                          const std::string& dirconju) {
   std::vector<std::string> folders = {fc.store.data_folder};
-  if (!Trim(dirconju).empty()) {
+  if (!TrimBlanks(dirconju).empty()) {
     Result<std::string> f = store::FolderFromList(fc.store, dirconju);
     if (f.ok()) folders.push_back(*f);
   }
@@ -106,7 +99,7 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(SpouseFetchContext& fc,
       if (!entry.ok()) continue;
       Result<std::string> f =
           store::FolderFromList(fc.store, entry->GetText("DIRETOR").value_or(""));
-      if (f.ok() && !Trim(*f).empty()) folders.push_back(*f);
+      if (f.ok() && !TrimBlanks(*f).empty()) folders.push_back(*f);
     }
     if (keep.value > 0) (void)list->GoTo(keep);
   }
@@ -165,11 +158,11 @@ Status WriteSpouseRegister(SpouseFetchContext& fc, const SpouseLocation& where,
   Result<store::Record> r = reg.Current();
   if (!r.ok()) return unlock(r.status());
   // Read under the lock: the in-use mark cannot change between the check and the write.
-  const std::string nusuat = Trim(r->GetText("NUSUAT").value_or(""));
-  if (!nusuat.empty() && nusuat != Trim(fc.store.terminal)) {
-    Tell(fc, {"A declaração do cônjuge está aberta no terminal " + nusuat + ".",
-              "A declaração do cônjuge não foi alterada. Feche-a naquele",
-              "terminal e repita a operação."});
+  const std::string nusuat = TrimBlanks(r->GetText("NUSUAT").value_or(""));
+  if (!nusuat.empty() && nusuat != TrimBlanks(fc.store.terminal)) {
+    TellNotice(fc, {"A declaração do cônjuge está aberta no terminal " + nusuat + ".",
+                    "A declaração do cônjuge não foi alterada. Feche-a naquele",
+                    "terminal e repita a operação."});
     return unlock(Status::Locked("the spouse's declaration is open on terminal " + nusuat));
   }
   for (const auto& [name, value] : fields) {
@@ -189,9 +182,9 @@ Status WriteSpouseRegister(SpouseFetchContext& fc, const SpouseLocation& where,
 
 Result<SpouseFetch> InfoConju(SpouseFetchContext& fc, core::Variables& vars,
                               const SpouseFetchOptions& options) {
-  const std::string cpf = TextVar(vars, "CPFCONJU");
-  const bool fetch = TextVar(vars, "I9_4") == "S";
-  const bool manual = TextVar(vars, "I9_5") == "S";
+  const std::string cpf = TrimmedTextVar(vars, "CPFCONJU");
+  const bool fetch = TrimmedTextVar(vars, "I9_4") == "S";
+  const bool manual = TrimmedTextVar(vars, "I9_5") == "S";
   if (cpf.empty() || (!fetch && !manual)) {
     ClearSpouseFigures(vars);
     return SpouseFetch::kCleared;
@@ -204,19 +197,19 @@ Result<SpouseFetch> InfoConju(SpouseFetchContext& fc, core::Variables& vars,
   }
 
   DODU_ASSIGN_OR_RETURN(std::optional<SpouseLocation> found,
-                        FindSpouseRegister(fc, cpf, TextVar(vars, "DIRCONJU")));
+                        FindSpouseRegister(fc, cpf, TrimmedTextVar(vars, "DIRCONJU")));
   if (!found) {
-    Tell(fc, {"ATENÇÃO!CPF do conjuge não foi localizado nenhuma pasta."});
+    TellNotice(fc, {"ATENÇÃO!CPF do conjuge não foi localizado nenhuma pasta."});
     return SpouseFetch::kNotFound;
   }
   const store::Record& r = found->record;
-  const std::string model = Trim(r.GetText("USAPADRAO").value_or(""));
+  const std::string model = TrimBlanks(r.GetText("USAPADRAO").value_or(""));
   SetTextVar(vars, "CONJPAD", model);
-  SetNumberVar(vars, "I9_3", NumberOf(r, "SALDO"));
+  SetNumberVar(vars, "I9_3", NumberOrZero(r, "SALDO"));
 
-  const std::string own = TextVar(vars, "CPF");
-  const std::string their_spouse = Trim(r.GetText("CPFCONJU").value_or(""));
-  if (Trim(r.GetText("I9_4").value_or("")) == "S" &&
+  const std::string own = TrimmedTextVar(vars, "CPF");
+  const std::string their_spouse = TrimBlanks(r.GetText("CPFCONJU").value_or(""));
+  if (TrimBlanks(r.GetText("I9_4").value_or("")) == "S" &&
       (their_spouse.empty() || their_spouse == own)) {
     const bool remove = options.write_spouse_register &&
                         Ask(fc, {"Na declaração do conjugue já está  marcada para buscar",
@@ -240,18 +233,18 @@ Result<SpouseFetch> InfoConju(SpouseFetchContext& fc, core::Variables& vars,
   }
 
   if (model.empty()) {
-    Tell(fc, {"A declaração do conjuge não foi feita ou ainda ",
-              "não foi definido o tipo do formulário. Verique!"});
+    TellNotice(fc, {"A declaração do conjuge não foi feita ou ainda ",
+                    "não foi definido o tipo do formulário. Verique!"});
     ClearSpouseFigures(vars);
     SetTextVar(vars, "I9_4", "N");
     SetTextVar(vars, "I9_6", "S");
     return SpouseFetch::kNoModel;
   }
-  SetNumberVar(vars, "I13_4C", NumberOf(r, "I13_35"));
-  SetNumberVar(vars, "I13_1C", NumberOf(r, "I13_20"));
-  SetNumberVar(vars, "I13_2C", NumberOf(r, "I13_44"));
-  SetNumberVar(vars, "I13_3C", NumberOf(r, "I13_45"));
-  SetNumberVar(vars, "I13_5C", NumberOf(r, "EXGSUSP"));
+  SetNumberVar(vars, "I13_4C", NumberOrZero(r, "I13_35"));
+  SetNumberVar(vars, "I13_1C", NumberOrZero(r, "I13_20"));
+  SetNumberVar(vars, "I13_2C", NumberOrZero(r, "I13_44"));
+  SetNumberVar(vars, "I13_3C", NumberOrZero(r, "I13_45"));
+  SetNumberVar(vars, "I13_5C", NumberOrZero(r, "EXGSUSP"));
   SumSpouse(vars);
   SetTextVar(vars, "I9_6", "S");
   if (!found->this_folder) {

@@ -1,19 +1,15 @@
 #include "declaration/startup_args.h"
 
+#include "declaration/internal/values.h"
 #include "declaration/settings_defaults.h"
 
 namespace dodu::declaration {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
+using internal::TrimBlanksView;
 
 bool Given(const std::optional<std::string>& value) {
-  return value.has_value() && !Trim(*value).empty();
+  return value.has_value() && !TrimBlanksView(*value).empty();
 }
 
 }  // namespace
@@ -23,7 +19,7 @@ std::string InstallFolderVariable(std::string_view canoatual) {
 }
 
 std::optional<std::string> NormaliseTerminal(std::string_view text) {
-  std::string_view t = Trim(text);
+  std::string_view t = TrimBlanksView(text);
   if (t.empty() || t.size() > 2) return std::nullopt;
   for (char c : t) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -71,7 +67,7 @@ InstallFolder ResolveInstallFolder(std::optional<std::string> variable,
                                    const std::string& current_folder) {
   InstallFolder f;
   f.dirdef = variable.value_or("");
-  std::string named(Trim(f.dirdef));
+  std::string named(TrimBlanksView(f.dirdef));
   f.rotadef = current_folder;
   if (!named.empty()) {
     if (folder_exists(named)) {

@@ -4,16 +4,17 @@
 #include <cstdio>
 
 #include "core/codepage.h"
+#include "declaration/internal/tables.h"
 #include "declaration/record_fields.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "declaration/startup_args.h"
 #include "declaration/station.h"
+#include "import/apply.h"
 #include "platform/paths.h"
 #include "services/folder_swap.h"
 #include "store/catalogue.h"
-#include "store/folder_list.h"
 #include "store/cpf_change.h"
-#include "import/apply.h"
+#include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
 
@@ -21,18 +22,14 @@ namespace dodu::declaration {
 namespace {
 
 using core::Cp850;
+using internal::Trimmed;
 
 void ErrorBox(StationContext& st, const std::string& cp850) {
   st.prompts.Tell(MessageKind::kError, {cp850}, "");
 }
 
-std::string RightTrimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The native form of a folder name as the station keeps it (UTF-8).
-std::string NativeText(const std::string& cp850) { return core::Cp850ToUtf8(RightTrimmed(cp850)); }
+std::string NativeText(const std::string& cp850) { return core::Cp850ToUtf8(Trimmed(cp850)); }
 
 // Only on a network drive is the operator asked.
 std::string QualUsur(StationContext& st, StartFrontEnd& front, const std::string& current_folder) {
@@ -71,7 +68,7 @@ Status CheckDataFolder(StationContext& st) {
   }
   const std::string inst = core::Utf8ToCp850(st.ctx.installation_folder);
   std::vector<std::string> lines = {
-      Cp850("A Pasta ") + RightTrimmed(st.settings.rotadoano) + Cp850(" não foi encontrada!"),
+      Cp850("A Pasta ") + Trimmed(st.settings.rotadoano) + Cp850(" não foi encontrada!"),
       Cp850("Sim - Assume: ") + inst, Cp850("Não - Sai do programa!")};
   if (!st.prompts.YesNo(lines, "").value_or(false)) {
     return Status::Cancelled("data folder " + NativeText(st.settings.rotadoano) + " refused");

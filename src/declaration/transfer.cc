@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/codepage.h"
+#include "declaration/internal/values.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
 #include "import/conversion.h"
@@ -19,7 +20,7 @@
 namespace dodu::declaration {
 namespace {
 
-constexpr int kRegister = 9;
+using internal::kRegisterTable;
 
 // The register's fields of the rural activity, all a rural-only transfer
 // copies onto a taxpayer the destination has.
@@ -80,7 +81,7 @@ bool OpenElsewhere(store::OpenerContext& ctx, const store::Record& r, bool runni
 std::vector<int> TransferTables(TransferParts parts) {
   std::vector<int> out;
   for (int n = 1; n <= 21; ++n) {
-    if (n == kRegister) continue;
+    if (n == kRegisterTable) continue;
     const bool income_tax = n <= 14 || n == 20;
     const bool rural = n >= 15;
     if (parts == TransferParts::kAll || (parts == TransferParts::kIncomeTax && income_tax) ||
@@ -130,7 +131,7 @@ Result<std::vector<store::Record>> DeclarationTransfer::OriginRecords(int table,
 Result<std::vector<TransferTaxpayer>> DeclarationTransfer::OriginTaxpayers(bool marked_only) {
   Folder& o = *origin_;
   if (o.areas.Get(store::kRegisterArea) == nullptr)
-    DODU_RETURN_IF_ERROR(store::ABERTURA(o.ctx, o.areas, kRegister));
+    DODU_RETURN_IF_ERROR(store::ABERTURA(o.ctx, o.areas, kRegisterTable));
   store::WorkArea& reg = *o.areas.Get(store::kRegisterArea);
   reg.hide_deleted = true;
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
@@ -150,7 +151,7 @@ Result<std::vector<TransferTaxpayer>> DeclarationTransfer::OriginTaxpayers(bool 
 Result<TransferOutcome> DeclarationTransfer::Copy(const std::string& cpf) {
   Folder& o = *origin_;
   Folder& d = *destination_;
-  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> origin_reg, OriginRecords(kRegister, cpf));
+  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> origin_reg, OriginRecords(kRegisterTable, cpf));
   if (origin_reg.empty()) return Status::NotFound(core::Cp850("CPF não cadastrado: ") + cpf);
   if (OpenElsewhere(o.ctx, origin_reg.front(), true)) return TransferOutcome::kOpenElsewhere;
 
@@ -201,7 +202,7 @@ Status DeclarationTransfer::RemoveCopiedFromOrigin(TransferFinish& finish) {
   // The income-tax tables emptied of each taxpayer, his register record and
   // rural data kept: each one a plan of its own, all or nothing.
   for (int n = 1; n <= 21; ++n) {
-    if (n != kRegister) o.areas.Close(store::WorkAreaId::OfTable(n));
+    if (n != kRegisterTable) o.areas.Close(store::WorkAreaId::OfTable(n));
   }
   for (const std::string& cpf : copied_) {
     import::TaxpayerPlan plan;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/variables.h"
+#include "declaration/internal/values.h"
 #include "declaration/session.h"
 #include "store/dbf_record.h"
 #include "store/rec_lock.h"
@@ -16,23 +17,16 @@ namespace dodu::declaration {
 namespace {
 
 using core::Decimal;
-
-constexpr int kLockSeconds = 5;
+using internal::kLockSeconds;
+using internal::RoundedInt;
+using internal::SetNumberIfPresent;
+using internal::TrimBlanks;
 
 std::string MonthField(int m) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "REC_MES%02d", m);
   return buf;
 }
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-int Whole(const Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
 
 Result<tax::VariableIncomeRow> RowOf(const store::Record& r) {
   tax::VariableIncomeRow row;
@@ -41,11 +35,11 @@ Result<tax::VariableIncomeRow> RowOf(const store::Record& r) {
   DODU_ASSIGN_OR_RETURN(Decimal line, r.GetNumber("RVAR_NRO"));
   DODU_ASSIGN_OR_RETURN(std::string column, r.GetText("DAY_TRADE"));
   DODU_ASSIGN_OR_RETURN(std::string person, r.GetText("CPF_DEPE"));
-  row.tipo_bem = Whole(tipo);
-  row.bem_nro = Whole(bem);
-  row.line = Whole(line);
-  row.column = Trim(column);
-  row.person = Trim(person);
+  row.tipo_bem = RoundedInt(tipo);
+  row.bem_nro = RoundedInt(bem);
+  row.line = RoundedInt(line);
+  row.column = TrimBlanks(column);
+  row.person = TrimBlanks(person);
   if (row.tipo_bem != tax::kVariableIncomeKind) return row;
   for (int m = 1; m <= 12; ++m) {
     DODU_ASSIGN_OR_RETURN(row.months[m - 1], r.GetNumber(MonthField(m)));
@@ -98,8 +92,9 @@ Status Overwrite(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo 
   return st;
 }
 
-Status Append(store::OpenerContext& ctx, store::WorkArea& area, std::string_view cpf, char column,
-              int line, std::string_view person, const tax::MonthAmounts& months) {
+Status AppendStatementLine(store::OpenerContext& ctx, store::WorkArea& area, std::string_view cpf,
+                           char column, int line, std::string_view person,
+                           const tax::MonthAmounts& months) {
   DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, area, kLockSeconds));
   const store::RecNo n = area.recno();
   Status st = [&]() -> Status {
@@ -111,7 +106,7 @@ Status Append(store::OpenerContext& ctx, store::WorkArea& area, std::string_view
   return st;
 }
 
-Status Delete(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
+Status DeleteLocked(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
   DODU_RETURN_IF_ERROR(area.GoTo(n));
   DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, kLockSeconds));
   Status st = area.table().SetDeleted(n, true);
@@ -143,17 +138,18 @@ Status WriteFund(store::OpenerContext& ctx, store::WorkArea& area, std::string_v
             Overwrite(ctx, area, r.recno, cpf, tax::kFundColumn, line, person, value->months));
         written = true;
       } else {
-        DODU_RETURN_IF_ERROR(Delete(ctx, area, r.recno));
+        DODU_RETURN_IF_ERROR(DeleteLocked(ctx, area, r.recno));
       }
     }
     if (value != nullptr && !written) {
-      DODU_RETURN_IF_ERROR(Append(ctx, area, cpf, tax::kFundColumn, line, person, value->months));
+      DODU_RETURN_IF_ERROR(
+          AppendStatementLine(ctx, area, cpf, tax::kFundColumn, line, person, value->months));
     }
   }
   for (const StoredRow& r : stored) {
     if (r.row.person == person && OfColumn(r.row, tax::kFundColumn) &&
         r.row.line > tax::kFundLines) {
-      DODU_RETURN_IF_ERROR(Delete(ctx, area, r.recno));
+      DODU_RETURN_IF_ERROR(DeleteLocked(ctx, area, r.recno));
     }
   }
   return Status::Ok();
@@ -164,17 +160,13 @@ Status WriteStock(store::OpenerContext& ctx, store::WorkArea& area, std::string_
                   const std::vector<StoredRow>& stored) {
   for (const StoredRow& r : stored) {
     if (r.row.person == person && OfColumn(r.row, s.column)) {
-      DODU_RETURN_IF_ERROR(Delete(ctx, area, r.recno));
+      DODU_RETURN_IF_ERROR(DeleteLocked(ctx, area, r.recno));
     }
   }
   for (const tax::StoredLine& l : tax::LinesToStore(s)) {
-    DODU_RETURN_IF_ERROR(Append(ctx, area, cpf, s.column, l.line, person, l.months));
+    DODU_RETURN_IF_ERROR(AppendStatementLine(ctx, area, cpf, s.column, l.line, person, l.months));
   }
   return Status::Ok();
-}
-
-void SetNumberIfPresent(core::Variables& vars, const char* name, const Decimal& v) {
-  if (vars.Has(name) && vars.Type(name) == core::ValueType::kNumber) vars.SetNumber(name, v);
 }
 
 }  // namespace
@@ -192,12 +184,12 @@ Result<tax::Statement> ReadStatement(DeclarationSession& session, char column,
                                      std::string_view person) {
   DODU_ASSIGN_OR_RETURN(std::vector<tax::VariableIncomeRow> rows,
                         ReadVariableIncomeRows(session.WorkCopy(7)));
-  return tax::LoadStatement(rows, column, Trim(person));
+  return tax::LoadStatement(rows, column, TrimBlanks(person));
 }
 
 Status WriteStatement(store::OpenerContext& ctx, store::WorkArea& gains07, std::string_view cpf,
                       const tax::Statement& statement, std::string_view person) {
-  const std::string who = Trim(person);
+  const std::string who = TrimBlanks(person);
   DODU_ASSIGN_OR_RETURN(std::vector<StoredRow> stored, ReadStored(gains07));
   if (statement.IsFund()) return WriteFund(ctx, gains07, cpf, statement, who, stored);
   DODU_RETURN_IF_ERROR(WriteStock(ctx, gains07, cpf, statement, who, stored));

@@ -3,10 +3,13 @@
 #include <stdexcept>
 
 #include "core/decimal.h"
+#include "declaration/internal/tables.h"
 #include "store/catalogue.h"
 
 namespace dodu::declaration {
 namespace {
+
+using internal::Mm;
 
 using core::Value;
 using core::ValueType;
@@ -31,8 +34,6 @@ Value StartValue(const FieldSpec& f) {
   if (f.type == FieldType::kChar) return std::string(f.length, ' ');
   return core::EmptyValue(TypeFor(f));
 }
-
-std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 bool KeptOnLoad(DeclarationSource source, const std::string& name) {
   if (name == "CPF" || name == "NOMEAG") return true;

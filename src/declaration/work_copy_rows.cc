@@ -25,7 +25,7 @@ int TableOf(tax::RowTable t) {
   return 0;
 }
 
-Status PutValue(store::Record& record, const std::string& field, const core::Value& value) {
+Status PutFieldValue(store::Record& record, const std::string& field, const core::Value& value) {
   switch (core::TypeOf(value)) {
     case core::ValueType::kText:
       return record.PutText(field, std::get<std::string>(value));
@@ -91,7 +91,7 @@ Status CalculationRows::Write(store::OpenerContext& ctx, const WorkCopyLookup& w
     DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, *area, 5));
     Status written = [&]() -> Status {
       DODU_ASSIGN_OR_RETURN(store::Record record, area->Current());
-      DODU_RETURN_IF_ERROR(PutValue(record, c.field, c.value));
+      DODU_RETURN_IF_ERROR(PutFieldValue(record, c.field, c.value));
       return area->WriteCurrent(record);
     }();
     area->table().UnlockRecord(recno);

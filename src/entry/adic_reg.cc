@@ -9,21 +9,21 @@ namespace dodu::entry {
 namespace {
 
 // Presets skip fields the table does not have.
-void Text(store::Record& r, std::string_view field, std::string_view value) {
+void PutTextIfPresent(store::Record& r, std::string_view field, std::string_view value) {
   if (r.layout().Find(field) != nullptr) (void)r.PutText(field, value);
 }
 
-void Number(store::Record& r, std::string_view field, int64_t value) {
+void PutNumberIfPresent(store::Record& r, std::string_view field, int64_t value) {
   if (r.layout().Find(field) != nullptr) (void)r.PutNumber(field, core::Decimal::FromInt(value));
 }
 
 void LineWhenZero(store::Record& r, std::string_view field, store::RecNo recno) {
   if (r.layout().Find(field) == nullptr) return;
   Result<core::Decimal> v = r.GetNumber(field);
-  if (v.ok() && v->IsZero()) Number(r, field, int64_t{recno.value} * 10);
+  if (v.ok() && v->IsZero()) PutNumberIfPresent(r, field, int64_t{recno.value} * 10);
 }
 
-bool In(int p, std::initializer_list<int> set) {
+bool OneOf(int p, std::initializer_list<int> set) {
   for (int x : set)
     if (x == p) return true;
   return false;
@@ -34,45 +34,45 @@ bool In(int p, std::initializer_list<int> set) {
 void ApplyPresets(const EntryContext& ec, int p, store::RecNo recno, store::Record& r) {
   const EntryState& s = ec.state;
   const AppendPresets& pre = s.presets;
-  if (p < 28 || (p >= 34 && p <= 39)) Text(r, "CPF", s.cpf);
-  if (p >= 34 && p <= 39) Text(r, "ATV_BRASIL", pre.rural_activity);
-  if (In(p, {1, 2, 16, 17, 18, 20, 24})) {
-    Text(r, "I1_1", pre.income_kind);
-    Text(r, "I1_11", pre.titular);
-    const bool dependant_kind = pre.income_kind == "D" && In(p, {1, 2});
-    const bool dependant_line = pre.titular == "N" && In(p, {16, 17, 18, 20, 24});
-    if (dependant_kind || dependant_line) Text(r, "I1_8", pre.dependant_cpf);
+  if (p < 28 || (p >= 34 && p <= 39)) PutTextIfPresent(r, "CPF", s.cpf);
+  if (p >= 34 && p <= 39) PutTextIfPresent(r, "ATV_BRASIL", pre.rural_activity);
+  if (OneOf(p, {1, 2, 16, 17, 18, 20, 24})) {
+    PutTextIfPresent(r, "I1_1", pre.income_kind);
+    PutTextIfPresent(r, "I1_11", pre.titular);
+    const bool dependant_kind = pre.income_kind == "D" && OneOf(p, {1, 2});
+    const bool dependant_line = pre.titular == "N" && OneOf(p, {16, 17, 18, 20, 24});
+    if (dependant_kind || dependant_line) PutTextIfPresent(r, "I1_8", pre.dependant_cpf);
   }
   if (p == 3) {
-    if (pre.dependant_list == DependantList::kHeirs) Number(r, "CODIDEPEN", 100);
-    if (pre.dependant_list == DependantList::kAlimony) Number(r, "CODIDEPEN", 99);
+    if (pre.dependant_list == DependantList::kHeirs) PutNumberIfPresent(r, "CODIDEPEN", 100);
+    if (pre.dependant_list == DependantList::kAlimony) PutNumberIfPresent(r, "CODIDEPEN", 99);
   }
-  if (In(p, {5, 8, 22})) LineWhenZero(r, "I7_0", recno);
-  if (In(p, {6, 9, 23})) LineWhenZero(r, "I8_0", recno);
+  if (OneOf(p, {5, 8, 22})) LineWhenZero(r, "I7_0", recno);
+  if (OneOf(p, {6, 9, 23})) LineWhenZero(r, "I8_0", recno);
   if (p == 35) LineWhenZero(r, "I8R_0", recno);
   if (p == 36) LineWhenZero(r, "I9R_0", recno);
   if (p == 10) {
-    Number(r, "BEM_NRO", pre.asset_number);
+    PutNumberIfPresent(r, "BEM_NRO", pre.asset_number);
     // Quotas, funds and others have one kind of share only.
     if (const int kind = gains::ForcedShareKind(pre.share_kind); kind != 0) {
-      Number(r, "TIPO_ACAO", kind);
+      PutNumberIfPresent(r, "TIPO_ACAO", kind);
     }
   }
-  if (In(p, {14, 19})) {
-    Number(r, "RVAR_NRO", pre.variable_item);
-    Text(r, "DAY_TRADE", pre.day_trade);
+  if (OneOf(p, {14, 19})) {
+    PutNumberIfPresent(r, "RVAR_NRO", pre.variable_item);
+    PutTextIfPresent(r, "DAY_TRADE", pre.day_trade);
   }
-  if (In(p, {18, 38})) Text(r, "TIPOCR", pre.credit_debit);
-  if (p == 27) Number(r, "REFEREN", pre.asset_line);
+  if (OneOf(p, {18, 38})) PutTextIfPresent(r, "TIPOCR", pre.credit_debit);
+  if (p == 27) PutNumberIfPresent(r, "REFEREN", pre.asset_line);
   if (p == 48 || p == 49) {
     if (r.layout().Find("DATAG") != nullptr) (void)r.PutDate("DATAG", pre.agenda_day);
-    Text(r, "NOMEAG", pre.agenda_owner);
+    PutTextIfPresent(r, "NOMEAG", pre.agenda_owner);
   }
   if (p == 48) {
     platform::CivilTime now = ec.tk.clock().Now();
     char hhmm[8];
     std::snprintf(hhmm, sizeof hhmm, "%02d%02d", now.hour % 100, now.minute % 100);
-    Text(r, "HORAG", hhmm);
+    PutTextIfPresent(r, "HORAG", hhmm);
   }
   if (p == 49 && r.layout().Find("AVISAG") != nullptr) (void)r.PutLogical("AVISAG", true);
 }

@@ -8,7 +8,7 @@
 namespace dodu::entry {
 namespace {
 
-std::string TextOf(const store::Record& r, std::string_view f) {
+std::string TrimmedFieldText(const store::Record& r, std::string_view f) {
   if (r.layout().Find(f) == nullptr) return "";
   Result<std::string> t = r.GetTrimmed(f);
   if (!t.ok()) return "";
@@ -16,7 +16,7 @@ std::string TextOf(const store::Record& r, std::string_view f) {
   return first == std::string::npos ? "" : t->substr(first);
 }
 
-bool Has(const store::Record& r, std::string_view f) { return !TextOf(r, f).empty(); }
+bool Has(const store::Record& r, std::string_view f) { return !TrimmedFieldText(r, f).empty(); }
 
 bool HasNumber(const store::Record& r, std::string_view f) {
   if (r.layout().Find(f) == nullptr) return false;
@@ -50,7 +50,7 @@ AssetKind KindOfAsset(int code, int tipo) {
 }
 
 DetailsMark MarkOfDetails(AssetKind kind, int code, const store::Record& r) {
-  const bool abroad = TextOf(r, "I7_7") == "S";
+  const bool abroad = TrimmedFieldText(r, "I7_7") == "S";
   switch (kind) {
     case AssetKind::kProperty: {
       bool complete = HasAddress(r);

@@ -7,11 +7,12 @@
 #include "entry/assets_details.h"
 #include "entry/assets_profiles.h"
 #include "entry/ident_rules.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/profile_column.h"
 #include "entry/record_write.h"
-#include "screen/form.h"
 #include "screen/field_lookup.h"
+#include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
@@ -21,13 +22,14 @@
 namespace dodu::entry {
 namespace {
 
+using internal::TrimmedValueText;
 using screen::ActiveField;
 using screen::EditValue;
 using screen::FormField;
 using screen::VariableStore;
 
-constexpr int kTop = 5, kLeft = 4, kRight = 75;
-constexpr int kLabelCol = kLeft + 2, kFieldCol = kLeft + 36;
+constexpr int kDetailsTop = 5, kDetailsLeft = 4, kDetailsRight = 75;
+constexpr int kDetailsLabelCol = kDetailsLeft + 2, kDetailsFieldCol = kDetailsLeft + 36;
 
 // The fields the window may show, loaded from the record and written back.
 constexpr const char* kDetailFields[] = {
@@ -36,20 +38,12 @@ constexpr const char* kDetailFields[] = {
     "MATRICU",  "LIVRORG",  "RENAVAM",  "REG_AVI",  "REG_BAR",  "NROBANCO", "AGENCBAN",
     "CONTABAN", "DVBAN",    "CPF_CNPJ", "CPFDEP"};
 
-std::string Trim(const Result<EditValue>& v) {
-  if (!v.ok() || !std::holds_alternative<std::string>(*v)) return "";
-  const std::string& s = std::get<std::string>(*v);
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-struct Line {
+struct DetailsLine {
   std::string label;  // UTF-8
   FormField field;
 };
 
-Line L(const char* label, const char* name, std::string picture = "", int width = 0) {
+DetailsLine L(const char* label, const char* name, std::string picture = "", int width = 0) {
   FormField f;
   f.name = name;
   f.picture = std::move(picture);
@@ -61,7 +55,7 @@ Line L(const char* label, const char* name, std::string picture = "", int width 
 std::function<bool(VariableStore&, ActiveField&)> SOrN(screen::Toolkit& tk,
                                                       std::vector<std::string> message) {
   return [&tk, message](VariableStore& vars, ActiveField& f) {
-    const std::string v = Trim(vars.Get(f.name()));
+    const std::string v = TrimmedValueText(vars.Get(f.name()));
     if (v == "S" || v == "N") return true;
     std::vector<std::string> cp;
     for (const std::string& l : message) cp.push_back(core::Cp850(l));
@@ -74,7 +68,7 @@ std::function<bool(VariableStore&, ActiveField&)> SOrN(screen::Toolkit& tk,
 // CNPJ fill the asset's; a number not there opens the list, and no choice
 // keeps the cursor.
 bool BankNumber(EntryContext& ec, VariableStore& vars, ActiveField& f) {
-  const std::string number = Trim(vars.Get(f.name()));
+  const std::string number = TrimmedValueText(vars.Get(f.name()));
   if (number.empty()) return true;
   Result<std::optional<store::Record>> row = FindReferenceRow(ec, 55, "NUMBAN", number);
   if (row.ok() && *row) {
@@ -93,8 +87,8 @@ bool BankNumber(EntryContext& ec, VariableStore& vars, ActiveField& f) {
   return picked.ok() && *picked;
 }
 
-std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, bool abroad) {
-  std::vector<Line> out;
+std::vector<DetailsLine> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, bool abroad) {
+  std::vector<DetailsLine> out;
   if (abroad) {
     out = {L("Ender.", "ENDEIMO", "@S30"), L("Nro.", "NUMIMO"), L("Compl.", "COMPIMO", "@S30"),
            L("Bairro", "BAIRIMO", "@S30"), L("Município:", "MUNICIMO", "@S30"),
@@ -105,7 +99,7 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
            L("Bairro", "BAIRIMO", "@S30"),    L("UF", "UFIMO", "@!"),
            L("Município:", "MUNICIMO", "@S30")};
     out[5].field.valid = [&tk](VariableStore& vars, ActiveField& f) {
-      const std::string uf = Trim(vars.Get(f.name()));
+      const std::string uf = TrimmedValueText(vars.Get(f.name()));
       if (uf.empty() || (uf != "EX" && IsStateCode(uf))) return true;
       screen::AVISOSN(tk, "Informe a Sigla do Estado", 8);
       return false;
@@ -114,7 +108,7 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
       out.push_back(L("NIRF", "REG_NIRF"));
       out.back().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
         screen::ToolkitMessageSink sink(tk);
-        return core::VeNirf(sink, Trim(vars.Get(f.name())));
+        return core::VeNirf(sink, TrimmedValueText(vars.Get(f.name())));
       };
       out.push_back(L("Data de aquisição:", "DATA_IMO", "@D"));
     } else if (rq.code == 16) {
@@ -135,7 +129,9 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
   }
   out.push_back(L("Registrado no cartório de imóveis?", "REGISTRO", "@!"));
   out.back().field.valid = SOrN(tk, {YesNoMessage("se o imóvel está  registrado em Cartório!")});
-  auto registered = [](VariableStore& vars) { return Trim(vars.Get("REGISTRO")) == "S"; };
+  auto registered = [](VariableStore& vars) {
+    return TrimmedValueText(vars.Get("REGISTRO")) == "S";
+  };
   out.push_back(L("Nome cartório", "CARTORIO", "@S30"));
   out.back().field.when = registered;
   out.push_back(L("Matricula", "MATRICU", "@S30"));
@@ -143,9 +139,9 @@ std::vector<Line> PropertyLines(screen::Toolkit& tk, const DetailsRequest& rq, b
   return out;
 }
 
-std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool abroad) {
+std::vector<DetailsLine> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool abroad) {
   screen::Toolkit& tk = ec.tk;
-  std::vector<Line> out;
+  std::vector<DetailsLine> out;
   switch (rq.kind) {
     case AssetKind::kVehicle:
       if (abroad) {
@@ -154,7 +150,7 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
         out = {L(" Renavam", "RENAVAM"), L(" Data Aquisicão", "DATA_IMO", "@D")};
         out.front().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
           screen::ToolkitMessageSink sink(tk);
-          core::RenavamCheck c = core::VeRenavam(sink, Trim(vars.Get(f.name())));
+          core::RenavamCheck c = core::VeRenavam(sink, TrimmedValueText(vars.Get(f.name())));
           if (c.valid) (void)f.set_value(EditValue(c.value));
           return c.valid;
         };
@@ -178,8 +174,8 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
       out.push_back(L(" Agencia", "AGENCBAN"));
       out.push_back(L(" Conta", "CONTABAN"));
       out.back().field.valid = [&tk, abroad](VariableStore& vars, ActiveField& f) {
-        const std::string account = Trim(vars.Get(f.name()));
-        if (!abroad && Trim(vars.Get("NROBANCO")) == "104" && !account.empty() &&
+        const std::string account = TrimmedValueText(vars.Get(f.name()));
+        if (!abroad && TrimmedValueText(vars.Get("NROBANCO")) == "104" && !account.empty() &&
             account.size() < 13) {
           screen::AVISOSN(tk,
                           {core::Cp850("A conta da caixa deve ser preenchida "),
@@ -200,7 +196,7 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
         out.push_back(L(" CNPJ", "CPF_CNPJ", "@R 99.999.999/9999-99"));
         out.back().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
           screen::ToolkitMessageSink sink(tk);
-          return core::ValCgc(sink, core::TiraPonto(Trim(vars.Get(f.name()))), false);
+          return core::ValCgc(sink, core::TiraPonto(TrimmedValueText(vars.Get(f.name()))), false);
         };
       }
       out.push_back(L(" Nome", "REG_AVI", "@S30"));
@@ -208,7 +204,7 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
     case AssetKind::kPersonOrCompany:
       out = {L(" CPF ou CNPJ", "CPF_CNPJ", "@S18"), L(" Nome", "REG_AVI", "@S30")};
       out.front().field.valid = [&tk](VariableStore& vars, ActiveField& f) {
-        const std::string v = core::TiraPonto(Trim(vars.Get(f.name())));
+        const std::string v = core::TiraPonto(TrimmedValueText(vars.Get(f.name())));
         screen::ToolkitMessageSink sink(tk);
         if (!core::CpfCgc(sink, v, false)) return false;
         (void)f.set_value(EditValue(v.empty() ? v : core::PoePonto(v)));
@@ -223,7 +219,7 @@ std::vector<Line> OtherLines(EntryContext& ec, const DetailsRequest& rq, bool ab
     out.push_back(L(" CPF do Dependente", "CPFDEP", "@R 999.999.999-99"));
     const std::vector<std::string> cpfs = rq.dependant_cpfs;
     out.back().field.valid = [&tk, cpfs](VariableStore& vars, ActiveField& f) {
-      const std::string v = core::TiraPonto(Trim(vars.Get(f.name())));
+      const std::string v = core::TiraPonto(TrimmedValueText(vars.Get(f.name())));
       if (v.empty() || std::find(cpfs.begin(), cpfs.end(), v) != cpfs.end()) return true;
       screen::AVISOSN(tk, core::Cp850("Esse CPF não é de um dependente."), 8);
       return false;
@@ -291,26 +287,30 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
     DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(rec, f));
     vars.Define(f, v);
   }
-  std::vector<Line> lines = rq.kind == AssetKind::kProperty ? PropertyLines(tk, rq, abroad)
-                                                            : OtherLines(ec, rq, abroad);
-  const int bottom = std::min(screen::kScreenRows - 2, kTop + static_cast<int>(lines.size()) + 3);
+  std::vector<DetailsLine> lines =
+      rq.kind == AssetKind::kProperty ? PropertyLines(tk, rq, abroad) : OtherLines(ec, rq, abroad);
+  const int bottom =
+      std::min(screen::kScreenRows - 2, kDetailsTop + static_cast<int>(lines.size()) + 3);
   const std::string title = rq.kind == AssetKind::kProperty ? "Dados sobre o imóvel" : "";
-  screen::SavedRegion saved = tk.Save(kTop, kLeft, bottom, kRight);
+  screen::SavedRegion saved = tk.Save(kDetailsTop, kDetailsLeft, bottom, kDetailsRight);
   const screen::Attr a = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   std::vector<FormField> fields;
   auto draw = [&] {
-    tk.Fill(kTop, kLeft, bottom, kRight, ' ', a);
-    tk.Frame(kTop, kLeft, bottom, kRight, a, core::Cp850(title));
+    tk.Fill(kDetailsTop, kDetailsLeft, bottom, kDetailsRight, ' ', a);
+    tk.Frame(kDetailsTop, kDetailsLeft, bottom, kDetailsRight, a, core::Cp850(title));
     Result<std::string> desc = rec.GetTrimmed("I7_2");
-    if (desc.ok()) tk.Write(kTop + 1, kLabelCol, desc->substr(0, kRight - kLabelCol - 1), a);
+    if (desc.ok())
+      tk.Write(kDetailsTop + 1, kDetailsLabelCol,
+               desc->substr(0, kDetailsRight - kDetailsLabelCol - 1), a);
     for (size_t i = 0; i < lines.size(); ++i) {
-      tk.Write(kTop + 2 + static_cast<int>(i), kLabelCol, core::Cp850(lines[i].label), a);
+      tk.Write(kDetailsTop + 2 + static_cast<int>(i), kDetailsLabelCol, core::Cp850(lines[i].label),
+               a);
     }
   };
   for (size_t i = 0; i < lines.size(); ++i) {
     FormField f = lines[i].field;
-    f.row = kTop + 2 + static_cast<int>(i);
-    f.col = kFieldCol;
+    f.row = kDetailsTop + 2 + static_cast<int>(i);
+    f.col = kDetailsFieldCol;
     fields.push_back(std::move(f));
   }
   const bool bank_list = rq.kind == AssetKind::kBankAccount || rq.kind == AssetKind::kCompany ||
@@ -339,7 +339,7 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
     for (FormField& f : fields) {
       if (f.name != "CEPIMO") continue;
       f.valid = [&rq, &live](VariableStore& v, ActiveField&) {
-        if (!Trim(v.Get("CEPIMO")).empty() && rq.postcode(v) && live != nullptr) {
+        if (!TrimmedValueText(v.Get("CEPIMO")).empty() && rq.postcode(v) && live != nullptr) {
           (void)live->Draw();
         }
         return true;
@@ -351,7 +351,8 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
   for (;;) {
     draw();
     // "└─── AltB - Mostra a minha Lista " on the window's lower edge.
-    if (bank_list) tk.Write(bottom, kLeft, "\xC0\xC4\xC4\xC4 AltB - Mostra a minha Lista ", a);
+    if (bank_list)
+      tk.Write(bottom, kDetailsLeft, "\xC0\xC4\xC4\xC4 AltB - Mostra a minha Lista ", a);
     screen::Form form(tk, vars, fields, options);
     live = &form;
     Result<screen::FormResult> r = form.Read();

@@ -9,6 +9,7 @@
 #include "entry/assets_details.h"
 #include "entry/assets_runtime.h"
 #include "entry/edita.h"
+#include "entry/internal/shared.h"
 #include "entry/monthly_values.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
@@ -19,12 +20,13 @@
 namespace dodu::entry {
 namespace {
 
+using internal::kMoney;
+using internal::MakeColumn;
 using screen::EditValue;
 using screen::Key;
 using screen::KeyType;
 
 constexpr int kDescriptionsTable = 52;
-constexpr const char* kMoney = "@Ez 999,999,999.99";
 
 // The fields of the asset the heirs' shares carry a copy of.
 constexpr const char* kShareCopies[] = {
@@ -32,12 +34,6 @@ constexpr const char* kShareCopies[] = {
     "CODMIMO", "MATRICU",  "LIVRORG",  "CARTORIO", "AREAIMO",  "UNIDADE",  "REGISTRO",
     "CPF_CNPJ", "RENAVAM", "REG_NIRF", "REG_IPTU", "REG_AVI",  "REG_BAR",  "I7_7",
     "I7_8"};
-
-Column Col(std::string expr, std::string field, std::string mask, std::string heading,
-           std::string order_key = "") {
-  return Column{std::move(expr), std::move(field), std::move(mask), core::Cp850(heading),
-                std::move(order_key), false};
-}
 
 bool Ask(EntryContext& ec, std::initializer_list<const char*> utf8) {
   std::vector<std::string> lines;
@@ -229,8 +225,8 @@ Result<Profile> BuildLosses(const std::shared_ptr<AssetsRuntime>& rt) {
   p.area = store::kLossesArea;
   p.frame = 1;
   p.rect = {6, 14, 19, 66};
-  p.columns = {Col("DESCRICAO", "DESCRICAO", "@S36", "Origem do Prejuizo"),
-               Col("PREJUIZO", "PREJUIZO", kMoney, "Prejuizo")};
+  p.columns = {MakeColumn("DESCRICAO", "DESCRICAO", "@S36", "Origem do Prejuizo"),
+               MakeColumn("PREJUIZO", "PREJUIZO", kMoney, "Prejuizo")};
   p.footing_separator = true;
   p.footing.total_label = "Total.....";
   p.footing.total_field = "PREJUIZO";
@@ -245,8 +241,8 @@ Result<Profile> BuildShares(EntryContext& ec, int heirs, const std::shared_ptr<A
   const int rows = std::clamp(heirs, 1, 14);
   p.rect = {4, 14, 4 + rows + 4, 66};
   p.title = core::Cp850("Percentual de participação dos herdeiros");
-  p.columns = {Col("NOMEDEPEN", "NOMEDEPEN", "@S41", "Nome Completo"),
-               Col("PERCENT", "PERCENT", "@E 999.99", "Perct.")};
+  p.columns = {MakeColumn("NOMEDEPEN", "NOMEDEPEN", "@S41", "Nome Completo"),
+               MakeColumn("PERCENT", "PERCENT", "@E 999.99", "Perct.")};
   p.frozen = 1;
   const int property = ec.state.presets.asset_line;
   p.filter = [property](const store::Record& r) {
@@ -269,10 +265,10 @@ Result<Profile> BuildInstalments(EntryContext& ec) {
   p.frame = 1;
   p.rect = {5, 8, 20, 72};
   p.title = core::Cp850("Parcelas do imóvel");
-  p.columns = {Col("DATPARCE", "DATPARCE", "@D", "Data", "DTOS(DATPARCE)"),
-               Col("VALPARCE", "VALPARCE", kMoney, "Valor"),
-               Col("substr(NOMEDEPEN,1,30)", "NOMEDEPEN", "@S30", "Observacao"),
-               Col("PARCELAN", "PARCELAN", "", "Ok")};
+  p.columns = {MakeColumn("DATPARCE", "DATPARCE", "@D", "Data", "DTOS(DATPARCE)"),
+               MakeColumn("VALPARCE", "VALPARCE", kMoney, "Valor"),
+               MakeColumn("substr(NOMEDEPEN,1,30)", "NOMEDEPEN", "@S30", "Observacao"),
+               MakeColumn("PARCELAN", "PARCELAN", "", "Ok")};
   const int property = ec.state.presets.asset_line;
   p.filter = [property](const store::Record& r) {
     return AssetInt(r, "REFEREN") == property && IsInstalment(r);
@@ -289,8 +285,8 @@ Result<Profile> BuildDescriptions(const std::shared_ptr<AssetsRuntime>& rt) {
   p.frame = 6;
   p.rect = {5, 4, 20, 75};
   p.title = core::Cp850("Ctrl Enter escolhe a descrição");
-  p.columns = {Col("substr(DESCRICAO,1,60)", "DESCRICAO", "@S60", "Descrição"),
-               Col("CODIGO", "CODIGO", "999", "Cod.")};
+  p.columns = {MakeColumn("substr(DESCRICAO,1,60)", "DESCRICAO", "@S60", "Descrição"),
+               MakeColumn("CODIGO", "CODIGO", "999", "Cod.")};
   p.hooks.key = [rt](RecordBrowser& b, Key k) {
     if (k.type != KeyType::kCtrlEnter) return KeyOutcome::kNotMine;
     if (!b.current_recno()) return KeyOutcome::kHandled;

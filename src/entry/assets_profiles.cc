@@ -8,6 +8,7 @@
 #include "entry/assets_cascade.h"
 #include "entry/assets_details.h"
 #include "entry/assets_runtime.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
@@ -17,37 +18,21 @@
 namespace dodu::entry {
 namespace {
 
+using internal::ColumnField;
+using internal::kMoney;
+using internal::MakeColumn;
+using internal::TrimmedValueText;
 using screen::EditValue;
-
-constexpr const char* kMoney = "@Ez 999,999,999.99";
-
-std::string Trimmed(const EditValue& v) {
-  if (!std::holds_alternative<std::string>(v)) return "";
-  const std::string& s = std::get<std::string>(v);
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::string CodeText(const EditValue& v) {
   if (const auto* d = std::get_if<core::Decimal>(&v)) return std::to_string(d->ToScaled(0));
-  return Trimmed(v);
+  return TrimmedValueText(v);
 }
 
 // Digits without their leading zeros ("0" stays "0").
 std::string NoLeadingZeros(std::string_view digits) {
   const size_t a = digits.find_first_not_of('0');
   return a == std::string_view::npos ? "0" : std::string(digits.substr(a));
-}
-
-Column Col(std::string expr, std::string field, std::string mask, std::string heading,
-           std::string order_key = "", bool popup = false) {
-  return Column{std::move(expr), std::move(field), std::move(mask), core::Cp850(heading),
-                std::move(order_key), popup};
-}
-
-const std::string& FieldOf(RecordBrowser& b, int column) {
-  return b.compiled(column).column().field;
 }
 
 bool IsAssets(int profile) { return profile == 5 || profile == 8 || profile == 22; }
@@ -82,7 +67,7 @@ bool CodeRule(EntryContext& ec, RecordBrowser& b, EditValue& value, int table,
 
 bool Letters(EntryContext& ec, EditValue& value, std::initializer_list<const char*> allowed,
              std::vector<std::string> message) {
-  const std::string v = Trimmed(value);
+  const std::string v = TrimmedValueText(value);
   for (const char* a : allowed)
     if (v == a) return true;
   for (std::string& l : message) l = core::Cp850(l);
@@ -92,7 +77,7 @@ bool Letters(EntryContext& ec, EditValue& value, std::initializer_list<const cha
 }
 
 bool ValidateAssets(EntryContext& ec, RecordBrowser& b, int column, EditValue& value) {
-  const std::string& f = FieldOf(b, column);
+  const std::string& f = ColumnField(b, column);
   if (f == "I7_5") return CodeRule(ec, b, value, 46, "CODBEM", "DESCBENS", "I7_5");
   if (f == "I7_8") return CodeRule(ec, b, value, 60, "CODPAIS", "NOMPAIS", "I7_8");
   if (f == "JA_FEZ") {
@@ -101,7 +86,7 @@ bool ValidateAssets(EntryContext& ec, RecordBrowser& b, int column, EditValue& v
                     "Letra P dados parcialmente preenchidos ", "Letra N nada foi preenchido"});
   }
   if (f == "I7_7") {
-    if (Trimmed(value) == "S") {
+    if (TrimmedValueText(value) == "S") {
       screen::AVISOSN(ec.tk, core::Cp850("Informe no Campo ao lado o Código do País"));
       return true;
     }
@@ -113,11 +98,12 @@ bool ValidateAssets(EntryContext& ec, RecordBrowser& b, int column, EditValue& v
 }
 
 bool ValidateDebts(EntryContext& ec, RecordBrowser& b, int column, EditValue& value) {
-  if (FieldOf(b, column) == "I8_5") return CodeRule(ec, b, value, 48, "CODDIV", "DESCDIV", "I8_5");
+  if (ColumnField(b, column) == "I8_5")
+    return CodeRule(ec, b, value, 48, "CODDIV", "DESCDIV", "I8_5");
   return true;
 }
 
-bool IsValueField(const std::string& f) {
+bool IsAmountField(const std::string& f) {
   return f == "I7_3" || f == "I7_4" || f == "I7_9" || f == "I8_3" || f == "I8_4" ||
          f == "I8_6" || f == "I8_7";
 }
@@ -186,11 +172,11 @@ Profile ListProfile(int number, const std::shared_ptr<AssetsRuntime>& rt) {
     return assets ? ValidateAssets(b.ec(), b, column, v) : ValidateDebts(b.ec(), b, column, v);
   };
   p.hooks.pre_edit = [rt, assets](RecordBrowser& b, int column) {
-    if (assets && FieldOf(b, column) == "I7_5") return BeforeAssetCode(*rt, b);
+    if (assets && ColumnField(b, column) == "I7_5") return BeforeAssetCode(*rt, b);
     return true;
   };
   p.hooks.after_write = [rt](RecordBrowser& b, int column) {
-    if (IsValueField(FieldOf(b, column))) rt->TotalsChanged();
+    if (IsAmountField(ColumnField(b, column))) rt->TotalsChanged();
   };
   if (assets) {
     p.hooks.confirm_delete = [](RecordBrowser& b, const store::Record& row) {
@@ -248,24 +234,24 @@ Result<Profile> BuildAssets(EntryContext& ec, int number, const std::shared_ptr<
                                            d.exit_declaration);
   const std::string original = std::to_string(ec.state.base_year - 1) + " Original";
   Profile p = ListProfile(number, rt);
-  Column item = Col("I7_1", "I7_1", "999", "Item", "str(I7_1,3)");
+  Column item = MakeColumn("I7_1", "I7_1", "999", "Item", "str(I7_1,3)");
   // No code yet (a new row) shows blank, not 0: no asset has code 0.
-  Column code = Col("I7_5", "I7_5", "@Z 999", number == 8 ? "Cd" : "Cod", "str(I7_5,3)");
-  Column ok = Col("JA_FEZ", "JA_FEZ", "@!", "OK");
-  Column previous = Col("I7_3", "I7_3", kMoney, "");
+  Column code = MakeColumn("I7_5", "I7_5", "@Z 999", number == 8 ? "Cd" : "Cod", "str(I7_5,3)");
+  Column ok = MakeColumn("JA_FEZ", "JA_FEZ", "@!", "OK");
+  Column previous = MakeColumn("I7_3", "I7_3", kMoney, "");
   previous.heading = h.CANOAN;
-  Column current = Col("I7_4", "I7_4", kMoney, "");
+  Column current = MakeColumn("I7_4", "I7_4", kMoney, "");
   current.heading = h.CANOBA;
-  Column abroad = Col("I7_7", "I7_7", "@!", "Ext.");
-  Column country = Col("I7_8", "I7_8", "@!", "País");
-  Column line = Col("I7_0", "I7_0", "9999", "Linha", "str(I7_0,4)");
-  Column declared = Col("I7_9", "I7_9", kMoney, original);
+  Column abroad = MakeColumn("I7_7", "I7_7", "@!", "Ext.");
+  Column country = MakeColumn("I7_8", "I7_8", "@!", "País");
+  Column line = MakeColumn("I7_0", "I7_0", "9999", "Linha", "str(I7_0,4)");
+  Column declared = MakeColumn("I7_9", "I7_9", kMoney, original);
   if (number == 8) {
-    Column desc = Col("substr(I7_2,1,71)", "I7_2", "@S71", "Discriminação", "", true);
+    Column desc = MakeColumn("substr(I7_2,1,71)", "I7_2", "@S71", "Discriminação", "", true);
     p.columns = {desc, code, ok, item, previous, current, abroad, country, line, declared};
   } else {
-    Column desc = Col("substr(I7_2,1,39)", "I7_2", "@S39",
-                      "Discriminação, data aquisição ou venda ", "", true);
+    Column desc = MakeColumn("substr(I7_2,1,39)", "I7_2", "@S39",
+                             "Discriminação, data aquisição ou venda ", "", true);
     p.columns = {item, desc, previous, current, code, ok, abroad, country, line, declared};
   }
   return p;
@@ -277,23 +263,24 @@ Result<Profile> BuildDebts(EntryContext& ec, int number, const std::shared_ptr<A
                                            d.exit_declaration);
   const std::string year = std::to_string(ec.state.base_year);
   Profile p = ListProfile(number, rt);
-  Column item = Col("I8_1", "I8_1", "999", "Item", "str(I8_1,3)");
-  Column previous = Col("I8_3", "I8_3", kMoney, "");
+  Column item = MakeColumn("I8_1", "I8_1", "999", "Item", "str(I8_1,3)");
+  Column previous = MakeColumn("I8_3", "I8_3", kMoney, "");
   previous.heading = h.CDIVAN;
-  Column current = Col("I8_4", "I8_4", kMoney, "");
+  Column current = MakeColumn("I8_4", "I8_4", kMoney, "");
   current.heading = h.CDIVBA;
-  Column paid = Col("I8_7", "I8_7", kMoney, number == 23 ? "total Pago Ano" : "Pago em " + year);
-  Column code = Col("I8_5", "I8_5", "@Z 999", "Cod.", "str(I8_5,3)");
-  Column line = Col("I8_0", "I8_0", "9999", "Linha", "str(I8_0,4)");
+  Column paid =
+      MakeColumn("I8_7", "I8_7", kMoney, number == 23 ? "total Pago Ano" : "Pago em " + year);
+  Column code = MakeColumn("I8_5", "I8_5", "@Z 999", "Cod.", "str(I8_5,3)");
+  Column line = MakeColumn("I8_0", "I8_0", "9999", "Linha", "str(I8_0,4)");
   Column declared =
-      Col("I8_6", "I8_6", kMoney, std::to_string(ec.state.base_year - 1) + " original");
+      MakeColumn("I8_6", "I8_6", kMoney, std::to_string(ec.state.base_year - 1) + " original");
   if (number == 9) {
-    Column desc = Col("substr(I8_2,1,71)", "I8_2", "@S71", "Discriminação", "", true);
+    Column desc = MakeColumn("substr(I8_2,1,71)", "I8_2", "@S71", "Discriminação", "", true);
     p.columns = {desc, item, code, previous, current, paid, line, declared};
   } else {
     std::string heading = " Discriminação";
     heading.resize(39, ' ');
-    Column desc = Col("substr(I8_2,1,39)", "I8_2", "@S39", heading, "", true);
+    Column desc = MakeColumn("substr(I8_2,1,39)", "I8_2", "@S39", heading, "", true);
     p.columns = {item, desc, previous, current, paid, code, line, declared};
   }
   return p;

@@ -3,7 +3,7 @@
 namespace dodu::entry {
 namespace {
 
-std::string TrimRight(std::string_view s) {
+std::string TrimBlanksAndNuls(std::string_view s) {
   size_t e = s.size();
   while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
   return std::string(s.substr(0, e));
@@ -19,7 +19,7 @@ std::string ValueLine(const core::Decimal& v) {
 
 void ClipText::Copy(const screen::EditValue& value) {
   if (const auto* s = std::get_if<std::string>(&value)) {
-    value_ = TrimRight(*s);
+    value_ = TrimBlanksAndNuls(*s);
   } else if (const auto* d = std::get_if<core::Decimal>(&value)) {
     value_ = *d;
   } else if (const auto* date = std::get_if<core::Date>(&value)) {
@@ -30,7 +30,7 @@ void ClipText::Copy(const screen::EditValue& value) {
 }
 
 void ClipText::AddLine(std::string_view description) {
-  std::string line = TrimRight(description) + "\r\n";
+  std::string line = TrimBlanksAndNuls(description) + "\r\n";
   if (is_text()) {
     value_ = text() + line;
   } else if (is_number()) {
@@ -87,7 +87,7 @@ std::vector<std::string> ClipboardLines(std::string_view text) {
     }
   }
   if (!cur.empty()) lines.push_back(cur);
-  while (!lines.empty() && TrimRight(lines.back()).empty()) lines.pop_back();
+  while (!lines.empty() && TrimBlanksAndNuls(lines.back()).empty()) lines.pop_back();
   return lines;
 }
 

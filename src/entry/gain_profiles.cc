@@ -1,30 +1,20 @@
 #include "entry/gain_profiles.h"
 
 #include "core/codepage.h"
-#include "gains/average_cost.h"
+#include "entry/internal/shared.h"
 #include "entry/record_browser.h"
+#include "gains/average_cost.h"
 #include "screen/message_box.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
 
-constexpr char kMoneyMask[] = "@Ez 99,999,999.99";
+using internal::HeadedColumn;
+using internal::kMoneyMask;
+using internal::RoundedIntOrZero;
+
 constexpr int kShareKindColumn = 4;  // TIPO_ACAO among the movements of shares
-
-Column Col(const char* heading, std::string expression, std::string field, std::string mask) {
-  Column c;
-  c.heading = core::Cp850(heading);
-  c.expression = std::move(expression);
-  c.field = std::move(field);
-  c.mask = std::move(mask);
-  return c;
-}
-
-int Whole(const store::Record& r, const char* field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? static_cast<int>(d->ToScaled(0)) : 0;
-}
 
 Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
   const int gain = ec.state.presets.asset_number;
@@ -36,23 +26,23 @@ Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
   p.rect = {6, 1, 20, 78};
   p.redraw_all_after_edit = true;
   p.filter = [gain](const store::Record& r) {
-    return Whole(r, "BEM_NRO") == gain && Whole(r, "RVAR_NRO") == 0;
+    return RoundedIntOrZero(r, "BEM_NRO") == gain && RoundedIntOrZero(r, "RVAR_NRO") == 0;
   };
   if (movements) {
     const bool currency = tipo_bem == 5;
     p.title = core::Cp850(currency ? "MOVIMENTAÇÃO DA MOEDA ESTRANGEIRA"
                                    : "MOVIMENTAÇÃO DAS AÇÕES E QUOTAS");
-    p.columns = {Col("Tipo", "TIPO_OPER", "TIPO_OPER", "9"),
-                 Col("Data", "DATA_CUST", "DATA_CUST", "@D"),
-                 Col("Quantidade", "MOV_ACAO", "MOV_ACAO", "@Ez 999,999,999"),
-                 Col("Valor", "VALOR_CUST", "VALOR_CUST", kMoneyMask)};
+    p.columns = {HeadedColumn("Tipo", "TIPO_OPER", "TIPO_OPER", "9"),
+                 HeadedColumn("Data", "DATA_CUST", "DATA_CUST", "@D"),
+                 HeadedColumn("Quantidade", "MOV_ACAO", "MOV_ACAO", "@Ez 999,999,999"),
+                 HeadedColumn("Valor", "VALOR_CUST", "VALOR_CUST", kMoneyMask)};
     // The kind of the shares moved, which the sale's statement carries.
-    if (!currency) p.columns.push_back(Col("Espécie", "TIPO_ACAO", "TIPO_ACAO", "9"));
+    if (!currency) p.columns.push_back(HeadedColumn("Espécie", "TIPO_ACAO", "TIPO_ACAO", "9"));
     p.columns.insert(p.columns.end(),
-                     {Col("Saldo", "SALDO_ACAO", "", "@Ez 999,999,999"),
-                      Col("Custo Médio", "CM_PONDER", "", "@Ez 99,999.999999"),
-                      Col("Custo Total", "CMED_COEF", "", kMoneyMask),
-                      Col("Lote", "LOTE", "LOTE", "")});
+                     {HeadedColumn("Saldo", "SALDO_ACAO", "", "@Ez 999,999,999"),
+                      HeadedColumn("Custo Médio", "CM_PONDER", "", "@Ez 99,999.999999"),
+                      HeadedColumn("Custo Total", "CMED_COEF", "", kMoneyMask),
+                      HeadedColumn("Lote", "LOTE", "LOTE", "")});
     p.ult_pos = currency ? 4 : 5;
     const int share_kind = ec.state.presets.share_kind;
     p.hooks.validate = [currency, share_kind](RecordBrowser& b, int column,
@@ -77,16 +67,16 @@ Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
     };
   } else {
     p.title = core::Cp850("AQUISIÇÃO PARCELADA");
-    p.columns = {Col("Data", "DATA_CUST", "DATA_CUST", "@D"),
-                 Col("Valor da Parcela", "VALOR_CUST", "VALOR_CUST", kMoneyMask),
-                 Col("%Red", "PER_RED", "", "@Z 999"),
-                 Col("% do Custo", "PER_CUST", "", "@EZ 999.999999"),
-                 Col("Redução", "VALOR_REDU", "", kMoneyMask),
-                 Col("Ganho Parcela", "CUST_UNI", "", kMoneyMask),
-                 Col("Fator FR1", "PER_RED1", "", "@EZ 9.99999999"),
-                 Col("Red. FR1", "RESUL_2", "", kMoneyMask),
-                 Col("Fator FR2", "PER_RED2", "", "@EZ 9.99999999"),
-                 Col("Red. FR2", "RESUL_3", "", kMoneyMask)};
+    p.columns = {HeadedColumn("Data", "DATA_CUST", "DATA_CUST", "@D"),
+                 HeadedColumn("Valor da Parcela", "VALOR_CUST", "VALOR_CUST", kMoneyMask),
+                 HeadedColumn("%Red", "PER_RED", "", "@Z 999"),
+                 HeadedColumn("% do Custo", "PER_CUST", "", "@EZ 999.999999"),
+                 HeadedColumn("Redução", "VALOR_REDU", "", kMoneyMask),
+                 HeadedColumn("Ganho Parcela", "CUST_UNI", "", kMoneyMask),
+                 HeadedColumn("Fator FR1", "PER_RED1", "", "@EZ 9.99999999"),
+                 HeadedColumn("Red. FR1", "RESUL_2", "", kMoneyMask),
+                 HeadedColumn("Fator FR2", "PER_RED2", "", "@EZ 9.99999999"),
+                 HeadedColumn("Red. FR2", "RESUL_3", "", kMoneyMask)};
     p.ult_pos = 2;
   }
   Footing f;

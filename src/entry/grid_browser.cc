@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <deque>
 
+#include "entry/internal/shared.h"
+
 namespace dodu::entry {
 
 namespace {
 
+using internal::kCross;
+using internal::kHorizontal;
+using internal::kVertical;
 using screen::Attr;
 using screen::Cell;
 using screen::Key;
 using screen::KeyType;
 
-constexpr uint8_t kVertical = 0xB3;    // │
-constexpr uint8_t kHorizontal = 0xC4;  // ─
-constexpr uint8_t kCross = 0xC5;       // ┼
 constexpr uint8_t kUpTee = 0xC1;       // ┴
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "entry/edita.h"
 #include "entry/ident_support.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_list.h"
 #include "store/opener.h"
 
@@ -12,13 +13,12 @@ namespace dodu::entry {
 namespace {
 
 using core::Cp850;
+using internal::kPhonePicture;
 using screen::ActiveField;
 using screen::FormField;
 using screen::VariableStore;
 
-constexpr char kPhonePicture[] = "@R #9999-9999";
-
-FormField Field(int row, int col, const char* name, std::string picture = "") {
+FormField OfficeField(int row, int col, const char* name, std::string picture = "") {
   FormField f;
   f.row = row;
   f.col = col;
@@ -169,21 +169,21 @@ class OfficeScreen {
 
   std::vector<FormField> Fields() {
     std::vector<FormField> f;
-    FormField status = Field(1, 11, "ESTATUS", "99");
+    FormField status = OfficeField(1, 11, "ESTATUS", "99");
     status.valid = [this](VariableStore&, ActiveField& a) { return Status(a); };
     f.push_back(status);
-    f.push_back(Field(2, 11, "EMPRESA"));
-    f.push_back(Field(3, 6, "DDDFAX", "@R ##99"));
-    f.push_back(Field(3, 20, "TELCELU", kPhonePicture));
-    f.push_back(Field(3, 44, "TELESCR", kPhonePicture));
-    f.push_back(Field(3, 67, "TELSECR", kPhonePicture));
-    f.push_back(Field(4, 50, "ULTRESI"));
-    f.push_back(Field(5, 50, "ULTIMOV"));
-    f.push_back(Field(6, 16, "SENACESSO"));
-    f.push_back(Field(6, 41, "CODACESSO", "999999999999"));
-    f.push_back(Field(6, 66, "VALIDSENA"));
-    f.push_back(Field(7, 33, "NROBEN1", "99999999999"));
-    f.push_back(Field(8, 33, "NROBEN2", "99999999999"));
+    f.push_back(OfficeField(2, 11, "EMPRESA"));
+    f.push_back(OfficeField(3, 6, "DDDFAX", "@R ##99"));
+    f.push_back(OfficeField(3, 20, "TELCELU", kPhonePicture));
+    f.push_back(OfficeField(3, 44, "TELESCR", kPhonePicture));
+    f.push_back(OfficeField(3, 67, "TELSECR", kPhonePicture));
+    f.push_back(OfficeField(4, 50, "ULTRESI"));
+    f.push_back(OfficeField(5, 50, "ULTIMOV"));
+    f.push_back(OfficeField(6, 16, "SENACESSO"));
+    f.push_back(OfficeField(6, 41, "CODACESSO", "999999999999"));
+    f.push_back(OfficeField(6, 66, "VALIDSENA"));
+    f.push_back(OfficeField(7, 33, "NROBEN1", "99999999999"));
+    f.push_back(OfficeField(8, 33, "NROBEN2", "99999999999"));
     return f;
   }
 

@@ -8,7 +8,7 @@
 namespace dodu::entry {
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimmedView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -48,25 +48,25 @@ std::string BirthdayNotice(const core::Date& birth, const core::Date& today) {
 ReceiptCheck CheckReceipt(std::string_view typed) {
   std::string value(typed);
   value.resize(12, ' ');
-  if (Trim(value).empty()) return {ReceiptVerdict::kEmpty, value};
+  if (TrimmedView(value).empty()) return {ReceiptVerdict::kEmpty, value};
   const std::string_view ten = std::string_view(value).substr(0, 10);
   const std::string_view pair = std::string_view(value).substr(10, 2);
   if (!AllDigits(ten)) return {ReceiptVerdict::kInvalid, value};
   const std::string first = core::Modulo11(ten, '0');
   const std::string second = core::Modulo11(std::string(ten) + first, '0');
   const std::string digits = first + second;
-  if (Trim(pair).empty()) return {ReceiptVerdict::kCompleted, std::string(ten) + digits};
+  if (TrimmedView(pair).empty()) return {ReceiptVerdict::kCompleted, std::string(ten) + digits};
   if (pair != digits) return {ReceiptVerdict::kInvalid, value};
   return {ReceiptVerdict::kValid, value};
 }
 
 RetifDecision DecideRectification(std::string_view answer, std::string_view nrorecibo,
                                   std::string_view reciboatu) {
-  const std::string_view a = Trim(answer);
+  const std::string_view a = TrimmedView(answer);
   if (!a.empty() && a != "S" && a != "N") return RetifDecision::kRefused;
   if (a != "S") return RetifDecision::kAccepted;
-  const bool current = !Trim(reciboatu).empty();
-  const bool rectified = !Trim(nrorecibo).empty();
+  const bool current = !TrimmedView(reciboatu).empty();
+  const bool rectified = !TrimmedView(nrorecibo).empty();
   if (current) return rectified ? RetifDecision::kAskNew : RetifDecision::kMoveReceipt;
   return rectified ? RetifDecision::kAccepted : RetifDecision::kNeedsReceipt;
 }
@@ -77,12 +77,12 @@ std::vector<std::string> NeedsReceiptLines(std::string_view exercise) {
 }
 
 BankPurpose BankPurposeOf(const core::Decimal& tax_to_pay, std::string_view debitaut) {
-  return tax_to_pay.Sign() > 0 && Trim(debitaut) == "S" ? BankPurpose::kDebit
-                                                        : BankPurpose::kDeposit;
+  return tax_to_pay.Sign() > 0 && TrimmedView(debitaut) == "S" ? BankPurpose::kDebit
+                                                               : BankPurpose::kDeposit;
 }
 
 bool BankAllowed(BankPurpose purpose, std::string_view debauto, std::string_view deposito) {
-  return Trim(purpose == BankPurpose::kDebit ? debauto : deposito) == "S";
+  return TrimmedView(purpose == BankPurpose::kDebit ? debauto : deposito) == "S";
 }
 
 std::vector<std::string> BankRefusalLines(BankPurpose purpose) {
@@ -92,11 +92,11 @@ std::vector<std::string> BankRefusalLines(BankPurpose purpose) {
 }
 
 std::string AccountPicture(std::string_view bank) {
-  return Trim(bank) == "104" ? "@r !!!--!!!!!!!!-!" : "@r !!!!!!!!!!!!!-!!";
+  return TrimmedView(bank) == "104" ? "@r !!!--!!!!!!!!-!" : "@r !!!!!!!!!!!!!-!!";
 }
 
 bool IsYesNo(std::string_view answer, bool blank_ok) {
-  const std::string_view a = Trim(answer);
+  const std::string_view a = TrimmedView(answer);
   return a == "S" || a == "N" || (blank_ok && a.empty());
 }
 
@@ -108,18 +108,18 @@ bool IsStateCode(std::string_view uf) {
   static constexpr std::array<const char*, 28> kStates = {
       "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
       "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"};
-  const std::string_view u = Trim(uf);
+  const std::string_view u = TrimmedView(uf);
   return std::any_of(kStates.begin(), kStates.end(), [&](const char* s) { return u == s; });
 }
 
 bool NeedsProfessionalRegistration(std::string_view cdpro) {
   static constexpr std::array<const char*, 6> kCodes = {"225", "226", "229", "241", "254", "255"};
-  const std::string_view c = Trim(cdpro);
+  const std::string_view c = TrimmedView(cdpro);
   return std::any_of(kCodes.begin(), kCodes.end(), [&](const char* s) { return c == s; });
 }
 
 std::string NatureWithoutOccupationText(std::string_view codat) {
-  return "O código " + std::string(Trim(codat)) + " não tem a ocupação principal";
+  return "O código " + std::string(TrimmedView(codat)) + " não tem a ocupação principal";
 }
 
 bool RuralRemovable(const RuralFigures& f, bool abroad_only) {
@@ -163,7 +163,7 @@ std::vector<std::string> ExitDateRefusal(const core::Date& exit, const core::Dat
 }
 
 bool AllZeros(std::string_view cpf) {
-  const std::string_view c = Trim(cpf);
+  const std::string_view c = TrimmedView(cpf);
   return !c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch == '0'; });
 }
 

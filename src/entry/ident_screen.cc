@@ -8,19 +8,20 @@
 #include "core/picture.h"
 #include "declaration/spouse_fetch.h"
 #include "entry/ident_rules.h"
+#include "entry/internal/shared.h"
 #include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
 namespace {
 
 using core::Cp850;
+using internal::kCpfPicture;
+using internal::kPhonePicture;
 using screen::ActiveField;
 using screen::FormField;
 using screen::VariableStore;
 
-constexpr char kCpfPicture[] = "@R 999.999.999-99";
 constexpr char kReceiptPicture[] = "@r 9999999999-99";
-constexpr char kPhonePicture[] = "@R #9999-9999";
 
 // Rows of the blocks (the frame is rows 0 and 24).
 constexpr int kRowCpf = 1, kRowName = 2, kRowBirth = 3, kRowTitle = 4, kRowInvalid = 5;

@@ -9,24 +9,25 @@
 #include "entry/ident_rules.h"
 #include "entry/ident_spouse.h"
 #include "entry/ident_support.h"
+#include "entry/internal/shared.h"
 #include "screen/toolkit_sink.h"
 
 namespace dodu::entry {
 namespace {
 
 using core::Cp850;
+using internal::kCpfPicture;
 using screen::ActiveField;
 using screen::FormField;
 using screen::VariableStore;
 
-constexpr char kCpfPicture[] = "@R 999.999.999-99";
 constexpr char kMoneyPicture[] = "@E 999,999,999.99";
 
 using When = std::function<bool(VariableStore&)>;
 using Valid = std::function<bool(VariableStore&, ActiveField&)>;
 
-FormField Field(int row, int col, const char* name, std::string picture, int width, When when,
-                Valid valid) {
+FormField SpecialField(int row, int col, const char* name, std::string picture, int width,
+                       When when, Valid valid) {
   FormField f;
   f.row = row;
   f.col = col;
@@ -164,31 +165,34 @@ class SpecialScreen {
       return true;
     };
     std::vector<FormField> f;
+    f.push_back(SpecialField(4, 8, "CPFCONJU", kCpfPicture, 0, nullptr,
+                             [this](VariableStore&, ActiveField&) {
+                               if (!core::ValCpf(sink_, vars_.Text("CPFCONJU"), false))
+                                 return false;
+                               if (vars_.Text("CPFCONJU").empty()) {
+                                 vars_.SetText("I9_4", "N");
+                                 vars_.SetText("I9_5", "N");
+                                 declaration::ClearSpouseFigures(vars_.declaration());
+                                 Redraw();
+                               }
+                               return true;
+                             }));
     f.push_back(
-        Field(4, 8, "CPFCONJU", kCpfPicture, 0, nullptr, [this](VariableStore&, ActiveField&) {
-          if (!core::ValCpf(sink_, vars_.Text("CPFCONJU"), false)) return false;
-          if (vars_.Text("CPFCONJU").empty()) {
-            vars_.SetText("I9_4", "N");
-            vars_.SetText("I9_5", "N");
-            declaration::ClearSpouseFigures(vars_.declaration());
-            Redraw();
+        SpecialField(4, 32, "I9_4", "@!", 0, cpf_filled, [this](VariableStore&, ActiveField&) {
+          if (!IsYesNo(vars_.Text("I9_4"), false)) {
+            IdentError(tk_,
+                       {"Digite (S)im ou N)ão caso deseje transportar automáticamente os",
+                        "valores da declaração do conjuge. Lembre-se que só deve ser ",
+                        "respondido com S(sim) na declaração do conjuge contiver bens em comum."});
+            return false;
           }
+          Result<declaration::SpouseFetch> fetched = InfoConju(ec_, vars_.declaration());
+          if (!fetched.ok()) IdentError(tk_, {fetched.status().message()});
+          if (Yes("I9_4") || Yes("I9_5")) vars_.SetText("I9_6", "S");
+          Redraw();
           return true;
         }));
-    f.push_back(Field(4, 32, "I9_4", "@!", 0, cpf_filled, [this](VariableStore&, ActiveField&) {
-      if (!IsYesNo(vars_.Text("I9_4"), false)) {
-        IdentError(tk_, {"Digite (S)im ou N)ão caso deseje transportar automáticamente os",
-                         "valores da declaração do conjuge. Lembre-se que só deve ser ",
-                         "respondido com S(sim) na declaração do conjuge contiver bens em comum."});
-        return false;
-      }
-      Result<declaration::SpouseFetch> fetched = InfoConju(ec_, vars_.declaration());
-      if (!fetched.ok()) IdentError(tk_, {fetched.status().message()});
-      if (Yes("I9_4") || Yes("I9_5")) vars_.SetText("I9_6", "S");
-      Redraw();
-      return true;
-    }));
-    f.push_back(Field(
+    f.push_back(SpecialField(
         4, 45, "I9_5", "@!", 0,
         [this](VariableStore&) { return !vars_.Text("CPFCONJU").empty() && !Yes("I9_4"); },
         [this](VariableStore&, ActiveField&) {
@@ -208,18 +212,18 @@ class SpecialScreen {
           Redraw();
           return true;
         }));
-    f.push_back(Field(
+    f.push_back(SpecialField(
         6, 4 + static_cast<int>(filed.size()) - 1, "I9_6", "@!", 0,
         [this](VariableStore&) {
           return !vars_.Text("CPFCONJU").empty() && vars_.Text("I9_4") == "N" &&
                  vars_.Text("I9_5") == "N";
         },
         YesNo("I9_6", "")));
-    f.push_back(Field(9, 30, "I13_1C", kMoneyPicture, 0, manual, resum));
-    f.push_back(Field(10, 30, "I13_4C", kMoneyPicture, 0, manual, resum));
-    f.push_back(Field(11, 30, "I13_2C", kMoneyPicture, 0, manual, resum));
-    f.push_back(Field(12, 30, "I13_3C", kMoneyPicture, 0, manual, resum));
-    f.push_back(Field(13, 30, "I13_5C", kMoneyPicture, 0, manual, resum));
+    f.push_back(SpecialField(9, 30, "I13_1C", kMoneyPicture, 0, manual, resum));
+    f.push_back(SpecialField(10, 30, "I13_4C", kMoneyPicture, 0, manual, resum));
+    f.push_back(SpecialField(11, 30, "I13_2C", kMoneyPicture, 0, manual, resum));
+    f.push_back(SpecialField(12, 30, "I13_3C", kMoneyPicture, 0, manual, resum));
+    f.push_back(SpecialField(13, 30, "I13_5C", kMoneyPicture, 0, manual, resum));
     return Loop(std::move(f), false, nullptr);
   }
 
@@ -287,63 +291,67 @@ class SpecialScreen {
     auto judicial = [this](VariableStore&) { return Yes("DECFINAL") && Yes("DECJUDI"); };
     auto deed = [this](VariableStore&) { return Yes("DECFINAL") && vars_.Text("DECJUDI") == "N"; };
     std::vector<FormField> f;
-    f.push_back(Field(3, 9, "CPFINVENT", kCpfPicture, 0, nullptr, Cpf("CPFINVENT", true)));
-    f.push_back(Field(3, 31, "NOMINVENT", "", 0, cpf, nullptr));
-    f.push_back(Field(4, 14, "ENDINVENT", "", 62, cpf, nullptr));
-    f.push_back(Field(5, 34, "DECFINAL", "@!", 0, nullptr,
-                      YesNo("DECFINAL", "se é uma declaração final.", [this] {
-                        if (!Yes("DECFINAL")) return;
-                        vars_.SetText("I9_4", "N");
-                        vars_.SetText("I9_5", "N");
-                        declaration::ClearSpouseFigures(vars_.declaration());
-                        if (vars_.Text("DECJUDI").empty()) vars_.SetText("DECJUDI", "S");
-                        vars_.SetText("DECSAIDA", "N");
-                        ForceCompleteOneQuota(vars_.declaration());
-                      })));
-    f.push_back(Field(6, 44, "MEEIRO", "@!", 0, final, YesNo("MEEIRO", "se é meeiro(a).")));
-    f.push_back(Field(6, 65, "MORTE2", "@!", 0, final, YesNo("MORTE2", "se Morte de Ambos", [this] {
-                        if (Yes("MORTE2")) return;
-                        vars_.SetText("INVCONJ", "");
-                        vars_.SetText("CPFCOMPA", "");
-                        vars_.SetText("NOMCOMPA", "");
-                      })));
+    f.push_back(SpecialField(3, 9, "CPFINVENT", kCpfPicture, 0, nullptr, Cpf("CPFINVENT", true)));
+    f.push_back(SpecialField(3, 31, "NOMINVENT", "", 0, cpf, nullptr));
+    f.push_back(SpecialField(4, 14, "ENDINVENT", "", 62, cpf, nullptr));
+    f.push_back(SpecialField(5, 34, "DECFINAL", "@!", 0, nullptr,
+                             YesNo("DECFINAL", "se é uma declaração final.", [this] {
+                               if (!Yes("DECFINAL")) return;
+                               vars_.SetText("I9_4", "N");
+                               vars_.SetText("I9_5", "N");
+                               declaration::ClearSpouseFigures(vars_.declaration());
+                               if (vars_.Text("DECJUDI").empty()) vars_.SetText("DECJUDI", "S");
+                               vars_.SetText("DECSAIDA", "N");
+                               ForceCompleteOneQuota(vars_.declaration());
+                             })));
+    f.push_back(SpecialField(6, 44, "MEEIRO", "@!", 0, final, YesNo("MEEIRO", "se é meeiro(a).")));
     f.push_back(
-        Field(7, 27, "INVCONJ", "@!", 0, both, YesNo("INVCONJ", "se Inventário em conjunto.")));
-    f.push_back(Field(7, 35, "CPFCOMPA", kCpfPicture, 0, joint, Cpf("CPFCOMPA", false)));
-    f.push_back(Field(7, 56, "NOMCOMPA", "", 21, joint, nullptr));
-    f.push_back(Field(8, 13, "DECJUDI", "@!", 0, final, [this](VariableStore&, ActiveField&) {
-      const std::string now = vars_.Text("DECJUDI");
-      if (!IsYesNo(now, false)) {
-        IdentError(tk_, {YesNoMessage("se foi judicial.")});
-        return false;
-      }
-      if (now != judicial_before_) DecJudiChanged();
-      judicial_before_ = now;
-      Redraw();
-      return true;
-    }));
-    f.push_back(Field(8, 61, "ANOOBITO", "9999", 0, final, nullptr));
-    f.push_back(Field(10, 29, "NROPROCES", "", 0, judicial, nullptr));
-    f.push_back(Field(10, 67, "VARACIVIL", "", 0, judicial, nullptr));
-    f.push_back(Field(11, 11, "COMARCA", "", 0, judicial, nullptr));
+        SpecialField(6, 65, "MORTE2", "@!", 0, final, YesNo("MORTE2", "se Morte de Ambos", [this] {
+                       if (Yes("MORTE2")) return;
+                       vars_.SetText("INVCONJ", "");
+                       vars_.SetText("CPFCOMPA", "");
+                       vars_.SetText("NOMCOMPA", "");
+                     })));
+    f.push_back(SpecialField(7, 27, "INVCONJ", "@!", 0, both,
+                             YesNo("INVCONJ", "se Inventário em conjunto.")));
+    f.push_back(SpecialField(7, 35, "CPFCOMPA", kCpfPicture, 0, joint, Cpf("CPFCOMPA", false)));
+    f.push_back(SpecialField(7, 56, "NOMCOMPA", "", 21, joint, nullptr));
+    f.push_back(
+        SpecialField(8, 13, "DECJUDI", "@!", 0, final, [this](VariableStore&, ActiveField&) {
+          const std::string now = vars_.Text("DECJUDI");
+          if (!IsYesNo(now, false)) {
+            IdentError(tk_, {YesNoMessage("se foi judicial.")});
+            return false;
+          }
+          if (now != judicial_before_) DecJudiChanged();
+          judicial_before_ = now;
+          Redraw();
+          return true;
+        }));
+    f.push_back(SpecialField(8, 61, "ANOOBITO", "9999", 0, final, nullptr));
+    f.push_back(SpecialField(10, 29, "NROPROCES", "", 0, judicial, nullptr));
+    f.push_back(SpecialField(10, 67, "VARACIVIL", "", 0, judicial, nullptr));
+    f.push_back(SpecialField(11, 11, "COMARCA", "", 0, judicial, nullptr));
     auto uf = [this](VariableStore&, ActiveField&) { return IsStateCode(vars_.Text("UFPROCES")); };
-    f.push_back(Field(11, 41, "UFPROCES", "@!", 0, judicial, uf));
-    f.push_back(Field(12, 42, "DATAPARTI", "", 0, judicial, nullptr));
-    f.push_back(Field(13, 42, "DATADECIS", "", 0, judicial, [this](VariableStore&, ActiveField&) {
-      if (DecisionAfterPartition(vars_.DateOf("DATAPARTI"), vars_.DateOf("DATADECIS"))) return true;
-      IdentError(tk_, {kDecisionBeforePartition1, kDecisionBeforePartition2});
-      return false;
-    }));
-    f.push_back(Field(15, 17, "NOMECARTO", "", 58, deed, nullptr));
-    f.push_back(Field(16, 13, "MUNICARTO", "", 0, deed, nullptr));
-    f.push_back(Field(16, 49, "UFPROCES", "@!", 0, deed, uf));
-    f.push_back(Field(17, 9, "LIVRCARTO", "9999999", 0, deed, nullptr));
-    f.push_back(Field(17, 27, "FOLHCARTO", "9999999", 0, deed, nullptr));
-    f.push_back(Field(17, 43, "CNPJCARTO", "@R 99.999.999/9999-99", 0, deed,
-                      [this](VariableStore&, ActiveField&) {
-                        return core::ValCgc(sink_, vars_.Text("CNPJCARTO"), false);
-                      }));
-    f.push_back(Field(18, 21, "DATALAVRA", "", 0, deed, nullptr));
+    f.push_back(SpecialField(11, 41, "UFPROCES", "@!", 0, judicial, uf));
+    f.push_back(SpecialField(12, 42, "DATAPARTI", "", 0, judicial, nullptr));
+    f.push_back(
+        SpecialField(13, 42, "DATADECIS", "", 0, judicial, [this](VariableStore&, ActiveField&) {
+          if (DecisionAfterPartition(vars_.DateOf("DATAPARTI"), vars_.DateOf("DATADECIS")))
+            return true;
+          IdentError(tk_, {kDecisionBeforePartition1, kDecisionBeforePartition2});
+          return false;
+        }));
+    f.push_back(SpecialField(15, 17, "NOMECARTO", "", 58, deed, nullptr));
+    f.push_back(SpecialField(16, 13, "MUNICARTO", "", 0, deed, nullptr));
+    f.push_back(SpecialField(16, 49, "UFPROCES", "@!", 0, deed, uf));
+    f.push_back(SpecialField(17, 9, "LIVRCARTO", "9999999", 0, deed, nullptr));
+    f.push_back(SpecialField(17, 27, "FOLHCARTO", "9999999", 0, deed, nullptr));
+    f.push_back(SpecialField(17, 43, "CNPJCARTO", "@R 99.999.999/9999-99", 0, deed,
+                             [this](VariableStore&, ActiveField&) {
+                               return core::ValCgc(sink_, vars_.Text("CNPJCARTO"), false);
+                             }));
+    f.push_back(SpecialField(18, 21, "DATALAVRA", "", 0, deed, nullptr));
     judicial_before_ = vars_.Text("DECJUDI");
     return Loop(std::move(f), true, [this](const screen::FormResult&) {
       if (AllZeros(vars_.Text("CPFINVENT"))) {
@@ -386,22 +394,22 @@ class SpecialScreen {
       return false;
     };
     std::vector<FormField> f;
-    f.push_back(Field(4, 45, "DECSAIDA", "@!", 0, nullptr,
-                      YesNo("DECSAIDA", "se é uma declaração saída.", [this] {
-                        core::Variables& v = vars_.declaration();
-                        if (Yes("DECSAIDA")) {
-                          vars_.SetText("DECFINAL", "N");
-                          ForceCompleteOneQuota(v);
-                        } else {
-                          v.SetDate("DATASAIDA", core::Date());
-                          v.SetDate("DATADECIS", core::Date());
-                        }
-                      })));
-    f.push_back(Field(6, 9, "CPFINVENT", kCpfPicture, 0, exit, Cpf("CPFINVENT", false)));
-    f.push_back(Field(6, 31, "NOMINVENT", "", 0, exit, nullptr));
-    f.push_back(Field(7, 14, "ENDINVENT", "", 62, exit, nullptr));
-    f.push_back(Field(9, 45, "DATASAIDA", "", 0, exit, dates));
-    f.push_back(Field(10, 45, "DATADECIS", "", 0, exit, dates));
+    f.push_back(SpecialField(4, 45, "DECSAIDA", "@!", 0, nullptr,
+                             YesNo("DECSAIDA", "se é uma declaração saída.", [this] {
+                               core::Variables& v = vars_.declaration();
+                               if (Yes("DECSAIDA")) {
+                                 vars_.SetText("DECFINAL", "N");
+                                 ForceCompleteOneQuota(v);
+                               } else {
+                                 v.SetDate("DATASAIDA", core::Date());
+                                 v.SetDate("DATADECIS", core::Date());
+                               }
+                             })));
+    f.push_back(SpecialField(6, 9, "CPFINVENT", kCpfPicture, 0, exit, Cpf("CPFINVENT", false)));
+    f.push_back(SpecialField(6, 31, "NOMINVENT", "", 0, exit, nullptr));
+    f.push_back(SpecialField(7, 14, "ENDINVENT", "", 62, exit, nullptr));
+    f.push_back(SpecialField(9, 45, "DATASAIDA", "", 0, exit, dates));
+    f.push_back(SpecialField(10, 45, "DATADECIS", "", 0, exit, dates));
     return Loop(std::move(f), true, [this](const screen::FormResult&) {
       if (Yes("DECSAIDA") && vars_.DateOf("DATASAIDA").IsBlank()) {
         IdentError(tk_, {"Informe a data de saída. Sem ela o cálculo estará errado"});

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "entry/income_screen.h"
+#include "entry/internal/shared.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "tax/income_exempt.h"
@@ -15,23 +16,23 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
+using internal::kMoney;
 
-constexpr char kMoney[] = "@Ez 999,999,999.99";
 constexpr int kValueCol = 65;
 constexpr int kMarkCol = 63;
 
-Decimal Num(const core::Variables& v, const std::string& name) {
+Decimal VarNumber(const core::Variables& v, const std::string& name) {
   return v.Has(name) && v.Type(name) == core::ValueType::kNumber ? v.Number(name) : Decimal();
 }
 
-struct Line {
+struct ExemptLine {
   const char* number;
   const char* heading;
   const char* field;
   const char* mark;  // "*" from screen 1, "**" computed, "" typed
 };
 
-constexpr Line kExempt[] = {
+constexpr ExemptLine kExempt[] = {
     {"01", "Bolsa de Estudo que não representa vantagem ou serviço", "I3_01", "*"},
     {"02", "Bolsa de estudo recebida como doação por Medico residente", "I3_15", "*"},
     {"03", "Capital ou prêmio de seguro pago por morte ou invalidez", "I3_02", ""},
@@ -56,7 +57,7 @@ constexpr Line kExempt[] = {
     {"25", "Restituição do imposto de renda de anos anteriores", "I3_23", ""},
     {"26", "Outros", "I3_24", "*"}};
 
-constexpr Line kExclusive[] = {
+constexpr ExemptLine kExclusive[] = {
     {"01", "Décimo terceiro salário", "I4_01", "*"},
     {"02", "Ganhos de capital na alienação de bens e ou direitos", "I4_02", "**"},
     {"03", "Ganhos na alienação bens/aplicações em moeda estrangeira", "I4_11", "**"},
@@ -73,23 +74,23 @@ constexpr Line kExclusive[] = {
 constexpr int kFirstRow = 1;
 
 template <size_t N>
-void DrawLines(screen::Toolkit& tk, const core::Variables& vars, const Line (&lines)[N],
+void DrawLines(screen::Toolkit& tk, const core::Variables& vars, const ExemptLine (&lines)[N],
                const char* total_field) {
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
   for (size_t i = 0; i < N; ++i) {
     const int row = kFirstRow + static_cast<int>(i);
-    const Line& l = lines[i];
+    const ExemptLine& l = lines[i];
     std::string text = std::string(l.number) + (std::string(l.field) == "I3_04" ? "-08 " : " ") +
                        Cp850(l.heading);
     text.resize(kMarkCol - 1, ' ');
     tk.Write(row, 1, text, attr);
     tk.Write(row, kMarkCol, std::string(l.mark) + std::string(2 - std::string(l.mark).size(), ' '),
              attr);
-    tk.Write(row, kValueCol, core::Transform(Num(vars, l.field), kMoney), attr);
+    tk.Write(row, kValueCol, core::Transform(VarNumber(vars, l.field), kMoney), attr);
   }
   const int total_row = kFirstRow + static_cast<int>(N);
   tk.Write(total_row, 1, "Total...", attr);
-  tk.Write(total_row, kValueCol, core::Transform(Num(vars, total_field), kMoney), attr);
+  tk.Write(total_row, kValueCol, core::Transform(VarNumber(vars, total_field), kMoney), attr);
 }
 
 // The capital-gains window of lines 05 .. 08: typed and computed values.
@@ -114,11 +115,12 @@ Status GainsWindow(EntryContext& ec, core::Variables& vars) {
     Decimal typed, computed;
     for (int i = 0; i < 4; ++i) {
       tk.Write(top + 2 + i, left + 2, Cp850(parts[i].label), attr);
-      tk.Write(top + 2 + i, left + 40, core::Transform(Num(vars, parts[i].typed), kMoney), attr);
-      tk.Write(top + 2 + i, left + 40 + 15, core::Transform(Num(vars, parts[i].computed), kMoney),
+      tk.Write(top + 2 + i, left + 40, core::Transform(VarNumber(vars, parts[i].typed), kMoney),
                attr);
-      typed += Num(vars, parts[i].typed);
-      computed += Num(vars, parts[i].computed);
+      tk.Write(top + 2 + i, left + 40 + 15,
+               core::Transform(VarNumber(vars, parts[i].computed), kMoney), attr);
+      typed += VarNumber(vars, parts[i].typed);
+      computed += VarNumber(vars, parts[i].computed);
     }
     tk.Write(top + 7, left + 2, "Totais", attr);
     tk.Write(top + 7, left + 40, core::Transform(typed, kMoney), attr);
@@ -183,7 +185,7 @@ Result<screen::Key> ExemptScreen(EntryContext& ec, IncomeEnv& env) {
         Status st = GainsWindow(ec, vars);
         if (!st.ok()) window_error = st;
         tax::GainsExemptSums(vars);
-        (void)a.set_value(Num(vars, "I3_04"));
+        (void)a.set_value(VarNumber(vars, "I3_04"));
       }
       redraw();
       return true;

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "entry/income_rules.h"
+#include "entry/internal/shared.h"
 #include "entry/profile_column.h"
 #include "entry/record_write.h"
 #include "screen/form.h"
@@ -16,9 +17,9 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
+using internal::kMoney;
 
-constexpr char kMoney[] = "@Ez 999,999,999.99";
-constexpr int kTop = 1, kLeft = 0, kBottom = 22, kRight = 79;
+constexpr int kFormTop = 1, kFormLeft = 0, kFormBottom = 22, kFormRight = 79;
 constexpr int kLabelWidth = 17;
 constexpr int kSecondColumn = 40;
 // The taxation letter sits after " Ajuste Anual " and the opposite letter
@@ -36,7 +37,7 @@ std::string PictureOf(const std::string& field) {
   return kMoney;
 }
 
-Decimal Num(const screen::VariableStore& vars, std::string_view name) {
+Decimal FormNumber(const screen::VariableStore& vars, std::string_view name) {
   Result<screen::EditValue> v = vars.Get(name);
   if (!v.ok()) return Decimal();
   const Decimal* d = std::get_if<Decimal>(&*v);
@@ -90,7 +91,7 @@ class LineForm {
       vars_.Define(i.field, v);
     }
     screen::Toolkit& tk = b_.ec().tk;
-    const screen::SavedRegion under = tk.Save(kTop, kLeft, kBottom, kRight);
+    const screen::SavedRegion under = tk.Save(kFormTop, kFormLeft, kFormBottom, kFormRight);
     Status st = Loop(tk);
     tk.Restore(under);
     tk.Flush();
@@ -112,9 +113,9 @@ class LineForm {
   Status Loop(screen::Toolkit& tk) {
     const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
     Result<std::string> name = stored_.GetTrimmed("I1_2");
-    tk.Fill(kTop, kLeft, kBottom, kRight, ' ', attr);
-    tk.Frame(kTop, kLeft, kBottom, kRight, attr, name.ok() ? *name : "");
-    for (const auto& [row, text] : headers) tk.Write(row, kLeft + 2, text, attr);
+    tk.Fill(kFormTop, kFormLeft, kFormBottom, kFormRight, ' ', attr);
+    tk.Frame(kFormTop, kFormLeft, kFormBottom, kFormRight, attr, name.ok() ? *name : "");
+    for (const auto& [row, text] : headers) tk.Write(row, kFormLeft + 2, text, attr);
     std::vector<screen::FormField> fields;
     const std::string current = b_.compiled(b_.column()).column().field;
     int first = 0;
@@ -157,7 +158,7 @@ class LineForm {
 };
 
 void AddToTaxable(screen::VariableStore& vars, const Decimal& amount) {
-  (void)vars.Set("I1_4", Num(vars, "I1_4") + amount);
+  (void)vars.Set("I1_4", FormNumber(vars, "I1_4") + amount);
 }
 
 bool CheckCpfField(EntryContext& ec, screen::VariableStore& vars, screen::ActiveField& a,
@@ -241,11 +242,11 @@ Status RunLineForm(RecordBrowser& b, IncomeEnv& env) {
                   {15, "------------ TRIBUTADOS EXCLUSIVAMENTE NA FONTE --------------"}};
   EntryContext& ec = b.ec();
   form.when = [&ec](screen::VariableStore& v, const std::string& field) {
-    if (field == "I1_4" && Num(v, "I1_18").Sign() > 0) {
+    if (field == "I1_4" && FormNumber(v, "I1_18").Sign() > 0) {
       ShowBox(ec.tk, IllnessOnLineWarning());
       return false;
     }
-    if (field == "I1_18" && Num(v, "I1_4").Sign() > 0) {
+    if (field == "I1_18" && FormNumber(v, "I1_4").Sign() > 0) {
       ShowBox(ec.tk, TaxableOnLineWarning());
       return false;
     }
@@ -258,7 +259,7 @@ Status RunLineForm(RecordBrowser& b, IncomeEnv& env) {
     if (f == "I1_3") return CheckPayer(ec, v, a);
     if (f == "I1_8") return CheckCpfField(ec, v, a, false);
     if (f == "I1_17") {
-      Decimal value = Num(v, "I1_17");
+      Decimal value = FormNumber(v, "I1_17");
       FieldVerdict verdict = CheckLinePension65(ec, env, line, n, value);
       (void)v.Set("I1_17", value);
       (void)a.set_value(value);
@@ -286,8 +287,8 @@ Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& /*env*/) {
     const store::FieldSpec* spec = r.layout().Find("I1_25") ? &r.layout().Find("I1_25")->spec
                                                             : nullptr;
     if (spec != nullptr) {
-      tk.Write(total_row, kLeft + 2 + kLabelWidth + 1, FormatField(r, *spec, kMoney), attr);
-      tk.Write(total_row + 1, kLeft + 2 + kLabelWidth + 1,
+      tk.Write(total_row, kFormLeft + 2 + kLabelWidth + 1, FormatField(r, *spec, kMoney), attr);
+      tk.Write(total_row + 1, kFormLeft + 2 + kLabelWidth + 1,
                FormatField(r, r.layout().Find("I1_20")->spec, kMoney), attr);
     }
     // The choice not taken shows the opposite letter.
@@ -322,7 +323,7 @@ Status RunCumulativeForm(RecordBrowser& b, IncomeEnv& /*env*/) {
       return true;
     }
     if (f == "I1_17") {
-      Decimal value = Num(v, "I1_17");
+      Decimal value = FormNumber(v, "I1_17");
       FieldVerdict verdict = CheckRraPension65(ec, line, n, value);
       (void)v.Set("I1_17", value);
       (void)a.set_value(value);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "entry/income_rows.h"
+#include "entry/internal/shared.h"
 #include "entry/record_write.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr int kPayersList = 74;
 
-std::string Key(std::string_view s) {
+using internal::RightTrimmedText;
+
+std::string PayerKey(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
@@ -22,15 +25,10 @@ std::string Key(std::string_view s) {
   return out;
 }
 
-std::string Trimmed(const store::Record& r, std::string_view field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
-
 }  // namespace
 
 Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::string_view id) {
-  const std::string wanted = Key(name);
+  const std::string wanted = PayerKey(name);
   if (wanted.empty()) return false;
   const bool was_open = ec.areas.Get(store::kPayersArea) != nullptr;
   if (!was_open) DODU_RETURN_IF_ERROR(store::ABERTURA(ec.store, ec.areas, kPayersList));
@@ -40,7 +38,7 @@ Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::strin
     DODU_ASSIGN_OR_RETURN(uint32_t count, area->table().RefreshCount());
     for (uint32_t n = 1; n <= count; ++n) {
       DODU_ASSIGN_OR_RETURN(store::Record r, area->table().Read(store::RecNo{n}));
-      if (!r.deleted() && Key(Trimmed(r, "NOME")) == wanted) return false;
+      if (!r.deleted() && PayerKey(RightTrimmedText(r, "NOME")) == wanted) return false;
     }
     DODU_RETURN_IF_ERROR(store::ADD_REC(ec.store, *area, kBrowserLockSeconds));
     const store::RecNo n = area->recno();
@@ -61,12 +59,12 @@ Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::strin
 DependantIncome DependantIncomeOf(EntryContext& ec, std::string_view cpf) {
   DependantIncome out;
   store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
-  if (area == nullptr || Key(cpf).empty()) return out;
+  if (area == nullptr || PayerKey(cpf).empty()) return out;
   Result<WorkRows> rows = WorkRows::Read(*area);
   if (!rows.ok()) return out;
   for (const core::Variables* line : rows->rows()) {
-    const std::string kind = Key(line->Text("I1_1"));
-    if ((kind != "D" && kind != "A") || Key(line->Text("I1_8")) != Key(cpf)) continue;
+    const std::string kind = PayerKey(line->Text("I1_1"));
+    if ((kind != "D" && kind != "A") || PayerKey(line->Text("I1_8")) != PayerKey(cpf)) continue;
     if (line->Number("I1_4").Sign() > 0) {
       out.taxable = true;
     } else {
@@ -77,14 +75,14 @@ DependantIncome DependantIncomeOf(EntryContext& ec, std::string_view cpf) {
 }
 
 Result<int> DeleteIncomeLinesOf(EntryContext& ec, std::string_view cpf) {
-  const std::string wanted = Key(cpf);
+  const std::string wanted = PayerKey(cpf);
   if (wanted.empty()) return 0;
   store::WorkArea* area = ec.areas.Get(store::kIncomeArea);
   if (area == nullptr) return 0;
   DODU_ASSIGN_OR_RETURN(WorkRows rows, WorkRows::Read(*area));
   int deleted = 0;
   for (size_t i = 0; i < rows.rows().size(); ++i) {
-    if (Key(rows.rows()[i]->Text("I1_8")) != wanted) continue;
+    if (PayerKey(rows.rows()[i]->Text("I1_8")) != wanted) continue;
     const store::RecNo n = rows.recnos()[i];
     DODU_RETURN_IF_ERROR(area->GoTo(n));
     const bool held = area->table().HoldsRecordLock(n);

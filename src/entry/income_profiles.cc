@@ -10,6 +10,7 @@
 #include "entry/income_payers.h"
 #include "entry/income_rows.h"
 #include "entry/income_rules.h"
+#include "entry/internal/shared.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
@@ -22,8 +23,8 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
-
-constexpr char kMoney[] = "@Ez 999,999,999.99";
+using internal::kMoney;
+using internal::NumberOrZero;
 
 struct ColumnSpec {
   const char* field;
@@ -80,7 +81,7 @@ bool ExitDeclaration(const IncomeEnv& env) {
          env.vars->Text("DECSAIDA").starts_with("S");
 }
 
-std::string FieldOf(RecordBrowser& b, int column) {
+std::string ColumnFieldOrEmpty(RecordBrowser& b, int column) {
   return column >= 0 && column < b.column_count() ? b.compiled(column).column().field : "";
 }
 
@@ -91,11 +92,6 @@ store::Record LineOf(RecordBrowser& b) {
   store::Record blank = b.area().table().BlankRecord();
   ApplyPresets(b.ec(), b.profile().number, store::RecNo{0}, blank);
   return blank;
-}
-
-Decimal NumberOf(const store::Record& r, std::string_view field) {
-  Result<Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : Decimal();
 }
 
 // What a rule decided for the other fields of the line, written once the
@@ -111,7 +107,7 @@ void ApplyPending(RecordBrowser& b, Pending& p) {
   if (n) {
     Status st = ChangeRecord(b.ec(), b.area(), *n, [&](store::Record& r) -> Status {
       if (p.add_to_taxable) {
-        DODU_RETURN_IF_ERROR(r.PutNumber("I1_4", NumberOf(r, "I1_4") + *p.add_to_taxable));
+        DODU_RETURN_IF_ERROR(r.PutNumber("I1_4", NumberOrZero(r, "I1_4") + *p.add_to_taxable));
       }
       if (p.taxation) DODU_RETURN_IF_ERROR(r.PutText("TIPOCR", *p.taxation));
       return Status::Ok();
@@ -123,7 +119,7 @@ void ApplyPending(RecordBrowser& b, Pending& p) {
 }
 
 bool PreEdit(RecordBrowser& b, int profile, int column) {
-  const std::string f = FieldOf(b, column);
+  const std::string f = ColumnFieldOrEmpty(b, column);
   if (profile == kCumulativeProfile) {
     if (f == "I1_20") {
       ShowBox(b.ec().tk, {"O imposto calculado não pode ser modificado!"});
@@ -133,11 +129,11 @@ bool PreEdit(RecordBrowser& b, int profile, int column) {
     return true;
   }
   const store::Record line = LineOf(b);
-  if (f == "I1_4" && NumberOf(line, "I1_18").Sign() > 0) {
+  if (f == "I1_4" && NumberOrZero(line, "I1_18").Sign() > 0) {
     ShowBox(b.ec().tk, IllnessOnLineWarning());
     return false;
   }
-  if (f == "I1_18" && NumberOf(line, "I1_4").Sign() > 0) {
+  if (f == "I1_18" && NumberOrZero(line, "I1_4").Sign() > 0) {
     ShowBox(b.ec().tk, TaxableOnLineWarning());
     return false;
   }
@@ -147,7 +143,7 @@ bool PreEdit(RecordBrowser& b, int profile, int column) {
 bool Validate(RecordBrowser& b, const IncomeEnv& env, int profile, Pending& pending, int column,
               screen::EditValue& value) {
   EntryContext& ec = b.ec();
-  const std::string f = FieldOf(b, column);
+  const std::string f = ColumnFieldOrEmpty(b, column);
   std::string* text = std::get_if<std::string>(&value);
   Decimal* number = std::get_if<Decimal>(&value);
   if (f == "I1_8" && text != nullptr) {
@@ -186,7 +182,7 @@ bool Validate(RecordBrowser& b, const IncomeEnv& env, int profile, Pending& pend
   return true;
 }
 
-KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
+KeyOutcome IncomeKey(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
   if (key == screen::Key::Alt('U')) {
     Result<bool> done = RunIncomeMonthly(b, MonthlySettingsOf(env));
     if (done.ok() && *done) env.Refresh(b.ec());
@@ -224,7 +220,7 @@ KeyOutcome Key(RecordBrowser& b, IncomeEnv& env, int profile, screen::Key key) {
     // Alt F1: the auxiliary list of payers, whose choice becomes a new line
     // (on the CNPJ column the banks); Alt B: the banks, by the name or, on
     // its column, by the CNPJ.
-    const bool on_id = FieldOf(b, b.column()) == "I1_3";
+    const bool on_id = ColumnFieldOrEmpty(b, b.column()) == "I1_3";
     target.field = on_id ? "I1_3" : (payers ? "AUXFON" : "I1_2");
     target.line = &b;
     Result<bool> chosen = env.lookups->GERAL(target);
@@ -292,7 +288,9 @@ Result<Profile> Build(EntryContext& ec, IncomeEnv& env, int number, int option) 
       if (t.ok()) (void)emptied.PutText(f, *t);
     }
   };
-  p.hooks.key = [e, number](RecordBrowser& b, screen::Key key) { return Key(b, *e, number, key); };
+  p.hooks.key = [e, number](RecordBrowser& b, screen::Key key) {
+    return IncomeKey(b, *e, number, key);
+  };
   return p;
 }
 

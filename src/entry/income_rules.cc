@@ -6,6 +6,7 @@
 #include "core/id_format.h"
 #include "core/ids.h"
 #include "entry/income_rows.h"
+#include "entry/internal/shared.h"
 #include "screen/message_box.h"
 #include "store/work_areas.h"
 #include "tax/annual_pension65.h"
@@ -14,16 +15,8 @@ namespace dodu::entry {
 namespace {
 
 using core::Decimal;
-
-std::string Trimmed(const store::Record& r, std::string_view field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
-
-Decimal NumberOf(const store::Record& r, std::string_view field) {
-  Result<Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : Decimal();
-}
+using internal::NumberOrZero;
+using internal::RightTrimmedText;
 
 std::string RowText(const core::Variables& v, std::string_view name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
@@ -38,7 +31,7 @@ Decimal RowNumber(const core::Variables& v, std::string_view name) {
 }
 
 // The people of the declaration; none when the work copy is not open.
-WorkRows People(EntryContext& ec) {
+WorkRows PeopleRows(EntryContext& ec) {
   store::WorkArea* area = ec.areas.Get(store::kPeopleArea);
   if (area == nullptr) return {};
   Result<WorkRows> rows = WorkRows::Read(*area);
@@ -46,7 +39,7 @@ WorkRows People(EntryContext& ec) {
 }
 
 bool Listed(EntryContext& ec, std::string_view cpf, bool alimony) {
-  const WorkRows people = People(ec);
+  const WorkRows people = PeopleRows(ec);
   for (const core::Variables* p : people.rows()) {
     const int code = static_cast<int>(RowNumber(*p, "CODIDEPEN").ToScaled(0));
     const bool is_alimony = code >= 98 && code <= 99;
@@ -98,7 +91,7 @@ bool IsListedDependant(EntryContext& ec, std::string_view cpf) { return Listed(e
 bool IsListedAlimony(EntryContext& ec, std::string_view cpf) { return Listed(ec, cpf, true); }
 
 bool HasAlimonyRecipients(EntryContext& ec) {
-  const WorkRows people = People(ec);
+  const WorkRows people = PeopleRows(ec);
   for (const core::Variables* p : people.rows()) {
     const int code = static_cast<int>(RowNumber(*p, "CODIDEPEN").ToScaled(0));
     if (code >= 98 && code <= 99) return true;
@@ -132,15 +125,15 @@ FieldVerdict CheckLinePension65(EntryContext& ec, const IncomeEnv& env, const st
                                 std::optional<store::RecNo> recno, Decimal& value) {
   FieldVerdict v;
   if (value.Sign() <= 0) return v;
-  const std::string kind = Trimmed(line, "I1_1");
-  const bool dependant = kind == "D" || Trimmed(line, "I1_11") == "N";
+  const std::string kind = RightTrimmedText(line, "I1_1");
+  const bool dependant = kind == "D" || RightTrimmedText(line, "I1_11") == "N";
   tax::PensionExemptInput in;
   in.dependant = dependant;
   in.value = value;
-  in.taxable = NumberOf(line, "I1_4");
+  in.taxable = NumberOrZero(line, "I1_4");
   if (dependant) {
-    in.cpf = Trimmed(line, "I1_8");
-    const WorkRows people = People(ec);
+    in.cpf = RightTrimmedText(line, "I1_8");
+    const WorkRows people = PeopleRows(ec);
     for (const core::Variables* p : people.rows()) {
       const int code = static_cast<int>(RowNumber(*p, "CODIDEPEN").ToScaled(0));
       if (code < 98 && RowText(*p, "CPFDEPEN") == in.cpf) {
@@ -187,10 +180,10 @@ FieldVerdict CheckRraPension65(EntryContext& ec, const store::Record& line,
                   " mais, até o limite de 1.903,98, aplica-se apenas se o  ",
                   "contribuinte optar pela tributação Anual. Na tributação  ",
                   "Exclusiva o valor será somado ao Rendimento tributável"});
-  if (Trimmed(line, "TIPOCR") == "N") return v;
-  const bool dependant = Trimmed(line, "I1_11") == "N";
+  if (RightTrimmedText(line, "TIPOCR") == "N") return v;
+  const bool dependant = RightTrimmedText(line, "I1_11") == "N";
   const Decimal company =
-      OtherLinesPension(ec, dependant, Trimmed(line, "I1_8"), recno, true);
+      OtherLinesPension(ec, dependant, RightTrimmedText(line, "I1_8"), recno, true);
   const tax::RraPensionCheck c = tax::CheckRraPensionExempt(value, company);
   switch (c.outcome) {
     case tax::RraPensionOutcome::kKeep:

@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/ids.h"
 #include "entry/adic_reg.h"
+#include "entry/internal/shared.h"
 #include "entry/monthly_values.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
@@ -16,22 +17,14 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
+using internal::NumberOrZero;
+using internal::RightTrimmedText;
 using screen::Key;
 using screen::KeyType;
 constexpr char kValueMask[] = "@Ez 9999,999.99";
-constexpr BrowseRect kListRect{5, 1, 21, 78};
+constexpr BrowseRect kLeaoListRect{5, 1, 21, 78};
 
 std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::string Trimmed(const store::Record& r, std::string_view field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
-
-Decimal NumberOf(const store::Record& r, const std::string& field) {
-  Result<Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : Decimal();
-}
 
 Column ValueColumn(const std::string& heading) {
   return {"I1_4", "I1_4", kValueMask, Cp850(heading), "str(I1_4,12,2)", false};
@@ -44,8 +37,8 @@ Status EditMonths(RecordBrowser& b, const LeaoListRules& rules) {
   DODU_ASSIGN_OR_RETURN(store::Record current, b.CurrentRecord());
   MonthlyValuesInput in;
   in.rates = rules.dollar_rates;
-  for (int m = 1; m <= 12; ++m) in.values[m - 1] = NumberOf(current, "I1_4" + Mm(m));
-  in.field_total = NumberOf(current, "I1_4");
+  for (int m = 1; m <= 12; ++m) in.values[m - 1] = NumberOrZero(current, "I1_4" + Mm(m));
+  in.field_total = NumberOrZero(current, "I1_4");
   MonthlyWindowOptions options;
   options.clip = &b.ec().state.CLIPTEX;
   options.commands = b.ec().state.commands;
@@ -86,7 +79,7 @@ std::function<KeyOutcome(RecordBrowser&, Key)> MonthlyKey(LeaoListRules rules, i
   };
 }
 
-void Show(screen::Toolkit& tk, const std::vector<std::string>& utf8_lines) {
+void ShowLeaoNotice(screen::Toolkit& tk, const std::vector<std::string>& utf8_lines) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8_lines) lines.push_back(Cp850(l));
   screen::AVISOSN(tk, lines, 1);
@@ -101,8 +94,9 @@ bool CheckType(RecordBrowser& b, const LeaoListRules& rules, screen::EditValue& 
   if (!rules.check_type) return true;
   Result<store::Record> r = b.CurrentRecord();
   if (!r.ok()) return false;
-  TypeLetterAnswer a = rules.check_type(letter, Trimmed(*r, "I1_3"), Trimmed(*r, "I1_40"));
-  if (!a.message.empty()) Show(b.ec().tk, a.message);
+  TypeLetterAnswer a =
+      rules.check_type(letter, RightTrimmedText(*r, "I1_3"), RightTrimmedText(*r, "I1_40"));
+  if (!a.message.empty()) ShowLeaoNotice(b.ec().tk, a.message);
   if (a.accepted) *text = std::string(1, letter);
   return a.accepted;
 }
@@ -149,7 +143,7 @@ Result<Profile> BuildMonthly(EntryContext& ec, const LeaoListRules& rules) {
   Profile p;
   p.number = kLeaoMonthlyProfile;
   p.area = store::kIncomeArea;
-  p.rect = kListRect;
+  p.rect = kLeaoListRect;
   p.frame = 1;
   p.footing_separator = true;
   p.filter = FilterOf(ec.state.presets, kind);
@@ -207,7 +201,7 @@ Result<Profile> BuildLedger(EntryContext& ec, const LeaoListRules& rules, int mo
   Profile p;
   p.number = kLeaoLedgerProfile;
   p.area = store::kIncomeArea;
-  p.rect = kListRect;
+  p.rect = kLeaoListRect;
   p.frame = 1;
   p.footing_separator = true;
   p.filter = FilterOf(ec.state.presets, kind);
@@ -266,7 +260,7 @@ Result<Profile> BuildPaid(EntryContext& ec, const LeaoListRules& rules) {
   Profile p;
   p.number = kLeaoPaidProfile;
   p.area = store::kIncomeArea;
-  p.rect = kListRect;
+  p.rect = kLeaoListRect;
   p.frame = 1;
   p.footing_separator = true;
   p.filter = FilterOf(ec.state.presets, kind);
@@ -308,10 +302,10 @@ Result<Profile> BuildPaid(EntryContext& ec, const LeaoListRules& rules) {
 }  // namespace
 
 bool IsLeaoLineOf(const store::Record& line, const AppendPresets& person, std::string_view kind) {
-  if (Trimmed(line, "I1_1") != kind) return false;
-  const bool titular_line = Trimmed(line, "I1_11") != "N";
+  if (RightTrimmedText(line, "I1_1") != kind) return false;
+  const bool titular_line = RightTrimmedText(line, "I1_11") != "N";
   if (person.titular != "N") return titular_line;
-  return !titular_line && Trimmed(line, "I1_8") == person.dependant_cpf;
+  return !titular_line && RightTrimmedText(line, "I1_8") == person.dependant_cpf;
 }
 
 void RegisterLeaoProfiles(ProfileRegistry& registry, LeaoListRules rules) {

@@ -6,27 +6,25 @@
 #include "core/codepage.h"
 #include "core/decimal.h"
 #include "declaration/status_texts.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_list.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
 
 namespace {
-constexpr char kCpfMask[] = "@R 999.999.999-99";
-constexpr char kMoneyMask[] = "@Ez 9999,999.99";
+
+using internal::kCpfPicture;
+using internal::kLookupMoneyMask;
+using internal::RoundedIntOrZero;
+using internal::ShownColumn;
 // The balance column is wider: the last footer ("simp. " + count + " comp.")
 // stands under it and must not be cut.
 constexpr char kBalanceMask[] = "@Ez 9,999,999,999.99";
 
-std::string Field(const store::Record& r, const char* name) {
+std::string RawText(const store::Record& r, const char* name) {
   Result<std::string> t = r.GetText(name);
   return t.ok() ? *t : std::string();
-}
-
-int NumberOf(const store::Record& r, const char* name) {
-  Result<core::Decimal> d = r.GetNumber(name);
-  if (!d.ok()) return 0;
-  return static_cast<int>(d->ToScaled(0));
 }
 
 std::string RightAligned(int n, int width) {
@@ -50,49 +48,41 @@ std::function<std::string(const std::string&)> StatusTexts(EntryContext& ec,
   return [of](const std::string& code) { return of(std::atoi(code.c_str())); };
 }
 
-Column Shown(std::string heading, std::string expression, std::string mask = "") {
-  Column c;
-  c.heading = core::Cp850(heading);
-  c.expression = std::move(expression);
-  c.mask = std::move(mask);
-  return c;
-}
-
 std::vector<Column> RegisterColumns(bool short_list,
                                     const std::function<std::string(const std::string&)>& status) {
   Column status_column;
   status_column.heading = core::Cp850(short_list ? "status" : "Descrição");
   status_column.text = [status](const store::Record& r) {
-    return status(std::to_string(NumberOf(r, "ESTATUS")));
+    return status(std::to_string(RoundedIntOrZero(r, "ESTATUS")));
   };
   if (short_list) {
-    return {Shown("Nome do Contribuinte", "substr(NOMECONTR,1,50)"), Shown("CPF", "CPF", kCpfMask),
-            status_column};
+    return {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,50)"),
+            ShownColumn("CPF", "CPF", kCpfPicture), status_column};
   }
-  return {Shown("Nome do Contribuinte", "substr(NOMECONTR,1,21)"),
-          Shown("CPF", "CPF", kCpfMask),
+  return {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,21)"),
+          ShownColumn("CPF", "CPF", kCpfPicture),
           status_column,
-          Shown("AAR", "TEMRURAL"),
-          Shown("Sim", "USAPADRAO"),
-          Shown("Impo/Rest.", "IMPPGRE", kBalanceMask),
-          Shown("Ret", "NRETIF"),
-          Shown("Qt", "NRQUOTA"),
-          Shown("Quota IR", "DFQUOTA", kMoneyMask),
-          Shown("Qt", "NRCLEAO"),
-          Shown("Carnê Leao", "DFCLEAO", kMoneyMask),
-          Shown("Qt", "NRGCAPIT"),
-          Shown("Gan.Capital", "DFGCAPIT", kMoneyMask),
-          Shown("Qt", "NRRVARIV"),
-          Shown("R.Variável", "DFRVARIV", kMoneyMask),
-          Shown("Sobra", "INDGAS", "@Ez 999.99"),
-          Shown("Operador", "NOMEAG")};
+          ShownColumn("AAR", "TEMRURAL"),
+          ShownColumn("Sim", "USAPADRAO"),
+          ShownColumn("Impo/Rest.", "IMPPGRE", kBalanceMask),
+          ShownColumn("Ret", "NRETIF"),
+          ShownColumn("Qt", "NRQUOTA"),
+          ShownColumn("Quota IR", "DFQUOTA", kLookupMoneyMask),
+          ShownColumn("Qt", "NRCLEAO"),
+          ShownColumn("Carnê Leao", "DFCLEAO", kLookupMoneyMask),
+          ShownColumn("Qt", "NRGCAPIT"),
+          ShownColumn("Gan.Capital", "DFGCAPIT", kLookupMoneyMask),
+          ShownColumn("Qt", "NRRVARIV"),
+          ShownColumn("R.Variável", "DFRVARIV", kLookupMoneyMask),
+          ShownColumn("Sobra", "INDGAS", "@Ez 999.99"),
+          ShownColumn("Operador", "NOMEAG")};
 }
 
 // Where the list starts: the first listed record at or after `key` in the
 // area's active order (the status order compares the code as a number).
 Result<std::optional<store::RecNo>> StartAt(store::WorkArea& a, const RegisterListRequest& req) {
   auto listed = [&](const store::Record& r) {
-    return !req.rural_only || Field(r, "TEMRURAL") == "S";
+    return !req.rural_only || RawText(r, "TEMRURAL") == "S";
   };
   if (req.key.empty()) return std::optional<store::RecNo>();
   if (req.order == RegisterOrder::kStatus) {
@@ -110,7 +100,8 @@ Result<std::optional<store::RecNo>> StartAt(store::WorkArea& a, const RegisterLi
   const int want = req.order == RegisterOrder::kStatus ? std::atoi(req.key.c_str()) : 0;
   while (!a.eof()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, a.Current());
-    const bool at_key = req.order != RegisterOrder::kStatus || NumberOf(r, "ESTATUS") >= want;
+    const bool at_key =
+        req.order != RegisterOrder::kStatus || RoundedIntOrZero(r, "ESTATUS") >= want;
     if (at_key && listed(r)) return std::optional<store::RecNo>(a.recno());
     DODU_RETURN_IF_ERROR(a.Skip(1));
   }
@@ -131,10 +122,10 @@ Result<RegisterCounts> CountRegister(store::WorkArea& area) {
     DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
     if (r.deleted()) continue;
     ++c.total;
-    const std::string simple = Field(r, "USAPADRAO");
+    const std::string simple = RawText(r, "USAPADRAO");
     if (simple == "S") ++c.simplified;
     if (simple == "N") ++c.complete;
-    if (Field(r, "TEMRURAL") == "S") ++c.rural;
+    if (RawText(r, "TEMRURAL") == "S") ++c.rural;
   }
   return c;
 }
@@ -173,7 +164,7 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
   list.order_keys = true;
   list.start = *start;
   if (request.rural_only) {
-    list.filter = [](const store::Record& r) { return Field(r, "TEMRURAL") == "S"; };
+    list.filter = [](const store::Record& r) { return RawText(r, "TEMRURAL") == "S"; };
   }
   if (!request.short_list) {
     const int columns = static_cast<int>(list.columns.size());
@@ -202,8 +193,8 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
   if (at.value != 0) DODU_RETURN_IF_ERROR(reg->GoTo(at));
   if (!pick) return std::optional<RegisterPick>();
   RegisterPick out;
-  out.cpf = Field(pick->record, "CPF");
-  out.name = Field(pick->record, "NOMECONTR");
+  out.cpf = RawText(pick->record, "CPF");
+  out.name = RawText(pick->record, "NOMECONTR");
   while (!out.name.empty() && out.name.back() == ' ') out.name.pop_back();
   while (!out.cpf.empty() && out.cpf.back() == ' ') out.cpf.pop_back();
   return std::optional<RegisterPick>(std::move(out));

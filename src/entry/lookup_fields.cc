@@ -3,6 +3,8 @@
 #include "core/id_format.h"
 #include "core/picture.h"
 #include "entry/adic_reg.h"
+#include "entry/ident_support.h"
+#include "entry/internal/shared.h"
 #include "entry/record_write.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -15,28 +17,17 @@ using Values = std::vector<std::pair<std::string, EditValue>>;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+using internal::RightTrimmedText;
 
-std::string Trimmed(std::string s) {
+std::string RightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-std::string TextOf(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
 }
 
 EditValue ValueOf(const store::Record& r, const char* field) {
   Result<EditValue> v = FieldValue(r, field);
   if (!v.ok()) return std::string();
-  if (auto* s = std::get_if<std::string>(&*v)) return Trimmed(*s);
+  if (auto* s = std::get_if<std::string>(&*v)) return RightTrimmed(*s);
   return *v;
 }
 
@@ -50,7 +41,7 @@ std::optional<EditValue> As(const EditValue& v, EditKind kind) {
     if (auto* s = std::get_if<std::string>(&v)) {
       std::string t = *s;
       t.erase(0, t.find_first_not_of(' '));
-      std::optional<core::Decimal> d = core::Decimal::Parse(Trimmed(t));
+      std::optional<core::Decimal> d = core::Decimal::Parse(RightTrimmed(t));
       if (d) return EditValue(*d);
     }
   }
@@ -76,7 +67,7 @@ Status PutAll(store::Record& r, const Values& values) {
 // A variable of the screen (the field being edited goes through the form so
 // that it shows at once). Variables the screen does not have are passed over.
 Status SetVar(LookupTarget& t, const std::string& name, const EditValue& v) {
-  if (t.active != nullptr && Upper(t.active->name()) == name) {
+  if (t.active != nullptr && UpperAscii(t.active->name()) == name) {
     std::optional<EditValue> fit = As(v, t.active->kind());
     if (!fit) return Status::Invalid(name + ": a value of another kind");
     return t.active->set_value(*fit);
@@ -91,7 +82,7 @@ Status SetVar(LookupTarget& t, const std::string& name, const EditValue& v) {
 
 // The field itself: the line's column when a line is edited, else the variable.
 Status SetField(EntryContext& ec, LookupTarget& t, const EditValue& v) {
-  const std::string f = Upper(t.field);
+  const std::string f = UpperAscii(t.field);
   if (t.line != nullptr) return WriteBrowserLine(ec, *t.line, {{f, v}});
   return SetVar(t, f, v);
 }
@@ -107,7 +98,7 @@ Values IncomeOwner(EntryContext& ec, LookupTarget& t) {
     if (t.vars != nullptr) {
       Result<EditValue> g = t.vars->Get("CPFDEPEN");
       if (g.ok() && std::holds_alternative<std::string>(*g))
-        dep = Trimmed(std::get<std::string>(*g));
+        dep = RightTrimmed(std::get<std::string>(*g));
     }
     v.push_back({"I1_8", dep});
   }
@@ -295,7 +286,7 @@ Result<bool> FieldLookups::GERAL(LookupTarget& t) {
 }
 
 Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const LookupPick& pick) {
-  const std::string f = Upper(t.field);
+  const std::string f = UpperAscii(t.field);
   const store::Record& r = pick.record;
   auto field = [&](const EditValue& v) { return SetField(ec_, t, v); };
   auto var = [&](const char* name, const EditValue& v) { return SetVar(t, name, v); };
@@ -311,13 +302,14 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
       DODU_RETURN_IF_ERROR(var("CPFCONJU", cpf));
     } else {
       DODU_RETURN_IF_ERROR(var("CPF", cpf));
-      if (hooks_.selected) hooks_.selected({TextOf(r, "CPF"), TextOf(r, "NOMECONTR")});
+      if (hooks_.selected)
+        hooks_.selected({RightTrimmedText(r, "CPF"), RightTrimmedText(r, "NOMECONTR")});
     }
     return true;
   }
   if (f == "CPFSAC") {
     DODU_RETURN_IF_ERROR(var("CPFSAC", ValueOf(r, "CPF")));
-    DODU_RETURN_IF_ERROR(var("NOMESAC", TextOf(r, "NOMECONTR").substr(0, 30)));
+    DODU_RETURN_IF_ERROR(var("NOMESAC", RightTrimmedText(r, "NOMECONTR").substr(0, 30)));
     DODU_RETURN_IF_ERROR(var("VALORDOC", ValueOf(r, "VALOREC")));
     if (hooks_.billing) hooks_.billing(t, r);
     return true;
@@ -364,16 +356,17 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
       return true;
     }
     if (f == "NRO_BANCO" || f == "NOM_BANCO") {
-      DODU_RETURN_IF_ERROR(WriteBrowserLine(ec_, *t.line,
-                                            {{"NRO_BANCO", ValueOf(r, "NUMBAN")},
-                                             {"NOM_BANCO", TextOf(r, "NOMEBAN").substr(0, 30)},
-                                             {"PAIS_CTA", std::string("BR ")}}));
+      DODU_RETURN_IF_ERROR(
+          WriteBrowserLine(ec_, *t.line,
+                           {{"NRO_BANCO", ValueOf(r, "NUMBAN")},
+                            {"NOM_BANCO", RightTrimmedText(r, "NOMEBAN").substr(0, 30)},
+                            {"PAIS_CTA", std::string("BR ")}}));
       return true;
     }
     DODU_RETURN_IF_ERROR(field(ValueOf(r, "NUMBAN")));
     if (f == "NROBANCO") {
-      DODU_RETURN_IF_ERROR(var("REG_AVI", TextOf(r, "NOMEBAN").substr(0, 30)));
-      const std::string cnpj = TextOf(r, "CNPJBAN");
+      DODU_RETURN_IF_ERROR(var("REG_AVI", RightTrimmedText(r, "NOMEBAN").substr(0, 30)));
+      const std::string cnpj = RightTrimmedText(r, "CNPJBAN");
       if (!cnpj.empty()) DODU_RETURN_IF_ERROR(var("CPF_CNPJ", core::TiraPonto(cnpj)));
     }
     return true;
@@ -383,11 +376,11 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     bool abroad = false;
     if (t.line != nullptr) {
       Result<store::Record> asset = t.line->CurrentRecord();
-      abroad = asset.ok() && TextOf(*asset, "I7_7") == "S";
+      abroad = asset.ok() && RightTrimmedText(*asset, "I7_7") == "S";
     } else if (t.vars != nullptr) {
       Result<EditValue> g = t.vars->Get("I7_7");
       abroad = g.ok() && std::holds_alternative<std::string>(*g) &&
-               Trimmed(std::get<std::string>(*g)) == "S";
+               RightTrimmed(std::get<std::string>(*g)) == "S";
     }
     if (!abroad) v.push_back({"CPF_CNPJ", ValueOf(r, "CNPJ")});
     if (t.line != nullptr) {
@@ -426,7 +419,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     return true;
   }
   if (cfg.table == 64) {
-    const std::string name = TextOf(r, "NOMEMUNI");
+    const std::string name = RightTrimmedText(r, "NOMEMUNI");
     if (t.editing_state) {
       // The states' lines read "SP - São Paulo": the two letters go into UF.
       if (name.size() >= 4 && name[3] == '-') DODU_RETURN_IF_ERROR(var("UF", name.substr(0, 2)));

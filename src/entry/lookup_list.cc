@@ -126,7 +126,9 @@ Status SeekTyped(RecordBrowser& b, const std::string& typed) {
   return Status::Ok();
 }
 
-char UpperAscii(uint8_t ch) { return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch); }
+char UpperByte(uint8_t ch) {
+  return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+}
 
 }  // namespace
 
@@ -200,7 +202,7 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
       if (k.type == KeyType::kBackspace) {
         if (!typed.empty()) typed.pop_back();
       } else {
-        typed += UpperAscii(k.byte());
+        typed += UpperByte(k.byte());
       }
       st = SeekTyped(b, typed);
     }
@@ -245,7 +247,7 @@ Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
     // The list opens on the name the field holds, as if it had been typed.
     if (st.ok() && !list.start && list.seek_by_typing) {
       std::string start;
-      for (char c : list.start_text) start += UpperAscii(static_cast<uint8_t>(c));
+      for (char c : list.start_text) start += UpperByte(static_cast<uint8_t>(c));
       while (!start.empty() && start.back() == ' ') start.pop_back();
       st = SeekTyped(browser, start);
     }

@@ -13,9 +13,9 @@ using core::Decimal;
 using screen::Key;
 
 // Window geometry: wide enough for the title, the grid centred in it.
-constexpr int kTop = 4, kLeft = 5, kBottom = 20, kRight = 74;
+constexpr int kWindowTop = 4, kWindowLeft = 5, kWindowBottom = 20, kWindowRight = 74;
 constexpr int kGridWidth = 39;  // 6 + 14 + 14 cells, three separators, the frame
-constexpr int kGridLeft = kLeft + (kRight - kLeft + 1 - kGridWidth) / 2;
+constexpr int kGridLeft = kWindowLeft + (kWindowRight - kWindowLeft + 1 - kGridWidth) / 2;
 
 bool InLimit(const MonthlyValuesInput& in, int row) { return row < 12 && row < in.last_month; }
 
@@ -127,12 +127,12 @@ Result<MonthlyValuesResult> RunMonthlyValues(screen::Toolkit& tk, const MonthlyV
   bool unlocked = false;
   GridOptions go = MonthlyGridOptions(input, unlocked, options);
 
-  const screen::SavedRegion under = tk.Save(kTop, kLeft, kBottom, kRight);
+  const screen::SavedRegion under = tk.Save(kWindowTop, kWindowLeft, kWindowBottom, kWindowRight);
   const auto attr = static_cast<screen::Attr>(tk.colours().COR_TEL1);
-  tk.Fill(kTop, kLeft, kBottom, kRight, ' ', attr);
-  tk.Frame(kTop, kLeft, kBottom, kRight, attr, kMonthlyTitle);
+  tk.Fill(kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, ' ', attr);
+  tk.Frame(kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, attr, kMonthlyTitle);
 
-  GridBrowser browser(tk, grid, kTop, kGridLeft, kBottom, kGridLeft + kGridWidth - 1,
+  GridBrowser browser(tk, grid, kWindowTop, kGridLeft, kWindowBottom, kGridLeft + kGridWidth - 1,
                       std::move(go));
   Result<GridExit> exit = browser.Run();
   tk.Restore(under);

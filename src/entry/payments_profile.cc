@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/ids.h"
 #include "entry/edita.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/monthly_values.h"
 #include "entry/people_profiles.h"
@@ -19,56 +20,31 @@
 namespace dodu::entry {
 namespace {
 
+using internal::HeadedColumn;
+using internal::kMoneyMask;
+using internal::NumberOrZero;
+using internal::RightTrimmedText;
+using internal::RoundedIntOrZero;
+using internal::ValueNumber;
+using internal::ValueText;
 using screen::EditValue;
 using screen::Key;
 using screen::KeyType;
 
-constexpr char kMoneyMask[] = "@Ez 99,999,999.99";
-
-int Whole(const store::Record& r, const char* field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? static_cast<int>(d->ToScaled(0)) : 0;
-}
-core::Decimal Money(const store::Record& r, const char* field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : core::Decimal();
-}
-std::string Trimmed(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
-std::string Text(const EditValue& v) {
-  const std::string* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-core::Decimal Number(const EditValue& v) {
-  const core::Decimal* d = std::get_if<core::Decimal>(&v);
-  return d ? *d : core::Decimal();
-}
-
-void Show(RecordBrowser& b, const std::vector<std::string>& utf8, int style = 0) {
+void ShowPaymentNotice(RecordBrowser& b, const std::vector<std::string>& utf8, int style = 0) {
   if (utf8.empty()) return;
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
   screen::AVISOSN(b.ec().tk, lines, style);
 }
 
-Column Col(const char* heading, std::string expression, std::string field, std::string mask) {
-  Column c;
-  c.heading = core::Cp850(heading);
-  c.expression = std::move(expression);
-  c.field = std::move(field);
-  c.mask = std::move(mask);
-  return c;
-}
-
 // The code of the row being edited (0 on the append row).
 int CurrentCode(RecordBrowser& b) {
   Result<store::Record> r = b.CurrentRecord();
-  return r.ok() && b.current_recno() ? Whole(*r, "I6_3") : 0;
+  return r.ok() && b.current_recno() ? RoundedIntOrZero(*r, "I6_3") : 0;
 }
 
-std::vector<tax::Person> People(EntryContext& ec) {
+std::vector<tax::Person> PeopleOf(EntryContext& ec) {
   store::WorkArea* area = ec.areas.Get(store::kPeopleArea);
   if (area == nullptr) return {};
   Result<std::vector<tax::Person>> people = ReadPeople(*area);
@@ -86,8 +62,8 @@ Status AfterPaid(RecordBrowser& b, const PeopleContext& people) {
   if (!n) return Status::Ok();
   DODU_ASSIGN_OR_RETURN(store::Record rec, b.CurrentRecord());
   const tax::PaidColumnCheck c =
-      tax::CheckPaidColumn(Whole(rec, "I6_3"), Money(rec, "I6_4"), people.line09);
-  Show(b, c.message);
+      tax::CheckPaidColumn(RoundedIntOrZero(rec, "I6_3"), NumberOrZero(rec, "I6_4"), people.line09);
+  ShowPaymentNotice(b, c.message);
   if (c.not_deductible) {
     DODU_RETURN_IF_ERROR(WriteField(b.ec(), b.area(), *n, "I6_5", *c.not_deductible));
   }
@@ -102,12 +78,13 @@ Status MonthlyPaid(RecordBrowser& b, const PeopleContext& people) {
   MonthlyValuesInput in;
   for (int m = 1; m <= 12; ++m) {
     in.values[m - 1] =
-        Money(rec, ("I6_4" + std::string(m < 10 ? "0" : "") + std::to_string(m)).c_str());
+        NumberOrZero(rec, ("I6_4" + std::string(m < 10 ? "0" : "") + std::to_string(m)).c_str());
   }
   in.rates = people.dollar_rates;
-  in.variant = Whole(rec, "I6_3") == 50 ? MonthlyVariant::kESocial : MonthlyVariant::kDollar;
+  in.variant =
+      RoundedIntOrZero(rec, "I6_3") == 50 ? MonthlyVariant::kESocial : MonthlyVariant::kDollar;
   in.last_month = people.last_month;
-  in.field_total = Money(rec, "I6_4");
+  in.field_total = NumberOrZero(rec, "I6_4");
   MonthlyWindowOptions opts;
   opts.clip = &b.ec().state.CLIPTEX;
   opts.commands = b.ec().state.commands;
@@ -138,11 +115,12 @@ Status TakeFromPayees(RecordBrowser& b, const ProfileRegistry& registry, const P
   DODU_RETURN_IF_ERROR(left.status());
   if (!*pick) return Status::Ok();
   const store::Record& r = **pick;
-  DODU_ASSIGN_OR_RETURN(store::RecNo n,
-                        AppendLine(ec, b.area(),
-                                   {{"I6_1", Trimmed(r, "NOME")},
-                                    {"I6_2", Trimmed(r, "CGCCPF")},
-                                    {"I6_3", core::Decimal::FromInt(Whole(r, "CODIGO"))}}));
+  DODU_ASSIGN_OR_RETURN(
+      store::RecNo n,
+      AppendLine(ec, b.area(),
+                 {{"I6_1", RightTrimmedText(r, "NOME")},
+                  {"I6_2", RightTrimmedText(r, "CGCCPF")},
+                  {"I6_3", core::Decimal::FromInt(RoundedIntOrZero(r, "CODIGO"))}}));
   pick->reset();
   return b.FRESHORDER(n);
 }
@@ -155,23 +133,23 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
   p.frame = 1;
   p.title = core::Cp850("RELAÇÃO DOS PAGAMENTOS E DOAÇÕES EFETUADAS");
   p.footing_separator = true;
-  p.columns = {Col("Nome do beneficiário", "substr(I6_1,1,24)", "I6_1", "@S24"),
-               Col("Cod", "I6_3", "I6_3", "99"),
-               Col("Nr", "I6_6", "I6_6", "99"),
-               Col(" CPF/CNPJ/NIT", "I6_2", "I6_2", ""),
-               Col("Total Pago", "I6_4", "I6_4", kMoneyMask),
-               Col("N.Dedutível", "I6_5", "I6_5", kMoneyMask)};
+  p.columns = {HeadedColumn("Nome do beneficiário", "substr(I6_1,1,24)", "I6_1", "@S24"),
+               HeadedColumn("Cod", "I6_3", "I6_3", "99"),
+               HeadedColumn("Nr", "I6_6", "I6_6", "99"),
+               HeadedColumn(" CPF/CNPJ/NIT", "I6_2", "I6_2", ""),
+               HeadedColumn("Total Pago", "I6_4", "I6_4", kMoneyMask),
+               HeadedColumn("N.Dedutível", "I6_5", "I6_5", kMoneyMask)};
   std::shared_ptr<const PeopleContext> ctx = people;
 
   p.hooks.pre_edit = [](RecordBrowser& b, int column) {
     if (b.compiled(column).column().field != "I6_6") return true;
-    const std::vector<tax::Person> all = People(b.ec());
+    const std::vector<tax::Person> all = PeopleOf(b.ec());
     const int code = CurrentCode(b);
     if (!tax::PersonColumnEditable(code, DependantsIn(all) + AlimonyIn(all))) {
       b.ec().tk.Beep();
       return false;
     }
-    Show(b, tax::PersonChoiceLines(code, all));
+    ShowPaymentNotice(b, tax::PersonChoiceLines(code, all));
     return true;
   };
 
@@ -180,10 +158,10 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     const std::string& field = b.compiled(column).column().field;
     const int code = CurrentCode(b);
     if (field == "I6_3") {
-      const tax::PaymentCodeCheck c =
-          tax::CheckPaymentCode(static_cast<int>(Number(v).ToScaled(0)), AlimonyIn(People(ec)));
+      const tax::PaymentCodeCheck c = tax::CheckPaymentCode(
+          static_cast<int>(ValueNumber(v).ToScaled(0)), AlimonyIn(PeopleOf(ec)));
       if (!c.message.empty()) {
-        Show(b, c.message, 8);
+        ShowPaymentNotice(b, c.message, 8);
         v = core::Decimal::FromInt(c.code);
         return true;
       }
@@ -195,21 +173,21 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     }
     if (field == "I6_6") {
       const tax::PersonCheck c =
-          tax::CheckPaymentPerson(code, static_cast<int>(Number(v).ToScaled(0)), People(ec));
-      if (!c.accepted) Show(b, c.message, 8);
+          tax::CheckPaymentPerson(code, static_cast<int>(ValueNumber(v).ToScaled(0)), PeopleOf(ec));
+      if (!c.accepted) ShowPaymentNotice(b, c.message, 8);
       return c.accepted;
     }
     if (field == "I6_2") {
-      const tax::PayeeIdCheck c = tax::CheckPayeeId(code, Text(v));
-      Show(b, c.message, 8);
+      const tax::PayeeIdCheck c = tax::CheckPayeeId(code, ValueText(v));
+      ShowPaymentNotice(b, c.message, 8);
       v = c.value;
       return !c.check || core::CpfCgc(ec.store.sink, c.value, false);
     }
     if (field == "I6_5") {
       Result<store::Record> rec = b.CurrentRecord();
-      const core::Decimal paid = rec.ok() ? Money(*rec, "I6_4") : core::Decimal();
-      const tax::NotDeductibleCheck c = tax::CheckNotDeductibleColumn(code, paid, Number(v));
-      Show(b, c.message, c.refused ? 8 : 0);
+      const core::Decimal paid = rec.ok() ? NumberOrZero(*rec, "I6_4") : core::Decimal();
+      const tax::NotDeductibleCheck c = tax::CheckNotDeductibleColumn(code, paid, ValueNumber(v));
+      ShowPaymentNotice(b, c.message, c.refused ? 8 : 0);
       if (c.refused) return false;
       v = c.value;
       return true;
@@ -226,8 +204,8 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     } else if (field == "I6_6") {
       Result<store::Record> rec = b.CurrentRecord();
       if (rec.ok() && b.current_recno()) {
-        const tax::PersonCheck c =
-            tax::CheckPaymentPerson(Whole(*rec, "I6_3"), Whole(*rec, "I6_6"), People(b.ec()));
+        const tax::PersonCheck c = tax::CheckPaymentPerson(
+            RoundedIntOrZero(*rec, "I6_3"), RoundedIntOrZero(*rec, "I6_6"), PeopleOf(b.ec()));
         if (c.fill_payee) {
           st = ChangeRecord(b.ec(), b.area(), *b.current_recno(), [&](store::Record& w) -> Status {
             DODU_RETURN_IF_ERROR(w.PutText("I6_1", c.payee_name));
@@ -238,7 +216,7 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     } else if (field == "I6_4") {
       st = AfterPaid(b, *ctx);
     }
-    if (!st.ok()) Show(b, {st.ToString()}, 8);
+    if (!st.ok()) ShowPaymentNotice(b, {st.ToString()}, 8);
     if (field != "I6_1" && field != "I6_2") Changed(*ctx);
   };
 
@@ -263,8 +241,8 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
         Result<store::Record> rec = b.CurrentRecord();
         st = rec.status();
         if (rec.ok()) {
-          st = SendToPayees(b.ec(), Trimmed(*rec, "I6_1"), Trimmed(*rec, "I6_2"),
-                            Whole(*rec, "I6_3"))
+          st = SendToPayees(b.ec(), RightTrimmedText(*rec, "I6_1"), RightTrimmedText(*rec, "I6_2"),
+                            RoundedIntOrZero(*rec, "I6_3"))
                    .status();
         }
       } else {
@@ -274,7 +252,7 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     } else {
       return KeyOutcome::kNotMine;
     }
-    if (!st.ok()) Show(b, {st.ToString()}, 8);
+    if (!st.ok()) ShowPaymentNotice(b, {st.ToString()}, 8);
     return KeyOutcome::kHandled;
   };
   return p;
@@ -294,8 +272,9 @@ Result<Profile> BuildPayees(EntryContext& ec, const PayeePick& pick, bool pick_w
   p.area = store::kPayeesArea;
   p.rect = {4, 2, 20, 77};
   p.frame = 1;
-  p.columns = {Col("Descrição", "NOME", "NOME", "@S40"), Col("CPF/CNPJ", "CGCCPF", "CGCCPF", ""),
-               Col("Cod.", "CODIGO", "CODIGO", "99")};
+  p.columns = {HeadedColumn("Descrição", "NOME", "NOME", "@S40"),
+               HeadedColumn("CPF/CNPJ", "CGCCPF", "CGCCPF", ""),
+               HeadedColumn("Cod.", "CODIGO", "CODIGO", "99")};
   if (pick_with_ctrl_enter) {
     p.hooks.key = [pick](RecordBrowser& b, Key k) {
       if (k.type != KeyType::kCtrlEnter) return KeyOutcome::kNotMine;

@@ -7,6 +7,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/variables.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/lookup_list.h"
 #include "entry/people_profiles.h"
@@ -21,17 +22,14 @@
 namespace dodu::entry {
 namespace {
 
-std::string Trimmed(const store::Record& r, const char* field) {
+using internal::RoundedIntOrZero;
+
+std::string TrimmedText(const store::Record& r, const char* field) {
   Result<std::string> t = r.GetTrimmed(field);
   if (!t.ok()) return "";
   size_t b = 0;
   while (b < t->size() && (*t)[b] == ' ') ++b;
   return t->substr(b);
-}
-
-int Whole(const store::Record& r, const char* field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? static_cast<int>(d->ToScaled(0)) : 0;
 }
 
 // Calls `each` for every live record of the area's table, in record order.
@@ -96,8 +94,8 @@ class OpenedTable {
 Result<std::vector<tax::Person>> ReadPeople(store::WorkArea& people) {
   std::vector<tax::Person> out;
   DODU_RETURN_IF_ERROR(ForEachLive(people, [&](store::RecNo, const store::Record& r) {
-    out.push_back({Whole(r, "NRODEPEN"), Whole(r, "CODIDEPEN"), Trimmed(r, "NOMEDEPEN"),
-                   core::TiraPonto(Trimmed(r, "CPFDEPEN"))});
+    out.push_back({RoundedIntOrZero(r, "NRODEPEN"), RoundedIntOrZero(r, "CODIDEPEN"),
+                   TrimmedText(r, "NOMEDEPEN"), core::TiraPonto(TrimmedText(r, "CPFDEPEN"))});
     return Status::Ok();
   }));
   return out;
@@ -128,11 +126,11 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
     });
   };
   DODU_RETURN_IF_ERROR(scan(store::kIncomeArea, [&](store::RecNo n, const store::Record& r) {
-    const std::string kind = Trimmed(r, "I1_1");
-    if (core::TiraPonto(Trimmed(r, "I1_8")) != cpf) return;
+    const std::string kind = TrimmedText(r, "I1_1");
+    if (core::TiraPonto(TrimmedText(r, "I1_8")) != cpf) return;
     // A titular's line may name the person too (the alimony recipient of an
     // accumulated-income line): only the dependant's own lines go.
-    if (kind != "D" && Trimmed(r, "I1_11") == "S") return;
+    if (kind != "D" && TrimmedText(r, "I1_11") == "S") return;
     l.income.push_back(n);
     if (kind != "D" && kind != "A") {
       ++l.carne_lines;  // the detail lines of the dependant's carnê-leão
@@ -147,17 +145,17 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
   }));
   DODU_RETURN_IF_ERROR(scan(store::kCarneArea, [&](store::RecNo n, const store::Record& r) {
     // The titular's row has a blank CPFDEPEN and never goes with a dependant.
-    if (core::TiraPonto(Trimmed(r, "CPFDEPEN")) == cpf) l.carne.push_back(n);
+    if (core::TiraPonto(TrimmedText(r, "CPFDEPEN")) == cpf) l.carne.push_back(n);
   }));
   DODU_RETURN_IF_ERROR(scan(store::kGainsArea, [&](store::RecNo n, const store::Record& r) {
-    if (core::TiraPonto(Trimmed(r, "CPFALIEN")) == cpf) {
+    if (core::TiraPonto(TrimmedText(r, "CPFALIEN")) == cpf) {
       l.gains.push_back(n);
-    } else if (core::TiraPonto(Trimmed(r, "CPF_DEPE")) == cpf) {
+    } else if (core::TiraPonto(TrimmedText(r, "CPF_DEPE")) == cpf) {
       l.variable.push_back(n);
     }
   }));
   DODU_RETURN_IF_ERROR(scan(store::kAssetsArea, [&](store::RecNo n, const store::Record& r) {
-    if (core::TiraPonto(Trimmed(r, "CPFDEP")) == cpf) l.assets.push_back(n);
+    if (core::TiraPonto(TrimmedText(r, "CPFDEP")) == cpf) l.assets.push_back(n);
   }));
   return l;
 }
@@ -182,19 +180,20 @@ Status DeleteLinkedData(EntryContext& ec, const LinkedData& l) {
     std::set<int> numbers;
     for (store::RecNo n : l.gains) {
       DODU_ASSIGN_OR_RETURN(store::Record r, gains->table().Read(n));
-      if (const int bem = Whole(r, "BEM_NRO"); bem > 0) numbers.insert(bem);
+      if (const int bem = RoundedIntOrZero(r, "BEM_NRO"); bem > 0) numbers.insert(bem);
     }
     DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kGainsArea, l.gains));
     // A cost item goes only with a deleted gain: a number another gain still
     // carries keeps its items.
     DODU_RETURN_IF_ERROR(ForEachLive(*gains, [&](store::RecNo, const store::Record& r) {
-      if (!core::TiraPonto(Trimmed(r, "CPFALIEN")).empty()) numbers.erase(Whole(r, "BEM_NRO"));
+      if (!core::TiraPonto(TrimmedText(r, "CPFALIEN")).empty())
+        numbers.erase(RoundedIntOrZero(r, "BEM_NRO"));
       return Status::Ok();
     }));
     if (store::WorkArea* items = ec.areas.Get(store::kCostItemsArea); items != nullptr) {
       std::vector<store::RecNo> doomed;
       DODU_RETURN_IF_ERROR(ForEachLive(*items, [&](store::RecNo n, const store::Record& r) {
-        if (numbers.count(Whole(r, "BEM_NRO")) != 0) doomed.push_back(n);
+        if (numbers.count(RoundedIntOrZero(r, "BEM_NRO")) != 0) doomed.push_back(n);
         return Status::Ok();
       }));
       DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kCostItemsArea, doomed));
@@ -214,7 +213,7 @@ Status RenumberPeopleAndPayments(EntryContext& ec, const std::set<int>& removed)
   auto collect = [](store::WorkArea& a, const char* field, Rows& rows) {
     return ForEachLive(a, [&](store::RecNo n, const store::Record& r) {
       auto v = std::make_unique<core::VariableMap>();
-      v->Declare(field, core::Decimal::FromInt(Whole(r, field)));
+      v->Declare(field, core::Decimal::FromInt(RoundedIntOrZero(r, field)));
       rows.recnos.push_back(n);
       rows.view.push_back(v.get());
       rows.own.push_back(std::move(v));
@@ -247,13 +246,13 @@ Result<int> TurnDependantsIntoHeirs(EntryContext& ec) {
   if (people == nullptr) return Status::NotFound("the people work copy is not open");
   std::vector<store::RecNo> dependants;
   DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo n, const store::Record& r) {
-    if (Whole(r, "CODIDEPEN") < tax::kFirstAlimonyCode) dependants.push_back(n);
+    if (RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode) dependants.push_back(n);
     return Status::Ok();
   }));
   for (store::RecNo n : dependants) {
     DODU_RETURN_IF_ERROR(ChangeRecord(ec, *people, n, [](store::Record& r) -> Status {
       DODU_RETURN_IF_ERROR(r.PutNumber("CODIDEPEN", core::Decimal::FromInt(tax::kHeirCode)));
-      const std::string cpf = Trimmed(r, "CPFDEPEN");
+      const std::string cpf = TrimmedText(r, "CPFDEPEN");
       return r.PutText("CPFHERDE", cpf.empty() ? "" : core::PoePonto(cpf));
     }));
   }
@@ -266,14 +265,14 @@ Result<int> DropCarneRowsOfFormerDependants(EntryContext& ec) {
   if (people == nullptr || carne == nullptr) return 0;
   std::set<std::string> cpfs;
   DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo, const store::Record& r) {
-    if (Whole(r, "CODIDEPEN") < tax::kFirstAlimonyCode) {
-      cpfs.insert(core::TiraPonto(Trimmed(r, "CPFDEPEN")));
+    if (RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode) {
+      cpfs.insert(core::TiraPonto(TrimmedText(r, "CPFDEPEN")));
     }
     return Status::Ok();
   }));
   std::vector<store::RecNo> doomed;
   DODU_RETURN_IF_ERROR(ForEachLive(*carne, [&](store::RecNo n, const store::Record& r) {
-    const std::string cpf = core::TiraPonto(Trimmed(r, "CPFDEPEN"));
+    const std::string cpf = core::TiraPonto(TrimmedText(r, "CPFDEPEN"));
     if (!cpf.empty() && cpfs.count(cpf) == 0) doomed.push_back(n);
     return Status::Ok();
   }));
@@ -291,7 +290,7 @@ Result<bool> SendToPayees(EntryContext& ec, const std::string& name, const std::
   store::WorkArea& a = *payees.area();
   bool there = false;
   DODU_RETURN_IF_ERROR(ForEachLive(a, [&](store::RecNo, const store::Record& r) {
-    if (Trimmed(r, "NOME") == wanted) there = true;
+    if (TrimmedText(r, "NOME") == wanted) there = true;
     return Status::Ok();
   }));
   if (there) return false;
@@ -317,7 +316,8 @@ Result<std::optional<int>> LookUpCode(EntryContext& ec, int table, int code) {
   if (codes.area() == nullptr) return std::optional<int>(code);  // no table installed
   std::optional<std::string> description;
   DODU_RETURN_IF_ERROR(ForEachLive(*codes.area(), [&](store::RecNo, const store::Record& r) {
-    if (!description && Whole(r, code_field) == code) description = Trimmed(r, text_field);
+    if (!description && RoundedIntOrZero(r, code_field) == code)
+      description = TrimmedText(r, text_field);
     return Status::Ok();
   }));
   if (description) {

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/ids.h"
+#include "entry/internal/shared.h"
 #include "entry/people_profiles.h"
 #include "entry/record_browser.h"
 #include "screen/mens.h"
@@ -20,27 +21,20 @@ void RegisterPaymentProfiles(ProfileRegistry& registry, std::shared_ptr<PeopleCo
 
 namespace {
 
+using internal::HeadedColumn;
+using internal::kCpfPicture;
+using internal::RoundedIntOrZero;
+using internal::ValueText;
 using screen::EditValue;
 
-constexpr char kCpfMask[] = "@R 999.999.999-99";
 constexpr char kNitMask[] = "@R 999.99999.99-9";
 
-int Whole(const store::Record& r, const char* field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? static_cast<int>(d->ToScaled(0)) : 0;
-}
-
-std::string Text(const EditValue& v) {
-  const std::string* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
-int WholeOf(const EditValue& v) {
+int RoundedValue(const EditValue& v) {
   const core::Decimal* d = std::get_if<core::Decimal>(&v);
   return d ? static_cast<int>(d->ToScaled(0)) : 0;
 }
 
-void Show(RecordBrowser& b, const std::vector<std::string>& utf8, int style = 0) {
+void ShowPeopleNotice(RecordBrowser& b, const std::vector<std::string>& utf8, int style = 0) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
   screen::AVISOSN(b.ec().tk, lines, style);
@@ -51,15 +45,6 @@ struct DeleteState {
   LinkedData linked;
   int number = 0;
 };
-
-Column Col(const char* heading, std::string expression, std::string field, std::string mask) {
-  Column c;
-  c.heading = core::Cp850(heading);
-  c.expression = std::move(expression);
-  c.field = std::move(field);
-  c.mask = std::move(mask);
-  return c;
-}
 
 Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int option) {
   Profile p;
@@ -74,39 +59,40 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
       ec.state.presets.dependant_list = DependantList::kAlimony;
       p.title = core::Cp850("RELAÇÃO DOS ALIMENTANDOS");
       p.filter = [](const store::Record& r) {
-        const int code = Whole(r, "CODIDEPEN");
+        const int code = RoundedIntOrZero(r, "CODIDEPEN");
         return code == tax::kAlimonyAbroadCode || code == tax::kAlimonyBrazilCode;
       };
-      p.columns = {
-          Col("Nro", "NRODEPEN", "", "99"),
-          Col("Nome Completo do Alimentando", "substr(NOMEDEPEN,1,30)", "NOMEDEPEN", "@S30"),
-          Col("Cód", "CODIDEPEN", "CODIDEPEN", "999"),
-          Col("Nascim.", "DATADEPEN", "DATADEPEN", "@D"),
-          Col("CPF", "CPFDEPEN", "CPFDEPEN", kCpfMask)};
+      p.columns = {HeadedColumn("Nro", "NRODEPEN", "", "99"),
+                   HeadedColumn("Nome Completo do Alimentando", "substr(NOMEDEPEN,1,30)",
+                                "NOMEDEPEN", "@S30"),
+                   HeadedColumn("Cód", "CODIDEPEN", "CODIDEPEN", "999"),
+                   HeadedColumn("Nascim.", "DATADEPEN", "DATADEPEN", "@D"),
+                   HeadedColumn("CPF", "CPFDEPEN", "CPFDEPEN", kCpfPicture)};
       p.frozen = 1;
       p.first_column = 1;
       break;
     case kHeirsOption:
       ec.state.presets.dependant_list = DependantList::kHeirs;
       p.title = core::Cp850("RELAÇÃO DOS HERDEIROS");
-      p.filter = [](const store::Record& r) { return Whole(r, "CODIDEPEN") > 99; };
-      p.columns = {Col("Nome Completo do Herdeiro", "NOMEDEPEN", "NOMEDEPEN", "@S41"),
-                   Col("CPF/CNPJ", "CPFHERDE", "CPFHERDE", "")};
+      p.filter = [](const store::Record& r) { return RoundedIntOrZero(r, "CODIDEPEN") > 99; };
+      p.columns = {HeadedColumn("Nome Completo do Herdeiro", "NOMEDEPEN", "NOMEDEPEN", "@S41"),
+                   HeadedColumn("CPF/CNPJ", "CPFHERDE", "CPFHERDE", "")};
       break;
     default:
       ec.state.presets.dependant_list = DependantList::kDependants;
       p.title = core::Cp850("RELAÇÃO DOS DEPENDENTES");
       p.filter = [](const store::Record& r) {
-        return Whole(r, "CODIDEPEN") < tax::kFirstAlimonyCode;
+        return RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode;
       };
-      p.columns = {Col("N.", "NRODEPEN", "", "99"),
-                   Col("Nome Completo do Dependente", "substr(NOMEDEPEN,1," + name_width + ")",
+      p.columns = {
+          HeadedColumn("N.", "NRODEPEN", "", "99"),
+          HeadedColumn("Nome Completo do Dependente", "substr(NOMEDEPEN,1," + name_width + ")",
                        "NOMEDEPEN", "@S" + name_width),
-                   Col("Cód", "CODIDEPEN", "CODIDEPEN", "999"),
-                   Col("Nascim.", "DATADEPEN", "DATADEPEN", "@D"),
-                   Col("CPF", "CPFDEPEN", "CPFDEPEN", kCpfMask),
-                   Col("NIT/PIS", "NITDEPEN", "NITDEPEN", kNitMask)};
-      if (exit) p.columns.push_back(Col("Sai", "SAIUJUNT", "SAIUJUNT", "@!"));
+          HeadedColumn("Cód", "CODIDEPEN", "CODIDEPEN", "999"),
+          HeadedColumn("Nascim.", "DATADEPEN", "DATADEPEN", "@D"),
+          HeadedColumn("CPF", "CPFDEPEN", "CPFDEPEN", kCpfPicture),
+          HeadedColumn("NIT/PIS", "NITDEPEN", "NITDEPEN", kNitMask)};
+      if (exit) p.columns.push_back(HeadedColumn("Sai", "SAIUJUNT", "SAIUJUNT", "@!"));
       p.frozen = 1;
       p.first_column = 1;
       break;
@@ -130,7 +116,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
     const std::string& field = b.compiled(column).column().field;
     Result<store::Record> rec = b.CurrentRecord();
     if (field == "CODIDEPEN") {
-      int code = WholeOf(v);
+      int code = RoundedValue(v);
       if (option == kAlimonyOption) {
         v = core::Decimal::FromInt(tax::AlimonyCode(code));
         return true;
@@ -143,7 +129,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
         Result<core::Date> birth = rec->GetDate("DATADEPEN");
         if (birth.ok()) {
           std::vector<std::string> w = tax::DependantAgeWarning(code, *birth, ec.state.base_year);
-          if (!w.empty()) Show(b, w);
+          if (!w.empty()) ShowPeopleNotice(b, w);
         }
       }
       return true;
@@ -151,16 +137,17 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
     if (field == "DATADEPEN") {
       const core::Date* birth = std::get_if<core::Date>(&v);
       if (birth != nullptr && rec.ok()) {
-        std::vector<std::string> w =
-            tax::DependantAgeWarning(Whole(*rec, "CODIDEPEN"), *birth, ec.state.base_year);
-        if (!w.empty()) Show(b, w);
+        std::vector<std::string> w = tax::DependantAgeWarning(RoundedIntOrZero(*rec, "CODIDEPEN"),
+                                                              *birth, ec.state.base_year);
+        if (!w.empty()) ShowPeopleNotice(b, w);
       }
       return true;
     }
-    if (field == "CPFDEPEN") return core::ValCpf(ec.store.sink, Text(v), false);
-    if (field == "NITDEPEN") return core::ValNit(ec.store.sink, Text(v));
+    if (field == "CPFDEPEN") return core::ValCpf(ec.store.sink, ValueText(v), false);
+    if (field == "NITDEPEN") return core::ValNit(ec.store.sink, ValueText(v));
     if (field == "CPFHERDE") {
-      core::FieldAccessor access{[&v] { return Text(v); }, [&v](const std::string& s) { v = s; }};
+      core::FieldAccessor access{[&v] { return ValueText(v); },
+                                 [&v](const std::string& s) { v = s; }};
       return core::CpfCgc1(ec.store.sink, access, false);
     }
     return true;
@@ -169,12 +156,12 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
   auto state = std::make_shared<DeleteState>();
   p.hooks.confirm_delete = [option, state](RecordBrowser& b, const store::Record& row) {
     *state = DeleteState{};
-    state->number = option == kHeirsOption ? 0 : Whole(row, "NRODEPEN");
+    state->number = option == kHeirsOption ? 0 : RoundedIntOrZero(row, "NRODEPEN");
     if (option == kDependantsOption) {
       Result<std::string> cpf = row.GetTrimmed("CPFDEPEN");
       Result<LinkedData> linked = FindLinkedData(b.ec(), core::TiraPonto(cpf.ok() ? *cpf : ""));
       if (!linked.ok()) {
-        Show(b, {linked.status().ToString()}, 8);
+        ShowPeopleNotice(b, {linked.status().ToString()}, 8);
         return false;
       }
       if (linked->any()) {
@@ -196,7 +183,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
     std::set<int> removed;
     if (state->number > 0) removed.insert(state->number);
     Status st = RenumberPeopleAndPayments(b.ec(), removed);
-    if (!st.ok()) Show(b, {st.ToString()}, 8);
+    if (!st.ok()) ShowPeopleNotice(b, {st.ToString()}, 8);
     *state = DeleteState{};
   };
   return p;

@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "entry/browse_keys.h"
+#include "entry/internal/shared.h"
 #include "screen/message_box.h"
 
 namespace dodu::entry {
@@ -15,9 +16,9 @@ using screen::KeyType;
 
 namespace {
 
-constexpr uint8_t kVertical = 0xB3;    // │
-constexpr uint8_t kHorizontal = 0xC4;  // ─
-constexpr uint8_t kCross = 0xC5;       // ┼
+using internal::kCross;
+using internal::kHorizontal;
+using internal::kVertical;
 
 }  // namespace
 

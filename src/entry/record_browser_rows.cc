@@ -25,11 +25,11 @@ namespace {
 bool IsDescriptionField(const std::string& f) {
   return f == "I7_2" || f == "I8_2" || f == "OBSERV" || f == "NOTAS";
 }
-bool IsValueField(const std::string& f) {
+bool IsYearValueField(const std::string& f) {
   return f == "I7_3" || f == "I7_4" || f == "I8_3" || f == "I8_4";
 }
 
-std::string TrimRight(std::string s) {
+std::string TrimTrailingBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -48,7 +48,7 @@ int OrderKeyedOn(store::WorkArea& area, std::string_view field) {
   return 0;
 }
 
-Result<core::Decimal> NumberOf(store::Table& t, store::RecNo n, const std::string& field) {
+Result<core::Decimal> StoredNumber(store::Table& t, store::RecNo n, const std::string& field) {
   DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(n));
   return r.GetNumber(field);
 }
@@ -133,7 +133,7 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
     }
     case BrowseAction::kAddToBuffer: {
       const std::string& f = cols_[col_].column().field;
-      if (!current_recno() || (!IsDescriptionField(f) && !IsValueField(f))) {
+      if (!current_recno() || (!IsDescriptionField(f) && !IsYearValueField(f))) {
         tk.Beep();
         return Status::Ok();
       }
@@ -176,7 +176,7 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
       DODU_ASSIGN_OR_RETURN(std::string t, rec.GetText(f));
       std::string add = ec_.state.CLIPTEX.text();
       while (!add.empty() && (add.back() == '\n' || add.back() == '\r')) add.pop_back();
-      return WriteCell(screen::EditValue(TrimRight(t) + " " + add), nullptr);
+      return WriteCell(screen::EditValue(TrimTrailingBlanks(t) + " " + add), nullptr);
     }
     case BrowseAction::kPasteClipboard:
       return PasteClipboard();
@@ -189,7 +189,7 @@ Status RecordBrowser::HandleAction(Key k, std::deque<Key>& next) {
       if (spec->type != store::FieldType::kChar) return Status::Ok();
       DODU_ASSIGN_OR_RETURN(store::Record rec, CurrentRecord());
       DODU_ASSIGN_OR_RETURN(std::string t, rec.GetText(spec->name));
-      std::string s = TrimRight(t) + core::Transform(*r, "@EZ 9999,999,999.99");
+      std::string s = TrimTrailingBlanks(t) + core::Transform(*r, "@EZ 9999,999,999.99");
       if (static_cast<int>(s.size()) > spec->length) return Status::Ok();  // it does not fit
       return WriteCell(screen::EditValue(s), nullptr);
     }
@@ -311,7 +311,7 @@ Status RecordBrowser::InsertMany(int count) {
   std::optional<store::RecNo> n = current_recno();
   if (!n || profile_.line_field.empty()) return Status::Ok();
   const std::string& lf = profile_.line_field;
-  DODU_ASSIGN_OR_RETURN(core::Decimal line, NumberOf(area_.table(), *n, lf));
+  DODU_ASSIGN_OR_RETURN(core::Decimal line, StoredNumber(area_.table(), *n, lf));
   const int64_t base = line.ToScaled(0);
   // The rows that follow keep steps of 10 behind the new ones.
   std::vector<store::RecNo> after(rows_.begin() + cur_ + 1, rows_.end());
@@ -345,7 +345,7 @@ Status RecordBrowser::Renumber() {
     screen::AVISOSN(ec_.tk, "Posicione o cursor sobre a coluna Item ou Linha");
     return Status::Ok();
   }
-  DODU_ASSIGN_OR_RETURN(core::Decimal cur, NumberOf(area_.table(), *n, f));
+  DODU_ASSIGN_OR_RETURN(core::Decimal cur, StoredNumber(area_.table(), *n, f));
   if (item && cur.IsZero()) {
     screen::AVISOSN(ec_.tk,
                     core::Cp850("Só é possível reorganizar a partir de um item diferente de Zero"));
@@ -358,7 +358,7 @@ Status RecordBrowser::Renumber() {
   int64_t next = cur.ToScaled(0) + step;
   std::vector<store::RecNo> after(rows_.begin() + cur_ + 1, rows_.end());
   for (store::RecNo r : after) {
-    DODU_ASSIGN_OR_RETURN(core::Decimal v, NumberOf(area_.table(), r, f));
+    DODU_ASSIGN_OR_RETURN(core::Decimal v, StoredNumber(area_.table(), r, f));
     if (v.IsZero()) continue;
     DODU_RETURN_IF_ERROR(WriteField(ec_, area_, r, f, core::Decimal::FromInt(next)));
     next += step;

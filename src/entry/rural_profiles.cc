@@ -8,6 +8,7 @@
 #include "entry/adic_reg.h"
 #include "entry/assets_profiles.h"
 #include "entry/edita.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
@@ -21,36 +22,21 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
+using internal::ColumnField;
+using internal::kMoney;
+using internal::MakeColumn;
+using internal::TrimmedValueText;
 using screen::EditValue;
 
-constexpr const char* kMoney = "@Ez 999,999,999.99";
-constexpr BrowseRect kListRect{4, 0, 22, 79};
+constexpr BrowseRect kRuralListRect{4, 0, 22, 79};
 
-Column Col(std::string expr, std::string field, std::string mask, const std::string& heading,
-           std::string order_key = "", bool popup = false) {
-  return Column{std::move(expr), std::move(field), std::move(mask), Cp850(heading),
-                std::move(order_key), popup};
-}
-
-const std::string& FieldOf(RecordBrowser& b, int column) {
-  return b.compiled(column).column().field;
-}
-
-int64_t WholeOf(const EditValue& v) {
+int64_t TruncatedValue(const EditValue& v) {
   if (const auto* d = std::get_if<Decimal>(&v)) return d->ToScaled(0, core::Rounding::kTruncate);
   return 0;
 }
 
-std::string TextOf(const EditValue& v) {
-  if (!std::holds_alternative<std::string>(v)) return "";
-  std::string s = std::get<std::string>(v);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t a = s.find_first_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a);
-}
-
-void Box(EntryContext& ec, const std::vector<std::string>& utf8, int style = 1,
-         const std::string& title = "") {
+void ListBox(EntryContext& ec, const std::vector<std::string>& utf8, int style = 1,
+             const std::string& title = "") {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   screen::AVISOSN(ec.tk, lines, style, {}, Cp850(title));
@@ -67,7 +53,7 @@ const std::vector<int>& ActivityCodes() {
   return codes;
 }
 
-std::vector<std::string> ListOf(const std::vector<int>& codes, std::string (*text)(int)) {
+std::vector<std::string> TextsOf(const std::vector<int>& codes, std::string (*text)(int)) {
   std::vector<std::string> out;
   for (int c : codes) out.push_back(text(c));
   return out;
@@ -77,7 +63,7 @@ std::vector<std::string> ListOf(const std::vector<int>& codes, std::string (*tex
 // otherwise the lookup list of the field, whose choice becomes the value.
 bool ReferenceCode(EntryContext& ec, RecordBrowser& b, EditValue& value, int table,
                    const char* code_field, const char* lookup_field) {
-  std::string code = TextOf(value);
+  std::string code = TrimmedValueText(value);
   if (const auto* d = std::get_if<Decimal>(&value)) code = std::to_string(d->ToScaled(0));
   if (code.empty() || code == "0") return true;
   Result<std::optional<store::Record>> row = FindReferenceRow(ec, table, code_field, code);
@@ -100,40 +86,40 @@ bool ReferenceCode(EntryContext& ec, RecordBrowser& b, EditValue& value, int tab
 
 bool ValidateProperty(RecordBrowser& b, int column, EditValue& v, bool brazil) {
   EntryContext& ec = b.ec();
-  const std::string& f = FieldOf(b, column);
+  const std::string& f = ColumnField(b, column);
   if (f == "I2R_07") {
-    const int code = static_cast<int>(WholeOf(v));
+    const int code = static_cast<int>(TruncatedValue(v));
     const std::vector<int>& codes = ActivityCodes();
     if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
-      Box(ec, {RuralActivityText(code)}, 1, "Modo da Atividade");
+      ListBox(ec, {RuralActivityText(code)}, 1, "Modo da Atividade");
       return true;
     }
-    Box(ec, ListOf(codes, RuralActivityText), 1, "Modo da Atividade");
+    ListBox(ec, TextsOf(codes, RuralActivityText), 1, "Modo da Atividade");
     v = EditValue(Decimal());
     return true;
   }
   if (f == "I2R_04") {
     if (const auto* d = std::get_if<Decimal>(&v); d && *d > Decimal::FromInt(100)) {
-      Box(ec, {"Confira a participação digitada. Não pode ser mais que 100%!"}, 8);
+      ListBox(ec, {"Confira a participação digitada. Não pode ser mais que 100%!"}, 8);
       return false;
     }
     return true;
   }
   if (f == "I2R_05") {
-    int cond = static_cast<int>(WholeOf(v));
+    int cond = static_cast<int>(TruncatedValue(v));
     const std::vector<int> all = {1, 2, 3, 4, 5, 6};
     while (cond < 1 || cond > 6) {
       std::vector<std::string> lines;
-      for (const std::string& l : ListOf(all, RuralConditionText)) lines.push_back(Cp850(l));
+      for (const std::string& l : TextsOf(all, RuralConditionText)) lines.push_back(Cp850(l));
       const std::string a =
           screen::AVISOSN(ec.tk, lines, 7, {}, Cp850("Condição de Exploração"));
       cond = a.empty() ? 0 : a[0] - '0';
     }
-    Box(ec, {RuralConditionText(cond)}, 1, "Condição de Exploração");
+    ListBox(ec, {RuralConditionText(cond)}, 1, "Condição de Exploração");
     v = EditValue(Decimal::FromInt(cond));
     return true;
   }
-  if (f == "I2R_03" && brazil) return core::VeNirf(ec.store.sink, TextOf(v));
+  if (f == "I2R_03" && brazil) return core::VeNirf(ec.store.sink, TrimmedValueText(v));
   if (f == "CODPAIS") return ReferenceCode(ec, b, v, 60, "CODPAIS", "CODPAIS");
   return true;
 }
@@ -159,33 +145,33 @@ Result<Profile> BuildProperties(EntryContext& ec, std::shared_ptr<RuralListRules
   Profile p;
   p.number = kRuralPropertiesProfile;
   p.area = store::kRuralPropertiesArea;
-  p.rect = kListRect;
+  p.rect = kRuralListRect;
   // Abroad the two rows under the list hold the totals.
-  if (!brazil) p.rect.bottom = kListRect.bottom - 1;
+  if (!brazil) p.rect.bottom = kRuralListRect.bottom - 1;
   p.frame = 0;
   p.filter = ActivityFilter(activity);
   p.columns = {
-      Col("I2R_07", "I2R_07", "99", "Cod"),
-      Col("I2R_04", "I2R_04", "999.99", "% Part"),
-      Col("I2R_05", "I2R_05", "9", "Cond"),
-      Col("substr(I2R_01,1,20)", "I2R_01", "@S20", "Nome do Imóvel", "UPPER(I2R_01)", true),
-      Col("substr(I2R_06,1,20)", "I2R_06", "@S20", "Local do Imóvel", "", true),
-      Col("I2R_02", "I2R_02", "@E 999,999.99", "Area (ha)"),
+      MakeColumn("I2R_07", "I2R_07", "99", "Cod"),
+      MakeColumn("I2R_04", "I2R_04", "999.99", "% Part"),
+      MakeColumn("I2R_05", "I2R_05", "9", "Cond"),
+      MakeColumn("substr(I2R_01,1,20)", "I2R_01", "@S20", "Nome do Imóvel", "UPPER(I2R_01)", true),
+      MakeColumn("substr(I2R_06,1,20)", "I2R_06", "@S20", "Local do Imóvel", "", true),
+      MakeColumn("I2R_02", "I2R_02", "@E 999,999.99", "Area (ha)"),
   };
   if (brazil) {
-    p.columns.push_back(Col("I2R_03", "I2R_03", "@r 9999999.9", "Nro.R.Fed"));
-    p.columns.push_back(Col("I2R_00", "I2R_00", "999", "Nro"));
+    p.columns.push_back(MakeColumn("I2R_03", "I2R_03", "@r 9999999.9", "Nro.R.Fed"));
+    p.columns.push_back(MakeColumn("I2R_00", "I2R_00", "999", "Nro"));
   } else {
-    p.columns.push_back(Col("CODPAIS", "CODPAIS", "999", "País"));
-    p.columns.push_back(Col("RECEXT", "RECEXT", kMoney, "Rec.moeda País"));
-    p.columns.push_back(Col("DESEXT", "DESEXT", kMoney, "Des.moeda País"));
-    p.columns.push_back(Col("VALUSE", "VALUSE", "@E 9,999.99", "Valor US$"));
-    p.columns.push_back(Col("RESUS", "RESUS", kMoney, "Resultado US$"));
-    p.columns.push_back(Col("OPC20US", "OPC20US", kMoney, "Opc.20% em US$"));
-    p.columns.push_back(Col("OPC20RS", "OPC20RS", kMoney, "Opc.20% em R$ "));
+    p.columns.push_back(MakeColumn("CODPAIS", "CODPAIS", "999", "País"));
+    p.columns.push_back(MakeColumn("RECEXT", "RECEXT", kMoney, "Rec.moeda País"));
+    p.columns.push_back(MakeColumn("DESEXT", "DESEXT", kMoney, "Des.moeda País"));
+    p.columns.push_back(MakeColumn("VALUSE", "VALUSE", "@E 9,999.99", "Valor US$"));
+    p.columns.push_back(MakeColumn("RESUS", "RESUS", kMoney, "Resultado US$"));
+    p.columns.push_back(MakeColumn("OPC20US", "OPC20US", kMoney, "Opc.20% em US$"));
+    p.columns.push_back(MakeColumn("OPC20RS", "OPC20RS", kMoney, "Opc.20% em R$ "));
   }
   p.hooks.pre_edit = [rules, brazil](RecordBrowser& b, int column) {
-    const std::string& f = FieldOf(b, column);
+    const std::string& f = ColumnField(b, column);
     // The digital cash book needs more of a property than the list shows:
     // its name opens the whole form instead.
     if (f == "I2R_01" && brazil && rules->ledger_mode == tax::kLedgerDigital) {
@@ -195,7 +181,7 @@ Result<Profile> BuildProperties(EntryContext& ec, std::shared_ptr<RuralListRules
       return false;
     }
     if (f == "RESUS" || f == "OPC20US" || f == "OPC20RS") {
-      Box(b.ec(), {"Os valores aqui são calculados. Não pode editar."});
+      ListBox(b.ec(), {"Os valores aqui são calculados. Não pode editar."});
       return false;
     }
     return true;
@@ -204,7 +190,7 @@ Result<Profile> BuildProperties(EntryContext& ec, std::shared_ptr<RuralListRules
     return ValidateProperty(b, column, v, brazil);
   };
   p.hooks.after_write = [rules](RecordBrowser& b, int column) {
-    const std::string& f = FieldOf(b, column);
+    const std::string& f = ColumnField(b, column);
     if (f == "RECEXT" || f == "DESEXT" || f == "VALUSE") PropertyAbroadResults(b, *rules);
     if (rules->totals_changed) rules->totals_changed();
   };
@@ -257,13 +243,13 @@ void OfferToLedger(RecordBrowser& b, RuralListRules& rules, int situation) {
   if (st.ok() && rules.ledger_entry_added) rules.ledger_entry_added(*added, receipt);
 }
 
-Result<Profile> BuildAssets(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
+Result<Profile> BuildRuralAssets(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
   const std::string activity = ec.state.presets.rural_activity;
   const bool brazil = activity != "N";
   Profile p;
   p.number = kRuralAssetsProfile;
   p.area = store::kRuralAssetsArea;
-  p.rect = kListRect;
+  p.rect = kRuralListRect;
   p.frame = 0;
   p.filter = ActivityFilter(activity);
   p.insert = InsertMode::kAfterLine;
@@ -271,32 +257,32 @@ Result<Profile> BuildAssets(EntryContext& ec, std::shared_ptr<RuralListRules> ru
   p.item_field = "ITEM";
   p.description_field = "I8R_1";
   p.columns = {
-      Col("ITEM", "ITEM", "999", "It."),
-      Col("substr(I8R_1,1,44)", "I8R_1", "@S44", "Discriminação, Data de Aquisição e Venda   ",
-          "UPPER(I8R_1)", true),
-      Col("CODIGO", "CODIGO", "999", "Cd"),
-      Col("I8R_2", "I8R_2", kMoney, "Valor R$  "),
+      MakeColumn("ITEM", "ITEM", "999", "It."),
+      MakeColumn("substr(I8R_1,1,44)", "I8R_1", "@S44",
+                 "Discriminação, Data de Aquisição e Venda   ", "UPPER(I8R_1)", true),
+      MakeColumn("CODIGO", "CODIGO", "999", "Cd"),
+      MakeColumn("I8R_2", "I8R_2", kMoney, "Valor R$  "),
   };
   if (brazil) {
-    p.columns.push_back(Col("I8R_4", "I8R_4", "9", "St"));
+    p.columns.push_back(MakeColumn("I8R_4", "I8R_4", "9", "St"));
   } else {
-    p.columns.push_back(Col("I8R_3", "I8R_3", "999", "Pais"));
+    p.columns.push_back(MakeColumn("I8R_3", "I8R_3", "999", "Pais"));
   }
-  p.columns.push_back(Col("I8R_0", "I8R_0", "9999", "Linha"));
+  p.columns.push_back(MakeColumn("I8R_0", "I8R_0", "9999", "Linha"));
   p.hooks.validate = [](RecordBrowser& b, int column, EditValue& v) {
-    const std::string& f = FieldOf(b, column);
+    const std::string& f = ColumnField(b, column);
     if (f == "CODIGO") return ReferenceCode(b.ec(), b, v, 46, "CODBEM", "CODIGO");
     if (f == "I8R_3") return ReferenceCode(b.ec(), b, v, 60, "CODPAIS", "I8R_3");
-    if (f == "I8R_4" && WholeOf(v) > 4) {
+    if (f == "I8R_4" && TruncatedValue(v) > 4) {
       std::vector<std::string> lines;
       for (int s = 0; s <= 4; ++s) lines.push_back(RuralSituationText(s));
-      Box(b.ec(), lines, 1, " Informe os Códigos  ");
+      ListBox(b.ec(), lines, 1, " Informe os Códigos  ");
       v = EditValue(Decimal());
     }
     return true;
   };
   p.hooks.after_write = [rules](RecordBrowser& b, int column) {
-    if (FieldOf(b, column) != "I8R_4") return;
+    if (ColumnField(b, column) != "I8R_4") return;
     Result<store::Record> r = b.CurrentRecord();
     if (!r.ok()) return;
     const int situation =
@@ -308,11 +294,12 @@ Result<Profile> BuildAssets(EntryContext& ec, std::shared_ptr<RuralListRules> ru
 
 // ---- 36: the rural debts ----------------------------------------------------------
 
-Result<Profile> BuildDebts(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
+Result<Profile> BuildRuralDebts(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
   Profile p;
   p.number = kRuralDebtsProfile;
   p.area = store::kRuralDebtsArea;
-  p.rect = {kListRect.top, kListRect.left, kListRect.bottom - 1, kListRect.right};
+  p.rect = {kRuralListRect.top, kRuralListRect.left, kRuralListRect.bottom - 1,
+            kRuralListRect.right};
   p.frame = 0;
   p.filter = ActivityFilter(ec.state.presets.rural_activity);
   p.insert = InsertMode::kAfterLine;
@@ -320,12 +307,12 @@ Result<Profile> BuildDebts(EntryContext& ec, std::shared_ptr<RuralListRules> rul
   p.item_field = "ITEM";
   p.description_field = "I9R_1";
   p.columns = {
-      Col("ITEM", "ITEM", "999", "It."),
-      Col("substr(I9R_1,1,30)", "I9R_1", "@S30", "DISCRIMINACAO              ", "UPPER(I9R_1)",
-          true),
-      Col("I9R_2", "I9R_2", kMoney, rules->debt_previous_heading),
-      Col("I9R_3", "I9R_3", kMoney, rules->debt_current_heading),
-      Col("I9R_0", "I9R_0", "9999", "Lin"),
+      MakeColumn("ITEM", "ITEM", "999", "It."),
+      MakeColumn("substr(I9R_1,1,30)", "I9R_1", "@S30", "DISCRIMINACAO              ",
+                 "UPPER(I9R_1)", true),
+      MakeColumn("I9R_2", "I9R_2", kMoney, rules->debt_previous_heading),
+      MakeColumn("I9R_3", "I9R_3", kMoney, rules->debt_current_heading),
+      MakeColumn("I9R_0", "I9R_0", "9999", "Lin"),
   };
   auto changed = [rules](RecordBrowser&) {
     if (rules->totals_changed) rules->totals_changed();
@@ -337,7 +324,7 @@ Result<Profile> BuildDebts(EntryContext& ec, std::shared_ptr<RuralListRules> rul
 
 // ---- 38: the cash book ------------------------------------------------------------
 
-Result<Profile> BuildLedger(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
+Result<Profile> BuildRuralLedger(EntryContext& ec, std::shared_ptr<RuralListRules> rules) {
   const std::string activity = ec.state.presets.rural_activity;
   const std::string kind = ec.state.presets.credit_debit == "D" ? "D" : "C";
   Profile p;
@@ -353,25 +340,26 @@ Result<Profile> BuildLedger(EntryContext& ec, std::shared_ptr<RuralListRules> ru
   };
   const bool digital = rules->ledger_mode == tax::kLedgerDigital;
   p.columns = {
-      Col("DT_LC", "DT_LC", "", "Data", "DTOS(DT_LC)"),
-      Col(digital ? "substr(DESCR,1,24)" : "substr(DESCR,1,40)", "DESCR", digital ? "@S24" : "@S40",
-          std::string("Descrição ") + (kind == "C" ? "do Rendimento" : "da Despesa   "),
-          "UPPER(DESCR)", true),
-      Col("VALOR", "VALOR", "@E 99,999,999,999.99", "Valor ", "str(VALOR,14,2)"),
-      Col("NROIMO", "NROIMO", "99", "Nro.Imov"),
+      MakeColumn("DT_LC", "DT_LC", "", "Data", "DTOS(DT_LC)"),
+      MakeColumn(digital ? "substr(DESCR,1,24)" : "substr(DESCR,1,40)", "DESCR",
+                 digital ? "@S24" : "@S40",
+                 std::string("Descrição ") + (kind == "C" ? "do Rendimento" : "da Despesa   "),
+                 "UPPER(DESCR)", true),
+      MakeColumn("VALOR", "VALOR", "@E 99,999,999,999.99", "Valor ", "str(VALOR,14,2)"),
+      MakeColumn("NROIMO", "NROIMO", "99", "Nro.Imov"),
   };
   if (digital) {
-    p.columns.push_back(Col("ID_PARTIC", "ID_PARTIC", "@S18", "CPF/CNPJ"));
-    p.columns.push_back(Col("TIPODOC", "TIPODOC", "9", "Doc"));
-    p.columns.push_back(Col("NUM_DOC", "NUM_DOC", "@S20", "Documento"));
-    p.columns.push_back(Col("COD_CONTA", "COD_CONTA", "999", "Banco"));
+    p.columns.push_back(MakeColumn("ID_PARTIC", "ID_PARTIC", "@S18", "CPF/CNPJ"));
+    p.columns.push_back(MakeColumn("TIPODOC", "TIPODOC", "9", "Doc"));
+    p.columns.push_back(MakeColumn("NUM_DOC", "NUM_DOC", "@S20", "Documento"));
+    p.columns.push_back(MakeColumn("COD_CONTA", "COD_CONTA", "999", "Banco"));
   }
   p.footing.total_label = "Total";
   p.footing.total_field = "VALOR";
   p.footing.total_mask = "@E 99,999,999,999.99";
   const int base_year = rules->base_year;
   p.hooks.validate = [base_year](RecordBrowser& b, int column, EditValue& v) {
-    const std::string& f = FieldOf(b, column);
+    const std::string& f = ColumnField(b, column);
     if (f == "DT_LC") {
       // A date typed with the year 1900 (two digits "00") is meant for the base year.
       if (auto* d = std::get_if<core::Date>(&v); d && !d->IsBlank() && d->year() == 1900) {
@@ -382,7 +370,7 @@ Result<Profile> BuildLedger(EntryContext& ec, std::shared_ptr<RuralListRules> ru
       return true;
     }
     if (f == "ID_PARTIC") {
-      if (!core::CpfCgc(b.ec().store.sink, TextOf(v), false)) return false;
+      if (!core::CpfCgc(b.ec().store.sink, TrimmedValueText(v), false)) return false;
       // Kept punctuated, as the list shows it (the file takes its digits).
       if (auto* s = std::get_if<std::string>(&v)) {
         std::string shown = core::ContaPonto(core::TiraPonto(*s));
@@ -392,14 +380,14 @@ Result<Profile> BuildLedger(EntryContext& ec, std::shared_ptr<RuralListRules> ru
       return true;
     }
     if (f == "TIPODOC") {
-      const int kind = static_cast<int>(WholeOf(v));
+      const int kind = static_cast<int>(TruncatedValue(v));
       if (kind >= 1 && kind <= 6) {
-        Box(b.ec(), {RuralDocumentText(kind)}, 1, "Escolha um Tipo");
+        ListBox(b.ec(), {RuralDocumentText(kind)}, 1, "Escolha um Tipo");
         return true;
       }
       std::vector<std::string> lines;
       for (int k = 1; k <= 6; ++k) lines.push_back(RuralDocumentText(k));
-      Box(b.ec(), lines, 1, "Escolha um Tipo");
+      ListBox(b.ec(), lines, 1, "Escolha um Tipo");
       return false;
     }
     return true;
@@ -418,12 +406,12 @@ Result<Profile> BuildBanks(EntryContext& ec) {
   p.title = Cp850("Cadastro dos Bancos - LCDPR");
   p.filter = ActivityFilter(ec.state.presets.rural_activity);
   p.columns = {
-      Col("COD_CONTA", "COD_CONTA", "999", "Cod"),
-      Col("NRO_BANCO", "NRO_BANCO", "999", "Nr.Banco"),
-      Col("NOM_BANCO", "NOM_BANCO", "@S30", "Nome do Banco"),
-      Col("NRO_AGENC", "NRO_AGENC", "9999", "Agen."),
-      Col("NRO_CONTA", "NRO_CONTA", "@R 999999999999999-9", "Conta"),
-      Col("PAIS_CTA", "PAIS_CTA", "@!", "País"),
+      MakeColumn("COD_CONTA", "COD_CONTA", "999", "Cod"),
+      MakeColumn("NRO_BANCO", "NRO_BANCO", "999", "Nr.Banco"),
+      MakeColumn("NOM_BANCO", "NOM_BANCO", "@S30", "Nome do Banco"),
+      MakeColumn("NRO_AGENC", "NRO_AGENC", "9999", "Agen."),
+      MakeColumn("NRO_CONTA", "NRO_CONTA", "@R 999999999999999-9", "Conta"),
+      MakeColumn("PAIS_CTA", "PAIS_CTA", "@!", "País"),
   };
   // A new account is numbered by its record, past any code in use: the
   // "Dinheiro" row holds 0 and the cash book's entries name their account by
@@ -443,7 +431,7 @@ Result<Profile> BuildBanks(EntryContext& ec) {
     return r.PutNumber("COD_CONTA", Decimal::FromInt(code));
   };
   p.hooks.key = [](RecordBrowser& b, screen::Key k) {
-    if (k != screen::Key::Alt('B') || FieldOf(b, b.column()) != "NRO_BANCO") {
+    if (k != screen::Key::Alt('B') || ColumnField(b, b.column()) != "NRO_BANCO") {
       return KeyOutcome::kNotMine;
     }
     FieldLookups lookups(b.ec());
@@ -513,11 +501,11 @@ void RegisterRuralProfiles(ProfileRegistry& registry, std::shared_ptr<RuralListR
   registry.Register(kRuralPropertiesProfile,
                     [rules](EntryContext& ec, int) { return BuildProperties(ec, rules); });
   registry.Register(kRuralAssetsProfile,
-                    [rules](EntryContext& ec, int) { return BuildAssets(ec, rules); });
+                    [rules](EntryContext& ec, int) { return BuildRuralAssets(ec, rules); });
   registry.Register(kRuralDebtsProfile,
-                    [rules](EntryContext& ec, int) { return BuildDebts(ec, rules); });
+                    [rules](EntryContext& ec, int) { return BuildRuralDebts(ec, rules); });
   registry.Register(kRuralLedgerProfile,
-                    [rules](EntryContext& ec, int) { return BuildLedger(ec, rules); });
+                    [rules](EntryContext& ec, int) { return BuildRuralLedger(ec, rules); });
   registry.Register(kRuralBanksProfile, [](EntryContext& ec, int) { return BuildBanks(ec); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/ids.h"
 #include "entry/ident_rules.h"
 #include "entry/ident_support.h"
+#include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/lookup_list.h"
 #include "entry/profile_column.h"
@@ -24,14 +25,17 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
+using internal::TrimmedValueText;
+using internal::ValueNumber;
 using screen::ActiveField;
 using screen::EditValue;
 using screen::FormField;
 using screen::VariableStore;
 
 constexpr int kMunicipalities = 64;
-constexpr int kTop = 3, kLeft = 2, kBottom = 22, kRight = 77;  // the last field on row 21
-constexpr int kLabelCol = kLeft + 2, kFieldCol = kLeft + 22;
+constexpr int kPropertyTop = 3, kPropertyLeft = 2, kPropertyBottom = 22,
+              kPropertyRight = 77;  // the last field on row 21
+constexpr int kPropertyLabelCol = kPropertyLeft + 2, kPropertyFieldCol = kPropertyLeft + 22;
 
 // The fields of table 16 the form reads and writes.
 constexpr const char* kFormFields[] = {
@@ -39,26 +43,12 @@ constexpr const char* kFormFields[] = {
     "UF_IMR", "DISTR_IMR", "CODM_IMR",  "CEP_IMR",    "I2R_02",     "I2R_03",
     "CAEPF",  "INSCR_ES", "PERC_CONTR", "TIPO_CONTR", "NOME_CONTR", "CPFPJ_CONT"};
 
-std::string TextOf(const Result<EditValue>& v) {
-  if (!v.ok() || !std::holds_alternative<std::string>(*v)) return "";
-  const std::string& s = std::get<std::string>(*v);
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+int TruncatedFormValue(const Result<EditValue>& v) {
+  return static_cast<int>(ValueNumber(v).ToScaled(0, core::Rounding::kTruncate));
 }
 
-Decimal NumberOf(const Result<EditValue>& v) {
-  if (!v.ok()) return Decimal();
-  const auto* d = std::get_if<Decimal>(&*v);
-  return d != nullptr ? *d : Decimal();
-}
-
-int WholeOf(const Result<EditValue>& v) {
-  return static_cast<int>(NumberOf(v).ToScaled(0, core::Rounding::kTruncate));
-}
-
-void Box(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style = 8,
-         const std::string& title = "") {
+void FormBox(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style = 8,
+             const std::string& title = "") {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   screen::AVISOSN(tk, lines, style, {}, Cp850(title));
@@ -70,7 +60,7 @@ bool SameValue(const EditValue& a, const EditValue& b) {
   if (a.index() != b.index()) return false;
   if (const auto* d = std::get_if<Decimal>(&a)) return (*d - std::get<Decimal>(b)).IsZero();
   if (std::holds_alternative<std::string>(a)) {
-    return TextOf(Result<EditValue>(a)) == TextOf(Result<EditValue>(b));
+    return TrimmedValueText(Result<EditValue>(a)) == TrimmedValueText(Result<EditValue>(b));
   }
   return a == b;
 }
@@ -94,7 +84,7 @@ EditValue PostcodeNumber(const std::string& text) {
   return Decimal::FromInt(n);
 }
 
-struct Line {
+struct PropertyLine {
   int row;
   int col;
   const char* label;  // UTF-8, drawn at `col` - its room
@@ -110,17 +100,21 @@ class PropertyForm {
   // `opening`: the key typed on the list's name that opened the form; it
   // starts the name here.
   Status Run(const screen::Key& opening) {
-    code_state_ = TextOf(vars_.Get("UF_IMR"));
+    code_state_ = TrimmedValueText(vars_.Get("UF_IMR"));
     screen::Toolkit& tk = ec_.tk;
-    std::vector<Line> lines = Lines();
-    screen::SavedRegion saved = tk.Save(kTop, kLeft, kBottom, kRight);
+    std::vector<PropertyLine> lines = Lines();
+    screen::SavedRegion saved =
+        tk.Save(kPropertyTop, kPropertyLeft, kPropertyBottom, kPropertyRight);
     const screen::Attr a = static_cast<screen::Attr>(tk.colours().COR_TEL1);
-    tk.Fill(kTop, kLeft, kBottom, kRight, ' ', a);
-    tk.Frame(kTop, kLeft, kBottom, kRight, a, Cp850("Imóvel - Livro Caixa Digital"));
-    tk.Write(kTop + 13, kLabelCol, Cp850("Terceiro participante (participação abaixo de 100%"), a);
-    tk.Write(kTop + 14, kLabelCol, Cp850("ou condição de exploração diferente de 1)"), a);
+    tk.Fill(kPropertyTop, kPropertyLeft, kPropertyBottom, kPropertyRight, ' ', a);
+    tk.Frame(kPropertyTop, kPropertyLeft, kPropertyBottom, kPropertyRight, a,
+             Cp850("Imóvel - Livro Caixa Digital"));
+    tk.Write(kPropertyTop + 13, kPropertyLabelCol,
+             Cp850("Terceiro participante (participação abaixo de 100%"), a);
+    tk.Write(kPropertyTop + 14, kPropertyLabelCol,
+             Cp850("ou condição de exploração diferente de 1)"), a);
     std::vector<FormField> fields;
-    for (const Line& l : lines) {
+    for (const PropertyLine& l : lines) {
       tk.Write(l.row, l.col, Cp850(l.label), a);
       fields.push_back(l.field);
     }
@@ -150,34 +144,40 @@ class PropertyForm {
 
   static constexpr int kNameField = 1;  // I2R_01 among Lines()
 
-  std::vector<Line> Lines() {
-    const int r = kTop + 1;
-    std::vector<Line> out = {
-        {r, kLabelCol, "Nro. do imóvel", F(r, kFieldCol, "I2R_00", "999")},
-        {r + 1, kLabelCol, "Nome do imóvel", F(r + 1, kFieldCol, "I2R_01", "@S50")},
-        {r + 2, kLabelCol, "% Participação", F(r + 2, kFieldCol, "I2R_04", "@E 999.99")},
-        {r + 3, kLabelCol, "Endereço/Local", F(r + 3, kFieldCol, "I2R_06", "@S50")},
-        {r + 4, kLabelCol, "Número", F(r + 4, kFieldCol, "NUM_IMR", "@!")},
-        {r + 4, kFieldCol + 8, "Compl.", F(r + 4, kFieldCol + 15, "COMP_IMR", "@S35")},
-        {r + 5, kLabelCol, "UF", F(r + 5, kFieldCol, "UF_IMR", "@!")},
-        {r + 6, kLabelCol, "Município", F(r + 6, kFieldCol, "DISTR_IMR", "@!")},
-        {r + 7, kLabelCol, "CEP", F(r + 7, kFieldCol, "CEP_IMR", "@R 99999-999")},
-        {r + 8, kLabelCol, "Área (ha)", F(r + 8, kFieldCol, "I2R_02", "@E 999,999.99")},
-        {r + 9, kLabelCol, "NIRF", F(r + 9, kFieldCol, "I2R_03", "@R 9999999.9")},
-        {r + 10, kLabelCol, "CAEPF", F(r + 10, kFieldCol, "CAEPF", "@R 999.999.999.999-99")},
-        {r + 11, kLabelCol, "Inscrição Estadual", F(r + 11, kFieldCol, "INSCR_ES", "@!")},
-        {r + 14, kLabelCol, "% Participação", F(r + 14, kFieldCol, "PERC_CONTR", "@E 999.99")},
-        {r + 15, kLabelCol, "Condição", F(r + 15, kFieldCol, "TIPO_CONTR", "9")},
-        {r + 16, kLabelCol, "Nome", F(r + 16, kFieldCol, "NOME_CONTR", "@S50")},
-        {r + 17, kLabelCol, "CPF/CNPJ", F(r + 17, kFieldCol, "CPFPJ_CONT", "@S18")},
+  std::vector<PropertyLine> Lines() {
+    const int r = kPropertyTop + 1;
+    std::vector<PropertyLine> out = {
+        {r, kPropertyLabelCol, "Nro. do imóvel", F(r, kPropertyFieldCol, "I2R_00", "999")},
+        {r + 1, kPropertyLabelCol, "Nome do imóvel", F(r + 1, kPropertyFieldCol, "I2R_01", "@S50")},
+        {r + 2, kPropertyLabelCol, "% Participação",
+         F(r + 2, kPropertyFieldCol, "I2R_04", "@E 999.99")},
+        {r + 3, kPropertyLabelCol, "Endereço/Local", F(r + 3, kPropertyFieldCol, "I2R_06", "@S50")},
+        {r + 4, kPropertyLabelCol, "Número", F(r + 4, kPropertyFieldCol, "NUM_IMR", "@!")},
+        {r + 4, kPropertyFieldCol + 8, "Compl.",
+         F(r + 4, kPropertyFieldCol + 15, "COMP_IMR", "@S35")},
+        {r + 5, kPropertyLabelCol, "UF", F(r + 5, kPropertyFieldCol, "UF_IMR", "@!")},
+        {r + 6, kPropertyLabelCol, "Município", F(r + 6, kPropertyFieldCol, "DISTR_IMR", "@!")},
+        {r + 7, kPropertyLabelCol, "CEP", F(r + 7, kPropertyFieldCol, "CEP_IMR", "@R 99999-999")},
+        {r + 8, kPropertyLabelCol, "Área (ha)",
+         F(r + 8, kPropertyFieldCol, "I2R_02", "@E 999,999.99")},
+        {r + 9, kPropertyLabelCol, "NIRF", F(r + 9, kPropertyFieldCol, "I2R_03", "@R 9999999.9")},
+        {r + 10, kPropertyLabelCol, "CAEPF",
+         F(r + 10, kPropertyFieldCol, "CAEPF", "@R 999.999.999.999-99")},
+        {r + 11, kPropertyLabelCol, "Inscrição Estadual",
+         F(r + 11, kPropertyFieldCol, "INSCR_ES", "@!")},
+        {r + 14, kPropertyLabelCol, "% Participação",
+         F(r + 14, kPropertyFieldCol, "PERC_CONTR", "@E 999.99")},
+        {r + 15, kPropertyLabelCol, "Condição", F(r + 15, kPropertyFieldCol, "TIPO_CONTR", "9")},
+        {r + 16, kPropertyLabelCol, "Nome", F(r + 16, kPropertyFieldCol, "NOME_CONTR", "@S50")},
+        {r + 17, kPropertyLabelCol, "CPF/CNPJ", F(r + 17, kPropertyFieldCol, "CPFPJ_CONT", "@S18")},
     };
     auto valid = [this](bool (PropertyForm::*check)(VariableStore&, ActiveField&)) {
       return [this, check](VariableStore& v, ActiveField& f) { return (this->*check)(v, f); };
     };
     auto when = [this](VariableStore& v) {
-      return NeedsThirdParticipant(NumberOf(v.Get("I2R_04")), condition_);
+      return NeedsThirdParticipant(ValueNumber(v.Get("I2R_04")), condition_);
     };
-    for (Line& l : out) {
+    for (PropertyLine& l : out) {
       const std::string& n = l.field.name;
       if (n == "I2R_04") l.field.valid = valid(&PropertyForm::Share);
       if (n == "UF_IMR") l.field.valid = valid(&PropertyForm::State);
@@ -199,26 +199,26 @@ class PropertyForm {
   void DrawCode() {
     screen::Toolkit& tk = ec_.tk;
     const screen::Attr a = static_cast<screen::Attr>(tk.colours().COR_TEL1);
-    std::string code = TextOf(vars_.Get("CODM_IMR"));
+    std::string code = TrimmedValueText(vars_.Get("CODM_IMR"));
     code.resize(7, ' ');
-    tk.Write(kTop + 7, kFieldCol + 32, "Cod. " + code, a);
+    tk.Write(kPropertyTop + 7, kPropertyFieldCol + 32, "Cod. " + code, a);
   }
 
   bool Share(VariableStore& v, ActiveField&) {
-    if (NumberOf(v.Get("I2R_04")) <= Decimal::FromInt(100)) return true;
-    Box(ec_.tk, {"Confira a participação digitada. Não pode ser mais que 100%!"});
+    if (ValueNumber(v.Get("I2R_04")) <= Decimal::FromInt(100)) return true;
+    FormBox(ec_.tk, {"Confira a participação digitada. Não pode ser mais que 100%!"});
     return false;
   }
 
   bool State(VariableStore& v, ActiveField&) {
-    const std::string uf = TextOf(v.Get("UF_IMR"));
+    const std::string uf = TrimmedValueText(v.Get("UF_IMR"));
     if (!uf.empty() && (uf == "EX" || !IsStateCode(uf))) {
-      Box(ec_.tk, {"Informe a Sigla do Estado"});
+      FormBox(ec_.tk, {"Informe a Sigla do Estado"});
       return false;
     }
     // The municipality's code belongs to the state it was chosen in: another
     // state takes it away (the name stays, to be sought again there).
-    if (uf != code_state_ && !TextOf(v.Get("CODM_IMR")).empty()) SetCode(v, "");
+    if (uf != code_state_ && !TrimmedValueText(v.Get("CODM_IMR")).empty()) SetCode(v, "");
     return true;
   }
 
@@ -227,14 +227,14 @@ class PropertyForm {
   // be chosen. Emptied, the code goes with it. Without the table installed
   // the name stays as typed.
   bool Municipality(VariableStore& v, ActiveField& f) {
-    const std::string typed = UpperAscii(TextOf(v.Get("DISTR_IMR")));
+    const std::string typed = UpperAscii(TrimmedValueText(v.Get("DISTR_IMR")));
     if (typed.empty()) {
       SetCode(v, "");
       return true;
     }
-    const std::string uf = TextOf(v.Get("UF_IMR"));
+    const std::string uf = TrimmedValueText(v.Get("UF_IMR"));
     if (uf.empty()) {
-      Box(ec_.tk, {"Informe a Sigla do Estado"});
+      FormBox(ec_.tk, {"Informe a Sigla do Estado"});
       return false;
     }
     auto of_state = [uf](const store::Record& r) { return RecordText(r, "UNIFED") == uf; };
@@ -284,49 +284,50 @@ class PropertyForm {
   }
 
   void SetCode(VariableStore& v, const std::string& code) {
-    code_state_ = TextOf(v.Get("UF_IMR"));
+    code_state_ = TrimmedValueText(v.Get("UF_IMR"));
     (void)v.Set("CODM_IMR", EditValue(code));
     DrawCode();
   }
 
   bool Nirf(VariableStore& v, ActiveField&) {
-    return core::VeNirf(ec_.store.sink, TextOf(v.Get("I2R_03")));
+    return core::VeNirf(ec_.store.sink, TrimmedValueText(v.Get("I2R_03")));
   }
 
   bool Caepf(VariableStore& v, ActiveField&) {
-    return core::ValCpf(ec_.store.sink, TextOf(v.Get("CAEPF")), false, core::CpfMode::kCaepf);
+    return core::ValCpf(ec_.store.sink, TrimmedValueText(v.Get("CAEPF")), false,
+                        core::CpfMode::kCaepf);
   }
 
   bool ThirdShare(VariableStore& v, ActiveField&) {
-    if (NumberOf(v.Get("PERC_CONTR")) <= NumberOf(v.Get("I2R_04"))) return true;
-    Box(ec_.tk, {"Atenção! Confira a participação do terceiro.",
-                 "Ela não pode ser maior que o proprietário!"});
+    if (ValueNumber(v.Get("PERC_CONTR")) <= ValueNumber(v.Get("I2R_04"))) return true;
+    FormBox(ec_.tk, {"Atenção! Confira a participação do terceiro.",
+                     "Ela não pode ser maior que o proprietário!"});
     return false;
   }
 
   bool ThirdCondition(VariableStore& v, ActiveField&) {
-    const int condition = WholeOf(v.Get("TIPO_CONTR"));
+    const int condition = TruncatedFormValue(v.Get("TIPO_CONTR"));
     const std::string text = ThirdConditionText(condition);
     if (!text.empty()) {
-      Box(ec_.tk, {text}, 1, "Condição de Terceiro Participante");
+      FormBox(ec_.tk, {text}, 1, "Condição de Terceiro Participante");
       return true;
     }
     std::vector<std::string> all;
     for (int c = 1; c <= 5; ++c) all.push_back(ThirdConditionText(c));
-    Box(ec_.tk, all, 1, "Condição de Terceiro Participante");
+    FormBox(ec_.tk, all, 1, "Condição de Terceiro Participante");
     return false;
   }
 
   bool ThirdName(VariableStore& v, ActiveField&) {
-    if (!TextOf(v.Get("NOME_CONTR")).empty()) return true;
-    Box(ec_.tk, {"Informe o nome do terceiro participante."});
+    if (!TrimmedValueText(v.Get("NOME_CONTR")).empty()) return true;
+    FormBox(ec_.tk, {"Informe o nome do terceiro participante."});
     return false;
   }
 
   bool ThirdId(VariableStore& v, ActiveField& f) {
-    const std::string digits = core::TiraPonto(TextOf(v.Get("CPFPJ_CONT")));
+    const std::string digits = core::TiraPonto(TrimmedValueText(v.Get("CPFPJ_CONT")));
     if (digits.empty()) {
-      Box(ec_.tk, {"Informe o CPF ou CNPJ do terceiro participante."});
+      FormBox(ec_.tk, {"Informe o CPF ou CNPJ do terceiro participante."});
       return false;
     }
     if (!core::CpfCgc(ec_.store.sink, digits, true)) return false;
@@ -373,7 +374,7 @@ Status RuralPropertyForm(RecordBrowser& b) {
   std::vector<EditValue> before;
   for (const char* f : kFormFields) {
     DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(rec, f));
-    if (std::string_view(f) == kPostcode) v = PostcodeText(NumberOf(v));
+    if (std::string_view(f) == kPostcode) v = PostcodeText(ValueNumber(v));
     form.vars().Define(f, v);
     before.push_back(std::move(v));
   }
@@ -387,7 +388,8 @@ Status RuralPropertyForm(RecordBrowser& b) {
   auto put = [&form](store::Record& r) -> Status {
     for (const char* f : kFormFields) {
       DODU_ASSIGN_OR_RETURN(EditValue v, form.vars().Get(f));
-      if (std::string_view(f) == kPostcode) v = PostcodeNumber(TextOf(Result<EditValue>(v)));
+      if (std::string_view(f) == kPostcode)
+        v = PostcodeNumber(TrimmedValueText(Result<EditValue>(v)));
       DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
     }
     return Status::Ok();

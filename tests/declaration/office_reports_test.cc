@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codepage.h"
 #include "declaration/gains_report.h"
 #include "declaration/station.h"
 #include "declaration/testutil.h"
