@@ -14,6 +14,8 @@
 #include "screen/message_box.h"
 #include "services/agenda.h"
 #include "shell/calendar_screen.h"
+#include "shell/internal/list_columns.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/startup.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -24,21 +26,14 @@ namespace {
 using core::Cp850;
 using screen::Key;
 
-constexpr int kInfo = 0;
-constexpr int kError = 8;
+using screen_helpers::kError;
+using screen_helpers::kInfo;
 
-void Box(Station& st, const std::string& cp850, int style) {
+void LineBox(Station& st, const std::string& cp850, int style) {
   screen::AVISOSN(st.tk, std::vector<std::string>{cp850}, style);
 }
 
-entry::Column Edited(const char* heading, const char* field, const char* mask) {
-  entry::Column c;
-  c.heading = Cp850(heading);
-  c.expression = field;
-  c.field = field;
-  c.mask = mask;
-  return c;
-}
+using list_columns::EditedColumn;
 
 bool IsOwner(const store::Record& r, const std::string& owner) {
   return r.GetTrimmed("NOMEAG").value_or("") == owner;
@@ -79,8 +74,8 @@ Result<entry::Profile> BuildAgendaProfile(entry::EntryContext& ec, int number) {
     p.title = "Todos os eventos de " + owner;
     p.order = 0;
     p.filter = [owner](const store::Record& r) { return IsOwner(r, owner); };
-    p.columns = {Edited("Data", "DATAG", "@D"), Edited("Hora", "HORAG", "@R 99:99"),
-                 Edited("Anotação", "ANOTAG", "@S58")};
+    p.columns = {EditedColumn("Data", "DATAG", "@D"), EditedColumn("Hora", "HORAG", "@R 99:99"),
+                 EditedColumn("Anotação", "ANOTAG", "@S58")};
     // A new event of the list is the operator's, on the calendar day until
     // its date is typed.
     p.hooks.preset = [owner, day](entry::RecordBrowser&, store::Record& r, store::RecNo) {
@@ -95,7 +90,8 @@ Result<entry::Profile> BuildAgendaProfile(entry::EntryContext& ec, int number) {
     p.filter = [owner, day](const store::Record& r) {
       return IsOwner(r, owner) && r.GetDate("DATAG").value_or(core::Date()) == day;
     };
-    p.columns = {Edited("Hora", "HORAG", "@R 99:99"), Edited("Anotação", "ANOTAG", "@S60")};
+    p.columns = {EditedColumn("Hora", "HORAG", "@R 99:99"),
+                 EditedColumn("Anotação", "ANOTAG", "@S60")};
     if (number == kAgendaAlarmProfile) {
       entry::Column alarm;
       alarm.heading = "Aviso";
@@ -125,7 +121,7 @@ class AgendaWindow {
     if (opened) {
       Status s = store::ABERTURA(st_.ctx, st_.areas, store::kAgendaArea.number());
       if (!s.ok() || st_.areas.Get(store::kAgendaArea) == nullptr) {
-        Box(st_, Cp850("Não foi possível abrir a agenda: ") + s.message(), kError);
+        LineBox(st_, Cp850("Não foi possível abrir a agenda: ") + s.message(), kError);
         return s.ok() ? Status::NotFound("AGENDA.DBF") : s;
       }
     }
@@ -201,7 +197,7 @@ class AgendaWindow {
     ec_.state.presets.agenda_day = state_.datcalen;
     ec_.state.presets.agenda_owner = st_.settings.nomeag;
     Result<Key> k = entry::EDITA(ec_, profiles_, profile);
-    if (!k.ok()) Box(st_, k.status().ToString(), kError);
+    if (!k.ok()) LineBox(st_, k.status().ToString(), kError);
     return k;
   }
 
@@ -242,7 +238,7 @@ class AgendaWindow {
     while (!chosen.empty() && chosen.back() == ' ') chosen.pop_back();
     while (!chosen.empty() && chosen.front() == ' ') chosen.erase(chosen.begin());
     if (chosen.empty()) {
-      Box(st_, Cp850(kBlankOperator), kError);
+      LineBox(st_, Cp850(kBlankOperator), kError);
       return;
     }
     st_.settings.nomeag = chosen;
@@ -256,10 +252,11 @@ class AgendaWindow {
     if (screen::AVISOSN(st_.tk, std::vector<std::string>{question}, 2) != "S") return;
     Result<int> n = services::DeletePastEvents(st_.ctx, st_.areas, st_.settings.nomeag, state_.datcalen);
     if (!n.ok()) {
-      if (!n.status().IsLocked() && !n.status().IsCancelled()) Box(st_, n.status().ToString(), kError);
+      if (!n.status().IsLocked() && !n.status().IsCancelled())
+        LineBox(st_, n.status().ToString(), kError);
       return;
     }
-    Box(st_, services::DeletedText(*n), kInfo);
+    LineBox(st_, services::DeletedText(*n), kInfo);
   }
 
   Station& st_;
@@ -288,10 +285,10 @@ void NIVER_MES(Station& st, int year, int month) {
       services::EnterBirthdays(st.ctx, st.areas, st.settings.nomeag, year, month);
   st.tk.SetStatusLine("");
   if (!run.ok()) {
-    Box(st, run.status().ToString(), kError);
+    LineBox(st, run.status().ToString(), kError);
     return;
   }
-  Box(st, services::BirthdayCountText(run->entered), kInfo);
+  LineBox(st, services::BirthdayCountText(run->entered), kInfo);
 }
 
 Status FIMSISTEMA(Station& st) {

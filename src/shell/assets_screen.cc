@@ -5,12 +5,13 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "core/variables.h"
+#include "declaration/session.h"
 #include "entry/assets_cascade.h"
 #include "entry/assets_profiles.h"
 #include "entry/edita.h"
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
-#include "declaration/session.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/postcode_lookup.h"
 #include "store/work_areas.h"
 
@@ -21,7 +22,7 @@ using core::Cp850;
 using screen::Key;
 using screen::KeyType;
 
-constexpr const char* kMoney = "@Ez 999,999,999.99";
+using screen_helpers::kMoney;
 // A declared sum in the attention colour shows even when it is zero.
 constexpr const char* kMoneyShown = "@E 999,999,999.99";
 // The debts' totals take two lines (the sums, then what was paid against the
@@ -33,7 +34,7 @@ constexpr int kAssetsTotalsRow = 11, kDebtsTitleRow = 12, kDebtsTotalsRow = 21,
 // Which lists the screen shows now, for the totals drawn under them.
 enum class Layout { kSplit, kAssetsOnly, kDebtsOnly };
 
-struct Shared {
+struct AssetsShared {
   entry::ProfileRegistry* profiles = nullptr;
   entry::EntryContext* entry = nullptr;
   std::shared_ptr<entry::AssetsHooks> hooks;
@@ -42,12 +43,7 @@ struct Shared {
   ScreenRoutine other_screen5;  // spouse, estate, departure (codes 56..58)
 };
 
-std::string Trimmed(const core::Variables& v, std::string_view name) {
-  if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
-  std::string s = v.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::TextVariable;
 
 core::Date DateVar(const core::Variables& v, std::string_view name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kDate) return core::Date();
@@ -56,15 +52,15 @@ core::Date DateVar(const core::Variables& v, std::string_view name) {
 
 entry::AssetsDeclaration DeclarationOf(const core::Variables& v) {
   entry::AssetsDeclaration d;
-  d.final_declaration = Trimmed(v, "DECFINAL") == "S";
-  d.exit_declaration = Trimmed(v, "DECSAIDA") == "S";
-  d.rectifying = Trimmed(v, "RETIFICA") == "S";
+  d.final_declaration = TextVariable(v, "DECFINAL") == "S";
+  d.exit_declaration = TextVariable(v, "DECSAIDA") == "S";
+  d.rectifying = TextVariable(v, "RETIFICA") == "S";
   d.partition_date =
-      Trimmed(v, "DECJUDI") == "S" ? DateVar(v, "DATADECIS") : DateVar(v, "DATALAVRA");
+      TextVariable(v, "DECJUDI") == "S" ? DateVar(v, "DATADECIS") : DateVar(v, "DATALAVRA");
   return d;
 }
 
-std::string Money(const core::Decimal& d) { return core::Transform(d, kMoney); }
+using screen_helpers::Money;
 
 // One totals line: label/value pairs, the values flagged for the attention colour.
 struct Piece {
@@ -86,7 +82,7 @@ void DrawLine(screen::Toolkit& tk, int row, const std::vector<Piece>& pieces) {
   }
 }
 
-void DrawTotals(Shared& sh) {
+void DrawTotals(AssetsShared& sh) {
   if (sh.entry == nullptr || sh.session == nullptr) return;
   Result<tax::AssetScreenTotals> got = ReadAssetTotals(sh.entry->areas);
   if (!got.ok()) return;
@@ -125,16 +121,16 @@ void DrawTotals(Shared& sh) {
 
 // What every run of the screens sets up: the entry state of the open
 // declaration and the hooks bound to this session.
-void Prepare(Shared& sh, ScreenContext& c) {
+void PrepareAssets(AssetsShared& sh, ScreenContext& c) {
   sh.session = &c.session;
   entry::EntryState& s = sh.entry->state;
   const core::Variables& v = c.session.vars();
-  s.cpf = Trimmed(v, "CPF");
+  s.cpf = TextVariable(v, "CPF");
   s.declaration_open = true;
-  s.has_rural = Trimmed(v, "TEMRURAL") == "S";
+  s.has_rural = TextVariable(v, "TEMRURAL") == "S";
   declaration::DeclarationSession* session = &c.session;
   sh.hooks->declaration = [session] { return DeclarationOf(session->vars()); };
-  Shared* shared = &sh;
+  AssetsShared* shared = &sh;
   sh.hooks->totals_changed = [shared] { DrawTotals(*shared); };
   Station* station = &c.station;
   sh.hooks->postcode = [station](screen::VariableStore& v) {
@@ -142,7 +138,7 @@ void Prepare(Shared& sh, ScreenContext& c) {
   };
 }
 
-void DrawBackground(Shared& sh, bool split) {
+void DrawBackground(AssetsShared& sh, bool split) {
   screen::Toolkit& tk = sh.entry->tk;
   const screen::ColourSettings& cs = tk.colours();
   tk.Fill(1, 0, screen::kScreenRows - 2, screen::kScreenCols - 1, ' ',
@@ -169,7 +165,7 @@ bool Zoom(ScreenContext& c, Key k, int mode) {
   return true;
 }
 
-Key Run(Shared& sh, int profile) {
+Key Run(AssetsShared& sh, int profile) {
   Result<Key> k = entry::EDITA(*sh.entry, *sh.profiles, profile);
   DrawTotals(sh);
   if (!k.ok()) {
@@ -183,10 +179,10 @@ Key Run(Shared& sh, int profile) {
   return *k;
 }
 
-Key Screen5(Shared& sh, ScreenContext& c) {
+Key Screen5(AssetsShared& sh, ScreenContext& c) {
   const int code = c.state.pos.code;
   if ((code == 56 || code == 57 || code == 58) && sh.other_screen5) return sh.other_screen5(c);
-  Prepare(sh, c);
+  PrepareAssets(sh, c);
   sh.layout = Layout::kSplit;
   DrawBackground(sh, true);
   entry::EntryState& s = sh.entry->state;
@@ -212,8 +208,8 @@ Key Screen5(Shared& sh, ScreenContext& c) {
   }
 }
 
-Key ZoomScreen(Shared& sh, ScreenContext& c, int tela) {
-  Prepare(sh, c);
+Key ZoomScreen(AssetsShared& sh, ScreenContext& c, int tela) {
+  PrepareAssets(sh, c);
   const int code = c.state.pos.code;
   const bool assets = tela == kScreenZoom ? code != 55 : code != 53;
   c.state.zoom_bem = tela == kScreenZoom && assets;
@@ -271,7 +267,7 @@ void StoreAssetTotals(const tax::AssetScreenTotals& t, core::Variables& vars) {
 
 void RegisterAssetsScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
                            entry::EntryContext& entry) {
-  auto sh = std::make_shared<Shared>();
+  auto sh = std::make_shared<AssetsShared>();
   sh->profiles = &profiles;
   sh->entry = &entry;
   sh->hooks = std::make_shared<entry::AssetsHooks>();

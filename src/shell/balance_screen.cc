@@ -7,11 +7,12 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "core/time_helpers.h"
+#include "declaration/settings_defaults.h"
 #include "screen/colour.h"
 #include "screen/form.h"
 #include "screen/message_box.h"
+#include "shell/internal/screen_helpers.h"
 #include "tax/annual_calc.h"
-#include "declaration/settings_defaults.h"
 #include "tax/balance_view.h"
 
 namespace dodu::shell {
@@ -20,7 +21,7 @@ namespace {
 using core::Cp850;
 using core::Decimal;
 
-constexpr const char* kMoney = "@Ez 999,999,999.99";
+using screen_helpers::kMoney;
 constexpr const char* kFeeMoney = "@Ez 99,999,999.99";
 constexpr const char* kIndex = "@EZ 999.99";  // a decimal comma, as every amount
 constexpr const char* kSize = "@Ez 999,999";
@@ -56,11 +57,7 @@ Decimal NumberOr0(const core::Variables& vars, const char* name) {
   return vars.Has(name) ? vars.Number(name) : Decimal();
 }
 
-std::vector<std::string> ToCp850(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) out.push_back(Cp850(l));
-  return out;
-}
+using screen_helpers::Cp850Lines;
 
 // The declaration variables and the screen's own conference flag.
 class BalanceVariables final : public screen::DeclarationVariables {
@@ -183,7 +180,7 @@ class BalanceScreen {
     const char flag = static_cast<char>(std::toupper(static_cast<unsigned char>(store_.Flag())));
     store_.SetFlag(flag);
     tax::ConferenceAnswer answer = tax::ConferenceFlag(flag);
-    if (!answer.message.empty()) screen::AVISOSN(tk_, ToCp850(answer.message), 1);
+    if (!answer.message.empty()) screen::AVISOSN(tk_, Cp850Lines(answer.message), 1);
     switch (answer.action) {
       case tax::ConferenceAnswer::kRefused:
         return false;
@@ -376,7 +373,7 @@ class BalanceScreen {
   Status failure_;
 };
 
-std::string Money(const Decimal& d, const char* picture = kMoney) {
+std::string Amount(const Decimal& d, const char* picture = kMoney) {
   return core::Transform(d, picture);
 }
 
@@ -397,9 +394,9 @@ void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars,
     const int row = RowOf(static_cast<int>(i) + 1);
     const tax::BalanceScreenRow& r = rows[i];
     tk.Write(row, kReceiptLabel, Cp850(r.receipt_label), attr);
-    if (r.receipt) tk.Write(row, kReceiptValue, Money(*r.receipt), attr);
+    if (r.receipt) tk.Write(row, kReceiptValue, Amount(*r.receipt), attr);
     tk.Write(row, kExpenseLabel, Cp850(r.expense_label), attr);
-    if (r.expense) tk.Write(row, kExpenseValue, Money(*r.expense), attr);
+    if (r.expense) tk.Write(row, kExpenseValue, Amount(*r.expense), attr);
   }
   const Decimal alert_percent = NumberOr0(vars, "INDALERTA");
   const tax::ResultLine result = tax::ResultLineOf(f.balance, alert_percent);
@@ -407,13 +404,13 @@ void DrawBalanceScreen(screen::Toolkit& tk, const core::Variables& vars,
   const int row = RowOf(kResultRow);
   tk.Write(row, kExpenseLabel, Cp850(result.label), result_attr);
   tk.Write(row, kIndexCol, core::Transform(result.index, kIndex), result_attr);
-  tk.Write(row, kExpenseValue, Money(result.saldo), result_attr);
+  tk.Write(row, kExpenseValue, Amount(result.saldo), result_attr);
 
   tk.Write(kAlertRow, 0, Cp850(kAlertText), attr);
   tk.Write(kFeeRow, 0, Cp850(kFeeText), attr);
   tk.Write(kFeeRow, kElapsedCol, elapsed, attr);
   tk.Write(kFeeRow, kSizeCol, core::Transform(NumberOr0(vars, "TAM_USO"), kSize), attr);
-  tk.Write(kFeeRow, kFeeCol, Money(fee, kFeeMoney), attr);
+  tk.Write(kFeeRow, kFeeCol, Amount(fee, kFeeMoney), attr);
   tk.Write(kChargeRow, 0, Cp850(kChargeText), attr);
 }
 

@@ -7,6 +7,7 @@
 #include "core/picture.h"
 #include "screen/message_box.h"
 #include "shell/internal/calculation_layout.h"
+#include "shell/internal/screen_helpers.h"
 #include "tax/annual_simulator.h"
 #include "tax/balance.h"
 #include "tax/quota.h"
@@ -43,17 +44,13 @@ core::Decimal LocalNumber(const ScreenVariables& store, const char* name) {
   return std::get<core::Decimal>(*v);
 }
 
-std::vector<std::string> ToCp850(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) out.push_back(Cp850(l));
-  return out;
-}
+using screen_helpers::Cp850Lines;
 
-std::string Money(const core::Decimal& d) { return core::Transform(d, kMoneyPicture); }
+using screen_helpers::MoneyWithZero;
 
-class CalculationScreen {
+class CalculationView {
  public:
-  CalculationScreen(screen::Toolkit& tk, core::Variables& vars, CalculationScreenPorts& ports)
+  CalculationView(screen::Toolkit& tk, core::Variables& vars, CalculationScreenPorts& ports)
       : tk_(tk), vars_(vars), ports_(ports), store_(vars) {}
 
   Result<CalculationScreenResult> Run() {
@@ -127,12 +124,12 @@ class CalculationScreen {
       }
     }
     if (show_warnings) {
-      for (const auto& w : outcome_.warnings) screen::AVISOSN(tk_, ToCp850(w), 1);
+      for (const auto& w : outcome_.warnings) screen::AVISOSN(tk_, Cp850Lines(w), 1);
     }
     if (!outcome_.foreign_explanation.empty()) {
-      screen::AVISOSN(tk_, ToCp850(outcome_.foreign_explanation), 1);
+      screen::AVISOSN(tk_, Cp850Lines(outcome_.foreign_explanation), 1);
     }
-    if (!quota_message.empty()) screen::AVISOSN(tk_, ToCp850(quota_message), 1);
+    if (!quota_message.empty()) screen::AVISOSN(tk_, Cp850Lines(quota_message), 1);
     return Status::Ok();
   }
 
@@ -214,7 +211,7 @@ class CalculationScreen {
     if (answer != "S") {
       std::vector<std::string> help(std::begin(tax::kSimulationQuestionHelp),
                                     std::end(tax::kSimulationQuestionHelp));
-      screen::AVISOSN(tk_, ToCp850(help), 1);
+      screen::AVISOSN(tk_, Cp850Lines(help), 1);
       return false;
     }
     (void)store_.local().Set("SIMULA", std::string(" "));
@@ -236,7 +233,7 @@ class CalculationScreen {
          [this, attr](screen::VariableStore&, screen::ActiveField&) {
            core::Decimal balance =
                tax::CompleteBalanceWith(vars_, outcome_.figures, LocalNumber(store_, "ABATEXTRA"));
-           tk_.Write(11, 12, Cp850("Saldo: ") + Money(balance), attr);
+           tk_.Write(11, 12, Cp850("Saldo: ") + MoneyWithZero(balance), attr);
            return true;
          }},
         {12, 30, "SALDODES", kMoneyPicture, 0, nullptr,
@@ -247,7 +244,7 @@ class CalculationScreen {
              screen::AVISOSN(tk_, std::vector<std::string>{Cp850(r.message)}, 1);
              return false;
            }
-           tk_.Write(13, 12, Cp850("Renda: ") + Money(r.income), attr);
+           tk_.Write(13, 12, Cp850("Renda: ") + MoneyWithZero(r.income), attr);
            return true;
          }},
     };
@@ -263,7 +260,7 @@ class CalculationScreen {
       screen::AVISOSN(tk_, std::vector<std::string>{Cp850(r.message)}, 1);
       return false;
     }
-    tk_.Write(kRowIncome, kBoxLeft, Money(r.income),
+    tk_.Write(kRowIncome, kBoxLeft, MoneyWithZero(r.income),
               static_cast<screen::Attr>(tk_.colours().COR_TEL1));
     return true;
   }
@@ -311,7 +308,7 @@ class CalculationScreen {
 
 Result<CalculationScreenResult> RunCalculationScreen(screen::Toolkit& tk, core::Variables& vars,
                                                      CalculationScreenPorts& ports) {
-  return CalculationScreen(tk, vars, ports).Run();
+  return CalculationView(tk, vars, ports).Run();
 }
 
 }  // namespace dodu::shell

@@ -7,6 +7,7 @@
 #include "screen/colour.h"
 #include "shell/calculation_screen.h"
 #include "shell/internal/calculation_layout.h"
+#include "shell/internal/screen_helpers.h"
 #include "tax/annual_rate.h"
 
 namespace dodu::shell {
@@ -15,7 +16,7 @@ namespace {
 using core::Cp850;
 using namespace internal;
 
-struct Shown {
+struct ShownSum {
   int row, col;
   const char* heading;
   // One or two summary names added together; "" for none.
@@ -25,7 +26,7 @@ struct Shown {
 
 // Complete layout: left, the taxable income and the deductions; right, the
 // tax due and the tax paid.
-const Shown kComplete[] = {
+const ShownSum kComplete[] = {
     {2, kLeftHeading, "RENDIME.TRIBUTÁVEIS", "", ""},
     {3, kLeftHeading, "Rend. PJ Titular", "I13_01", ""},
     {4, kLeftHeading, "Rend. PJ Dependente", "I13_02", ""},
@@ -108,14 +109,14 @@ core::Decimal Value(const core::Variables& v, const char* name) {
   return v.Number(name);
 }
 
-std::string Money(const core::Decimal& d) { return core::Transform(d, kMoneyPicture); }
+using screen_helpers::MoneyWithZero;
 
 void DrawComplete(screen::Toolkit& tk, const core::Variables& vars, screen::Attr attr) {
-  for (const Shown& s : kComplete) {
+  for (const ShownSum& s : kComplete) {
     tk.Write(s.row, s.col, Cp850(s.heading), attr);
     if (*s.first) {
       int col = s.col == kLeftHeading ? kLeftValue : kRightValue;
-      tk.Write(s.row, col, Money(Value(vars, s.first) + Value(vars, s.second)), attr);
+      tk.Write(s.row, col, MoneyWithZero(Value(vars, s.first) + Value(vars, s.second)), attr);
     }
   }
   tax::EffectiveRate rate = tax::EffectiveRateOf(vars);
@@ -131,7 +132,8 @@ void DrawSimplified(screen::Toolkit& tk, const core::Variables& vars, screen::At
     int row = kSimpleFirstRow + i;
     tk.Write(row, kSimpleHeading, Cp850(kSimpleHeadings[i]), attr);
     tk.Write(row, kSimpleValue,
-             Money(Value(vars, kSimpleFields[i][0]) + Value(vars, kSimpleFields[i][1])), attr);
+             MoneyWithZero(Value(vars, kSimpleFields[i][0]) + Value(vars, kSimpleFields[i][1])),
+             attr);
   }
   // The rate stands beside the balance it belongs to: beside the refund when
   // there is one, otherwise beside the tax to pay (also when neither is due).

@@ -18,10 +18,10 @@ using screen::KeyType;
 using services::CalendarMove;
 
 constexpr int kTop = 4, kLeft = 16, kBottom = 21, kRight = 65;
-constexpr int kGridLeft = kLeft + 2;
-constexpr int kGridTop = kTop + 8;
+constexpr int kDaysLeft = kLeft + 2;
+constexpr int kDaysTop = kTop + 8;
 
-std::string TwoDigits(int n) {
+std::string DayNumber(int n) {
   char s[8];
   std::snprintf(s, sizeof s, "%2d", n);
   return s;
@@ -39,18 +39,18 @@ void DrawCalendar(screen::Toolkit& tk, const core::Date& chosen, const core::Dat
   char year[8];
   std::snprintf(year, sizeof year, "%4d", chosen.year());
   tk.Write(kTop + 2, kLeft + 4,
-           TwoDigits(chosen.day()) + " de " + services::MonthName(chosen.month()) + " de " + year,
+           DayNumber(chosen.day()) + " de " + services::MonthName(chosen.month()) + " de " + year,
            text);
   tk.Write(kTop + 3, kLeft + 4, services::DifferenceText(chosen, today), text);
   tk.Write(kTop + 5, kLeft + 4, "Data de Hoje " + working.ToDmy(), text);
-  tk.Write(kGridTop - 1, kGridLeft, Cp850("Dom.   Seg.   Ter.   Qua.   Qui.   Sex.   Sab."), text);
+  tk.Write(kDaysTop - 1, kDaysLeft, Cp850("Dom.   Seg.   Ter.   Qua.   Qui.   Sex.   Sab."), text);
   const services::MonthGrid grid = services::GridOf(chosen.year(), chosen.month());
   for (int week = 0; week < 6; ++week) {
     for (int wd = 0; wd < 7; ++wd) {
       const int day = grid[week][wd];
       if (day == 0) continue;
       const Attr a = day == chosen.day() ? marked : (wd == 0 ? sunday : text);
-      tk.Write(kGridTop + week, kGridLeft + wd * 7 + 1, TwoDigits(day), a);
+      tk.Write(kDaysTop + week, kDaysLeft + wd * 7 + 1, DayNumber(day), a);
     }
   }
   tk.Flush();

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "platform/message_sink.h"
 #include "declaration/carne_leao_pass.h"
 #include "entry/edita.h"
 #include "entry/record_browser.h"
+#include "platform/message_sink.h"
 #include "screen/message_box.h"
+#include "shell/internal/list_columns.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 #include "store/opener_sink.h"
 #include "store/work_areas.h"
@@ -23,13 +25,7 @@ using core::Decimal;
 
 constexpr int kCorrectedProfile = 26;
 
-entry::Column Shown(const char* heading, const char* expression, const char* mask) {
-  entry::Column c;
-  c.heading = Cp850(heading);
-  c.expression = expression;
-  c.mask = mask;
-  return c;
-}
+using list_columns::ShownColumn;
 
 // Profile 26: the lines of table 44 by name, nothing typed, inserted or
 // deleted; Ctrl Enter opens the refund status page of the line.
@@ -44,13 +40,13 @@ Result<entry::Profile> BuildCorrectedList(const RefundPage& refund_page) {
       "Imposto ou devolução atualizado. Ctrl Enter acessa a Receita para ver a Restituição.");
   const char* money = "@Ez 999,999,999.99";
   // The corrected value first after the name; the rest to the right.
-  p.columns = {Shown("Nome do Contribuinte", "substr(NOMECONTR,1,25)", ""),
-               Shown("Corrigido", "CORRIGI", money),
-               Shown("Valor da quota", "IMPOSTO", money),
-               Shown("Restituição", "RESTITU", money),
-               Shown("Quotas", "QTD_QUOTA", "@z 9"),
-               Shown("Saldo", "IMPPGRE", "@E 999,999,999.99"),
-               Shown("CPF", "CPF", "@R 999.999.999-99")};
+  p.columns = {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,25)", ""),
+               ShownColumn("Corrigido", "CORRIGI", money),
+               ShownColumn("Valor da quota", "IMPOSTO", money),
+               ShownColumn("Restituição", "RESTITU", money),
+               ShownColumn("Quotas", "QTD_QUOTA", "@z 9"),
+               ShownColumn("Saldo", "IMPPGRE", "@E 999,999,999.99"),
+               ShownColumn("CPF", "CPF", "@R 999.999.999-99")};
   p.frozen = 1;
   p.hooks.pre_edit = [](entry::RecordBrowser&, int) { return false; };
   p.hooks.confirm_delete = [](entry::RecordBrowser&, const store::Record&) { return false; };
@@ -89,14 +85,11 @@ class HeldBoxes : public platform::MessageSink {
   std::vector<platform::RecordingSink::BoxRecord> held_;
 };
 
-void Box(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(tk, lines, style);
-}
+using screen_helpers::Utf8Box;
 
 // Table 44 emptied and filled from the register, each line with its figures.
-Status Fill(store::WorkArea& register_area, store::WorkArea& list, const Decimal& rate) {
+Status FillCorrectedList(store::WorkArea& register_area, store::WorkArea& list,
+                         const Decimal& rate) {
   DODU_RETURN_IF_ERROR(list.table().Zap());
   DODU_ASSIGN_OR_RETURN(uint32_t count, register_area.table().RefreshCount());
   for (uint32_t i = 1; i <= count; ++i) {
@@ -132,18 +125,20 @@ Status IMPCORRIG(SelectionContext& s, const core::Date& today) {
   // 1.
   Result<std::vector<tax::SelicRow>> rows = declaration::ReadSelicRows(s.ctx, s.areas);
   if (!rows.ok()) {
-    Box(tk, {rows.status().ToString()}, 8);
+    Utf8Box(tk, {rows.status().ToString()}, 8);
     return rows.status();
   }
   if (!tax::SelicHasPreviousMonth(*rows, today)) {
-    Box(tk, {"Atenção! A tabela da Selic não está atualizada.",
-             "Atualize-a para o cálculo ficar correto!"}, 1);
+    Utf8Box(tk,
+            {"Atenção! A tabela da Selic não está atualizada.",
+             "Atualize-a para o cálculo ficar correto!"},
+            1);
     return Status::Cancelled();
   }
   // 2.
   Result<tax::Interest> interest = tax::AchaJuro(*rows, tax::DeliveryDeadline(), today, today);
   if (!interest.ok()) {
-    Box(tk, {interest.status().message()}, 8);
+    Utf8Box(tk, {interest.status().message()}, 8);
     return interest.status();
   }
   store::WorkArea* register_area = s.areas.Get(store::kRegisterArea);
@@ -159,23 +154,23 @@ Status IMPCORRIG(SelectionContext& s, const core::Date& today) {
   if (!st.ok() || list == nullptr) {
     s.areas.Select(before);
     if (st.ok() || st.IsLocked()) {
-      Box(tk, {"Opção sendo usada em outro terminal"}, 8);
+      Utf8Box(tk, {"Opção sendo usada em outro terminal"}, 8);
       return st.ok() ? Status::Locked("IMPCORRIG") : st;
     }
-    if (held.empty()) Box(tk, {st.ToString()}, 8);
+    if (held.empty()) Utf8Box(tk, {st.ToString()}, 8);
     held.Release();
     return st;
   }
   held.Release();
   // 4.
-  st = Fill(*register_area, *list, interest->rate);
+  st = FillCorrectedList(*register_area, *list, interest->rate);
   // 5.
   if (st.ok()) {
     entry::EntryContext ec{tk, s.ctx, s.areas, s.entry_state};
     Result<screen::Key> k = entry::EDITA(ec, s.profiles, kCorrectedProfile);
     if (!k.ok()) st = k.status();
   }
-  if (!st.ok()) Box(tk, {st.ToString()}, 8);
+  if (!st.ok()) Utf8Box(tk, {st.ToString()}, 8);
   s.areas.Close(store::kCorrectedTaxArea);
   s.areas.Select(before);
   return st;

@@ -11,6 +11,7 @@
 #include "print/darf_print_run.h"
 #include "screen/form.h"
 #include "screen/message_box.h"
+#include "shell/internal/screen_helpers.h"
 #include "tax/calendar.h"
 
 namespace dodu::shell {
@@ -23,33 +24,24 @@ using darf::Kind;
 
 constexpr const char* kDatePicture = "@D";
 
-std::vector<std::string> ToCp850(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) out.push_back(Cp850(l));
-  return out;
-}
+using screen_helpers::Cp850Lines;
 
-void Tell(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
-  if (!utf8.empty()) screen::AVISOSN(tk, ToCp850(utf8), 1);
+void TellPlain(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
+  if (!utf8.empty()) screen::AVISOSN(tk, Cp850Lines(utf8), 1);
 }
 
 bool Yes(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
-  return screen::AVISOSN(tk, ToCp850(utf8), 2) == "S";
+  return screen::AVISOSN(tk, Cp850Lines(utf8), 2) == "S";
 }
 
-std::string TextOf(const core::Variables& v, const char* name) {
-  if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
-  std::string s = v.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::TextVariable;
 
 Decimal NumberOf(const core::Variables& v, const std::string& name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kNumber) return Decimal();
   return v.Number(name);
 }
 
-Date DateOf(const core::Variables& v, const char* name) {
+Date DateVariable(const core::Variables& v, const char* name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kDate) return Date();
   return v.DateOf(name);
 }
@@ -58,7 +50,7 @@ int IntOf(const core::Variables& v, const std::string& name) {
   return static_cast<int>(NumberOf(v, name).ToScaled(0));
 }
 
-std::string Mm(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
+using screen_helpers::Mm;
 
 // One entry of the kind menu.
 struct MenuEntry {
@@ -189,10 +181,10 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
   s.vars = &data.vars;
   s.quota_dates = quota_dates;
   s.deadline = deadline;
-  s.holder_cpf = TextOf(data.vars, "CPF");
+  s.holder_cpf = TextVariable(data.vars, "CPF");
   for (const core::VariableMap& r : data.Rows(12)) {
     tax::CarneRow row;
-    row.cpfdepen = TextOf(r, "CPFDEPEN");
+    row.cpfdepen = TextVariable(r, "CPFDEPEN");
     for (int kind = 1; kind <= tax::kCarneKinds; ++kind) {
       for (int m = 1; m <= 12; ++m) row.at(kind, m) = NumberOf(r, tax::CarneFieldName(kind, m));
       row.SumYear(kind);
@@ -204,11 +196,11 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
     g.tipo_bem = IntOf(r, "TIPO_BEM");
     g.bem_nro = IntOf(r, "BEM_NRO");
     g.rvar_nro = IntOf(r, "RVAR_NRO");
-    g.day_trade = TextOf(r, "DAY_TRADE");
-    g.data_ali = DateOf(r, "DATA_ALI");
-    g.ven_prazo = TextOf(r, "VEN_PRAZO") == "S";
-    g.bem_brasil = TextOf(r, "BEMBRASIL") != "N";
-    g.cpf_alien = TextOf(r, "CPFALIEN");
+    g.day_trade = TextVariable(r, "DAY_TRADE");
+    g.data_ali = DateVariable(r, "DATA_ALI");
+    g.ven_prazo = TextVariable(r, "VEN_PRAZO") == "S";
+    g.bem_brasil = TextVariable(r, "BEMBRASIL") != "N";
+    g.cpf_alien = TextVariable(r, "CPFALIEN");
     g.val_tribu = NumberOf(r, "VAL_TRIBU");
     g.val_imposv = NumberOf(r, "VAL_IMPOSV");
     g.imppago = NumberOf(r, "IMPPAGO");
@@ -221,11 +213,11 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
     s.gains.push_back(std::move(g));
   }
   for (const core::VariableMap& r : data.Rows(6)) {
-    s.payments.push_back({TextOf(r, "I6_1"), TextOf(r, "I6_2"), IntOf(r, "I6_3"),
+    s.payments.push_back({TextVariable(r, "I6_1"), TextVariable(r, "I6_2"), IntOf(r, "I6_3"),
                           NumberOf(r, "I6_4"), NumberOf(r, "I6_5")});
   }
   for (const core::VariableMap& r : data.Rows(3)) {
-    if (IntOf(r, "CODIDEPEN") < 98) s.dependant_cpfs.push_back(TextOf(r, "CPFDEPEN"));
+    if (IntOf(r, "CODIDEPEN") < 98) s.dependant_cpfs.push_back(TextVariable(r, "CPFDEPEN"));
   }
   return s;
 }
@@ -233,9 +225,9 @@ darf::DarfSources DarfSourcesOf(const print::DeclarationData& data,
 Status DarfScreenRun::Taxpayer(print::DarfPrintRun& run, const print::DeclarationData& data) {
   darf::DarfSources src = DarfSourcesOf(data, ctx_.dates.due, ctx_.deadline);
   darf::Darf holder;
-  holder.name = TextOf(data.vars, "NOMECONTR");
+  holder.name = TextVariable(data.vars, "NOMECONTR");
   holder.cpf_cnpj = src.holder_cpf;
-  holder.phone = TextOf(data.vars, "TELEFO");
+  holder.phone = TextVariable(data.vars, "TELEFO");
   holder.payment = ctx_.today;
   // What the run starts a DARF with; the lookups replace them but for the
   // free DARF, where they are what the operator edits.
@@ -375,13 +367,13 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       // Only a dependant with a carnê-leão row of its own: a CPF typed wrong
       // would print the holder's figures under it.
       if (core::TiraPonto(*cpf).empty() || !darf::CarneRowOf(src, *cpf)) {
-        Tell(tk_, {"Esse dependente não tem rendimentos!"});
+        TellPlain(tk_, {"Esse dependente não tem rendimentos!"});
         return Out();
       }
       d.dependant_cpf = *cpf;
       d.cpf_cnpj = *cpf;
       for (const core::VariableMap& r : data.Rows(3)) {
-        if (TextOf(r, "CPFDEPEN") == *cpf) d.name = TextOf(r, "NOMEDEPEN");
+        if (TextVariable(r, "CPFDEPEN") == *cpf) d.name = TextVariable(r, "NOMEDEPEN");
       }
     }
   }
@@ -389,7 +381,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     d.payment = tax::UltimoDia(ctx_.today.month(), ctx_.today.year(), 1);
   }
   if (several && kind == Kind::kQuota)
-    Tell(tk_, print::DarfSharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
+    TellPlain(tk_, print::DarfSharedSheetNotice(ctx_.printer, ctx_.taxpayers, kind));
 
   for (;;) {
     // The quota, month, donation or gain the set covers.
@@ -401,12 +393,12 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         d.gain_number = static_cast<int>(n->ToScaled(0));
         const darf::GainRow* gain = darf::GainOf(src, d.gain_number);
         if (!gain) {
-          Tell(tk_, {"Não existe ganho com esse número"});
+          TellPlain(tk_, {"Não existe ganho com esse número"});
           continue;
         }
         Result<std::string> seller = darf::GainSellerCpf(src, *gain);
         if (!seller.ok()) {
-          Tell(tk_, {seller.status().message()});
+          TellPlain(tk_, {seller.status().message()});
           return Out();
         }
         if (!seller->empty()) {
@@ -415,7 +407,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
         }
         Result<int> month = darf::GainFirstMonth(*gain);
         if (!month.ok()) {
-          Tell(tk_, {month.status().message()});
+          TellPlain(tk_, {month.status().message()});
           return Out();
         }
         d.first = *month;
@@ -441,7 +433,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     } else if (kind == Kind::kChildrenFund || kind == Kind::kElderlyFund) {
       std::vector<std::string> refusal = darf::DonationRefusal(src, kind, ctx_.today);
       if (!refusal.empty()) {
-        Tell(tk_, refusal);
+        TellPlain(tk_, refusal);
         return Out();
       }
       d.first = 1;
@@ -453,10 +445,10 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     typed_first_ = d.first;
     typed_last_ = d.last;
     darf::Lookup found = darf::BusImpo(d, src, darf::Mode::kInteractive);
-    Tell(tk_, found.message);
+    TellPlain(tk_, found.message);
     if (!found.found) {
       if (kind == Kind::kForeignCash) {
-        Tell(tk_, {"Não há DARF a pagar nesse ganho"});
+        TellPlain(tk_, {"Não há DARF a pagar nesse ganho"});
         return Out();
       }
       if (kind == Kind::kChildrenFund || kind == Kind::kElderlyFund) return Out(d);
@@ -473,7 +465,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
   auto charge = [&] {
     Status st = darf::CalcJu(d, ctx_.selic, ctx_.today);
     if (!st.ok()) {
-      Tell(tk_, {st.message()});
+      TellPlain(tk_, {st.message()});
       return;
     }
     if (warned || d.selic_age == tax::SelicAge::kCurrent) return;
@@ -482,7 +474,7 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
     if (d.selic_age == tax::SelicAge::kStaleYear) {
       tk_.SetStatusLine(Cp850(stale.front()));
     } else {
-      Tell(tk_, stale);
+      TellPlain(tk_, stale);
     }
   };
 
@@ -530,14 +522,14 @@ Result<std::optional<darf::Darf>> DarfScreenRun::Screen(Kind kind, int quantity,
       darf::DateCheck c = darf::ValiDataDue(d, ctx_.dates.due);
       (void)s.Set("DF_PGTO", d.payment);
       (void)s.Set("DDATAUTIL", d.first_business_day);
-      Tell(tk_, c.message);
+      TellPlain(tk_, c.message);
       return c.accepted;
     };
     auto payment_valid = [&](screen::VariableStore& s, screen::ActiveField& f) {
       d.payment = std::get<Date>(*s.Get("DF_PGTO"));
       darf::DateCheck c = darf::ValiDataPayment(d);
       (void)f.set_value(d.payment);
-      Tell(tk_, c.message);
+      TellPlain(tk_, c.message);
       return c.accepted;
     };
     auto late = [&](screen::VariableStore&) {

@@ -11,6 +11,7 @@
 #include "screen/dialog.h"
 #include "screen/message_box.h"
 #include "shell/declaration_menu_window.h"
+#include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {
 
@@ -20,11 +21,7 @@ using screen::KeyType;
 
 namespace {
 
-std::string Trimmed(const core::Variables& vars, std::string_view name) {
-  std::string s = vars.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::DeclarationText;
 
 std::string TableNames(const std::vector<int>& tables) {
   std::string out;
@@ -48,7 +45,9 @@ DeclarationWindow::~DeclarationWindow() { Unbind(); }
 
 ScreenContext DeclarationWindow::Context() { return ScreenContext{st_, session_, state_, *this}; }
 
-bool DeclarationWindow::Rural() const { return Trimmed(session_.vars(), "TEMRURAL") == "S"; }
+bool DeclarationWindow::Rural() const {
+  return DeclarationText(session_.vars(), "TEMRURAL") == "S";
+}
 bool DeclarationWindow::RuralAbroad() const { return Rural() && session_.CATVATUAL() == "N"; }
 
 ScreenConditions DeclarationWindow::Conditions() const { return ConditionsOf(session_, state_); }
@@ -358,14 +357,14 @@ void DeclarationWindow::DrawKeysPanel() {
   constexpr int kBottom = 23;
   constexpr int kRight = 75;
   tk.Frame(kTop, kLeft, kBottom, kRight, attr, Cp850(" Declaração "));
-  const std::string name = Trimmed(session_.vars(), "NOMECONTR");
+  const std::string name = DeclarationText(session_.vars(), "NOMECONTR");
   std::string cpf = core::PoePonto(session_.cpf());
   while (!cpf.empty() && cpf.back() == ' ') cpf.pop_back();
   tk.Write(kTop + 1, kLeft + 2, "CPF: " + cpf + "   " + name, attr);
   tk.Write(kTop + 3, kLeft + 2, Cp850("Telas e as teclas que as abrem:"), attr);
   const bool lcdpr = session_.vars().Number("TIPO_LANCA") == core::Decimal::FromInt(2);
   const auto entries = ScreenKeys(state_.qtd_dep > 0, Rural(),
-                                  Trimmed(session_.vars(), "AAR_EXTER") == "S", lcdpr);
+                                  DeclarationText(session_.vars(), "AAR_EXTER") == "S", lcdpr);
   constexpr int kFirstRow = kTop + 4;
   constexpr int kLastRow = kBottom - 2;
   const int width = kRight - kLeft - 14;
@@ -412,7 +411,7 @@ void DeclarationWindow::RunClassicStyle() {
     CountDependants();
     const bool lcdpr = session_.vars().Number("TIPO_LANCA") == core::Decimal::FromInt(2);
     const auto bar = ClassicMenuBar(state_.qtd_dep > 0, Rural(),
-                                    Trimmed(session_.vars(), "AAR_EXTER") == "S", lcdpr);
+                                    DeclarationText(session_.vars(), "AAR_EXTER") == "S", lcdpr);
     const ClassicChoice c = RunClassicMenu(st_.tk, bar, first);
     state_.key_changed = false;
     if (c.id != 0) {
@@ -440,7 +439,7 @@ Result<DeclarationResult> DeclarationWindow::Run() {
   Bind();
 
   core::Variables& vars = session_.vars();
-  const std::string name = Trimmed(vars, "NOMECONTR");
+  const std::string name = DeclarationText(vars, "NOMECONTR");
   window_ =
       tk.LDLGSHOW(0, 0, 24, 79, Cp850("CPF:") + core::PoePonto(session_.cpf()) + " - " + name);
   tk.Fill(0, 0, 24, 79, ' ', static_cast<screen::Attr>(tk.colours().COR_TEL1));
@@ -450,7 +449,7 @@ Result<DeclarationResult> DeclarationWindow::Run() {
     if (vars.Has("I13_07")) vars.SetNumber("I13_07", core::Decimal());
   } else {
     Status s = session_.MUDA_ATV("S");
-    if (s.ok() && Trimmed(vars, "AAR_EXTER") == "S") s = session_.MUDA_ATV("N");
+    if (s.ok() && DeclarationText(vars, "AAR_EXTER") == "S") s = session_.MUDA_ATV("N");
     if (!s.ok()) ErrorBox({"Erro ao ler a atividade rural: " + s.message()});
   }
   CountDependants();

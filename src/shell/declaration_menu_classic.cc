@@ -33,7 +33,7 @@ char Accelerator(const std::string& caption) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string Shown(const std::string& caption) {
+std::string WithoutAccelerator(const std::string& caption) {
   std::string s;
   for (char c : caption) {
     if (c != '&') s += c;
@@ -47,7 +47,7 @@ std::vector<int> Columns(const std::vector<ClassicMenu>& bar) {
   int col = 1;
   for (const auto& m : bar) {
     cols.push_back(col);
-    col += static_cast<int>(Shown(m.caption).size()) + 2;
+    col += static_cast<int>(WithoutAccelerator(m.caption).size()) + 2;
   }
   return cols;
 }
@@ -57,7 +57,8 @@ void DrawBar(screen::Toolkit& tk, const std::vector<ClassicMenu>& bar, int sel) 
   tk.Fill(0, 0, 0, 79, ' ', c.normal);
   const std::vector<int> cols = Columns(bar);
   for (size_t i = 0; i < bar.size(); ++i) {
-    tk.Write(0, cols[i], Shown(bar[i].caption), static_cast<int>(i) == sel ? c.selected : c.normal);
+    tk.Write(0, cols[i], WithoutAccelerator(bar[i].caption),
+             static_cast<int>(i) == sel ? c.selected : c.normal);
   }
   tk.Flush();
 }
@@ -88,12 +89,12 @@ struct DropOutcome {
   int move = 0;  // -1 / +1 to the neighbouring list
 };
 
-DropOutcome RunList(screen::Toolkit& tk, const ClassicMenu& menu, int left) {
+DropOutcome RunDropDown(screen::Toolkit& tk, const ClassicMenu& menu, int left) {
   const BarColours c = Colours(tk);
   const int n = static_cast<int>(menu.items.size());
   int width = 0;
   for (const auto& it : menu.items) {
-    int w = static_cast<int>(Shown(it.caption).size());
+    int w = static_cast<int>(WithoutAccelerator(it.caption).size());
     if (it.shortcut) w += 2 + static_cast<int>(it.shortcut->Name().size());
     width = std::max(width, w);
   }
@@ -115,7 +116,7 @@ DropOutcome RunList(screen::Toolkit& tk, const ClassicMenu& menu, int left) {
         tk.Fill(row, left + 1, row, right - 1, 0xC4, c.normal);
         ++row;
       }
-      std::string text = Shown(it.caption);
+      std::string text = WithoutAccelerator(it.caption);
       if (it.shortcut) {
         const std::string sc = it.shortcut->Name();
         text += std::string(std::max<size_t>(2, width - text.size() - sc.size()), ' ') + sc;
@@ -170,7 +171,7 @@ ClassicChoice RunClassicMenu(screen::Toolkit& tk, const std::vector<ClassicMenu>
     DrawBar(tk, bar, sel);
     choice.bar_index = sel;
     if (open) {
-      const DropOutcome d = RunList(tk, bar[sel], std::max(cols[sel] - 1, 0));
+      const DropOutcome d = RunDropDown(tk, bar[sel], std::max(cols[sel] - 1, 0));
       if (d.id != 0) {
         choice.id = d.id;
         return choice;

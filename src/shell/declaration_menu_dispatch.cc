@@ -6,21 +6,18 @@
 #include "core/date.h"
 #include "screen/message_box.h"
 #include "shell/declaration_menu_window.h"
+#include "shell/internal/screen_helpers.h"
 #include "tax/calendar.h"
 
 namespace dodu::shell {
 
 namespace {
 
-std::string Trimmed(const core::Variables& vars, std::string_view name) {
-  std::string s = vars.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::DeclarationText;
 
 bool IsRuralCode(int code) { return (code >= 101 && code <= 109) || (code >= 201 && code <= 206); }
 
-const char kNoDependants[] = "Sem dependentes para usar essa opção";
+using screen_helpers::kNoDependants;
 
 }  // namespace
 
@@ -49,7 +46,7 @@ bool DeclarationWindow::RefuseRural() {
 
 bool DeclarationWindow::DirectDonationAllowed(int code) {
   const char* title = "Doação Direta";
-  const std::string model = Trimmed(session_.vars(), "USAPADRAO");
+  const std::string model = DeclarationText(session_.vars(), "USAPADRAO");
   if (model == "S") {
     ErrorBox({"Para fazer doação direta só na Declaração Completa."}, title);
     return false;
@@ -100,7 +97,7 @@ void DeclarationWindow::SpouseInformation() {
     if (keep.value > 0) (void)area->GoTo(keep);
   }
   if (spouse_cpf) {
-    if (*spouse_cpf != Trimmed(vars, "CPFCONJU")) {
+    if (*spouse_cpf != DeclarationText(vars, "CPFCONJU")) {
       ErrorBox({"Atenção! O cpf do conjuge nos dependentes está diferente",
                 "daquele marcado no CPF do conjuge na tela F6.",
                 "Confira o que está errado: Código ou CPF"});
@@ -111,7 +108,7 @@ void DeclarationWindow::SpouseInformation() {
     clear_spouse();
     return;
   }
-  if (Trimmed(vars, "DECFINAL") == "S") {
+  if (DeclarationText(vars, "DECFINAL") == "S") {
     ErrorBox({"Essa declaração está marcada como uma  ", "Declaração final de espólio e não pode",
               "ter mais os rendimentos do conjugue"});
     clear_spouse();
@@ -193,7 +190,7 @@ void DeclarationWindow::Menucomum(int code, std::string_view variant) {
       if (DirectDonationAllowed(code)) go(4);
       break;
     case 45:
-      if (Trimmed(vars, "DECFINAL") != "S") {
+      if (DeclarationText(vars, "DECFINAL") != "S") {
         ErrorBox({"Herdeiros só em declaração final de espólio"});
         return;
       }
@@ -218,7 +215,7 @@ void DeclarationWindow::Menucomum(int code, std::string_view variant) {
       SpouseInformation();
       break;
     case 57:
-      if (Trimmed(vars, "DECSAIDA") == "S") {
+      if (DeclarationText(vars, "DECSAIDA") == "S") {
         ErrorBox({"Essa declaração está marcada como uma  ",
                   "Declaração de saída definitiva do país ",
                   " e não pode, portanto, ser uma de Espólio"});
@@ -227,7 +224,7 @@ void DeclarationWindow::Menucomum(int code, std::string_view variant) {
       go(5);
       break;
     case 58:
-      if (Trimmed(vars, "DECFINAL") == "S") {
+      if (DeclarationText(vars, "DECFINAL") == "S") {
         ErrorBox({"Essa declaração está marcada como uma  ", "Declaração final de espólio ",
                   " e não pode, portanto, ser uma de Saída definitiva"});
         return;

@@ -12,6 +12,7 @@
 #include "screen/dialog.h"
 #include "screen/menu.h"
 #include "shell/declaration_menu_window.h"
+#include "shell/internal/form_values.h"
 
 namespace dodu::shell {
 
@@ -29,98 +30,102 @@ struct Node {
   bool separator_after = false;
 };
 
-Node Item(std::string caption, int code, std::string variant = {}) {
+Node Leaf(std::string caption, int code, std::string variant = {}) {
   return Node{std::move(caption), code, std::move(variant), {}, false};
 }
-Node Sub(std::string caption, std::vector<Node> children) {
+Node Branch(std::string caption, std::vector<Node> children) {
   return Node{std::move(caption), 0, {}, std::move(children), false};
 }
-Node Sep(Node n) {
+Node WithSeparator(Node n) {
   n.separator_after = true;
   return n;
 }
 
 std::vector<Node> TitularGains() {
-  return {Item("Gcap em bens &Imóveis (F8)   ", 81),
-          Sub("Gcap em bens &Moveis         ", {Item("Gcap no Brasil           ", 82, "S"),
-                                                Item("Gcap no Exterior         ", 82, "N")}),
-          Item("Gcap participação &Societária", 83),
-          Sep(Item("Gcap em moeda &Estrangeira   ", 84)),
-          Item("Renda Variável &Op.Comum  F9)", 91),
-          Item("Renda Variável &Day-Trade    ", 92),
-          Item("&Fundos de Investimento      ", 93)};
+  return {Leaf("Gcap em bens &Imóveis (F8)   ", 81),
+          Branch("Gcap em bens &Moveis         ", {Leaf("Gcap no Brasil           ", 82, "S"),
+                                                   Leaf("Gcap no Exterior         ", 82, "N")}),
+          Leaf("Gcap participação &Societária", 83),
+          WithSeparator(Leaf("Gcap em moeda &Estrangeira   ", 84)),
+          Leaf("Renda Variável &Op.Comum  F9)", 91),
+          Leaf("Renda Variável &Day-Trade    ", 92),
+          Leaf("&Fundos de Investimento      ", 93)};
 }
 
 std::vector<Node> RuralItems(bool lcdpr, bool abroad) {
-  std::vector<Node> brazil = {Item("&Identificação      ", 101), Item("&Receita e Despesas ", 102),
-                              Item("&Apuração           ", 103), Item("&Mov. Rebanho       ", 104),
-                              Item("&Bens Rural         ", 105), Item("&Dívidas Rural      ", 106)};
+  std::vector<Node> brazil = {Leaf("&Identificação      ", 101), Leaf("&Receita e Despesas ", 102),
+                              Leaf("&Apuração           ", 103), Leaf("&Mov. Rebanho       ", 104),
+                              Leaf("&Bens Rural         ", 105), Leaf("&Dívidas Rural      ", 106)};
   if (lcdpr) {
     brazil.back().separator_after = true;
-    brazil.push_back(Item("&Cadastro dos Bancos", 107));
-    brazil.push_back(Item("c&Ontador   ", 108));
-    brazil.push_back(Item("&Gera Arquivo LCDPR ", 109));
+    brazil.push_back(Leaf("&Cadastro dos Bancos", 107));
+    brazil.push_back(Leaf("c&Ontador   ", 108));
+    brazil.push_back(Leaf("&Gera Arquivo LCDPR ", 109));
   }
   if (!abroad) return brazil;
-  return {Sub("no Brasil", brazil),
-          Sub("no Exterior", {Item("&Identificação ", 201), Item("&Apuração      ", 203),
-                              Item("&Mov. Rebanho  ", 204), Item("&Bens Rural    ", 205),
-                              Item("&Dívidas Rural ", 206)})};
+  return {Branch("no Brasil", brazil),
+          Branch("no Exterior", {Leaf("&Identificação ", 201), Leaf("&Apuração      ", 203),
+                                 Leaf("&Mov. Rebanho  ", 204), Leaf("&Bens Rural    ", 205),
+                                 Leaf("&Dívidas Rural ", 206)})};
 }
 
 std::vector<Node> NewMenu(bool dependants, bool rural, bool abroad, bool lcdpr) {
   std::vector<Node> bar;
   if (dependants) {
-    bar.push_back(Sub(
+    bar.push_back(Branch(
         "rend. p.&Jur.(F1)",
-        {Sub("do &Titular", {Item("&Rendimentos (F1)", 11), Item("recebido &Acumulado", 12)}),
-         Sep(Sub(" do &Dependente", {Item("&Rendimentos ", 13), Item("recebido &Acumulado", 14)})),
-         Item("&Fim da declaração", 17)}));
-    bar.push_back(Sub("Rend. p&Fis(F2)", {Item("rendimento do &Titular (F2)", 21),
-                                          Item("rendimento do &Dependente  ", 22)}));
+        {Branch("do &Titular", {Leaf("&Rendimentos (F1)", 11), Leaf("recebido &Acumulado", 12)}),
+         WithSeparator(Branch(" do &Dependente",
+                              {Leaf("&Rendimentos ", 13), Leaf("recebido &Acumulado", 14)})),
+         Leaf("&Fim da declaração", 17)}));
+    bar.push_back(Branch("Rend. p&Fis(F2)", {Leaf("rendimento do &Titular (F2)", 21),
+                                             Leaf("rendimento do &Dependente  ", 22)}));
   } else {
-    bar.push_back(Sub("Rend. P.&Jur.(&F1)",
-                      {Item("&Rendimentos (F1)", 11), Sep(Item("recebido &Acumulado", 12)),
-                       Item("&Fim da declaração", 17)}));
-    bar.push_back(Item("Rend. p&Fis (F2)", 21));
+    bar.push_back(Branch("Rend. P.&Jur.(&F1)", {Leaf("&Rendimentos (F1)", 11),
+                                                WithSeparator(Leaf("recebido &Acumulado", 12)),
+                                                Leaf("&Fim da declaração", 17)}));
+    bar.push_back(Leaf("Rend. p&Fis (F2)", 21));
   }
-  bar.push_back(Sub("is&Ento(F3)", {Item("rendimentos &Isentos e não tributáveis (F3)", 31),
-                                    Item("rendimentos de &Tributação exclusiva", 32)}));
+  bar.push_back(Branch("is&Ento(F3)", {Leaf("rendimentos &Isentos e não tributáveis (F3)", 31),
+                                       Leaf("rendimentos de &Tributação exclusiva", 32)}));
   bar.push_back(
-      Sub("&Dependente(F4)", {Item("&Dependentes  (F4)", 41), Item("&Alimentandos     ", 42),
-                              Item("&Herdeiros/Meeiro ", 45)}));
-  bar.push_back(Sub("&Pagamentos(Alt F7)",
-                    {Item("&Pagamentos/doações(Alt F7)", 43), Item("&Doações diretas ao ECA", 44),
-                     Item("&Doações diretas ao Idoso", 46)}));
-  bar.push_back(Sub(
+      Branch("&Dependente(F4)", {Leaf("&Dependentes  (F4)", 41), Leaf("&Alimentandos     ", 42),
+                                 Leaf("&Herdeiros/Meeiro ", 45)}));
+  bar.push_back(Branch("&Pagamentos(Alt F7)", {Leaf("&Pagamentos/doações(Alt F7)", 43),
+                                               Leaf("&Doações diretas ao ECA", 44),
+                                               Leaf("&Doações diretas ao Idoso", 46)}));
+  bar.push_back(Branch(
       "&Bens e dívidas(F5)",
-      {Item("decl. &Bens e dívidas (F5)", 51), Item("&Só a declar. de bens (Alt X)", 52),
-       Sep(Item("&Zoom declar. de bens (Alt Z) ", 54)), Item("Só a Declar. de &Dívidas", 53),
-       Sep(Item("z&Oom Declar. de Dívidas", 55)), Item("&Informação do cônjugue(Alt F3)", 56)}));
-  bar.push_back(Item("&Identificação (F6)", 61));
-  bar.push_back(Sub("&Cálculo(F7)", {Item("&Cálculo (F7)", 71), Item("&Balanco (F10)", 72),
-                                     Item("&Avisos  (F11) ", 62), Item("&Notas pessoais", 63)}));
+      {Leaf("decl. &Bens e dívidas (F5)", 51), Leaf("&Só a declar. de bens (Alt X)", 52),
+       WithSeparator(Leaf("&Zoom declar. de bens (Alt Z) ", 54)),
+       Leaf("Só a Declar. de &Dívidas", 53), WithSeparator(Leaf("z&Oom Declar. de Dívidas", 55)),
+       Leaf("&Informação do cônjugue(Alt F3)", 56)}));
+  bar.push_back(Leaf("&Identificação (F6)", 61));
+  bar.push_back(Branch("&Cálculo(F7)", {Leaf("&Cálculo (F7)", 71), Leaf("&Balanco (F10)", 72),
+                                        Leaf("&Avisos  (F11) ", 62), Leaf("&Notas pessoais", 63)}));
   if (dependants) {
-    bar.push_back(Sub(
+    bar.push_back(Branch(
         "&Ganhos de Capital(F8)",
-        {Sub("&Ganhos do Titular", TitularGains()),
-         Sub("&Ganhos do dependente",
-             {Item("Gcap em bens &Imóveis        ", 85),
-              Sub("Gcap em bens &Moveis         ", {Item("Gcap no Brasil           ", 86, "S"),
-                                                    Item("Gcap no Exterior         ", 86, "N")}),
-              Item("Gcap participação &Societária", 87),
-              Sep(Item("Gcap em moeda &Estrangeira   ", 88)), Item("Renda Variável &Op.Comum ", 94),
-              Item("Renda Variável &Day-Trade", 95), Item("Fundos de Investimento   ", 96)})}));
+        {Branch("&Ganhos do Titular", TitularGains()),
+         Branch(
+             "&Ganhos do dependente",
+             {Leaf("Gcap em bens &Imóveis        ", 85),
+              Branch("Gcap em bens &Moveis         ", {Leaf("Gcap no Brasil           ", 86, "S"),
+                                                       Leaf("Gcap no Exterior         ", 86, "N")}),
+              Leaf("Gcap participação &Societária", 87),
+              WithSeparator(Leaf("Gcap em moeda &Estrangeira   ", 88)),
+              Leaf("Renda Variável &Op.Comum ", 94), Leaf("Renda Variável &Day-Trade", 95),
+              Leaf("Fundos de Investimento   ", 96)})}));
   } else {
-    bar.push_back(Sub("&Ganhos de Capital(F8)", TitularGains()));
+    bar.push_back(Branch("&Ganhos de Capital(F8)", TitularGains()));
   }
-  if (rural) bar.push_back(Sub("&Rural (F12)", RuralItems(lcdpr, abroad)));
+  if (rural) bar.push_back(Branch("&Rural (F12)", RuralItems(lcdpr, abroad)));
   bar.push_back(
-      Sub("Dec. Final/Dec. &Saída", {Item("&Espólio", 57), Item("&Saída definitiva", 58)}));
-  bar.push_back(Sub("&Ajuda", {Item("&Calculadora (Alt K)", 120), Item("&Geral", 121),
-                               Item("&Funções", 122), Item("&Sobre", 123)}));
-  bar.push_back(Sub("sai&R(alt T)", {Item("Sair salvando alterações ", 111),
-                                     Item("Sair sem salvar as alterações", 112)}));
+      Branch("Dec. Final/Dec. &Saída", {Leaf("&Espólio", 57), Leaf("&Saída definitiva", 58)}));
+  bar.push_back(Branch("&Ajuda", {Leaf("&Calculadora (Alt K)", 120), Leaf("&Geral", 121),
+                                  Leaf("&Funções", 122), Leaf("&Sobre", 123)}));
+  bar.push_back(Branch("sai&R(alt T)", {Leaf("Sair salvando alterações ", 111),
+                                        Leaf("Sair sem salvar as alterações", 112)}));
   return bar;
 }
 
@@ -132,11 +137,7 @@ struct NamedKey {
   std::string label;  // the caption around the key, trimmed
 };
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+using form_values::Trim;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -208,12 +209,12 @@ void CollectKeys(const std::vector<Node>& nodes, bool items, std::vector<ScreenK
   }
 }
 
-void Build(screen::LMenu& menu, const std::vector<Node>& nodes,
-           const std::function<void(int, const std::string&)>& choose) {
+void AddToMenu(screen::LMenu& menu, const std::vector<Node>& nodes,
+               const std::function<void(int, const std::string&)>& choose) {
   for (const Node& n : nodes) {
     if (n.code == 0) {
       menu.subMenu(Cp850(n.caption));
-      Build(menu, n.children, choose);
+      AddToMenu(menu, n.children, choose);
       menu.endMenu();
     } else {
       const int code = n.code;
@@ -279,9 +280,10 @@ void DeclarationWindow::BuildNewMenu() {
   menu_shape_ = CurrentMenuShape();
   screen::LMenu& menu = window_->newMenu();
   // MENUOPC: the item's code through the dispatcher.
-  Build(menu,
-        NewMenu(menu_shape_.dependants, menu_shape_.rural, menu_shape_.abroad, menu_shape_.lcdpr),
-        [this](int code, const std::string& variant) { Menucomum(code, variant); });
+  AddToMenu(
+      menu,
+      NewMenu(menu_shape_.dependants, menu_shape_.rural, menu_shape_.abroad, menu_shape_.lcdpr),
+      [this](int code, const std::string& variant) { Menucomum(code, variant); });
   menu.create();
 }
 

@@ -5,12 +5,13 @@
 #include "core/codepage.h"
 #include "declaration/handover_input.h"
 #include "shell/dispatcher_texts.h"
+#include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {
 namespace {
 
-constexpr int kInfo = static_cast<int>(platform::BoxStyle::kInfo);
-constexpr int kError = static_cast<int>(platform::BoxStyle::kError);
+using screen_helpers::kError;
+using screen_helpers::kInfo;
 
 OptionInfo Plain(int code, const char* title) { return {code, title, false, false, false, false}; }
 

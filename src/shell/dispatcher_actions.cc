@@ -10,20 +10,16 @@
 #include "core/codepage.h"
 #include "shell/dispatcher.h"
 #include "shell/dispatcher_texts.h"
+#include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
 
-constexpr int kInfo = static_cast<int>(platform::BoxStyle::kInfo);
+using screen_helpers::kInfo;
 
-std::vector<std::string> Cp850Lines(const std::vector<std::string>& utf8) {
-  std::vector<std::string> out;
-  out.reserve(utf8.size());
-  for (const std::string& l : utf8) out.push_back(Cp850(l));
-  return out;
-}
+using screen_helpers::Cp850Lines;
 
 void Info(ActionContext& c, const std::vector<std::string>& lines, const std::string& title = "") {
   c.sink.Box(kInfo, Cp850Lines(lines), Cp850(title));

@@ -19,6 +19,7 @@
 #include "shell/box_wrap.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/register_marking.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -29,26 +30,22 @@ namespace {
 using core::Cp850;
 using declaration::RemittanceOutcome;
 
-constexpr int kInfo = 0;
-constexpr int kError = 8;
+using screen_helpers::kError;
+using screen_helpers::kInfo;
 
-constexpr char kConfirm[] = "Confirma os dados ?";
+using screen_helpers::kConfirm;
 constexpr char kNoPayerCpf[] = "Preencha o CPF do Sacado";
 constexpr char kNoAmount[] = "Preencha o Valor do boleto";
 constexpr char kBadDate[] = "Data em branco ou inválida ";
 constexpr char kNoDocument[] = "Preencha o nro interno do documento";
 constexpr char kNoNossoNumero[] = "Preencha o nro de referência do Banco";
 
-void Box(Station& st, int style, const std::vector<std::string>& utf8) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(st.tk, WrapForBox(lines), style);
-}
+using screen_helpers::WrappedUtf8Box;
 
 // A failure of the tables: the opener and the locks have told theirs.
-void TellFailure(Station& st, const Status& s) {
+void ReportFailure(Station& st, const Status& s) {
   if (s.ok() || s.IsLocked() || s.IsCancelled()) return;
-  Box(st, kError, {core::Cp850ToUtf8(s.ToString())});
+  WrappedUtf8Box(st.tk, kError, {core::Cp850ToUtf8(s.ToString())});
 }
 
 using form_values::Trim;
@@ -56,38 +53,31 @@ using form_values::Padded;
 using form_values::TextOf;
 using form_values::NumberOf;
 
-core::Date DateOf(screen::VariableStore& v, const char* name) {
+core::Date FormDate(screen::VariableStore& v, const char* name) {
   Result<screen::EditValue> value = v.Get(name);
   const core::Date* d = value.ok() ? std::get_if<core::Date>(&*value) : nullptr;
   return d != nullptr ? *d : core::Date();
 }
 
-int64_t Whole(const core::Decimal& d) { return d.ToScaled(0, core::Rounding::kTruncate); }
+int64_t WholeUnits(const core::Decimal& d) { return d.ToScaled(0, core::Rounding::kTruncate); }
 
 // The form's answer: true when it ended by saving; an error is shown.
 bool Saved(Station& st, const Result<screen::FormResult>& r) {
   if (!r.ok()) {
-    TellFailure(st, r.status());
+    ReportFailure(st, r.status());
     return false;
   }
   return r->end == screen::FormEnd::kSaved;
 }
 
-screen::FormField Field(int row, int col, std::string name, std::string picture) {
-  screen::FormField f;
-  f.row = row;
-  f.col = col;
-  f.name = std::move(name);
-  f.picture = std::move(picture);
-  return f;
-}
+using form_values::PlainField;
 
 // ---- 33 (1): the payee ----------------------------------------------------------
 
 bool ConfigurePayee(Station& st, ActionContext& c) {
   Result<services::SlipPayee> read = declaration::ReadSlipPayee(st.ctx, st.areas);
   if (!read.ok()) {
-    TellFailure(st, read.status());
+    ReportFailure(st, read.status());
     return false;
   }
   screen::Toolkit& tk = st.tk;
@@ -108,12 +98,12 @@ bool ConfigurePayee(Station& st, ActionContext& c) {
 
   platform::MessageSink& sink = st.sink;
   std::vector<screen::FormField> fields = {
-      Field(9, 34, "BOL_AGENCI", "9999"),
-      Field(10, 34, "BOL_CONTA", "@R 99999-9"),
-      Field(11, 34, "BOL_NOME", "@!"),
-      Field(12, 34, "BOL_CNPJ", "@R 99.999.999/9999-99"),
-      Field(13, 34, "BOL_CPF", "@R 999.999.999-99"),
-      Field(14, 34, "BOL_CARTEI", "@R 999"),
+      PlainField(9, 34, "BOL_AGENCI", "9999"),
+      PlainField(10, 34, "BOL_CONTA", "@R 99999-9"),
+      PlainField(11, 34, "BOL_NOME", "@!"),
+      PlainField(12, 34, "BOL_CNPJ", "@R 99.999.999/9999-99"),
+      PlainField(13, 34, "BOL_CPF", "@R 999.999.999-99"),
+      PlainField(14, 34, "BOL_CARTEI", "@R 999"),
   };
   fields[3].valid = [&sink](screen::VariableStore& v, screen::ActiveField&) {
     return core::ValCgc(sink, TextOf(v, "BOL_CNPJ"), false);
@@ -152,7 +142,7 @@ struct SlipDialog {
   int name_row = 0;
   int name_col = 0;
 
-  bool typed() { return Whole(NumberOf(vars, "NOSSONRO")) != offered; }
+  bool typed() { return WholeUnits(NumberOf(vars, "NOSSONRO")) != offered; }
 
   void ShowName() {
     const screen::Attr say = screen::ColourOr(st.tk.colours().COR_SAY, 0x70);
@@ -166,7 +156,7 @@ struct SlipDialog {
     StationRegisterLookup registers(st);
     std::optional<store::Record> r = registers.FindRecord(cpf);
     if (!r) {
-      Box(st, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
+      WrappedUtf8Box(st.tk, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     }
     (void)vars.Set("NOMESAC", Padded(Trim(r->GetText("NOMECONTR").value_or("")), 30));
@@ -183,36 +173,37 @@ struct SlipDialog {
     if (name == "CPFSAC") {
       const std::string cpf = TextOf(vars, "CPFSAC");
       if (cpf.empty()) {
-        Box(st, kError, {kNoPayerCpf});
+        WrappedUtf8Box(st.tk, kError, {kNoPayerCpf});
         return false;
       }
       return core::ValCpf(st.sink, cpf, true) && FindPayer();
     }
     if (name == "VALORDOC" && NumberOf(vars, "VALORDOC").Sign() <= 0) {
-      Box(st, kError, {kNoAmount});
+      WrappedUtf8Box(st.tk, kError, {kNoAmount});
       return false;
     }
     if (name == "DATADOC") {
-      const core::Date due = DateOf(vars, "DATADOC");
+      const core::Date due = FormDate(vars, "DATADOC");
       if (due.IsBlank() || due < st.today) {
-        Box(st, kError, {kBadDate});
+        WrappedUtf8Box(st.tk, kError, {kBadDate});
         return false;
       }
     }
     if (name == "NRODOCUM" && NumberOf(vars, "NRODOCUM").Sign() <= 0) {
-      Box(st, kError, {kNoDocument});
+      WrappedUtf8Box(st.tk, kError, {kNoDocument});
       return false;
     }
     if (name == "NOSSONRO") {
-      const int64_t n = Whole(NumberOf(vars, "NOSSONRO"));
+      const int64_t n = WholeUnits(NumberOf(vars, "NOSSONRO"));
       if (n <= 0) {
-        Box(st, kError, {kNoNossoNumero});
+        WrappedUtf8Box(st.tk, kError, {kNoNossoNumero});
         return false;
       }
       if (typed()) {
         Result<bool> used = declaration::NossoNumeroUsed(st.ctx, st.areas, n);
         if (used.ok() && *used) {
-          Box(st, kError, {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
+          WrappedUtf8Box(st.tk, kError,
+                         {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
           return false;
         }
       }
@@ -223,12 +214,12 @@ struct SlipDialog {
   std::vector<screen::FormField> Fields() {
     std::vector<screen::FormField> f;
     if (!numbers_only) {
-      f.push_back(Field(8, 33, "CPFSAC", "@R 999.999.999-99"));
-      f.push_back(Field(10, 33, "DATADOC", ""));
-      f.push_back(Field(11, 33, "VALORDOC", "@EZ 999,999.99"));
+      f.push_back(PlainField(8, 33, "CPFSAC", "@R 999.999.999-99"));
+      f.push_back(PlainField(10, 33, "DATADOC", ""));
+      f.push_back(PlainField(11, 33, "VALORDOC", "@EZ 999,999.99"));
     }
-    f.push_back(Field(13, 33, "NRODOCUM", "99999"));
-    f.push_back(Field(12, 33, "NOSSONRO", "99999999"));
+    f.push_back(PlainField(13, 33, "NRODOCUM", "99999"));
+    f.push_back(PlainField(12, 33, "NOSSONRO", "99999999"));
     for (screen::FormField& field : f) {
       field.valid = [this, name = field.name](screen::VariableStore&, screen::ActiveField&) {
         return Check(name);
@@ -290,7 +281,7 @@ bool NewSlipsOverRegister(Station& st, entry::EntryContext& entry,
                           const entry::ProfileRegistry& profiles, bool marked) {
   Result<int64_t> next = declaration::NextNossoNumero(st.ctx, st.areas);
   if (!next.ok()) {
-    TellFailure(st, next.status());
+    ReportFailure(st, next.status());
     return false;
   }
   SlipDialog d{st, entry, {}, *next, "", marked};
@@ -308,21 +299,22 @@ bool NewSlipsOverRegister(Station& st, entry::EntryContext& entry,
       if (!d.ReadConfirmed()) return false;
     }
     Result<screen::Key> k = entry::EDITA(entry, profiles, kSlipMarkProfile);
-    if (!k.ok()) TellFailure(st, k.status());
-    Result<declaration::MarkedRun> run =
-        declaration::AppendSlipsForMarked(st.ctx, st.areas, Whole(NumberOf(d.vars, "NRODOCUM")),
-                                          Whole(NumberOf(d.vars, "NOSSONRO")), d.typed(), st.today);
+    if (!k.ok()) ReportFailure(st, k.status());
+    Result<declaration::MarkedRun> run = declaration::AppendSlipsForMarked(
+        st.ctx, st.areas, WholeUnits(NumberOf(d.vars, "NRODOCUM")),
+        WholeUnits(NumberOf(d.vars, "NOSSONRO")), d.typed(), st.today);
     if (!run.ok()) {
       if (run.status().code() == StatusCode::kInvalid) {
-        Box(st, kError, {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
+        WrappedUtf8Box(st.tk, kError,
+                       {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
       } else {
-        TellFailure(st, run.status());
+        ReportFailure(st, run.status());
       }
       return false;
     }
     std::string count = std::to_string(run->slips);
     if (count.size() < 3) count.insert(0, 3 - count.size(), ' ');
-    Box(st, kInfo, {count + "boletos gerados"});
+    WrappedUtf8Box(st.tk, kInfo, {count + "boletos gerados"});
     return true;
   }
 
@@ -331,18 +323,19 @@ bool NewSlipsOverRegister(Station& st, entry::EntryContext& entry,
   bool any = false;
   while (d.ReadConfirmed()) {
     declaration::NewSlip slip;
-    slip.document = Whole(NumberOf(d.vars, "NRODOCUM"));
-    slip.nosso_numero = Whole(NumberOf(d.vars, "NOSSONRO"));
-    slip.due = DateOf(d.vars, "DATADOC");
+    slip.document = WholeUnits(NumberOf(d.vars, "NRODOCUM"));
+    slip.nosso_numero = WholeUnits(NumberOf(d.vars, "NOSSONRO"));
+    slip.due = FormDate(d.vars, "DATADOC");
     slip.amount = NumberOf(d.vars, "VALORDOC");
     slip.payer_name = TextOf(d.vars, "NOMESAC");
     slip.payer_cpf = TextOf(d.vars, "CPFSAC");
     Result<int64_t> used = declaration::AppendSlip(st.ctx, st.areas, slip, d.typed());
     if (!used.ok()) {
       if (used.status().code() == StatusCode::kInvalid) {
-        Box(st, kError, {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
+        WrappedUtf8Box(st.tk, kError,
+                       {declaration::kNossoNumeroUsed1, declaration::kNossoNumeroUsed2});
       } else {
-        TellFailure(st, used.status());
+        ReportFailure(st, used.status());
       }
       continue;
     }
@@ -367,7 +360,7 @@ bool NewSlips(Station& st, entry::EntryContext& entry, const entry::ProfileRegis
   const bool register_open = st.areas.Get(store::kRegisterArea) != nullptr;
   if (!register_open) {
     if (Status s = store::ABERTURA(st.ctx, st.areas, 9); !s.ok()) {
-      TellFailure(st, s);
+      ReportFailure(st, s);
       return false;
     }
   }
@@ -382,7 +375,7 @@ bool EditSlips(Station& st, entry::EntryContext& entry, const entry::ProfileRegi
   const bool was_open = st.areas.Get(store::kSlipsArea) != nullptr;
   if (!was_open) {
     if (Status s = store::ABERTURA(st.ctx, st.areas, 67); !s.ok()) {
-      TellFailure(st, s);
+      ReportFailure(st, s);
       return false;
     }
   }
@@ -390,12 +383,13 @@ bool EditSlips(Station& st, entry::EntryContext& entry, const entry::ProfileRegi
   const Status top = slips.Top();
   bool shown = false;
   if (!top.ok()) {
-    TellFailure(st, top);
+    ReportFailure(st, top);
   } else if (slips.eof()) {
-    Box(st, kError, {"Sem boletos para editar. Use essa opcão apenas para alterar valor"});
+    WrappedUtf8Box(st.tk, kError,
+                   {"Sem boletos para editar. Use essa opcão apenas para alterar valor"});
   } else {
     Result<screen::Key> k = entry::EDITA(entry, profiles, kSlipsProfile);
-    if (!k.ok()) TellFailure(st, k.status());
+    if (!k.ok()) ReportFailure(st, k.status());
     shown = k.ok();
   }
   if (!was_open) st.areas.Close(store::kSlipsArea);
@@ -430,21 +424,21 @@ Result<entry::Profile> SlipsProfile(Station& st) {
     if (column == 1) {
       const core::Decimal* d = std::get_if<core::Decimal>(&v);
       if (d == nullptr || d->Sign() <= 0) {
-        Box(st, kError, {kNoDocument});
+        WrappedUtf8Box(st.tk, kError, {kNoDocument});
         return false;
       }
     }
     if (column == 2) {
       const core::Date* d = std::get_if<core::Date>(&v);
       if (d == nullptr || d->IsBlank() || *d < st.today) {
-        Box(st, kError, {kBadDate});
+        WrappedUtf8Box(st.tk, kError, {kBadDate});
         return false;
       }
     }
     if (column == 3) {
       const core::Decimal* d = std::get_if<core::Decimal>(&v);
       if (d == nullptr || d->Sign() <= 0) {
-        Box(st, kError, {kNoAmount});
+        WrappedUtf8Box(st.tk, kError, {kNoAmount});
         return false;
       }
     }
@@ -476,7 +470,7 @@ services::PayerAddress AddressOf(const store::Record& r) {
 bool WriteRemittanceFile(Station& st) {
   Result<services::SlipPayee> payee = declaration::ReadSlipPayee(st.ctx, st.areas);
   if (!payee.ok()) {
-    TellFailure(st, payee.status());
+    ReportFailure(st, payee.status());
     return false;
   }
   StationRegisterLookup registers(st);
@@ -490,29 +484,30 @@ bool WriteRemittanceFile(Station& st) {
   if (!out.ok()) {
     // Without them no detail record can name the payee.
     if (out.status().code() == StatusCode::kInvalid && payee->cnpj.empty() && payee->cpf.empty()) {
-      Box(st, kError, {"Configure o emitente do boleto (CNPJ ou CPF) antes de gerar o arquivo."});
+      WrappedUtf8Box(st.tk, kError,
+                     {"Configure o emitente do boleto (CNPJ ou CPF) antes de gerar o arquivo."});
     } else {
-      TellFailure(st, out.status());
+      ReportFailure(st, out.status());
     }
     return false;
   }
   switch (out->kind) {
     case RemittanceOutcome::Kind::kNoSlips:
-      Box(st, kError, {"=Não existe boleto cadastrado para ser gerado o arquivo."});
+      WrappedUtf8Box(st.tk, kError, {"=Não existe boleto cadastrado para ser gerado o arquivo."});
       return false;
     case RemittanceOutcome::Kind::kPayerMissing:
-      Box(st, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
+      WrappedUtf8Box(st.tk, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     case RemittanceOutcome::Kind::kNoLetter:
-      Box(st, kError,
-          {"Já existem os arquivos de remessa de A a Z com a data de hoje!",
-           "O arquivo não foi gerado."});
+      WrappedUtf8Box(st.tk, kError,
+                     {"Já existem os arquivos de remessa de A a Z com a data de hoje!",
+                      "O arquivo não foi gerado."});
       return false;
     case RemittanceOutcome::Kind::kWritten:
       break;
   }
   const std::string shown = st.ctx.paths.ToShown(out->path);
-  Box(st, kInfo, {"Arquivo " + shown + " gerado com sucesso."});
+  WrappedUtf8Box(st.tk, kInfo, {"Arquivo " + shown + " gerado com sucesso."});
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -19,25 +21,16 @@ namespace {
 
 using core::Cp850;
 constexpr int kWidth = 80;
-constexpr int kErrorStyle = 8;
+using screen_helpers::kError;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
+using form_values::Trim;
 
 std::string Padded(std::string s) {
   s.resize(kWidth, ' ');
   return s;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+using screen_helpers::Upper;
 
 // The data folder as proposed: a drive's name in upper case, as the folder
 // list keeps it; a native name as it is on the disk.
@@ -46,7 +39,7 @@ std::string Proposed(std::string s) { return !s.empty() && s.front() == '/' ? s 
 bool IsDrive(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void ErrorBox(screen::Toolkit& tk, const std::string& line) {
-  (void)screen::AVISOSN(tk, std::vector<std::string>{line}, kErrorStyle);
+  (void)screen::AVISOSN(tk, std::vector<std::string>{line}, kError);
 }
 
 struct Start {
@@ -115,8 +108,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
             list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
             Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
             if (pick.ok() && pick->has_value()) {
-              (void)field.set_value(
-                  Padded(Trimmed((*pick)->record.GetText("DIRETOR").value_or(""))));
+              (void)field.set_value(Padded(Trim((*pick)->record.GetText("DIRETOR").value_or(""))));
             }
             if (opened) areas.Close(store::kFolderListArea);
             return screen::HotKeyAction::kContinue;
@@ -163,8 +155,8 @@ Result<std::optional<FolderPair>> TRANOME(screen::Toolkit& tk, store::OpenerCont
     if (res.end == screen::FormEnd::kEscaped || res.end == screen::FormEnd::kMenu) {
       return std::optional<FolderPair>();
     }
-    FolderPair p{Trimmed(std::get<std::string>(*vars.Get("ORIGEM"))),
-                 Trimmed(std::get<std::string>(*vars.Get("DESTINO")))};
+    FolderPair p{Trim(std::get<std::string>(*vars.Get("ORIGEM"))),
+                 Trim(std::get<std::string>(*vars.Get("DESTINO")))};
     if (Accepted(tk, ctx, check, p)) return std::optional<FolderPair>(p);
   }
 }

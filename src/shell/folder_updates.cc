@@ -11,6 +11,7 @@
 #include "handover/municipality_lookup.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "shell/internal/form_values.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -21,11 +22,7 @@
 namespace dodu::shell {
 namespace {
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b);
-}
+using form_values::Trim;
 
 // Declaration table `n` of the data folder open in its own area for the walk;
 // closed again at the end when this walk opened it.
@@ -76,7 +73,7 @@ Result<FolderUpdateReport> ChangeEveryRecord(store::OpenerContext& ctx, store::W
     DODU_RETURN_IF_ERROR(s);
     if (a.eof()) break;
     DODU_ASSIGN_OR_RETURN(store::Record seen, a.Current());
-    const std::string cpf = Trimmed(seen.GetText("CPF").value_or(""));
+    const std::string cpf = Trim(seen.GetText("CPF").value_or(""));
     DODU_ASSIGN_OR_RETURN(bool needed, change(seen));
     if (!needed) continue;
     if (skip.count(cpf) > 0 || !store::REC_LOCK(ctx, a, 2).ok()) {
@@ -114,11 +111,11 @@ Result<std::set<std::string>> OpenAtOtherTerminals(store::OpenerContext& ctx) {
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, reg->Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string nusuat = Trimmed(r.GetText("NUSUAT").value_or(""));
-    if (nusuat.empty() || nusuat == Trimmed(ctx.terminal)) continue;
+    const std::string nusuat = Trim(r.GetText("NUSUAT").value_or(""));
+    if (nusuat.empty() || nusuat == Trim(ctx.terminal)) continue;
     auto [it, fresh] = running.try_emplace(nusuat, false);
     if (fresh) it->second = store::IsTerminalRunning(ctx, nusuat);
-    if (it->second) cpfs.insert(Trimmed(r.GetText("CPF").value_or("")));
+    if (it->second) cpfs.insert(Trim(r.GetText("CPF").value_or("")));
   }
   return cpfs;
 }
@@ -165,11 +162,11 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     DODU_RETURN_IF_ERROR(s);
     if (a.eof()) break;
     DODU_ASSIGN_OR_RETURN(store::Record seen, a.Current());
-    const std::string cpf = Trimmed(seen.GetText("CPF").value_or(""));
+    const std::string cpf = Trim(seen.GetText("CPF").value_or(""));
     taxpayers.insert(cpf);
     report.declarations = static_cast<int>(taxpayers.size());
-    const std::string name = Trimmed(seen.GetText("MUNICIMO").value_or(""));
-    const std::string uf = Trimmed(seen.GetText("UFIMO").value_or(""));
+    const std::string name = Trim(seen.GetText("MUNICIMO").value_or(""));
+    const std::string uf = Trim(seen.GetText("UFIMO").value_or(""));
     if (name.empty() || uf.empty()) continue;
     auto [it, fresh] = codes.try_emplace({name, uf});
     if (fresh) {
@@ -177,7 +174,7 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     }
     const std::string& code = it->second;
     if (code.empty()) continue;
-    if (Trimmed(seen.GetText("CODMIMO").value_or("")) == code) {
+    if (Trim(seen.GetText("CODMIMO").value_or("")) == code) {
       ++report.items_filled;
       continue;
     }
@@ -197,7 +194,7 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     }
     Status written = [&]() -> Status {
       DODU_ASSIGN_OR_RETURN(store::Record r, a.Current());
-      if (Trimmed(r.GetText("CODMIMO").value_or("")) == code) return Status::Ok();
+      if (Trim(r.GetText("CODMIMO").value_or("")) == code) return Status::Ok();
       DODU_RETURN_IF_ERROR(r.PutText("CODMIMO", code));
       DODU_RETURN_IF_ERROR(a.WriteCurrent(r));
       ++report.records_changed;

@@ -18,6 +18,7 @@
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
 #include "shell/internal/gain_form.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
 #include "store/table.h"
 #include "store/work_areas.h"
@@ -109,9 +110,7 @@ void Say(screen::Toolkit& tk, const gains::Message& lines, int style) {
 }
 
 bool Ask(screen::Toolkit& tk, const gains::Message& lines) {
-  std::vector<std::string> cp;
-  for (const std::string& l : lines) cp.push_back(Cp850(l));
-  return screen::AVISOSN(tk, cp, 2) == "S";
+  return screen_helpers::Utf8YesNo(tk, lines);
 }
 
 bool Decide(GainEdit& e, const Step& step) {
@@ -141,17 +140,12 @@ using gainform::GainEdit;
 using screen::EditValue;
 using screen::Key;
 
-struct Shared {
+struct GainShared {
   entry::ProfileRegistry* profiles = nullptr;
   entry::EntryContext* entry = nullptr;
 };
 
-std::string TextVar(const core::Variables& v, std::string_view name) {
-  if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
-  std::string s = v.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::TextVariable;
 
 // The CPFs of the dependants (table 03's rows below code 98 that have one).
 std::vector<std::string> DependantCpfs(declaration::DeclarationSession& s) {
@@ -261,8 +255,8 @@ Status Pass(GainEdit& e, bool editors) {
   DODU_RETURN_IF_ERROR(gainform::TakeGain(e, g));
   DODU_RETURN_IF_ERROR(WriteBack(e));
   DODU_RETURN_IF_ERROR(declaration::WriteCostRows(e.c.session.ctx(), e.costs08,
-                                                  TextVar(e.c.session.vars(), "CPF"), g.bem_nro,
-                                                  costs.rows));
+                                                  TextVariable(e.c.session.vars(), "CPF"),
+                                                  g.bem_nro, costs.rows));
   e.last = pass.chain;
   e.deferral = pass.deferral;
   if (editors) {
@@ -283,14 +277,14 @@ void ShowError(screen::Toolkit& tk, const Status& st) {
 
 // GANHO3 on gain record `recno` (nullopt: a new gain). Answers the key that
 // left it.
-Key Ganho3(Shared& sh, ScreenContext& c, std::optional<store::RecNo> recno) {
+Key Ganho3(GainShared& sh, ScreenContext& c, std::optional<store::RecNo> recno) {
   entry::EntryContext& ec = *sh.entry;
   screen::Toolkit& tk = ec.tk;
   declaration::DeclarationSession& session = c.session;
   store::WorkArea* gains07 = session.WorkCopy(7);
   store::WorkArea* costs08 = session.WorkCopy(8);
   if (gains07 == nullptr || costs08 == nullptr) return Key::Esc();
-  const std::string cpf = TextVar(session.vars(), "CPF");
+  const std::string cpf = TextVariable(session.vars(), "CPF");
   const std::vector<std::string> dependants = DependantCpfs(session);
   if (!recno) {
     std::string seller = cpf;
@@ -396,11 +390,11 @@ std::string ListTitle(const DeclarationState& s) {
   return "GANHO DE CAPITAL - " + kind + (s.dependants_gain ? " - DEPENDENTES" : " - TITULAR");
 }
 
-Key Screen8(Shared& sh, ScreenContext& c) {
+Key Screen8(GainShared& sh, ScreenContext& c) {
   entry::EntryContext& ec = *sh.entry;
   screen::Toolkit& tk = ec.tk;
   entry::EntryState& s = ec.state;
-  s.cpf = TextVar(c.session.vars(), "CPF");
+  s.cpf = TextVariable(c.session.vars(), "CPF");
   s.declaration_open = true;
   if (c.state.tipo_bem < 1 || c.state.tipo_bem > 5 || c.state.tipo_bem == 4) return Key::Esc();
   for (;;) {
@@ -457,7 +451,7 @@ Key Screen8(Shared& sh, ScreenContext& c) {
 
 void RegisterGainScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
                          entry::EntryContext& entry) {
-  auto sh = std::make_shared<Shared>();
+  auto sh = std::make_shared<GainShared>();
   sh->profiles = &profiles;
   sh->entry = &entry;
   entry::RegisterGainProfiles(profiles);

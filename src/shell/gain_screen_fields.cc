@@ -11,7 +11,9 @@
 #include "gains/limits.h"
 #include "screen/message_box.h"
 #include "screen/toolkit_sink.h"
+#include "shell/internal/form_values.h"
 #include "shell/internal/gain_form.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/postcode_lookup.h"
 #include "store/workarea.h"
 
@@ -24,7 +26,7 @@ using screen::ActiveField;
 using screen::EditValue;
 using screen::VariableStore;
 
-constexpr char kMoney[] = "@Ez 999,999,999.99";
+using screen_helpers::kMoney;
 constexpr int kFirstRow = 2, kLastRow = 18;
 constexpr int kLeftLabel = 2, kLeftField = 21, kRightLabel = 41, kRightField = 60;
 
@@ -42,13 +44,9 @@ Labelled F(const char* label, const char* name, std::string picture = "", When w
   return l;
 }
 
-std::string Trim(std::string s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+using form_values::Trim;
 
-std::string Typed(ActiveField& f) {
+std::string TypedText(ActiveField& f) {
   Result<EditValue> v = f.value();
   if (!v.ok() || !std::holds_alternative<std::string>(*v)) return "";
   return Trim(std::get<std::string>(*v));
@@ -219,7 +217,7 @@ bool Description(GainEdit& e, ActiveField& f) {
 }
 
 // The asset item: what the gain takes from the assets table.
-bool Item(GainEdit& e, ActiveField& f) {
+bool CheckItem(GainEdit& e, ActiveField& f) {
   Result<EditValue> v = f.value();
   const int item =
       v.ok() && std::holds_alternative<Decimal>(*v) ? static_cast<int>(std::get<Decimal>(*v).ToScaled(0)) : 0;
@@ -281,7 +279,7 @@ bool Item(GainEdit& e, ActiveField& f) {
 
 // Several parcels switched to one: the parcels but the first go, after the question.
 bool Parcels(GainEdit& e, ActiveField& f) {
-  const std::string v = Typed(f);
+  const std::string v = TypedText(f);
   if (v != "S" && v != "N") {
     Say(e.entry.tk, {"Informe com S (Sim) ou N (Não)"}, 8);
     return false;
@@ -355,20 +353,20 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   const When earlier = Is("VENDAANT", "S", e);
 
   // The buyers.
-  out.push_back(F("Vários adquirentes", "MAISDE1", "@!", nullptr,
-                  [&e](VariableStore& v, ActiveField& f) {
-                    const std::string a = Typed(f);
-                    if (a != "S" && a != "N") {
-                      Say(e.entry.tk, gains::SeveralBuyersAnswerMessage(), 8);
-                      return false;
-                    }
-                    if (a == "S") Say(e.entry.tk, gains::SeveralBuyersHint(), 1);
-                    (void)v;
-                    return true;
-                  }));
+  out.push_back(
+      F("Vários adquirentes", "MAISDE1", "@!", nullptr, [&e](VariableStore& v, ActiveField& f) {
+        const std::string a = TypedText(f);
+        if (a != "S" && a != "N") {
+          Say(e.entry.tk, gains::SeveralBuyersAnswerMessage(), 8);
+          return false;
+        }
+        if (a == "S") Say(e.entry.tk, gains::SeveralBuyersHint(), 1);
+        (void)v;
+        return true;
+      }));
   out.push_back(F("CPF/CNPJ adquirente", "CPFADQ", "@S18", IsNot("MAISDE1", "S", e),
                   [&tk, &e](VariableStore&, ActiveField& f) {
-                    const std::string v = Typed(f);
+                    const std::string v = TypedText(f);
                     if (v.empty()) return true;
                     screen::ToolkitMessageSink sink(tk);
                     if (!core::CpfCgc(sink, v, false)) return false;
@@ -380,7 +378,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
                   [&e](VariableStore&, ActiveField& f) { return Buyers(e, f); }));
   if (property || movable) {
     out.push_back(F("Item nos bens", "NRO_ITEM", "999", nullptr,
-                    [&e](VariableStore&, ActiveField& f) { return Item(e, f); }));
+                    [&e](VariableStore&, ActiveField& f) { return CheckItem(e, f); }));
   }
   if (!currency) {
     out.push_back(F("Descrição", "ESPC_BEM", "@S18", nullptr,
@@ -406,7 +404,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
     out.push_back(F("CNPJ da sociedade", "CGC_SOCIE", "@R 99.999.999/9999-99", nullptr,
                     [&tk](VariableStore&, ActiveField& f) {
                       screen::ToolkitMessageSink sink(tk);
-                      return core::ValCgc(sink, core::TiraPonto(Typed(f)), false);
+                      return core::ValCgc(sink, core::TiraPonto(TypedText(f)), false);
                     }));
     out.push_back(F("Nome da sociedade", "NOME_SOCIE", "@S18"));
     out.push_back(F("UF da sociedade", "EST_SOCIE", "@!"));
@@ -415,7 +413,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   if (property) {
     out.push_back(F("Único imóvel", "UNIC_IMOV", "@!", nullptr,
                     [&e](VariableStore&, ActiveField& f) {
-                      const std::string v = Typed(f);
+                      const std::string v = TypedText(f);
                       if (v != "S" && v != "N") return false;
                       Result<int> n = declaration::CountProperties(e.c.session.WorkCopy(4));
                       const int properties = n.ok() ? *n : 0;
@@ -454,7 +452,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
   if (!currency) {
     out.push_back(F("Venda a prazo", "VEN_PRAZO", "@!", nullptr,
                     [&e](VariableStore&, ActiveField& f) {
-                      const std::string v = Typed(f);
+                      const std::string v = TypedText(f);
                       if (v != "S" && v != "N") return false;
                       if (v == "S" && e.kind == gains::kParticipation &&
                           Number(e, "COD_OPER") != Decimal::FromInt(1)) {
@@ -537,7 +535,7 @@ std::vector<Labelled> FieldsOf(GainEdit& e) {
 
 namespace {
 
-std::string Money(const Decimal& d) { return core::Transform(d, "@E 999,999,999.99"); }
+using screen_helpers::MoneyWithZero;
 
 std::string Rate(const GainEdit& e) {
   return core::Transform(Number(e, "PERIMP"), "@E 99.999999") + "%";
@@ -551,11 +549,13 @@ void DrawEarlierSaleResults(GainEdit& e, screen::Attr a) {
   screen::Toolkit& tk = e.entry.tk;
   const gains::ChainResult& r = e.last;
   constexpr int kLeft = 2, kRight = 40;
-  tk.Write(19, kLeft, Cp850("Custo       " + Money(r.cost)), a);
-  tk.Write(20, kLeft, Cp850("Resultado 1 " + Money(r.r1)), a);
+  tk.Write(19, kLeft, Cp850("Custo       " + MoneyWithZero(r.cost)), a);
+  tk.Write(20, kLeft, Cp850("Resultado 1 " + MoneyWithZero(r.r1)), a);
   tk.Write(21, kLeft,
-           Cp850(r.label.empty() ? "Tributável  " + Money(Number(e, "GAN_TRIV")) : r.label), a);
-  tk.Write(22, kLeft, Cp850("Imposto     " + Money(Number(e, "VAL_IMPOSV")) + " " + Rate(e)), a);
+           Cp850(r.label.empty() ? "Tributável  " + MoneyWithZero(Number(e, "GAN_TRIV")) : r.label),
+           a);
+  tk.Write(22, kLeft,
+           Cp850("Imposto     " + MoneyWithZero(Number(e, "VAL_IMPOSV")) + " " + Rate(e)), a);
   auto column = [](const Decimal& d) { return core::Transform(d, "@E 99,999,999.99"); };
   tk.Write(19, kRight, Cp850("                     Valor      Imposto"), a);
   int row = 20;
@@ -577,12 +577,14 @@ void DrawResults(GainEdit& e) {
     tk.Flush();
     return;
   }
-  tk.Write(19, 2, Cp850("Custo " + Money(r.cost) + "  Ganho - Resultado 1 " + Money(r.r1)), a);
-  tk.Write(20, 2,
-           Cp850("Não tributado " + Money(Number(e, "VAL_NAOTRI")) + "  Tributável " +
-                 Money(Number(e, "GAN_TRIV"))),
+  tk.Write(19, 2,
+           Cp850("Custo " + MoneyWithZero(r.cost) + "  Ganho - Resultado 1 " + MoneyWithZero(r.r1)),
            a);
-  std::string line = "Imposto " + Money(Number(e, "VAL_IMPOSV")) + "  Alíquota " + Rate(e);
+  tk.Write(20, 2,
+           Cp850("Não tributado " + MoneyWithZero(Number(e, "VAL_NAOTRI")) + "  Tributável " +
+                 MoneyWithZero(Number(e, "GAN_TRIV"))),
+           a);
+  std::string line = "Imposto " + MoneyWithZero(Number(e, "VAL_IMPOSV")) + "  Alíquota " + Rate(e);
   if (!r.label.empty()) line += "  " + r.label;
   tk.Write(21, 2, Cp850(line), a);
   tk.Flush();

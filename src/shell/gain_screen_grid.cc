@@ -59,7 +59,7 @@ std::vector<GridColumnOf> ColumnsOf(const gains::Gain& g) {
   return out;
 }
 
-Decimal& Field(gains::GainMonth& m, Cell c, Decimal& day) {
+Decimal& MonthValue(gains::GainMonth& m, Cell c, Decimal& day) {
   switch (c) {
     case Cell::kTaxable: return m.val_tri;
     case Cell::kTax: return m.imp_dev;
@@ -75,11 +75,12 @@ Decimal& Field(gains::GainMonth& m, Cell c, Decimal& day) {
   return day;
 }
 
-void Fill(entry::GridModel& grid, const std::vector<GridColumnOf>& cols, gains::Gain& g, int month) {
+void FillMonth(entry::GridModel& grid, const std::vector<GridColumnOf>& cols, gains::Gain& g,
+               int month) {
   gains::GainMonth& m = g.months[month - 1];
   for (size_t c = 0; c < cols.size(); ++c) {
     Decimal day = Decimal::FromInt(m.dia_rec);
-    (void)grid.SetNumber(month - 1, static_cast<int>(c) + 1, Field(m, cols[c].cell, day));
+    (void)grid.SetNumber(month - 1, static_cast<int>(c) + 1, MonthValue(m, cols[c].cell, day));
   }
 }
 
@@ -90,7 +91,7 @@ Status RunInstalmentGrid(GainEdit& e, gains::Gain& g, const Decimal& r1) {
   std::vector<entry::GridColumn> columns;
   for (const GridColumnOf& c : cols) columns.push_back(c.column);
   entry::GridModel grid = entry::MonthlyGrid(core::Cp850(" Mês "), columns);
-  for (int m = 1; m <= 12; ++m) Fill(grid, cols, g, m);
+  for (int m = 1; m <= 12; ++m) FillMonth(grid, cols, g, m);
   grid.RecomputeTotals();
   entry::GridOptions o;
   o.frozen = 3;
@@ -99,11 +100,11 @@ Status RunInstalmentGrid(GainEdit& e, gains::Gain& g, const Decimal& r1) {
     if (row >= 12 || col < 1) return;
     gains::GainMonth& m = g.months[row];
     Decimal day = Decimal::FromInt(m.dia_rec);
-    Field(m, cols[col - 1].cell, day) = b.grid().Number(row, col);
+    MonthValue(m, cols[col - 1].cell, day) = b.grid().Number(row, col);
     if (cols[col - 1].cell == Cell::kDay) m.dia_rec = static_cast<int>(day.ToScaled(0));
     const gains::Messages warnings = gains::FX_GANHO(g, row + 1, r1);
     for (const gains::Message& w : warnings) Say(b.toolkit(), w, 1);
-    Fill(b.grid(), cols, g, row + 1);
+    FillMonth(b.grid(), cols, g, row + 1);
     b.grid().RecomputeTotals();
   };
   DODU_ASSIGN_OR_RETURN(entry::GridExit exit,

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMarkProfile = 51;
 
-Result<entry::Profile> BuildMarking(entry::EntryContext& ec, int) {
+Result<entry::Profile> BuildHandOverMarking(entry::EntryContext& ec, int) {
   return RegisterMarkingProfile(ec,
                                 PlainRegisterMarking(kMarkProfile, core::Cp850(kMarkForHandOver)));
 }
@@ -20,7 +20,7 @@ Result<entry::Profile> BuildMarking(entry::EntryContext& ec, int) {
 
 void UseHandOverMarking(SelectionContext& s, entry::EntryContext& ec,
                         entry::ProfileRegistry& profiles) {
-  profiles.Register(kMarkProfile, BuildMarking);
+  profiles.Register(kMarkProfile, BuildHandOverMarking);
   s.hooks.mark_for_handover = [&ec, &profiles]() {
     return entry::EDITA(ec, profiles, kMarkProfile).ok();
   };

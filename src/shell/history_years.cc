@@ -14,6 +14,8 @@
 #include "platform/paths.h"
 #include "screen/message_box.h"
 #include "shell/handover_station.h"
+#include "shell/internal/list_columns.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
 
@@ -26,20 +28,16 @@ using declaration::NumericField;
 
 constexpr store::WorkAreaId kHistoryArea = store::WorkAreaId::OfTable(80);
 
-void Box(Station& st, const std::vector<std::string>& utf8, int style) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(st.tk, lines, style);
-}
+using screen_helpers::Utf8Box;
 
 // The box of a folder without transmitted declarations; ROTAJAVA as typed.
 Status NoDeclarations(Station& st) {
   std::string shown = core::Cp850ToUtf8(st.menu.rotajava);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  Box(st,
-      {"Na pasta " + shown + " não existe nenhuma declaração transmitida!",
-       "Confira a pasta local do programa da Receita!"},
-      8);
+  Utf8Box(st.tk,
+          {"Na pasta " + shown + " não existe nenhuma declaração transmitida!",
+           "Confira a pasta local do programa da Receita!"},
+          8);
   return Status::NotFound("no transmitted declarations");
 }
 
@@ -93,13 +91,7 @@ Status Store(Station& st, store::WorkArea& history, const import::HistorySummary
   return declaration::AppendFields(st.ctx, history, fields);
 }
 
-entry::Column Shown(const char* heading, const char* expression, const char* mask) {
-  entry::Column c;
-  c.heading = Cp850(heading);
-  c.expression = expression;
-  c.mask = mask;
-  return c;
-}
+using list_columns::ShownColumn;
 
 // Profile 41: table 80 by CPF and year, read only.
 Result<entry::Profile> BuildHistoryList(entry::EntryContext&, int) {
@@ -111,23 +103,23 @@ Result<entry::Profile> BuildHistoryList(entry::EntryContext&, int) {
   p.frame = 1;
   p.title = Cp850("Histórico das declarações transmitidas");
   const char* money = "@E 999,999,999.99";
-  p.columns = {Shown("Nome do Contribuinte", "substr(NOMECONTR,1,25)", ""),
-               Shown("Ano", "ANOBASE", ""),
-               Shown("Completa", "COMPLETA", ""),
-               Shown("Saldo do IR", "VALIRPF", money),
-               Shown("Rend. tributáveis", "TOTRTRIB", money),
-               Shown("Rend. isentos", "TOTRISEN", money),
-               Shown("Trib. exclusiva", "TOTRTRIE", money),
-               Shown("Pagamentos", "TOTPAGTO", money),
-               Shown("Deduções", "ABATIMEN", money),
-               Shown("Base de cálculo", "BASECALC", money),
-               Shown("Imposto devido", "TOTIMPOS", money),
-               Shown("Alíquota efetiva", "ALIQEFET", "@E 99.99"),
-               Shown("Bens anterior", "BENSANA", money),
-               Shown("Bens atual", "BENSBASE", money),
-               Shown("Dívidas anterior", "DIVANA", money),
-               Shown("Dívidas atual", "DIVBASE", money),
-               Shown("CPF", "CPF", "@R 999.999.999-99")};
+  p.columns = {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,25)", ""),
+               ShownColumn("Ano", "ANOBASE", ""),
+               ShownColumn("Completa", "COMPLETA", ""),
+               ShownColumn("Saldo do IR", "VALIRPF", money),
+               ShownColumn("Rend. tributáveis", "TOTRTRIB", money),
+               ShownColumn("Rend. isentos", "TOTRISEN", money),
+               ShownColumn("Trib. exclusiva", "TOTRTRIE", money),
+               ShownColumn("Pagamentos", "TOTPAGTO", money),
+               ShownColumn("Deduções", "ABATIMEN", money),
+               ShownColumn("Base de cálculo", "BASECALC", money),
+               ShownColumn("Imposto devido", "TOTIMPOS", money),
+               ShownColumn("Alíquota efetiva", "ALIQEFET", "@E 99.99"),
+               ShownColumn("Bens anterior", "BENSANA", money),
+               ShownColumn("Bens atual", "BENSBASE", money),
+               ShownColumn("Dívidas anterior", "DIVANA", money),
+               ShownColumn("Dívidas atual", "DIVBASE", money),
+               ShownColumn("CPF", "CPF", "@R 999.999.999-99")};
   p.frozen = 1;
   p.hooks.pre_edit = [](entry::RecordBrowser&, int) { return false; };
   p.hooks.confirm_delete = [](entry::RecordBrowser&, const store::Record&) { return false; };
@@ -172,7 +164,7 @@ Result<HistoryRun> BUSCAESTA(Station& st, const std::string& year) {
       st.tk.SetStatusLine(Cp850("Lendo ") + *it);
       Result<std::string> bytes = platform::ReadWholeFile(st.env, path);
       if (!bytes.ok()) {
-        Box(st, {"Erro de leitura", core::Cp850ToUtf8(*it)}, 8);
+        Utf8Box(st.tk, {"Erro de leitura", core::Cp850ToUtf8(*it)}, 8);
         return Status::IoError(*it + ": " + bytes.status().message());
       }
       Result<import::HistorySummary> summary = import::ReadHistorySummary(*it, *bytes);
@@ -190,12 +182,12 @@ Result<HistoryRun> BUSCAESTA(Station& st, const std::string& year) {
   st.tk.SetStatusLine("");
   if (!written.ok()) {
     if (written.code() != StatusCode::kIoError && !written.IsLocked())
-      Box(st, {core::Cp850ToUtf8(written.ToString())}, 8);
+      Utf8Box(st.tk, {core::Cp850ToUtf8(written.ToString())}, 8);
     return written;
   }
   std::string count = std::to_string(run.read);
   if (count.size() < 4) count.insert(0, 4 - count.size(), ' ');
-  Box(st, {"Buscado dados de " + count + " contribuintes do anobase " + year}, 0);
+  Utf8Box(st.tk, {"Buscado dados de " + count + " contribuintes do anobase " + year}, 0);
   return run;
 }
 
@@ -212,7 +204,7 @@ void RegisterHistoryOption(ActionRegistry& registry, Station& st, entry::EntryCo
       return entry::EDITA(entry, profiles, kHistoryProfile).status();
     });
     if (!st_browse.ok() && !st_browse.IsLocked())
-      Box(st, {core::Cp850ToUtf8(st_browse.ToString())}, 8);
+      Utf8Box(st.tk, {core::Cp850ToUtf8(st_browse.ToString())}, 8);
     return st_browse.ok();
   });
 }

@@ -21,7 +21,7 @@
 namespace dodu::shell {
 namespace {
 
-std::string Trimmed(const core::Variables& v, const char* name) {
+std::string PresentText(const core::Variables& v, const char* name) {
   std::string s = v.Has(name) ? v.Text(name) : std::string();
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -69,7 +69,7 @@ bool DebitAllowed(ScreenContext& c, core::Variables& vars) {
   if (count <= 0) return false;
   const core::Date delivery = vars.Has("DENTREGA") ? vars.DateOf("DENTREGA") : core::Date();
   tax::DebitCheck d =
-      tax::VejaUmaQuota(count, Trimmed(vars, "DEBITAUT"), c.station.today, delivery);
+      tax::VejaUmaQuota(count, PresentText(vars, "DEBITAUT"), c.station.today, delivery);
   if (!d.allowed && vars.Has("DEBITAUT")) {
     std::string flag = d.debit;
     flag.resize(1, ' ');

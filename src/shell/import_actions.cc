@@ -7,25 +7,26 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "import/payroll.h"
-#include "import/payroll_transfer.h"
-#include "screen/mens.h"
 #include "core/id_format.h"
-#include "import/aux_tables.h"
-#include "import/carry_over.h"
-#include "import/folder_settings.h"
-#include "import/import_file.h"
-#include "import/small_files.h"
-#include "import/talvo.h"
-#include "platform/paths.h"
-#include "screen/dialog.h"
-#include "screen/message_box.h"
-#include "shell/box_wrap.h"
-#include "shell/internal/import_marking.h"
 #include "entry/edita.h"
 #include "entry/payroll_form.h"
 #include "entry/profile.h"
 #include "entry/profile_import.h"
+#include "import/aux_tables.h"
+#include "import/carry_over.h"
+#include "import/folder_settings.h"
+#include "import/import_file.h"
+#include "import/payroll.h"
+#include "import/payroll_transfer.h"
+#include "import/small_files.h"
+#include "import/talvo.h"
+#include "platform/paths.h"
+#include "screen/dialog.h"
+#include "screen/mens.h"
+#include "screen/message_box.h"
+#include "shell/box_wrap.h"
+#include "shell/internal/import_marking.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
@@ -45,13 +46,9 @@ std::string CurrentYear(const store::OpenerContext& ctx) {
   return std::to_string(2000 + std::stoi(ctx.year.empty() ? "20" : ctx.year));
 }
 
-bool Ask(screen::Toolkit& tk, const std::vector<std::string>& utf8) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(Cp850(l));
-  return screen::AVISOSN(tk, lines, 2) == "S";
-}
+using screen_helpers::Utf8YesNo;
 
-void ErrorBox(screen::Toolkit& tk, const std::string& cp850) {
+void WrappedErrorBox(screen::Toolkit& tk, const std::string& cp850) {
   (void)screen::AVISOSN(tk, WrapForBox({cp850}), 8);
 }
 
@@ -125,7 +122,8 @@ std::optional<std::string> PickPreviousFolder(ImportScreenContext& s) {
                                      platform::JoinPath(s.ctx.installation_folder, file));
   }
   if (!path.ok()) {
-    ErrorBox(s.tk, Cp850("Não encontrada a lista de pastas ") + platform::JoinPath(folder, file));
+    WrappedErrorBox(s.tk,
+                    Cp850("Não encontrada a lista de pastas ") + platform::JoinPath(folder, file));
     return std::nullopt;
   }
   Result<std::string> own = platform::ResolveExisting(
@@ -175,7 +173,7 @@ Status CarryOverLastYear(ImportScreenContext& s) {
   Result<import::PreviousYear> origin = import::ReadPreviousYear(
       s.ctx.env, folders->origin, s.ctx.year.empty() ? "19" : previous.substr(2));
   if (!origin.ok()) {
-    ErrorBox(tk, origin.status().message());
+    WrappedErrorBox(tk, origin.status().message());
     return Status::Ok();
   }
   DODU_RETURN_IF_ERROR(import::CRIA_BASE(s.ctx, s.areas));
@@ -186,15 +184,14 @@ Status CarryOverLastYear(ImportScreenContext& s) {
       s, listed, [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
         import::CarryOverAnswers answers;
         const std::string header = "Ao buscar dados de " + previous + " para " + current;
-        answers.carry_sold = Ask(tk, {header, "caso encontre um bem vendido qual",
-                                      "     a providência a tomar ?     ",
-                                      " Não transporte esse bem p/DODU" + current,
-                                      " Sim transporte o bem vendido.   "});
+        answers.carry_sold = Utf8YesNo(
+            tk, {header, "caso encontre um bem vendido qual", "     a providência a tomar ?     ",
+                 " Não transporte esse bem p/DODU" + current, " Sim transporte o bem vendido.   "});
         answers.carry_individuals =
-            Ask(tk, {header, "caso encontre lançamentos na P. Física qual",
-                     "     a providência a tomar ?     ",
-                     " Não transfira esses lançamento p/DODU" + current,
-                     " Sim transfira todos lançando com R$ 0,01.   "});
+            Utf8YesNo(tk, {header, "caso encontre lançamentos na P. Física qual",
+                           "     a providência a tomar ?     ",
+                           " Não transfira esses lançamento p/DODU" + current,
+                           " Sim transfira todos lançando com R$ 0,01.   "});
         import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
         ConvertingObserver converting(tk, o);
         counters =
@@ -244,11 +241,7 @@ Status CarryOverTalvo(ImportScreenContext& s) {
   return Status::Ok();
 }
 
-void InfoBox(screen::Toolkit& tk, const std::vector<const char*>& utf8) {
-  std::vector<std::string> lines;
-  for (const char* l : utf8) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(tk, lines, 0);
-}
+using screen_helpers::InfoBox;
 
 // The error box of a status whose message may hold several lines.
 void LinesBox(screen::Toolkit& tk, const std::string& cp850) {
@@ -314,7 +307,7 @@ Status ImportAccessCodes(ImportScreenContext& s) {
   }
   Result<std::vector<import::AccessCode>> codes = import::ReadAccessFile(path, *bytes);
   if (!codes.ok()) {
-    ErrorBox(tk, codes.status().message());
+    WrappedErrorBox(tk, codes.status().message());
     return Status::Ok();
   }
   Result<int> written = import::WriteAccessCodes(
@@ -326,7 +319,7 @@ Status ImportAccessCodes(ImportScreenContext& s) {
                               8);
       });
   if (!written.ok()) {
-    ErrorBox(tk, written.status().message());
+    WrappedErrorBox(tk, written.status().message());
     return Status::Ok();
   }
   (void)screen::AVISOSN(
@@ -349,7 +342,7 @@ Status CopyAuxiliary(ImportScreenContext& s) {
   Result<import::AuxCopy> copy = import::CopyAuxiliaryTables(
       s.ctx.env, s.ctx.installation_folder, folders->origin, *destination);
   if (!copy.ok()) {
-    ErrorBox(tk, copy.status().message());
+    WrappedErrorBox(tk, copy.status().message());
     return Status::Ok();
   }
   std::vector<std::string> lines = {"Arquivos copiados:"};
@@ -387,13 +380,13 @@ Status ImportPayrollFile(ImportScreenContext& s) {
       native = *on_disk;
       break;
     }
-    ErrorBox(tk, Cp850("Drive e/ou Pasta " + folder + " inexistente !!"));
+    WrappedErrorBox(tk, Cp850("Drive e/ou Pasta " + folder + " inexistente !!"));
   }
   Result<std::string> file = platform::ResolveExisting(s.ctx.env, platform::JoinPath(native, "folha.txt"));
   if (!file.ok() || !s.ctx.env.Exists(*file)) {
-    ErrorBox(tk, Cp850("Arquivo para a importação FOLHA.TXT não localizado!"));
-    if (Ask(tk, {"Deseja saber o Leiaute dos campos para gerar o arquivo?",
-                 "O formato do Folha.txt deve ser tipo 'delimited'"})) {
+    WrappedErrorBox(tk, Cp850("Arquivo para a importação FOLHA.TXT não localizado!"));
+    if (Utf8YesNo(tk, {"Deseja saber o Leiaute dos campos para gerar o arquivo?",
+                       "O formato do Folha.txt deve ser tipo 'delimited'"})) {
       InfoBox(tk, {"Conteudo            Tipo tamanho", "--------------------------------",
                    "Cpf do contribuinte  C     11   ", "Nome contribuinte    C     47   ",
                    "Nome fonte pagadora  C     40   ", "Cnpj fonte pagadora  C     18   ",
@@ -416,12 +409,12 @@ Status ImportPayrollFile(ImportScreenContext& s) {
   DODU_ASSIGN_OR_RETURN(std::string bytes, platform::ReadWholeFile(s.ctx.env, *file));
   Result<std::vector<import::Row>> statements = import::ReadPayrollFile(bytes);
   if (!statements.ok()) {
-    ErrorBox(tk, statements.status().message());
+    WrappedErrorBox(tk, statements.status().message());
     return Status::Ok();
   }
   Result<int> written = import::ReplacePayrollTable(s.ctx, s.areas, *statements);
   if (!written.ok()) {
-    ErrorBox(tk, written.status().message());
+    WrappedErrorBox(tk, written.status().message());
     return Status::Ok();
   }
   char count[8];
@@ -437,7 +430,7 @@ Status ImportPayrollFile(ImportScreenContext& s) {
 Status WithPayrollTable(ImportScreenContext& s, const std::function<Status()>& edit) {
   DODU_RETURN_IF_ERROR(store::CORRIGE(s.ctx, 63).status());
   if (Status st = store::ABERTURA(s.ctx, s.areas, 63, true); !st.ok()) {
-    ErrorBox(s.tk, st.message());
+    WrappedErrorBox(s.tk, st.message());
     return Status::Ok();
   }
   const store::WorkAreaId area = store::WorkAreaId::OfTable(63);
@@ -468,8 +461,8 @@ Status EditPayrollGrid(ImportScreenContext& s) {
 Status TransferPayrollStatements(ImportScreenContext& s) {
   screen::Toolkit& tk = s.tk;
   import::PayrollTransferHooks hooks;
-  hooks.skip_registered =
-      Ask(tk, {" Encontrando um CPF igual", " Sim - Salte o CPF       ", " Não - É novo lançamento "});
+  hooks.skip_registered = Utf8YesNo(
+      tk, {" Encontrando um CPF igual", " Sim - Salte o CPF       ", " Não - É novo lançamento "});
   hooks.locate = s.locate;
   hooks.unregistered = [&](const std::string& cpf, const std::string& name) {
     using C = import::UnregisteredChoice;
@@ -486,15 +479,17 @@ Status TransferPayrollStatements(ImportScreenContext& s) {
   hooks.stop = [&] {
     bool esc = false;
     while (std::optional<screen::Key> k = tk.PollKey()) esc = esc || k->type == screen::KeyType::kEsc;
-    return esc && Ask(tk, {"Sai da tranferência?"});
+    return esc && Utf8YesNo(tk, {"Sai da tranferência?"});
   };
   hooks.writing = [&](const std::string& cpf, const std::string& name) {
     tk.SetStatusLine("Transferindo o cpf " + cpf + " " + name.substr(0, 20));
   };
-  hooks.refused = [&](const std::string&, const Status& why) { ErrorBox(tk, why.message()); };
+  hooks.refused = [&](const std::string&, const Status& why) {
+    WrappedErrorBox(tk, why.message());
+  };
   Result<import::PayrollCounts> c = import::TransferPayroll(s.ctx, s.areas, hooks);
   if (!c.ok()) {
-    ErrorBox(tk, c.status().message());
+    WrappedErrorBox(tk, c.status().message());
     return Status::Ok();
   }
   auto four = [](int n) {

@@ -14,6 +14,7 @@
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
 #include "shell/import_window.h"
+#include "shell/internal/form_values.h"
 #include "shell/internal/import_marking.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -25,21 +26,18 @@ using core::Cp850;
 
 using screen::ScopedDialog;
 
-std::string Pad(std::string s, size_t n) {
-  s.resize(std::max(s.size(), n), ' ');
-  return s.substr(0, n);
-}
+using form_values::Padded;
 
-std::string Trim(std::string s) {
+std::string TrimEnd(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-void Error(screen::Toolkit& tk, const std::vector<std::string>& lines) {
+void Cp850Error(screen::Toolkit& tk, const std::vector<std::string>& lines) {
   (void)screen::AVISOSN(tk, lines, 8);
 }
 
-bool YesNo(screen::Toolkit& tk, const std::vector<std::string>& lines) {
+bool Cp850YesNo(screen::Toolkit& tk, const std::vector<std::string>& lines) {
   return screen::AVISOSN(tk, lines, 2) == "S";
 }
 
@@ -52,7 +50,7 @@ std::string Number4(int n) {
 class ScreenObserver : public import::RunObserver {
  public:
   explicit ScreenObserver(screen::Toolkit& tk) : tk_(tk) {}
-  bool Confirm(const std::vector<std::string>& lines) override { return YesNo(tk_, lines); }
+  bool Confirm(const std::vector<std::string>& lines) override { return Cp850YesNo(tk_, lines); }
   void ShowCounters(const import::Counters& c, bool first) override {
     if (first) dialog_.emplace(tk_, 8, 28, 15, 52, "CPF's");
     const std::pair<const char*, int> rows[] = {{" A converter", c.to_convert},
@@ -61,7 +59,7 @@ class ScreenObserver : public import::RunObserver {
                                                 {" Não converter", c.not_converted},
                                                 {" Faltam ......", c.remaining}};
     for (int i = 0; i < 5; ++i) {
-      tk_.Write(9 + i, 30, Pad(Cp850(rows[i].first), 15) + " " + Number4(rows[i].second),
+      tk_.Write(9 + i, 30, Padded(Cp850(rows[i].first), 15) + " " + Number4(rows[i].second),
                 screen::ColourOr(tk_.colours().COR_2_CLI, 0x1F));
     }
     tk_.Flush();
@@ -71,10 +69,10 @@ class ScreenObserver : public import::RunObserver {
     return k && k->type == screen::KeyType::kEsc;
   }
   void Refused(const import::ListingEntry& e, const Status& why) override {
-    Error(tk_, WrapForBox({e.file_name, why.message()}));
+    Cp850Error(tk_, WrapForBox({e.file_name, why.message()}));
   }
   void Converted(const import::ListingEntry& e, const import::ImportOutcome& out) override {
-    for (const std::string& n : out.notes) notes.push_back(Trim(e.name) + ": " + n);
+    for (const std::string& n : out.notes) notes.push_back(TrimEnd(e.name) + ": " + n);
     if (!out.report.register_added) replaced.emplace_back(e.cpf, e.name);
   }
   std::vector<std::string> notes;
@@ -113,8 +111,8 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(
   tk.Write(7, 4, "Origem:", label);
   tk.Write(10, 4, "Destino:", label);
   screen::MapVariableStore vars;
-  vars.Define("ORIGEM", Pad(folders.origin, 80));
-  vars.Define("DESTINO", Pad(folders.destination, 80));
+  vars.Define("ORIGEM", Padded(folders.origin, 80));
+  vars.Define("DESTINO", Padded(folders.destination, 80));
   std::vector<screen::FormField> fields(2);
   fields[0].row = 8;
   fields[0].col = 3;
@@ -131,9 +129,9 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(
            std::optional<std::string> picked = pick_origin();
            if (!picked) return screen::HotKeyAction::kContinue;
            if (f.name() == "ORIGEM") {
-             (void)f.set_value(screen::EditValue(Pad(*picked, 80)));
+             (void)f.set_value(screen::EditValue(Padded(*picked, 80)));
            } else {
-             (void)v.Set("ORIGEM", Pad(*picked, 80));
+             (void)v.Set("ORIGEM", Padded(*picked, 80));
            }
            return screen::HotKeyAction::kContinue;
          }});
@@ -146,11 +144,11 @@ Result<std::optional<import::ImportFolders>> PEGAOSDIR(
     folders.destination = import::WithFinalBackslash(std::get<std::string>(*vars.Get("DESTINO")));
     Result<std::string> origin = s.ctx.paths.ToNative(folders.origin);
     if (!origin.ok() || !s.ctx.env.IsDirectory(*origin)) {
-      Error(tk, {"Drive e/ou Pasta de Origem inexistente !!"});
-      if (!YesNo(tk, {"Continua procurando?"})) return std::optional<import::ImportFolders>();
+      Cp850Error(tk, {"Drive e/ou Pasta de Origem inexistente !!"});
+      if (!Cp850YesNo(tk, {"Continua procurando?"})) return std::optional<import::ImportFolders>();
       continue;
     }
-    if (Trim(folders.destination).size() > 2 &&
+    if (TrimEnd(folders.destination).size() > 2 &&
         !store::CRI_NDIR(s.ctx, folders.destination, store::kLabelData).ok()) {
       continue;
     }
@@ -184,10 +182,10 @@ Status MarkAndConvert(
                         import::ReadSelectionList(s.ctx, s.areas));
   if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.marked; })) {
     if (nothing_marked.empty()) {
-      Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
-                 "Marque com S (sim) nos que deseja converter.    "});
+      Cp850Error(tk, {Cp850("Nenhum contribuinte foi marcado para a conversão."),
+                      "Marque com S (sim) nos que deseja converter.    "});
     } else {
-      Error(tk, nothing_marked);
+      Cp850Error(tk, nothing_marked);
     }
     return Status::Ok();
   }
@@ -198,9 +196,9 @@ Status MarkAndConvert(
   if (s.recalculate && !observer.replaced.empty()) {
     for (int n = 1; n <= 21; ++n) s.areas.Close(store::WorkAreaId::OfTable(n));
     for (const auto& [cpf, name] : observer.replaced) {
-      tk.SetStatusLine(Cp850("Recalculando ") + Trim(name));
+      tk.SetStatusLine(Cp850("Recalculando ") + TrimEnd(name));
       if (Status st = s.recalculate(cpf, name); !st.ok()) {
-        observer.notes.push_back(Trim(name) + Cp850(": não recalculado (") + st.message() + ")");
+        observer.notes.push_back(TrimEnd(name) + Cp850(": não recalculado (") + st.message() + ")");
       }
     }
     tk.SetStatusLine("");
@@ -227,7 +225,7 @@ Status LEIA_DISCO(ImportScreenContext& s, const OfficialImport& which) {
   Result<std::vector<import::ListingEntry>> listed = import::ListSourceFolder(
       s.ctx.env, folders->origin, which.mode, [&](const std::string& t) { tk.SetStatusLine(t); });
   if (!listed.ok()) {
-    Error(tk, {listed.status().message()});
+    Cp850Error(tk, {listed.status().message()});
     return Status::Ok();
   }
   return MarkAndConvert(s, *listed,
@@ -257,7 +255,7 @@ Status LE_LCDPR(ImportScreenContext& s) {
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
-    Error(tk, lines);
+    Cp850Error(tk, lines);
     return Status::Ok();
   }
   return MarkAndConvert(

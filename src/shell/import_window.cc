@@ -7,17 +7,14 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "shell/import_actions.h"
+#include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {
 namespace {
 
 using core::Cp850;
 
-void Info(screen::Toolkit& tk, const std::vector<const char*>& lines) {
-  std::vector<std::string> shown;
-  for (const char* l : lines) shown.push_back(Cp850(l));
-  (void)screen::AVISOSN(tk, shown, 0);
-}
+using screen_helpers::InfoBox;
 
 const OfficialImport* OfficialByCode(int code) {
   for (const OfficialImport& o : OfficialImports()) {
@@ -30,29 +27,31 @@ const OfficialImport* OfficialByCode(int code) {
 void OfficialWarning(screen::Toolkit& tk, int code) {
   switch (code) {
     case 4:
-      Info(tk, {"Aviso! Importa os ganhos de capital do IRPF2020 para o DODU2020",
-                "O ganho deve ter sido antes importado do GCAP2019 para o IRPF2020",
-                "Após isso deve ser feita uma cópia de segurança do IRPF20",
-                "O Vesk ira buscar os ganhos nessa pasta onde foi gravada a cópia de segurança.",
-                "Os ganhos de capital feitos anteriormente no programa DODU2020 serão excluidos! "});
+      InfoBox(tk,
+              {"Aviso! Importa os ganhos de capital do IRPF2020 para o DODU2020",
+               "O ganho deve ter sido antes importado do GCAP2019 para o IRPF2020",
+               "Após isso deve ser feita uma cópia de segurança do IRPF20",
+               "O Vesk ira buscar os ganhos nessa pasta onde foi gravada a cópia de segurança.",
+               "Os ganhos de capital feitos anteriormente no programa DODU2020 serão excluidos! "});
       break;
     case 8:
-      Info(tk,
-           {"Aviso! Importa os Rendimentos P.Física contidos no IRPF2019 para o DODU2020",
-            "Os valores devem ter sido antes importado do Livro Caixa da receita para o IRPF2020",
-            "Após isso a declaração deve ser gravada ou feita uma cópia de segurança.",
-            "Coloque na pasta de origem onde foi feito a gravação ou a cópia de segurança.",
-            "Os Rendimentos feitos anteriormente no DODU2020 não serem excluidos! "});
+      InfoBox(
+          tk,
+          {"Aviso! Importa os Rendimentos P.Física contidos no IRPF2019 para o DODU2020",
+           "Os valores devem ter sido antes importado do Livro Caixa da receita para o IRPF2020",
+           "Após isso a declaração deve ser gravada ou feita uma cópia de segurança.",
+           "Coloque na pasta de origem onde foi feito a gravação ou a cópia de segurança.",
+           "Os Rendimentos feitos anteriormente no DODU2020 não serem excluidos! "});
       break;
     case 10:
-      Info(tk, {"Atenção! O arquivo que o Vesk converte é o mesmo usado",
-                "para a importação do C.Leão no programa da receita"});
+      InfoBox(tk, {"Atenção! O arquivo que o Vesk converte é o mesmo usado",
+                   "para a importação do C.Leão no programa da receita"});
       break;
     case 11:
-      Info(tk, {"A importação do Arural pode ser da cópia de segurança",
-                "carregando os lançamentos do Livro caixa, ",
-                "Ou do arquivo usado para exportação para IRPF2020",
-                "da Receita carregando apenas o resultado final."});
+      InfoBox(tk, {"A importação do Arural pode ser da cópia de segurança",
+                   "carregando os lançamentos do Livro caixa, ",
+                   "Ou do arquivo usado para exportação para IRPF2020",
+                   "da Receita carregando apenas o resultado final."});
       break;
     default:
       break;
@@ -65,12 +64,12 @@ std::string OfficialCaption(const OfficialImport& o) {
   return (o.menu_code <= 7 ? "&" : "") + std::string(o.caption);
 }
 
-void Build(screen::LMenu& menu, const std::vector<ImportMenuEntry>& entries,
-           const std::function<void(int, int)>& choose) {
+void BuildImportMenu(screen::LMenu& menu, const std::vector<ImportMenuEntry>& entries,
+                     const std::function<void(int, int)>& choose) {
   for (const ImportMenuEntry& e : entries) {
     if (!e.items.empty()) {
       menu.subMenu(Cp850(e.caption));
-      Build(menu, e.items, choose);
+      BuildImportMenu(menu, e.items, choose);
       menu.endMenu();
       continue;
     }
@@ -154,7 +153,7 @@ Status CONVERT(ImportScreenContext& s) {
       continue;
     }
     menu.subMenu(Cp850(m.caption));
-    Build(menu, m.entries, choose);
+    BuildImportMenu(menu, m.entries, choose);
     menu.endMenu();
   }
   menu.create();

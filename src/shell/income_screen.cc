@@ -33,7 +33,7 @@ void Bind(IncomeScreens& s, ScreenContext& c) {
   st.declaration_open = true;
 }
 
-screen::Key Shown(ScreenContext& c, const Result<screen::Key>& key) {
+screen::Key KeyOrEsc(ScreenContext& c, const Result<screen::Key>& key) {
   if (key.ok()) return *key;
   screen::AVISOSN(c.station.tk, std::vector<std::string>{key.status().ToString()}, 8);
   return screen::Key::Esc();
@@ -52,14 +52,14 @@ void RegisterIncomeScreens(ScreenRegistry& screens, entry::ProfileRegistry& prof
     if (option < entry::kFirstIncomeOption || option > entry::kLastIncomeOption) {
       option = entry::kFirstIncomeOption;
     }
-    return Shown(c, entry::RENDPJ(shared->entry, *registry, shared->env, option));
+    return KeyOrEsc(c, entry::RENDPJ(shared->entry, *registry, shared->env, option));
   });
   screens.RegisterScreen(3, [shared](ScreenContext& c) {
     Bind(*shared, c);
     if (c.state.pos.code == entry::kExclusiveOption) {
-      return Shown(c, entry::ExclusiveScreen(shared->entry, shared->env));
+      return KeyOrEsc(c, entry::ExclusiveScreen(shared->entry, shared->env));
     }
-    return Shown(c, entry::ExemptScreen(shared->entry, shared->env));
+    return KeyOrEsc(c, entry::ExemptScreen(shared->entry, shared->env));
   });
 }
 

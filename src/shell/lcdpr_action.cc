@@ -11,8 +11,8 @@ namespace dodu::shell {
 namespace {
 
 // The boxes are written in UTF-8 here and drawn in code page 850.
-void Tell(declaration::Prompts& prompts, declaration::MessageKind kind,
-          const std::vector<std::string>& utf8) {
+void TellWrapped(declaration::Prompts& prompts, declaration::MessageKind kind,
+                 const std::vector<std::string>& utf8) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
   prompts.Tell(kind, WrapForBox(lines), "");
@@ -26,19 +26,19 @@ void RegisterLcdprAction(ScreenRegistry& screens) {
     Result<declaration::LcdprWriteReport> report =
         declaration::WriteLcdprOfSession(c.station, c.session);
     if (!report.ok()) {
-      Tell(prompts, declaration::MessageKind::kError, {report.status().ToString()});
+      TellWrapped(prompts, declaration::MessageKind::kError, {report.status().ToString()});
     } else if (!report->written) {
-      Tell(prompts, declaration::MessageKind::kError, report->box);
+      TellWrapped(prompts, declaration::MessageKind::kError, report->box);
     } else {
       const std::string whole = "Arquivo " + report->path + " gerado com sucesso.";
-      Tell(prompts, declaration::MessageKind::kInfo,
-           whole.size() <= kBoxLineWidth
-               ? std::vector<std::string>{whole}
-               : std::vector<std::string>{"Arquivo " + report->path, "gerado com sucesso."});
+      TellWrapped(prompts, declaration::MessageKind::kInfo,
+                  whole.size() <= kBoxLineWidth
+                      ? std::vector<std::string>{whole}
+                      : std::vector<std::string>{"Arquivo " + report->path, "gerado com sucesso."});
       return;
     }
-    Tell(prompts, declaration::MessageKind::kError,
-         {"Arquivo não foi criado devido a pendências."});
+    TellWrapped(prompts, declaration::MessageKind::kError,
+                {"Arquivo não foi criado devido a pendências."});
   });
 }
 

@@ -13,6 +13,7 @@
 #include "entry/lookup_list.h"
 #include "entry/monthly_grids.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
 #include "shell/station.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
@@ -34,9 +35,9 @@ constexpr int kRowTitle = 1;
 constexpr int kRowPerson = 2;
 constexpr int kRowModes = 3;
 constexpr int kRowMode = 4;
-constexpr int kGridTop = 5;  // the separator line; the grid is drawn inside rows 6..21
+constexpr int kLeaoGridTop = 5;  // the separator line; the grid is drawn inside rows 6..21
 constexpr int kGridBottom = 22;
-constexpr int kRowHeadings = kGridTop + 1;
+constexpr int kRowHeadings = kLeaoGridTop + 1;
 constexpr int kRowTotals = 22;  // footer lines, on the grid's bottom line and below
 constexpr int kRowTypes = 23;
 constexpr int kRowLetter = 24;
@@ -50,21 +51,16 @@ constexpr char kTotalsLine[] = "Totais: INSS             Pensão             Dep
 constexpr char kTypesLine[] = "Trabalho:            Aluguel:            Outros:";
 constexpr char kLetterLine[] = "Tipo   T=T.Autonomo  O=Outros ou A=Aluguel";
 constexpr const char* kKindLetters[] = {"F", "E", "L", "P", "I"};
-constexpr const char* kMonthNames[] = {"Janeiro", "Fevereiro", "Marco",    "Abril",
-                                       "Maio",    "Junho",     "Julho",    "Agosto",
-                                       "Setembro", "Outubro",  "Novembro", "Dezembro"};
+constexpr const char* kAsciiMonthNames[] = {"Janeiro",  "Fevereiro", "Marco",    "Abril",
+                                            "Maio",     "Junho",     "Julho",    "Agosto",
+                                            "Setembro", "Outubro",   "Novembro", "Dezembro"};
 
-std::string Money(const Decimal& v) {
+std::string CellMoney(const Decimal& v) {
   static const core::Picture pic = core::Picture::Parse(kCellPicture);
   return v.IsZero() ? std::string(11, ' ') : pic.FormatNumber(v);
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
+using form_values::Trim;
 
 char FirstLetter(const std::string& text) {
   const std::string t = Trim(text);
@@ -78,7 +74,7 @@ std::string Dmy(const core::Date& d) {
   return out;
 }
 
-bool Typed(FillMode m) { return m == FillMode::kTotalsOnly || m == FillMode::kInverse; }
+bool IsTypedMode(FillMode m) { return m == FillMode::kTotalsOnly || m == FillMode::kInverse; }
 
 class LeaoScreen {
  public:
@@ -100,7 +96,7 @@ class LeaoScreen {
       Error(exit.status());
       return Key::Esc();
     }
-    if (titular_ && Typed(mode_)) AskLetter();
+    if (titular_ && IsTypedMode(mode_)) AskLetter();
     Recompute();
     return exit->key;
   }
@@ -219,14 +215,14 @@ class LeaoScreen {
     }
     tk_.Write(kRowModes, 1, Cp850(kModes), a);
     DrawMode();
-    tk_.Fill(kGridTop, 0, kGridTop, 79, 0xC4, a);  // "─"
+    tk_.Fill(kLeaoGridTop, 0, kLeaoGridTop, 79, 0xC4, a);  // "─"
     DrawFooter();
     tk_.SetStatusLine(Cp850(tax::CarriedValueTexts(vars_.Logical("SO_REC")).status_line));
     if (browser_) {
       browser_->Draw();
     } else {
       // Before and after the grid runs, the table stands as it was computed.
-      entry::GridBrowser still(tk_, grid_, kGridTop, 0, kGridBottom, 79, BaseOptions());
+      entry::GridBrowser still(tk_, grid_, kLeaoGridTop, 0, kGridBottom, 79, BaseOptions());
       still.Draw();
     }
     tk_.Flush();
@@ -242,15 +238,15 @@ class LeaoScreen {
     tk_.Write(kRowTotals, 0, Cp850(kTotalsLine), a);
     tk_.Write(kRowTypes, 0, Cp850(kTypesLine), a);
     tk_.Write(kRowLetter, 0, Cp850(kLetterLine), a);
-    tk_.Write(kRowTotals, 13, Money(vars_.Number(titular_ ? "CARNEINSS" : "CARNEDEPEN")), a);
-    if (titular_ && !Typed(mode_)) {
-      tk_.Write(kRowTotals, 32, Money(pensaom_), a);
-      tk_.Write(kRowTotals, 56, Money(applied_), a);
+    tk_.Write(kRowTotals, 13, CellMoney(vars_.Number(titular_ ? "CARNEINSS" : "CARNEDEPEN")), a);
+    if (titular_ && !IsTypedMode(mode_)) {
+      tk_.Write(kRowTotals, 32, CellMoney(pensaom_), a);
+      tk_.Write(kRowTotals, 56, CellMoney(applied_), a);
     } else if (titular_) {
-      tk_.Write(kRowTotals, 56, Money(tax::SplitYear(row_, dependants_).dependants), a);
+      tk_.Write(kRowTotals, 56, CellMoney(tax::SplitYear(row_, dependants_).dependants), a);
     }
     std::optional<tax::TypeFooterValues> types;
-    if (Typed(mode_)) {
+    if (IsTypedMode(mode_)) {
       tk_.Write(kRowLetter, kLetterCol, std::string(1, FirstLetter(vars_.Text("TIPO_PF"))), a);
       types = tax::TypeFooter(FirstLetter(vars_.Text("TIPO_PF")),
                               vars_.Number(titular_ ? "I13_03" : "I13_04"));
@@ -260,9 +256,9 @@ class LeaoScreen {
                                     vars_.Number(names[2])};
     }
     if (types) {
-      tk_.Write(kRowTypes, 10, Money(types->work), a);
-      tk_.Write(kRowTypes, 30, Money(types->rent), a);
-      tk_.Write(kRowTypes, 49, Money(types->other), a);
+      tk_.Write(kRowTypes, 10, CellMoney(types->work), a);
+      tk_.Write(kRowTypes, 30, CellMoney(types->rent), a);
+      tk_.Write(kRowTypes, 49, CellMoney(types->other), a);
     }
     const core::Date payment = c_.station.today.IsBlank() ? core::Date()
                                                           : tax::DfPagto(c_.station.today);
@@ -272,8 +268,8 @@ class LeaoScreen {
       for (const tax::SelicRow& s : selic_) newest = std::max(newest, s.month);
       char yy[4];
       std::snprintf(yy, sizeof yy, "%02d", newest.year() % 100);
-      tk_.Write(kRowLetter, 55, std::string("Selic ") + kMonthNames[newest.month() - 1] + " " + yy,
-                a);
+      tk_.Write(kRowLetter, 55,
+                std::string("Selic ") + kAsciiMonthNames[newest.month() - 1] + " " + yy, a);
     }
   }
 
@@ -300,7 +296,7 @@ class LeaoScreen {
       return entry::CellVerdict::kReject;  // written here, with its rules
     };
     o.on_key = [this](entry::GridBrowser& g, const Key& k) { return OnKey(g, k); };
-    entry::GridBrowser browser(tk_, grid_, kGridTop, 0, kGridBottom, 79, o);
+    entry::GridBrowser browser(tk_, grid_, kLeaoGridTop, 0, kGridBottom, 79, o);
     browser_ = &browser;
     grid_open_ = true;
     struct Closing {
@@ -345,7 +341,7 @@ class LeaoScreen {
     }
     const bool opens = k.type == KeyType::kEnter || k.type == KeyType::kDoubleClick ||
                        (k.is_char() && k.byte() >= 32);
-    if (opens && !Typed(mode_) && g.col() >= tax::kFromIndividuals && g.col() <= tax::kPaid) {
+    if (opens && !IsTypedMode(mode_) && g.col() >= tax::kFromIndividuals && g.col() <= tax::kPaid) {
       OpenDetail(g.col(), g.row() + 1);
       return entry::GridKeyAction::kHandled;
     }

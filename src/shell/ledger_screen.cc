@@ -19,6 +19,7 @@
 #include "screen/message_box.h"
 #include "shell/box_wrap.h"
 #include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 
 namespace dodu::shell {
@@ -31,17 +32,14 @@ using declaration::LedgerEntry;
 constexpr char kUnknownAccount[] = "Código não existente!";
 constexpr char kTitleAccount[] = "Atenção! Essa conta é só título. Use uma conta detalhada";
 constexpr char kBadMonth[] = "Mês inválido!";
-constexpr char kConfirm[] = " Confirma ? ";
+constexpr char kConfirmPrompt[] = " Confirma ? ";
 constexpr char kNotWritten[] = "Os lançamentos não foram gravados:";
 
-void Box(Station& st, int style, const std::vector<std::string>& utf8) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(st.tk, WrapForBox(lines), style);
-}
+using screen_helpers::WrappedUtf8Box;
 
 void Failure(Station& st, const char* what, const Status& s) {
-  Box(st, 8, {what, core::Cp850ToUtf8(s.message().empty() ? s.ToString() : s.message())});
+  WrappedUtf8Box(st.tk, 8,
+                 {what, core::Cp850ToUtf8(s.message().empty() ? s.ToString() : s.message())});
 }
 
 using form_values::Trim;
@@ -53,14 +51,7 @@ int WholeOf(screen::VariableStore& v, const char* name) {
   return static_cast<int>(NumberOf(v, name).ToScaled(0, core::Rounding::kTruncate));
 }
 
-screen::FormField Field(int row, int col, std::string name, std::string picture) {
-  screen::FormField f;
-  f.row = row;
-  f.col = col;
-  f.name = std::move(name);
-  f.picture = std::move(picture);
-  return f;
-}
+using form_values::PlainField;
 
 // FAZLANC: the entry form, typed until Cancel or Esc.
 class EntryForm {
@@ -105,12 +96,13 @@ class EntryForm {
       }
       if (r->end != screen::FormEnd::kSaved) return;
       if (!account_) continue;
-      const std::string answer = screen::AVISOSN(st_.tk, std::vector<std::string>{kConfirm}, 3);
+      const std::string answer =
+          screen::AVISOSN(st_.tk, std::vector<std::string>{kConfirmPrompt}, 3);
       if (answer == "N") continue;
       if (answer != "S") return;
       LedgerEntry e = Typed();
       if (std::optional<std::string> wrong = declaration::CheckLedgerEntry(*account_, e)) {
-        Box(st_, 8, {*wrong});
+        WrappedUtf8Box(st_.tk, 8, {*wrong});
         continue;
       }
       if (Status s = declaration::AppendLedgerEntry(st_.areas, cpf_, e); !s.ok()) {
@@ -149,7 +141,7 @@ class EntryForm {
     const char* refusal = !a ? kUnknownAccount : !a->detail ? kTitleAccount : nullptr;
     if (refusal != nullptr) {
       st_.tk.Write(8, 3, std::string(50, ' '), say);
-      Box(st_, 8, {refusal});
+      WrappedUtf8Box(st_.tk, 8, {refusal});
       account_.reset();
       return false;
     }
@@ -176,7 +168,7 @@ class EntryForm {
     const int m = WholeOf(vars_, from ? "MESINI" : "MESFIM");
     const bool ok = from ? declaration::ValidMonthFrom(m, account_->page)
                          : declaration::ValidMonthTo(m, WholeOf(vars_, "MESINI"));
-    if (!ok) Box(st_, 8, {kBadMonth});
+    if (!ok) WrappedUtf8Box(st_.tk, 8, {kBadMonth});
     return ok;
   }
 
@@ -185,36 +177,36 @@ class EntryForm {
       return [this, flag](screen::VariableStore&) { return account_ && (*account_).*flag; };
     };
     std::vector<screen::FormField> f;
-    f.push_back(Field(7, 20, "CDCONTA", "@R 9.999"));
+    f.push_back(PlainField(7, 20, "CDCONTA", "@R 9.999"));
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
       return CheckAccount();
     };
-    f.push_back(Field(9, 16, "DESCONTA", ""));
+    f.push_back(PlainField(9, 16, "DESCONTA", ""));
     f.back().when = asks(&LedgerAccount::asks_source);
-    f.push_back(Field(10, 16, "VALODESP", "@Ez 99,999,999.99"));
+    f.push_back(PlainField(10, 16, "VALODESP", "@Ez 99,999,999.99"));
     std::string picture = "@s18";
     if (account_ && account_->asks_cnpj && !account_->asks_cpf) picture = "@r 99.999.999/9999-99";
     if (account_ && account_->asks_cpf && !account_->asks_cnpj) picture = "@r 999.999.999.99";
-    f.push_back(Field(11, 16, "NROCGCCPF", picture));
+    f.push_back(PlainField(11, 16, "NROCGCCPF", picture));
     f.back().when = [this](screen::VariableStore&) {
       return account_ && (account_->asks_cpf || account_->asks_cnpj);
     };
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) { return CheckNumber(); };
-    f.push_back(Field(12, 16, "MESINI", "99"));
+    f.push_back(PlainField(12, 16, "MESINI", "99"));
     f.back().when = asks(&LedgerAccount::asks_months);
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
       return CheckMonth(true);
     };
-    f.push_back(Field(13, 16, "MESFIM", "99"));
+    f.push_back(PlainField(13, 16, "MESFIM", "99"));
     f.back().when = asks(&LedgerAccount::asks_months);
     f.back().valid = [this](screen::VariableStore&, screen::ActiveField&) {
       return CheckMonth(false);
     };
-    f.push_back(Field(14, 21, "CPFDEPEN", "@R 999.999.999-99"));
+    f.push_back(PlainField(14, 21, "CPFDEPEN", "@R 999.999.999-99"));
     f.back().valid = [this](screen::VariableStore& v, screen::ActiveField&) {
       return core::ValCpf(st_.sink, TextOf(v, "CPFDEPEN"), false);
     };
-    f.push_back(Field(16, 14, "DESCRI", ""));
+    f.push_back(PlainField(16, 14, "DESCRI", ""));
     f.back().when = asks(&LedgerAccount::asks_note);
     return f;
   }
@@ -281,8 +273,8 @@ entry::Profile ChartProfile() {
   return p;
 }
 
-void Browse(Station& st, entry::EntryContext& entry, const entry::ProfileRegistry& profiles,
-            int number) {
+void BrowseLedger(Station& st, entry::EntryContext& entry, const entry::ProfileRegistry& profiles,
+                  int number) {
   Result<screen::Key> k = entry::EDITA(entry, profiles, number);
   if (!k.ok()) Failure(st, "Erro na lista:", k.status());
 }
@@ -294,7 +286,7 @@ void EditChart(Station& st, entry::EntryContext& entry, const entry::ProfileRegi
     Failure(st, "Plano de contas não disponível:", s);
     return;
   }
-  Browse(st, entry, profiles, kChartProfile);
+  BrowseLedger(st, entry, profiles, kChartProfile);
   st.areas.Close(store::WorkAreaId::OfTable(62));
   if (Result<std::vector<LedgerAccount>> again = declaration::ReadLedgerAccounts(st.ctx, st.areas);
       again.ok()) {
@@ -302,15 +294,16 @@ void EditChart(Station& st, entry::EntryContext& entry, const entry::ProfileRegi
   }
 }
 
-void Transfer(Station& st, const SelectionState& who, const std::vector<LedgerAccount>& chart) {
+void TransferPostings(Station& st, const SelectionState& who,
+                      const std::vector<LedgerAccount>& chart) {
   Result<declaration::LedgerTransfer> t =
       declaration::TransferLedger(st.ctx, st.areas, who.cpf, Trim(who.nomecontr), chart);
   if (!t.ok()) {
     Failure(st, "A transferência não foi feita:", t.status());
     return;
   }
-  for (const std::string& m : t->posting.messages) Box(st, 8, {m});
-  Box(st, 0, {declaration::PostedText(t->posting.count)});
+  for (const std::string& m : t->posting.messages) WrappedUtf8Box(st.tk, 8, {m});
+  WrappedUtf8Box(st.tk, 0, {declaration::PostedText(t->posting.count)});
 }
 
 // LANCAMEN for the selected taxpayer.
@@ -332,8 +325,8 @@ void Lancamen(SelectionContext& s, Station& st, entry::EntryContext& entry,
       screen::LDialog& w = *window.get();
       screen::LMenu& menu = w.newMenu();
       menu.menuItem("&Lancar", [&] { EntryForm(st, entry, *chart, who.cpf).Run(); });
-      menu.menuItem("&Transferir", [&] { Transfer(st, who, *chart); });
-      menu.menuItem("&Visualizar", [&] { Browse(st, entry, profiles, kEntriesProfile); });
+      menu.menuItem("&Transferir", [&] { TransferPostings(st, who, *chart); });
+      menu.menuItem("&Visualizar", [&] { BrowseLedger(st, entry, profiles, kEntriesProfile); });
       menu.menuItem("&Modificar", [&] { EditChart(st, entry, profiles, *chart); });
       menu.menuItem("&Sair", [&w] { w.end(); });
       menu.create();

@@ -19,6 +19,7 @@
 #include "services/mail.h"
 #include "shell/backup_options.h"
 #include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/print_run.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
@@ -29,8 +30,8 @@ namespace {
 
 using core::Cp850;
 
-constexpr int kError = 8;
-constexpr char kConfirm[] = "Confirma os dados ?";
+using screen_helpers::kConfirm;
+using screen_helpers::kError;
 constexpr char kSendNow[] = "Envia agora o Email?";
 constexpr char kAnother[] = "Envia Email para outro contribuinte?";
 constexpr char kYesNo[] = "Responda S ou N";
@@ -48,14 +49,14 @@ using form_values::Trim;
 using form_values::Padded;
 using form_values::TextOf;
 
-void Box(Station& st, const std::vector<std::string>& utf8) {
+void MailErrorBox(Station& st, const std::vector<std::string>& utf8) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   (void)screen::AVISOSN(st.tk, lines, kError);
 }
 
-screen::FormField Field(Station& st, int row, int col, const char* name, std::string picture,
-                        const char* hint) {
+screen::FormField HintedField(Station& st, int row, int col, const char* name, std::string picture,
+                              const char* hint) {
   screen::FormField f;
   f.row = row;
   f.col = col;
@@ -73,7 +74,7 @@ void YesNoField(Station& st, screen::FormField& f) {
   f.valid = [&st, name = f.name](screen::VariableStore& v, screen::ActiveField&) {
     const std::string answer = TextOf(v, name.c_str());
     if (answer == "S" || answer == "N") return true;
-    Box(st, {kYesNo});
+    MailErrorBox(st, {kYesNo});
     return false;
   };
 }
@@ -98,11 +99,11 @@ bool CONF_EMAIL(Station& st, ActionContext& c) {
   tk.Write(10, 8, Cp850(" Email do usuário:"), say);
   tk.Write(11, 8, Cp850(" Memorizar senha   Senha:"), say);
   std::vector<screen::FormField> fields = {
-      Field(st, 8, 35, "SER_SMTP", "@S36", kHintServer),
-      Field(st, 9, 35, "NOM_USUA", "@S36", kHintUser),
-      Field(st, 10, 35, "EMA_USUA", "@S36", kHintSender),
-      Field(st, 11, 25, "MEMORIZ", "@!", kHintMemorise),
-      Field(st, 11, 35, "SEN_USUA", "", kHintPassword),
+      HintedField(st, 8, 35, "SER_SMTP", "@S36", kHintServer),
+      HintedField(st, 9, 35, "NOM_USUA", "@S36", kHintUser),
+      HintedField(st, 10, 35, "EMA_USUA", "@S36", kHintSender),
+      HintedField(st, 11, 25, "MEMORIZ", "@!", kHintMemorise),
+      HintedField(st, 11, 35, "SEN_USUA", "", kHintPassword),
   };
   YesNoField(st, fields[3]);
   fields[4].hidden = true;
@@ -141,7 +142,7 @@ std::optional<std::string> AskPassword(Station& st) {
   vars.Define("SENHA", std::string(kPasswordWidth, ' '));
   screen::ScopedDialog dialog(tk, 10, 20, 12, 59, Cp850("Senha email"));
   tk.Write(11, 22, Cp850("Informe a senha: "), screen::ColourOr(tk.colours().COR_SAY, 0x70));
-  std::vector<screen::FormField> fields = {Field(st, 11, 39, "SENHA", "", kHintPassword)};
+  std::vector<screen::FormField> fields = {HintedField(st, 11, 39, "SENHA", "", kHintPassword)};
   fields[0].hidden = true;
   screen::FormOptions options;
   options.exit_keys = {};
@@ -161,7 +162,7 @@ std::optional<std::string> MergedLetter(Station& st, entry::EntryContext& entry,
   StationRegisterLookup registers(st);
   std::unique_ptr<core::Variables> vars = registers.Find(cpf);
   if (vars == nullptr) {
-    Box(st, {kNotInAnyFolder1, kNotInAnyFolder2});
+    MailErrorBox(st, {kNotInAnyFolder1, kNotInAnyFolder2});
     return std::nullopt;
   }
   Result<std::string> text = declaration::MergedLetterText(
@@ -223,7 +224,7 @@ struct MailDialog {
     StationRegisterLookup registers(st);
     std::optional<store::Record> r = registers.FindRecord(cpf);
     if (!r) {
-      Box(st, {kNotInAnyFolder1, kNotInAnyFolder2});
+      MailErrorBox(st, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     }
     if (cpf != looked_up) {
@@ -248,12 +249,12 @@ struct MailDialog {
   // The form until confirmed: 'S' confirmed, 'C' left.
   char ReadConfirmed() {
     std::vector<screen::FormField> fields = {
-        Field(st, 8, 20, "CPFEMAIL", "@R 999.999.999-99", kHintCpf),
-        Field(st, 9, 20, "CEMAIL_ENV", "", kHintRecipient),
-        Field(st, 10, 20, "CASSUNTO", "@S50", kHintSubject),
-        Field(st, 11, 20, "CANEXO", "@S28", kHintAttachment),
-        Field(st, 12, 20, "CENVPEND", "@!", kHintPending),
-        Field(st, 12, 50, "CEDITEXT", "@!", kHintLetter),
+        HintedField(st, 8, 20, "CPFEMAIL", "@R 999.999.999-99", kHintCpf),
+        HintedField(st, 9, 20, "CEMAIL_ENV", "", kHintRecipient),
+        HintedField(st, 10, 20, "CASSUNTO", "@S50", kHintSubject),
+        HintedField(st, 11, 20, "CANEXO", "@S28", kHintAttachment),
+        HintedField(st, 12, 20, "CENVPEND", "@!", kHintPending),
+        HintedField(st, 12, 50, "CEDITEXT", "@!", kHintLetter),
     };
     fields[0].valid = [this](screen::VariableStore&, screen::ActiveField&) { return LOCALI_CPF(); };
     YesNoField(st, fields[4]);

@@ -10,6 +10,7 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
 #include "store/cpf_change.h"
 #include "store/folder_list.h"
 #include "store/maintenance_messages.h"
@@ -22,22 +23,13 @@ namespace {
 
 using core::Cp850;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+using form_values::Trim;
 
-std::string Pad(std::string s, int width) {
-  if (static_cast<int>(s.size()) < width) s.append(width - s.size(), ' ');
-  if (static_cast<int>(s.size()) > width) s.resize(width);
-  return s;
-}
+using form_values::Padded;
 
 using screen::ScopedDialog;
 
-void Info(screen::Toolkit& tk, const std::string& cp850, const std::string& title = "") {
+void Cp850Info(screen::Toolkit& tk, const std::string& cp850, const std::string& title = "") {
   (void)screen::AVISOSN(tk, std::vector<std::string>{cp850}, 0, {}, title);
 }
 
@@ -81,7 +73,7 @@ Result<std::optional<std::string>> NOVA_ROTA(MaintenanceContext& m, FolderKind k
            screen::ColourOr(tk.colours().COR_2_CLI, 0x1F));
 
   screen::MapVariableStore vars;
-  vars.Define("ROTA", Pad(current, width));
+  vars.Define("ROTA", Padded(current, width));
   screen::FormField field;
   field.row = 4;
   field.col = 2;
@@ -91,12 +83,11 @@ Result<std::optional<std::string>> NOVA_ROTA(MaintenanceContext& m, FolderKind k
   screen::FormOptions options;
   options.exit_keys = {};
   if (official) {
-    options.hot_keys.push_back(
-        {screen::Key::Alt('P'),
-         [&](screen::Toolkit&, screen::VariableStore&, screen::ActiveField& f) {
-           (void)f.set_value(Pad(DIRPADRAO(m.ctx.year), width));
-           return screen::HotKeyAction::kContinue;
-         }});
+    options.hot_keys.push_back({screen::Key::Alt('P'), [&](screen::Toolkit&, screen::VariableStore&,
+                                                           screen::ActiveField& f) {
+                                  (void)f.set_value(Padded(DIRPADRAO(m.ctx.year), width));
+                                  return screen::HotKeyAction::kContinue;
+                                }});
   }
   for (;;) {
     screen::Form form(tk, vars, {field}, options);
@@ -107,13 +98,15 @@ Result<std::optional<std::string>> NOVA_ROTA(MaintenanceContext& m, FolderKind k
     }
     FolderRule rule = ApplyFolderRule(kind, res.end == screen::FormEnd::kEscaped, answer);
     if (rule.warn_empty) {
-      Info(tk, Cp850("Ao deixar em branco NÃO haverá transferência para o programa da receita!"));
+      Cp850Info(tk,
+                Cp850("Ao deixar em branco NÃO haverá transferência para o programa da receita!"));
     }
     if (rule.verdict == FolderRule::kKeep) return std::optional<std::string>();
-    if (rule.verdict == FolderRule::kAccept) return std::optional<std::string>(Pad(rule.value, width));
+    if (rule.verdict == FolderRule::kAccept)
+      return std::optional<std::string>(Padded(rule.value, width));
     Status ok = store::CRI_NDIR(m.ctx, rule.value, label);
-    if (ok.ok()) return std::optional<std::string>(Pad(rule.value, width));
-    vars.Define("ROTA", Pad(rule.value, width));
+    if (ok.ok()) return std::optional<std::string>(Padded(rule.value, width));
+    vars.Define("ROTA", Padded(rule.value, width));
   }
 }
 
@@ -135,7 +128,8 @@ Status SELAREA(MaintenanceContext& m, MainMenuState& state, declaration::Setting
       while (n.size() > 1 && (n.back() == '/' || n.back() == '\\')) n.pop_back();
       m.ctx.work_folder = n;
     }
-    if (tables != nullptr) return tables->WriteConfig({declaration::CharField("DIRTRAB", Pad(value, 80))});
+    if (tables != nullptr)
+      return tables->WriteConfig({declaration::CharField("DIRTRAB", Padded(value, 80))});
     return Status::Ok();
   }
   // Kept as typed: a separator added here named another folder on the next

@@ -9,6 +9,9 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/list_columns.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/maintenance_screens.h"
 #include "store/maintenance_messages.h"
 #include "store/opener.h"
@@ -20,32 +23,17 @@ namespace {
 
 using core::Cp850;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+using form_values::Trim;
 
 using screen::ScopedDialog;
 
-void Error(screen::Toolkit& tk, const std::string& cp850) {
+void ErrorLine(screen::Toolkit& tk, const std::string& cp850) {
   (void)screen::AVISOSN(tk, std::vector<std::string>{cp850}, 8);
 }
 
-entry::Column Shown(std::string heading, std::string expression, std::string mask) {
-  entry::Column c;
-  c.heading = Cp850(heading);
-  c.expression = std::move(expression);
-  c.mask = std::move(mask);
-  return c;
-}
+using list_columns::ShownColumn;
 
-entry::Column Edited(std::string heading, const char* field, std::string mask) {
-  entry::Column c = Shown(std::move(heading), field, std::move(mask));
-  c.field = field;
-  return c;
-}
+using list_columns::EditedColumn;
 
 // Profile 29: the status codes (table 66), code and description edited in
 // place, new codes on the append row.
@@ -57,7 +45,7 @@ Result<entry::Profile> BuildStatusCodes(entry::EntryContext&, int) {
   p.rect = {5, 2, 17, 22};
   p.frame = 1;
   p.title = "Estatus";
-  p.columns = {Edited("Cod.", "COD", "@z 99"), Edited("Estatus", "DESCRICAO", "@S13")};
+  p.columns = {EditedColumn("Cod.", "COD", "@z 99"), EditedColumn("Estatus", "DESCRICAO", "@S13")};
   return p;
 }
 
@@ -77,18 +65,18 @@ Result<entry::Profile> BuildDeclarationStatus(entry::EntryContext& ec, int) {
     Result<core::Decimal> code = r.GetNumber("ESTATUS");
     return of(code.ok() ? static_cast<int>(code->ToScaled(0)) : 0);
   };
-  p.columns = {Shown("Nome do Contribuinte", "substr(NOMECONTR,1,30)", ""),
-               Shown("CPF", "CPF", "@R 999.999.999-99"),
+  p.columns = {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,30)", ""),
+               ShownColumn("CPF", "CPF", "@R 999.999.999-99"),
                description,
-               Edited("St", "ESTATUS", "@z 99"),
-               Edited("Cobrar", "VALOREC", "@Ez 9999,999.99"),
-               Edited("Tempo", "TEM_USO", "@z 999999"),
-               Edited("Recibo", "NRORECIBO", ""),
-               Edited("Recibo Atual", "RECIBOATU", ""),
-               Edited("Recibo Ant.", "RECIBOANT", ""),
-               Edited("Cód. Acesso", "CODACESSO", ""),
-               Edited("Senha", "SENACESSO", ""),
-               Edited("Validade", "VALIDSENA", "")};
+               EditedColumn("St", "ESTATUS", "@z 99"),
+               EditedColumn("Cobrar", "VALOREC", "@Ez 9999,999.99"),
+               EditedColumn("Tempo", "TEM_USO", "@z 999999"),
+               EditedColumn("Recibo", "NRORECIBO", ""),
+               EditedColumn("Recibo Atual", "RECIBOATU", ""),
+               EditedColumn("Recibo Ant.", "RECIBOANT", ""),
+               EditedColumn("Cód. Acesso", "CODACESSO", ""),
+               EditedColumn("Senha", "SENACESSO", ""),
+               EditedColumn("Validade", "VALIDSENA", "")};
   p.frozen = 3;
   p.hooks.key = [](entry::RecordBrowser& b, screen::Key k) {
     if (k.type != screen::KeyType::kF || k.code < 1 || k.code > 3) {
@@ -105,11 +93,7 @@ const char* const kMonthNames[12] = {"Janeiro", "Fevereiro", "Março",    "Abril
                                      "Maio",    "Junho",     "Julho",    "Agosto",
                                      "Setembro", "Outubro",  "Novembro", "Dezembro"};
 
-std::string TwoDigits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", n);
-  return b;
-}
+using screen_helpers::Mm;
 
 std::string RateText(const core::Decimal& d) {
   // "@Ez 999.99": six cells, blank when zero.
@@ -189,7 +173,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
   DODU_RETURN_IF_ERROR(store::ABERTURA(m.ctx, m.areas, 51));
   store::WorkArea* selic = m.areas.Get(store::kSelicArea);
   if (selic == nullptr) {
-    Error(tk, Cp850("Arquivo UFIRM.DBF não existe!"));
+    ErrorLine(tk, Cp850("Arquivo UFIRM.DBF não existe!"));
     return Status::NotFound("UFIRM.DBF");
   }
   platform::CivilTime today = m.ctx.env.clock().Now();
@@ -204,7 +188,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
   tk.Write(3, 2, "Ano:", say);
   tk.Write(3, 12, "Taxa:", say);
   screen::MapVariableStore vars;
-  vars.Define("MES", TwoDigits(month.month()));
+  vars.Define("MES", Mm(month.month()));
   vars.Define("ANO", std::to_string(month.year()));
   auto show_rate = [&](screen::VariableStore& v) {
     const std::string mm = Trim(std::get<std::string>(*v.Get("MES")));
@@ -227,7 +211,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
                  int n = -1;
                  if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) n = std::stoi(t);
                  if (!store::BUSMES(n)) {
-                   Error(tk, store::msg::SelicMonthInvalid());
+                   ErrorLine(tk, store::msg::SelicMonthInvalid());
                    return false;
                  }
                  (void)show_rate(v);
@@ -239,7 +223,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
                  int n = -1;
                  if (t.size() == 4 && t.find_first_not_of("0123456789") == std::string::npos) n = std::stoi(t);
                  if (!store::BUSANO(n) || !show_rate(v)) {
-                   Error(tk, store::msg::SelicMonthInvalid());
+                   ErrorLine(tk, store::msg::SelicMonthInvalid());
                    return false;
                  }
                  return true;
@@ -247,7 +231,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
   fields[2] = {3, 18, "TAXA", "", 6, nullptr,
                [&](screen::VariableStore& v, screen::ActiveField&) {
                  if (!store::ParseRate(std::get<std::string>(*v.Get("TAXA"))).ok()) {
-                   Error(tk, store::msg::SelicRateInvalid());
+                   ErrorLine(tk, store::msg::SelicRateInvalid());
                    return false;
                  }
                  return true;
@@ -267,7 +251,7 @@ Status CAD_UFIR(MaintenanceContext& m) {
     std::optional<core::YearMonth> ym = store::ParseAnoMes(yy + (mm.size() == 1 ? "0" + mm : mm));
     Result<core::Decimal> rate = store::ParseRate(std::get<std::string>(*vars.Get("TAXA")));
     if (!ym || !rate.ok()) {
-      Error(tk, !ym ? store::msg::SelicMonthInvalid() : store::msg::SelicRateInvalid());
+      ErrorLine(tk, !ym ? store::msg::SelicMonthInvalid() : store::msg::SelicRateInvalid());
       continue;
     }
     return store::SaveRate(m.ctx, *selic, *ym, *rate);

@@ -8,6 +8,7 @@
 #include "entry/profile.h"
 #include "screen/message_box.h"
 #include "shell/internal/register_marking.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/selection_frame.h"
 #include "store/rec_lock.h"
 #include "store/table.h"
@@ -20,10 +21,10 @@ using core::Cp850;
 
 constexpr int kMarkingProfile = 51;
 constexpr int kAlertStyle = 6;
-constexpr int kErrorStyle = 8;
+using screen_helpers::kError;
 constexpr int kYesNoStyle = 2;
 
-std::string Trimmed(const store::Record& r, std::string_view field) {
+std::string FieldText(const store::Record& r, std::string_view field) {
   std::string s = r.GetTrimmed(field).value_or("");
   s.erase(0, s.find_first_not_of(' '));
   return s;
@@ -47,7 +48,7 @@ std::vector<MarkedTaxpayer> Taxpayers(const std::vector<store::Record>& records,
                                       const std::function<bool(const store::Record&)>& take) {
   std::vector<MarkedTaxpayer> out;
   for (const store::Record& r : records) {
-    if (!r.deleted() && take(r)) out.push_back({Trimmed(r, "CPF"), Trimmed(r, "NOMECONTR")});
+    if (!r.deleted() && take(r)) out.push_back({FieldText(r, "CPF"), FieldText(r, "NOMECONTR")});
   }
   std::sort(out.begin(), out.end(),
             [](const MarkedTaxpayer& a, const MarkedTaxpayer& b) { return a.cpf < b.cpf; });
@@ -99,7 +100,7 @@ Result<std::vector<MarkedTaxpayer>> MarkInList(store::OpenerContext& ctx, store:
   DODU_RETURN_IF_ERROR(shown);
   DODU_RETURN_IF_ERROR(after.status());
   DODU_RETURN_IF_ERROR(given_back);
-  return Taxpayers(*after, [](const store::Record& r) { return Trimmed(r, "IMPRE") == "S"; });
+  return Taxpayers(*after, [](const store::Record& r) { return FieldText(r, "IMPRE") == "S"; });
 }
 
 std::string Centred(const std::string& text) {
@@ -107,11 +108,7 @@ std::string Centred(const std::string& text) {
   return std::string(pad, ' ') + text;
 }
 
-std::string Count3(size_t n) {
-  std::string s = std::to_string(n);
-  if (s.size() < 3) s.insert(0, 3 - s.size(), ' ');
-  return s;
-}
+using screen_helpers::Count3;
 
 }  // namespace
 
@@ -126,7 +123,7 @@ Result<std::optional<std::vector<MarkedTaxpayer>>> ChooseMarkedTaxpayers(
     DODU_ASSIGN_OR_RETURN(std::vector<store::Record> records, RegisterRecords(areas));
     list = Taxpayers(records, [](const store::Record&) { return true; });
     if (list.empty()) {
-      (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(kNoTaxpayers)}, kErrorStyle);
+      (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(kNoTaxpayers)}, kError);
       return std::optional<std::vector<MarkedTaxpayer>>();
     }
     if (screen::AVISOSN(tk, choice.confirm_total(Count3(list.size())), kYesNoStyle) != "S") {
@@ -137,7 +134,7 @@ Result<std::optional<std::vector<MarkedTaxpayer>>> ChooseMarkedTaxpayers(
   }
   if (list.empty()) {
     (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(kNoneMarked1), Cp850(kNoneMarked2)},
-                          kErrorStyle);
+                          kError);
     return std::optional<std::vector<MarkedTaxpayer>>();
   }
   return std::optional<std::vector<MarkedTaxpayer>>(std::move(list));

@@ -7,6 +7,8 @@
 #include "core/id_format.h"
 #include "entry/edita.h"
 #include "screen/dialog.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 #include "store/upgrade.h"
 
@@ -21,13 +23,9 @@ constexpr int kPayers = 74;
 constexpr int kPayees = 53;
 constexpr int kFolderList = 50;
 
-std::string Trim(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using form_values::Trim;
 
-std::string TextOf(const store::Record& r, const char* field) {
+std::string RecordText(const store::Record& r, const char* field) {
   Result<std::string> t = r.GetText(field);
   return t.ok() ? Trim(*t) : std::string();
 }
@@ -57,7 +55,7 @@ Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, i
     for (uint32_t i = 1; i <= count; ++i) {
       DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
       if (r.deleted()) continue;
-      const std::string cnpj = TextOf(r, field);
+      const std::string cnpj = RecordText(r, field);
       // Lines without a CNPJ are not repetitions of one another.
       if (BlankCnpj(cnpj)) continue;
       if (seen.insert(cnpj).second) continue;
@@ -81,7 +79,7 @@ Result<std::set<std::string>> ValuesOf(store::WorkArea& area, const char* field,
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string v = TextOf(r, field);
+    const std::string v = RecordText(r, field);
     out.insert(digits_only ? Digits(v) : v);
   }
   return out;
@@ -123,11 +121,11 @@ Result<int> CopyLines(store::WorkArea& source, store::WorkArea& target, const ch
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, source.table().Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string cnpj = convert(TextOf(r, from_field));
+    const std::string cnpj = convert(RecordText(r, from_field));
     if (cnpj.empty() || BlankCnpj(cnpj) || present.count(Digits(cnpj)) != 0) continue;
     store::Record line = target.table().BlankRecord();
     DODU_RETURN_IF_ERROR(line.PutText(to_field, cnpj));
-    DODU_RETURN_IF_ERROR(line.PutText("NOME", TextOf(r, "NOME").substr(0, name_width)));
+    DODU_RETURN_IF_ERROR(line.PutText("NOME", RecordText(r, "NOME").substr(0, name_width)));
     DODU_ASSIGN_OR_RETURN(store::RecNo n, target.table().Append(line));
     target.table().UnlockRecord(n);
     present.insert(Digits(cnpj));
@@ -136,11 +134,7 @@ Result<int> CopyLines(store::WorkArea& source, store::WorkArea& target, const ch
   return added;
 }
 
-std::string Count3(int n) {
-  std::string s = std::to_string(n);
-  if (s.size() < 3) s.insert(0, 3 - s.size(), ' ');
-  return s;
-}
+using screen_helpers::Count3;
 
 entry::Column Col(const char* field, const char* mask, std::string_view heading) {
   return {field, field, mask, Cp850(heading), "", false};
@@ -178,24 +172,24 @@ Result<entry::Profile> BuildAuxiliary(entry::EntryContext&, int option) {
 }
 
 // The dispatcher's yes/no box; Esc counts as no.
-bool Ask(ActionContext& c, const std::vector<std::string>& utf8, const std::string& title) {
+bool Confirmed(ActionContext& c, const std::vector<std::string>& utf8, const std::string& title) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   return c.prompts.YesNo(lines, Cp850(title)).value_or(false);
 }
 
-void Info(ActionContext& c, const std::string& cp850) {
+void InfoLine(ActionContext& c, const std::string& cp850) {
   c.sink.Box(static_cast<int>(platform::BoxStyle::kInfo), {cp850}, "");
 }
 
-void Failed(ActionContext& c, const Status& st) {
+void ShowFailure(ActionContext& c, const Status& st) {
   c.sink.Box(static_cast<int>(platform::BoxStyle::kError), {st.message()}, "");
 }
 
 // Runs `profile` of the registry over its area, opened shared for the run
 // when nobody had it open.
-bool Browse(MaintenanceContext& m, const entry::ProfileRegistry& registry, int profile, int option,
-            int table) {
+bool BrowseTable(MaintenanceContext& m, const entry::ProfileRegistry& registry, int profile,
+                 int option, int table) {
   entry::EntryState state;
   entry::EntryContext ec{m.tk, m.ctx, m.areas, state};
   const store::WorkAreaId before = m.areas.current();
@@ -260,7 +254,7 @@ void RegisterListOptions(ActionRegistry& registry, MaintenanceContext& m) {
     }
     {
       screen::LDialog* d = m.tk.LDLGSHOW(4, 9, 20, 70, "Pastas");
-      (void)Browse(m, *profiles, 40, 0, kFolderList);
+      (void)BrowseTable(m, *profiles, 40, 0, kFolderList);
       if (d != nullptr) d->close();
     }
     // A folder added to the list may hold older tables.
@@ -274,23 +268,24 @@ void RegisterListOptions(ActionRegistry& registry, MaintenanceContext& m) {
     const int sub = c.sub1;
     switch (sub) {
       case 1:
-        return Browse(m, *profiles, 59, 1, kBanks);
+        return BrowseTable(m, *profiles, 59, 1, kBanks);
       case 5:
-        return Browse(m, *profiles, 59, 5, kPayers);
+        return BrowseTable(m, *profiles, 59, 5, kPayers);
       case 7:
-        return Browse(m, *profiles, 59, 7, kPayees);
+        return BrowseTable(m, *profiles, 59, 7, kPayees);
       case 2:
       case 6: {
-        if (!Ask(c, {"Confirma a Exclusão dos CNPJs Repetidos"}, "Retira repetição de CNPJ")) {
+        if (!Confirmed(c, {"Confirma a Exclusão dos CNPJs Repetidos"},
+                       "Retira repetição de CNPJ")) {
           return false;
         }
         Result<int> n = sub == 2 ? RemoveRepeatedBankCnpjs(m.ctx, m.areas)
                                  : RemoveRepeatedPayerCnpjs(m.ctx, m.areas);
         if (!n.ok()) {
-          Failed(c, n.status());
+          ShowFailure(c, n.status());
           return false;
         }
-        Info(c, "Excluidos " + Count3(*n) + " CNPJs");
+        InfoLine(c, "Excluidos " + Count3(*n) + " CNPJs");
         return true;
       }
       case 3:
@@ -301,14 +296,14 @@ void RegisterListOptions(ActionRegistry& registry, MaintenanceContext& m) {
                                                 "Para a lista dos CNPJ dos Bancos?"}
                      : std::vector<std::string>{"Confirma Inclusão dos CNPJ dos Bancos no",
                                                 "Arquivo auxiliar dos Rendimentos?"};
-        if (!Ask(c, q, "Inclui CNPJ")) return false;
+        if (!Confirmed(c, q, "Inclui CNPJ")) return false;
         Result<int> n = to_banks ? CopyPayerCnpjsToBanks(m.ctx, m.areas)
                                  : CopyBankCnpjsToPayers(m.ctx, m.areas);
         if (!n.ok()) {
-          Failed(c, n.status());
+          ShowFailure(c, n.status());
           return false;
         }
-        Info(c, "Incluidos " + Count3(*n) + " CNPJs");
+        InfoLine(c, "Incluidos " + Count3(*n) + " CNPJs");
         return true;
       }
       default:

@@ -16,6 +16,8 @@
 #include "screen/dialog.h"
 #include "screen/form.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
@@ -25,18 +27,12 @@ namespace {
 
 using core::Cp850;
 
-constexpr int kInfo = 0;
-constexpr int kError = 8;
+using screen_helpers::kError;
+using screen_helpers::kInfo;
 
-void Box(screen::Toolkit& tk, int style, const std::vector<std::string>& lines) {
-  (void)screen::AVISOSN(tk, lines, style);
-}
+using screen_helpers::Cp850Box;
 
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  return s;
-}
+using form_values::Trim;
 
 std::string Punctuated(const std::string& cpf) { return core::Transform(cpf, core::kCpfPicture); }
 
@@ -104,18 +100,19 @@ Result<std::optional<Pair>> AskCpfs(SelectionContext& s, entry::EntryContext& ec
     Pair p{Trim(std::get<std::string>(*vars.Get("CPF1"))),
            Trim(std::get<std::string>(*vars.Get("CPF2")))};
     if (!core::IsValidCpf(p.origin) || (!estate && !core::IsValidCpf(p.destination))) {
-      Box(tk, kError, {Cp850("CPF inválido."), Cp850("Confira o número digitado")});
+      Cp850Box(tk, kError, {Cp850("CPF inválido."), Cp850("Confira o número digitado")});
       continue;
     }
     DODU_ASSIGN_OR_RETURN(std::optional<store::Record> origin, Registered(s.areas, p.origin));
     if (!origin) {
-      Box(tk, kError, {Cp850("CPF original não encontrado."), Cp850("Confira o número digitado")});
+      Cp850Box(tk, kError,
+               {Cp850("CPF original não encontrado."), Cp850("Confira o número digitado")});
       continue;
     }
     if (estate) {
       DODU_ASSIGN_OR_RETURN(bool final_one, declaration::IsFinalEstate(s.ctx, p.origin));
       if (!final_one) {
-        Box(tk, kError, {Cp850("CPF Origem não e uma declaração final de espólio.")});
+        Cp850Box(tk, kError, {Cp850("CPF Origem não e uma declaração final de espólio.")});
         continue;
       }
     }
@@ -134,8 +131,8 @@ int KeepAnswer(screen::Toolkit& tk) {
 }
 
 void NotCopied(screen::Toolkit& tk, const std::vector<std::string>& why) {
-  if (!why.empty()) Box(tk, kError, why);
-  Box(tk, kError, {Cp850("Dados não transferidos")});
+  if (!why.empty()) Cp850Box(tk, kError, why);
+  Cp850Box(tk, kError, {Cp850("Dados não transferidos")});
 }
 
 // Kind 9: the estate's assets to its heirs.
@@ -168,7 +165,7 @@ Result<bool> DistributeToHeirs(SelectionContext& s, const declaration::PartKind&
     NotCopied(tk, {});
     return false;
   }
-  Box(tk, kInfo, {"Dados  transferidos"});
+  Cp850Box(tk, kInfo, {"Dados  transferidos"});
   return true;
 }
 
@@ -191,7 +188,8 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
   if (!origin) return false;
   if (!destination) {
     const std::string folder = core::Utf8ToCp850(s.ctx.paths.ToShown(s.ctx.data_folder));
-    Box(tk, kInfo,
+    Cp850Box(
+        tk, kInfo,
         {"CPF Destino " + Punctuated(pair->destination) + Cp850(" não foi encontrado nessa pasta."),
          "Cadastre-o ou se ele existe em outra pasta transfira-o para:",
          folder + Cp850(" para fazer essa cópia.")});
@@ -199,7 +197,7 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
   }
   const bool rural = Trim(origin->GetText("TEMRURAL").value_or("")) == "S";
   if (kind.rural && !rural) {
-    Box(tk, kError, {Cp850("O CPF original não tem Atividade Rural para ser copiado")});
+    Cp850Box(tk, kError, {Cp850("O CPF original não tem Atividade Rural para ser copiado")});
     return false;
   }
   std::string description = Cp850(kind.description);
@@ -235,7 +233,7 @@ Result<bool> CopyPartOf(SelectionContext& s, entry::EntryContext& ec,
   }
   switch (*end) {
     case declaration::PartialCopyEnd::kCopied:
-      Box(tk, kInfo, {"Dados  transferidos"});
+      Cp850Box(tk, kInfo, {"Dados  transferidos"});
       return true;
     case declaration::PartialCopyEnd::kNothingToCopy:
       NotCopied(tk, {Cp850(kind.nothing)});
@@ -261,7 +259,7 @@ void RegisterPartialCopyOption(ActionRegistry& registry, SelectionContext& s,
     registry.Register(31, k, [&s, &ec, kind](ActionContext&) {
       Result<bool> r = CopyPartOf(s, ec, *kind);
       if (!r.ok()) {
-        Box(s.tk, kError, {r.status().ToString()});
+        Cp850Box(s.tk, kError, {r.status().ToString()});
         return false;
       }
       return *r;

@@ -14,6 +14,8 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
 #include "store/opener.h"
 #include "tax/annual_incentives.h"
@@ -27,21 +29,12 @@ using screen::Key;
 constexpr int kFundsTable = 75;
 constexpr char kMoneyMask[] = "@Ez 999,999,999.99";
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-std::string Upper(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
-std::string TextVar(const core::Variables& v, const char* name) {
+using form_values::Trim;
+using screen_helpers::Upper;
+std::string TrimmedVariable(const core::Variables& v, const char* name) {
   return v.Has(name) ? Trim(v.Text(name)) : "";
 }
-std::string Field(const store::Record& r, const char* name) {
+std::string TrimmedField(const store::Record& r, const char* name) {
   Result<std::string> t = r.GetTrimmed(name);
   return t.ok() ? Trim(*t) : "";
 }
@@ -55,11 +48,7 @@ bool IsState(const std::string& uf) {
   return false;
 }
 
-void Box(screen::Toolkit& tk, const std::vector<std::string>& utf8, int style = 8) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8) lines.push_back(core::Cp850(l));
-  screen::AVISOSN(tk, lines, style);
-}
+using screen_helpers::Utf8Box;
 
 struct Deps {
   entry::ProfileRegistry& profiles;
@@ -75,7 +64,7 @@ declaration::WorkCopyLookup LookupOf(declaration::DeclarationSession& s) {
 // work copy not read, a record lock refused) is said.
 void Recompute(ScreenContext& c) {
   const Status st = c.control.Recalculate(declaration::RecalcScope::kSummary);
-  if (!st.ok() && !st.IsLocked()) Box(c.station.tk, {st.ToString()});
+  if (!st.ok() && !st.IsLocked()) Utf8Box(c.station.tk, {st.ToString()});
 }
 
 void ShowReimbursed(screen::Toolkit& tk, const core::Variables& vars) {
@@ -84,11 +73,11 @@ void ShowReimbursed(screen::Toolkit& tk, const core::Variables& vars) {
            static_cast<screen::Attr>(tk.colours().COR_TEL1));
 }
 
-void Prepare(ScreenContext& c, Deps& d) {
+void PreparePeople(ScreenContext& c, Deps& d) {
   core::Variables& vars = c.session.vars();
   entry::PeopleContext& p = *d.people;
-  p.final_declaration = TextVar(vars, "DECFINAL") == "S";
-  p.exit_declaration = TextVar(vars, "DECSAIDA") == "S";
+  p.final_declaration = TrimmedVariable(vars, "DECFINAL") == "S";
+  p.exit_declaration = TrimmedVariable(vars, "DECSAIDA") == "S";
   p.line09 = vars.Has("I13_09") ? vars.Number("I13_09") : core::Decimal();
   p.dollar_rates = tax::kDollarRate;
   p.last_month = LastPaymentMonth(vars);
@@ -96,13 +85,13 @@ void Prepare(ScreenContext& c, Deps& d) {
   st.cpf = c.session.cpf();
   st.declaration_open = true;
   st.base_year = declaration::kNanoAtual - 1;
-  st.has_rural = TextVar(vars, "TEMRURAL") == "S";
+  st.has_rural = TrimmedVariable(vars, "TEMRURAL") == "S";
 }
 
-Key RunList(ScreenContext& c, Deps& d, int profile, int option) {
+Key RunPeopleList(ScreenContext& c, Deps& d, int profile, int option) {
   Result<Key> k = entry::EDITA(d.entry, d.profiles, profile, option);
   if (!k.ok()) {
-    Box(c.station.tk, {k.status().ToString()});
+    Utf8Box(c.station.tk, {k.status().ToString()});
     return Key::Esc();
   }
   return *k;
@@ -135,11 +124,11 @@ Key Dependants(ScreenContext& c, Deps& d) {
     return all.ok() ? entry::DependantsIn(*all) : 0;
   };
   const int before = count();
-  const Key k = RunList(c, d, 3, entry::kDependantsOption);
+  const Key k = RunPeopleList(c, d, 3, entry::kDependantsOption);
   WarnDependantsWithoutCpf(c.station.tk, people);
   if (count() != before) {
     Result<int> dropped = entry::DropCarneRowsOfFormerDependants(d.entry);
-    if (!dropped.ok()) Box(c.station.tk, {dropped.status().ToString()});
+    if (!dropped.ok()) Utf8Box(c.station.tk, {dropped.status().ToString()});
     Recompute(c);
   }
   return k;
@@ -148,7 +137,7 @@ Key Dependants(ScreenContext& c, Deps& d) {
 Key Heirs(ScreenContext& c, Deps& d) {
   screen::Toolkit& tk = c.station.tk;
   if (!d.people->final_declaration) {
-    Box(tk, {"Preenchimento de Herdeiros só em declaracao Final"});
+    Utf8Box(tk, {"Preenchimento de Herdeiros só em declaracao Final"});
     return Key::Esc();
   }
   store::WorkArea* people = c.session.WorkCopy(3);
@@ -164,12 +153,12 @@ Key Heirs(ScreenContext& c, Deps& d) {
             core::Cp850("rendimentos declarados")};
         if (screen::AVISOSN(tk, ask, 2) == "S") {
           Result<int> turned = entry::TurnDependantsIntoHeirs(d.entry);
-          if (!turned.ok()) Box(tk, {turned.status().ToString()});
+          if (!turned.ok()) Utf8Box(tk, {turned.status().ToString()});
         }
       }
     }
   }
-  return RunList(c, d, 3, entry::kHeirsOption);
+  return RunPeopleList(c, d, 3, entry::kHeirsOption);
 }
 
 Key Payments(ScreenContext& c, Deps& d) {
@@ -180,7 +169,7 @@ Key Payments(ScreenContext& c, Deps& d) {
     ShowReimbursed(c.station.tk, c.session.vars());
   };
   ShowReimbursed(c.station.tk, s.vars());
-  const Key k = RunList(c, d, 4, 0);
+  const Key k = RunPeopleList(c, d, 4, 0);
   d.people->payments_changed = nullptr;
   Recompute(c);
   return k;
@@ -197,7 +186,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   const core::Decimal available =
       declaration::AnnualLimdoa(s.vars(), LookupOf(s), children ? 1 : 2);
   if (available.Sign() <= 0) {
-    Box(tk, {"Não há valor disponível para a doação direta na declaração"});
+    Utf8Box(tk, {"Não há valor disponível para a doação direta na declaração"});
     return Key::Esc();
   }
   const std::string kind = children ? "ECA " : "Idoso ";
@@ -254,13 +243,13 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
     uf.valid = [&](screen::VariableStore&, screen::ActiveField&) {
       const std::string state = text("UFDOA");
       if (!IsState(state)) {
-        Box(tk, {"Informe a Sigla do Estado"});
+        Utf8Box(tk, {"Informe a Sigla do Estado"});
         return false;
       }
       if (scope == tax::DonationScope::kState) {
         std::optional<FundRow> f = funds ? FindStateFund(*funds, state) : std::nullopt;
         if (!f) {
-          Box(tk, {"O estado " + state + " não tem Doação Estadual"});
+          Utf8Box(tk, {"O estado " + state + " não tem Doação Estadual"});
           return false;
         }
         cnpj = f->cnpj;
@@ -283,11 +272,11 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
         list.columns = {entry::Column{"CIDADE", "", "", core::Cp850("Nome dos municípios"), ""},
                         entry::Column{"CNPJ", "", "", "CNPJ", ""}};
         list.filter = [state](const store::Record& r) {
-          return Field(r, "NOME").rfind(state, 0) == 0 && !Field(r, "CIDADE").empty();
+          return TrimmedField(r, "NOME").rfind(state, 0) == 0 && !TrimmedField(r, "CIDADE").empty();
         };
         Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(d.entry, list);
         if (!pick.ok() || !*pick) return false;
-        f = FundRow{Field((*pick)->record, "CIDADE"), Field((*pick)->record, "CNPJ")};
+        f = FundRow{TrimmedField((*pick)->record, "CIDADE"), TrimmedField((*pick)->record, "CNPJ")};
         (void)active.set_value(f->city);
         (void)v.Set("CIDDOA", f->city);
       }
@@ -303,7 +292,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
     const core::Decimal* d = typed.ok() ? std::get_if<core::Decimal>(&*typed) : nullptr;
     if (d == nullptr || d->Sign() <= 0) return true;
     std::optional<std::string> refused = tax::CheckDirectDonation(*d, available);
-    if (refused) Box(tk, {*refused});
+    if (refused) Utf8Box(tk, {*refused});
     return !refused;
   };
   fields.push_back(value);
@@ -314,7 +303,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
   if (scope != tax::DonationScope::kNational) d.entry.areas.Close(store::kFundsArea);
   ctx.declaration_option = option_before;
   if (!r.ok()) {
-    Box(tk, {r.status().ToString()});
+    Utf8Box(tk, {r.status().ToString()});
     return Key::Esc();
   }
   if (r->end == screen::FormEnd::kEscaped) return Key::Esc();
@@ -334,7 +323,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
                                  cnpj);
   store::WorkArea* payments = s.WorkCopy(6);
   if (payments == nullptr) {
-    Box(tk, {"the payments work copy is not open"});
+    Utf8Box(tk, {"the payments work copy is not open"});
     return Key::Esc();
   }
   Result<store::RecNo> added = entry::AppendLine(d.entry, *payments,
@@ -342,7 +331,7 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
                                                   {"I6_2", row.cnpj},
                                                   {"I6_3", core::Decimal::FromInt(row.code)},
                                                   {"I6_4", amount}});
-  if (!added.ok()) Box(tk, {added.status().ToString()});
+  if (!added.ok()) Utf8Box(tk, {added.status().ToString()});
   Recompute(c);
   return Key::Esc();
 }
@@ -354,8 +343,9 @@ std::optional<FundRow> FindStateFund(store::WorkArea& funds, std::string_view st
   for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
     Result<store::Record> r = funds.table().Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    if (Field(*r, "NOME").rfind(std::string(state), 0) == 0 && Field(*r, "CIDADE").empty()) {
-      return FundRow{"", Field(*r, "CNPJ")};
+    if (TrimmedField(*r, "NOME").rfind(std::string(state), 0) == 0 &&
+        TrimmedField(*r, "CIDADE").empty()) {
+      return FundRow{"", TrimmedField(*r, "CNPJ")};
     }
   }
   return std::nullopt;
@@ -369,18 +359,18 @@ std::optional<FundRow> FindCityFund(store::WorkArea& funds, std::string_view sta
   for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
     Result<store::Record> r = funds.table().Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    const std::string name = Field(*r, "CIDADE");
-    if (Field(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
+    const std::string name = TrimmedField(*r, "CIDADE");
+    if (TrimmedField(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
         Upper(name).rfind(wanted, 0) == 0) {
-      return FundRow{name, Field(*r, "CNPJ")};
+      return FundRow{name, TrimmedField(*r, "CNPJ")};
     }
   }
   return std::nullopt;
 }
 
 int LastPaymentMonth(const core::Variables& vars) {
-  if (TextVar(vars, "DECFINAL") != "S") return 12;
-  const char* date = TextVar(vars, "DECJUDI") == "S" ? "DATADECIS" : "DATALAVRA";
+  if (TrimmedVariable(vars, "DECFINAL") != "S") return 12;
+  const char* date = TrimmedVariable(vars, "DECJUDI") == "S" ? "DATADECIS" : "DATALAVRA";
   if (!vars.Has(date)) return 12;
   const core::Date d = vars.DateOf(date);
   return d.IsBlank() ? 12 : d.month();
@@ -392,12 +382,12 @@ void RegisterPeopleScreens(ScreenRegistry& screens, entry::ProfileRegistry& prof
   entry::RegisterPeopleProfiles(profiles, people);
   auto deps = std::make_shared<Deps>(Deps{profiles, entry, people});
   screens.RegisterScreen(4, [deps](ScreenContext& c) {
-    Prepare(c, *deps);
+    PreparePeople(c, *deps);
     switch (c.state.pos.code) {
       case 42:
         c.station.tk.Write(21, 1, "Tab=Pagamentos efetuados",
                            static_cast<screen::Attr>(c.station.tk.colours().COR_TEL1));
-        return RunList(c, *deps, 3, entry::kAlimonyOption);
+        return RunPeopleList(c, *deps, 3, entry::kAlimonyOption);
       case 43:
         return Payments(c, *deps);
       case 44:

@@ -16,6 +16,7 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "shell/handover_station.h"
+#include "shell/internal/form_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -61,26 +62,21 @@ class DesktopBrowser : public services::PortalBrowser {
   Station& st_;
 };
 
-void Box(Station& st, const std::vector<std::string>& utf8, int style,
-         const std::vector<std::string>& choices = {}, std::string_view title = {}) {
+void PortalBox(Station& st, const std::vector<std::string>& utf8, int style,
+               const std::vector<std::string>& choices = {}, std::string_view title = {}) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   (void)screen::AVISOSN(st.tk, lines, style, choices, Cp850(std::string(title)));
 }
 
-std::string Ask(Station& st, const std::vector<std::string>& utf8, int style,
-                std::string_view title = {}) {
+std::string PortalAsk(Station& st, const std::vector<std::string>& utf8, int style,
+                      std::string_view title = {}) {
   std::vector<std::string> lines;
   for (const std::string& l : utf8) lines.push_back(Cp850(l));
   return screen::AVISOSN(st.tk, lines, style, {}, Cp850(std::string(title)));
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
+using form_values::Trim;
 
 // The typed access of option 10's "Não": nullopt on Esc.
 struct TypedAccess {
@@ -163,7 +159,7 @@ void ShowCodePageData(Station& st, const EcacRequest& r) {
     lines.push_back("Recibo 20" + before + ":" + Ten(r.reciboant));
     lines.push_back("Recibo 20" + now + ":" + Ten(r.reciboatu));
   }
-  Box(st, lines, 0);
+  PortalBox(st, lines, 0);
 }
 
 enum class EcacPage { kLogin, kCode, kRefund, kNone };
@@ -175,30 +171,31 @@ Result<EcacPage> ChoosePage(Portal& p, EcacRequest& r) {
   if (r.from == PortalFrom::kCorrectedList) return EcacPage::kRefund;
   if (Trim(r.codacesso).empty() && Trim(r.senacesso).empty()) {
     if (r.from != PortalFrom::kMainMenu) {
-      return Ask(st, {"Deseja gerar um código de acesso no E-cac?"}, 2) == "S" ? EcacPage::kCode
-                                                                               : EcacPage::kNone;
+      return PortalAsk(st, {"Deseja gerar um código de acesso no E-cac?"}, 2) == "S"
+                 ? EcacPage::kCode
+                 : EcacPage::kNone;
     }
-    const std::string a =
-        Ask(st,
-            {"Contribuinte sem a senha e o código de acesso!", "Sim = Criar a senha e o código.",
-             "Não = Digitar a senha e o código já existentes", "Cancelar = Sair sem acessar Ecac"},
-            3, "Senha do E-cac");
+    const std::string a = PortalAsk(
+        st,
+        {"Contribuinte sem a senha e o código de acesso!", "Sim = Criar a senha e o código.",
+         "Não = Digitar a senha e o código já existentes", "Cancelar = Sair sem acessar Ecac"},
+        3, "Senha do E-cac");
     if (a == "S") return EcacPage::kCode;
     if (a != "N") return EcacPage::kNone;
     DODU_ASSIGN_OR_RETURN(std::optional<TypedAccess> typed, AskAccess(st));
     if (!typed) return EcacPage::kNone;
     Status w = WriteAccess(st, r.cpf, *typed);
-    if (!w.ok() && !w.IsLocked()) Box(st, {core::Cp850ToUtf8(w.ToString())}, 8);
+    if (!w.ok() && !w.IsLocked()) PortalBox(st, {core::Cp850ToUtf8(w.ToString())}, 8);
     r.codacesso = typed->codigo;
     r.senacesso = typed->senha;
     if (typed->codigo.empty() && typed->senha.empty()) return EcacPage::kCode;
     return EcacPage::kLogin;
   }
   if (!r.validsena.IsBlank() && r.validsena < st.today) {
-    const std::string a = Ask(st,
-                              {"A código de acesso está vencido desde " + r.validsena.ToDmy(),
-                               "Deseja criar um novo código? "},
-                              2);
+    const std::string a = PortalAsk(st,
+                                    {"A código de acesso está vencido desde " + r.validsena.ToDmy(),
+                                     "Deseja criar um novo código? "},
+                                    2);
     return a == "S" ? EcacPage::kCode : EcacPage::kNone;
   }
   return EcacPage::kLogin;
@@ -206,16 +203,16 @@ Result<EcacPage> ChoosePage(Portal& p, EcacRequest& r) {
 
 // Opens `page`; false (after the box) when the form is missing or the browser
 // did not answer in time, silently when it failed.
-bool Fill(Portal& p, const PortalPage& page, const char* routine) {
+bool FillPage(Portal& p, const PortalPage& page, const char* routine) {
   Result<PageOutcome> out = p.browser->Open(page);
   if (!out.ok()) return false;
   if (*out == PageOutcome::kNoAnswer) {
-    Box(p.st, {"O navegador não respondeu a tempo.", "A página não foi preenchida."}, 8, {},
-        std::string("Erro em ") + routine);
+    PortalBox(p.st, {"O navegador não respondeu a tempo.", "A página não foi preenchida."}, 8, {},
+              std::string("Erro em ") + routine);
     return false;
   }
   if (*out == PageOutcome::kNoForm) {
-    Box(p.st, {"Form nao encontrado"}, 8, {}, std::string("Erro em ") + routine);
+    PortalBox(p.st, {"Form nao encontrado"}, 8, {}, std::string("Erro em ") + routine);
     return false;
   }
   return true;
@@ -264,14 +261,15 @@ bool WEB_ECAC(Portal& p, const EcacRequest& request) {
     case EcacPage::kNone:
       return false;
   }
-  return Fill(p, page, "WEB_ECAC");
+  return FillPage(p, page, "WEB_ECAC");
 }
 
 bool WEB_PREV(Portal& p, const entry::BenefitPerson& who) {
   const std::string benefit = Trim(who.benefit);
   if (benefit.empty()) {
-    Box(p.st, {"Para acessar o INSS é necessário estar ", "com o número do benefício preenchido "},
-        8);
+    PortalBox(p.st,
+              {"Para acessar o INSS é necessário estar ", "com o número do benefício preenchido "},
+              8);
     return false;
   }
   PortalPage page;
@@ -283,7 +281,7 @@ bool WEB_PREV(Portal& p, const entry::BenefitPerson& who) {
                 {"inputCpf", who.cpf}};
   page.focus = "reCaptcha";
   page.submit = true;
-  return Fill(p, page, "WEB_PREV");
+  return FillPage(p, page, "WEB_PREV");
 }
 
 }  // namespace dodu::shell

@@ -8,13 +8,14 @@
 #include "entry/edita.h"
 #include "platform/paths.h"
 #include "print/dispatch.h"
+#include "print/letter_template.h"
 #include "print/run_group.h"
 #include "print/run_output.h"
 #include "screen/form_variables.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
 #include "screen/name_list.h"
-#include "print/letter_template.h"
+#include "shell/internal/form_values.h"
 #include "shell/print_screens.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -25,16 +26,9 @@ namespace {
 
 using core::Cp850;
 
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
+using form_values::Trim;
 
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using form_values::Padded;
 
 std::string FlagOf(const print::DeclarationData& d, const char* name) {
   if (!d.vars.Has(name) || d.vars.Type(name) != core::ValueType::kText) return "";
@@ -558,7 +552,7 @@ Status SELECIONA(PrintRunContext& run, SelectionContext& selection) {
       // The chooser of the selection; its print hook runs FAZIMP.
       DODU_RETURN_IF_ERROR(
           store::MUDADIR(run.ctx, run.areas, run.ctx.data_folder, run.last_cpf).status());
-      selection.state.cpf = Pad(run.last_cpf, 11);
+      selection.state.cpf = Padded(run.last_cpf, 11);
       selection.state.nomecontr = std::string(53, ' ');
       run.prompts.Status("ESC Sai - Ordenado por (F1=Nome F2=CPF F3=Status)");
       selection.frame.Open(core::Utf8ToCp850(run.ctx.data_folder), false);
@@ -625,7 +619,7 @@ void RegisterPrintRun(ActionRegistry& registry, SelectionContext& selection,
                       PrintRunContext& run) {
   selection.hooks.print_selection = [&run, &selection] { (void)SELECIONA(run, selection); };
   selection.hooks.print = [&run, &selection] {
-    print::RunTaxpayer t{Pad(selection.state.cpf, 11), selection.state.nomecontr, ""};
+    print::RunTaxpayer t{Padded(selection.state.cpf, 11), selection.state.nomecontr, ""};
     (void)FAZIMP(run, {t});
   };
   registry.Register(51, [&selection](ActionContext&) {

@@ -8,18 +8,18 @@
 namespace dodu::shell {
 namespace {
 
-int64_t Whole(const store::Record& r, const char* field) {
+int64_t WholeField(const store::Record& r, const char* field) {
   return r.GetNumber(field).value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate);
 }
 
 // For the DARF list, Alt + marks only the taxpayers with more than one slip of
 // some kind: quotas, carnê-leão, capital gains or variable income.
 bool SeveralSlips(const store::Record& r) {
-  return Whole(r, "NRQUOTA") > 1 || Whole(r, "NRCLEAO") > 1 || Whole(r, "NRGCAPIT") > 1 ||
-         Whole(r, "NRRVARIV") > 1;
+  return WholeField(r, "NRQUOTA") > 1 || WholeField(r, "NRCLEAO") > 1 ||
+         WholeField(r, "NRGCAPIT") > 1 || WholeField(r, "NRRVARIV") > 1;
 }
 
-Result<entry::Profile> BuildMarking(entry::EntryContext& ec, bool darf) {
+Result<entry::Profile> BuildPrintMarking(entry::EntryContext& ec, bool darf) {
   RegisterMarking m;
   m.number = darf ? kDarfMarkProfile : kPrintMarkProfile;
   m.title = core::Cp850(darf ? "Seleção para os Darfs -  Alt + Marca todos / Alt - Desmarca"
@@ -57,9 +57,9 @@ Result<entry::Profile> BuildMarking(entry::EntryContext& ec, bool darf) {
 
 void RegisterPrintRunProfiles(entry::ProfileRegistry& registry) {
   registry.Register(kPrintMarkProfile,
-                    [](entry::EntryContext& ec, int) { return BuildMarking(ec, false); });
+                    [](entry::EntryContext& ec, int) { return BuildPrintMarking(ec, false); });
   registry.Register(kDarfMarkProfile,
-                    [](entry::EntryContext& ec, int) { return BuildMarking(ec, true); });
+                    [](entry::EntryContext& ec, int) { return BuildPrintMarking(ec, true); });
 }
 
 }  // namespace dodu::shell

@@ -8,10 +8,11 @@
 #include "entry/edita.h"
 #include "entry/profile.h"
 #include "platform/message_sink.h"
+#include "shell/internal/register_marking.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
-#include "shell/internal/register_marking.h"
 
 namespace dodu::shell {
 namespace {
@@ -20,12 +21,10 @@ using declaration::RemovalScope;
 
 constexpr int kRemovalMarkingProfile = 51;
 
-bool HasRuralActivity(const store::Record& r) {
-  return r.GetText("TEMRURAL").value_or("").substr(0, 1) == "S";
-}
+using screen_helpers::HasRuralActivity;
 
 // A failure of the disk, told in the error box.
-bool Failed(SelectionContext& s, const Status& st) {
+bool FailedWith(SelectionContext& s, const Status& st) {
   s.ctx.sink.Box(static_cast<int>(platform::BoxStyle::kError), {st.ToString()}, "");
   return false;
 }
@@ -87,7 +86,7 @@ void RegisterRemovalOptions(ActionRegistry& registry, SelectionContext& s, entry
                                                     RemovalScope::kDeclaration,
                                                     core::Cp850(kRemoveDeclarationsTitle));
     if (!r.ok()) {
-      Failed(s, r.status());
+      FailedWith(s, r.status());
       return;
     }
     if (*r) ForgetRemovedCpf(s);
@@ -95,24 +94,24 @@ void RegisterRemovalOptions(ActionRegistry& registry, SelectionContext& s, entry
   registry.Register(16, 1, [&s, &ec, &prompts](ActionContext& c) {
     if (c.sub2 == 2) {
       Result<bool> r = DECLARA(s, 16);
-      return r.ok() ? *r : Failed(s, r.status());
+      return r.ok() ? *r : FailedWith(s, r.status());
     }
     Result<bool> r =
         RemoveSeveral(s, ec, prompts, RemovalScope::kDeclaration, kRemoveDeclarationsTitle);
-    return r.ok() ? *r : Failed(s, r.status());
+    return r.ok() ? *r : FailedWith(s, r.status());
   });
   registry.Register(16, 2, [&s, &ec, &prompts](ActionContext&) {
     Result<bool> r = RemoveSeveral(s, ec, prompts, RemovalScope::kRuralData, kRemoveRuralTitle);
-    return r.ok() ? *r : Failed(s, r.status());
+    return r.ok() ? *r : FailedWith(s, r.status());
   });
   registry.Register(16, 3, [&s, &prompts](ActionContext&) {
     store::FECHA_PROV(s.areas);
     if (Status st = store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, "").status(); !st.ok()) {
-      return Failed(s, st);
+      return FailedWith(s, st);
     }
     Result<declaration::RecoveryReport> r = declaration::RecoverDeclarations(
         s.ctx, s.areas, prompts, core::Cp850(kRecoverTitle));
-    return r.ok() ? r->recovered > 0 : Failed(s, r.status());
+    return r.ok() ? r->recovered > 0 : FailedWith(s, r.status());
   });
 }
 

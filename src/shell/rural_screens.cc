@@ -17,6 +17,7 @@
 #include "screen/form.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
 #include "store/work_areas.h"
 #include "tax/rural.h"
@@ -29,20 +30,15 @@ using core::Decimal;
 using screen::Key;
 using screen::KeyType;
 
-constexpr const char* kMoney = "@Ez 999,999,999.99";
+using screen_helpers::kMoney;
 constexpr const char* kHerd = "@Ez 999,999";
 constexpr const char* kMonths[] = {"Janeiro", "Fevereiro", "Março",    "Abril",
                                    "Maio",    "Junho",     "Julho",    "Agosto",
                                    "Setembro", "Outubro",  "Novembro", "Dezembro"};
 
-std::string Mm(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+using screen_helpers::Mm;
 
-std::string TextVar(const core::Variables& v, const char* name) {
-  if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
-  std::string s = v.Text(name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using screen_helpers::TextVariable;
 
 Decimal Num(const core::Variables& v, const std::string& name) {
   return v.Has(name) && v.Type(name) == core::ValueType::kNumber ? v.Number(name) : Decimal();
@@ -52,7 +48,7 @@ int LedgerMode(const core::Variables& v) {
   return static_cast<int>(Num(v, "TIPO_LANCA").ToScaled(0, core::Rounding::kTruncate));
 }
 
-std::string Money(const Decimal& d) { return core::Transform(d, kMoney); }
+using screen_helpers::Money;
 
 // The accountant's phone under its picture "(99)!9999-9999": the "!" holds a
 // mobile's ninth digit, and stays blank before an 8-digit number, so that ten
@@ -65,7 +61,7 @@ std::string AccountantPhone(const std::string& text) {
   return out;
 }
 
-struct Shared {
+struct RuralShared {
   entry::ProfileRegistry* profiles = nullptr;
   entry::EntryContext* entry = nullptr;
   std::shared_ptr<entry::RuralListRules> rules;
@@ -73,7 +69,7 @@ struct Shared {
 
 class RuralScreen {
  public:
-  RuralScreen(Shared& sh, ScreenContext& c)
+  RuralScreen(RuralShared& sh, ScreenContext& c)
       : sh_(sh), c_(c), tk_(c.station.tk), vars_(c.session.vars()) {}
   ~RuralScreen() {
     sh_.rules->screen_key = nullptr;
@@ -98,8 +94,9 @@ class RuralScreen {
     r.ledger_mode = LedgerMode(vars_);
     r.base_year = st.base_year;
     r.dollar_rate = DollarRate();
-    const entry::YearHeadings years = entry::BuildYearHeadings(
-        st.base_year, TextVar(vars_, "DECFINAL") == "S", TextVar(vars_, "DECSAIDA") == "S");
+    const entry::YearHeadings years =
+        entry::BuildYearHeadings(st.base_year, TextVariable(vars_, "DECFINAL") == "S",
+                                 TextVariable(vars_, "DECSAIDA") == "S");
     r.debt_previous_heading = core::Cp850ToUtf8(years.CDIVAN);
     r.debt_current_heading = core::Cp850ToUtf8(years.CDIVBA);
     r.ask_date = [this](const std::string& prompt) { return AskDate(prompt); };
@@ -544,7 +541,7 @@ class RuralScreen {
       Value(8, "Resultado I em R$ (item 02x" + DollarRate().ToFixed(4) + ")", Num(vars_, "I4R_03"));
     }
     Value(9, "Opção pelo limite de 20% sobre a Receita Bruta", Num(vars_, "I4R_06"));
-    tk_.Write(9, kOptionCol, TextVar(vars_, Brazil() ? "OPT_20" : "OPT_20E"), a);
+    tk_.Write(9, kOptionCol, TextVariable(vars_, Brazil() ? "OPT_20" : "OPT_20E"), a);
     Value(10, "Compensação de prejuízo(s) anterior(es)", Num(vars_, "I4R_05"));
     Value(11, "RESULTADO TRIBUTAVEL", Num(vars_, "I4R_07"));
     tk_.Write(13, 1, Cp850("INFORMAÇÕES PARA O EXERCÍCIO SEGUINTE"), a);
@@ -674,7 +671,7 @@ class RuralScreen {
     });
   }
 
-  Shared& sh_;
+  RuralShared& sh_;
   ScreenContext& c_;
   screen::Toolkit& tk_;
   core::Variables& vars_;
@@ -698,7 +695,7 @@ std::string LedgerModeLabel(int mode) {
 
 void RegisterRuralScreens(ScreenRegistry& screens, entry::ProfileRegistry& profiles,
                           entry::EntryContext& entry) {
-  auto sh = std::make_shared<Shared>();
+  auto sh = std::make_shared<RuralShared>();
   sh->profiles = &profiles;
   sh->entry = &entry;
   sh->rules = std::make_shared<entry::RuralListRules>();

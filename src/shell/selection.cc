@@ -11,6 +11,8 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/selection_windows.h"
 #include "shell/station.h"
 #include "store/folder_list.h"
@@ -22,30 +24,15 @@ namespace {
 
 using core::Cp850;
 
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using form_values::Padded;
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using form_values::Trim;
 
-bool YesNo(screen::Toolkit& tk, const std::vector<std::string>& utf8_lines) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8_lines) lines.push_back(Cp850(l));
-  return screen::AVISOSN(tk, lines, 2) == "S";
-}
+using screen_helpers::Utf8YesNo;
 
-void ErrorBox(screen::Toolkit& tk, const std::vector<std::string>& utf8_lines) {
-  std::vector<std::string> lines;
-  for (const std::string& l : utf8_lines) lines.push_back(Cp850(l));
-  (void)screen::AVISOSN(tk, lines, 8);
-}
+using screen_helpers::Utf8Box;
 
 // The data folder as the operator's system writes it: the native path.
 std::string FolderShown(const SelectionContext& s) {
@@ -116,7 +103,7 @@ bool FinishInterruptedLedger(SelectionContext& s, std::string& nusuat) {
   Status st = declaration::FinishInterruptedLedger(s.ctx, s.areas, s.state.cpf);
   s.areas.Select(selected);
   if (!st.ok()) {
-    ErrorBox(s.tk, {kLedgerUnfinished, core::Cp850ToUtf8(st.message())});
+    Utf8Box(s.tk, {kLedgerUnfinished, core::Cp850ToUtf8(st.message())});
     return false;
   }
   if (Trim(nusuat) == s.ctx.terminal) nusuat.clear();
@@ -132,7 +119,7 @@ bool CheckOpenElsewhere(SelectionContext& s, std::string nusuat) {
   if (terminal == s.ctx.terminal) {
     std::optional<std::pair<std::string, std::string>> copy = ReadRegisterCopy(s);
     if (copy && copy->first == s.state.cpf) {
-      s.state.lrecupera = YesNo(s.tk, {kRecoverLine1, kRecoverLine2});
+      s.state.lrecupera = Utf8YesNo(s.tk, {kRecoverLine1, kRecoverLine2});
       if (s.state.lrecupera) s.tk.DropPendingKeys();
     }
     return true;
@@ -140,10 +127,11 @@ bool CheckOpenElsewhere(SelectionContext& s, std::string nusuat) {
   // The question is for a declaration a stopped station left marked; while
   // that station runs, both would edit and the last save would undo the other.
   if (store::IsTerminalRunning(s.ctx, terminal)) {
-    ErrorBox(s.tk, {kInUseLine1 + terminal + kInUseLine1End, kInUseLine2});
+    Utf8Box(s.tk, {kInUseLine1 + terminal + kInUseLine1End, kInUseLine2});
     return false;
   }
-  return YesNo(s.tk, {declaration::kElsewhereLine1 + terminal, declaration::kElsewhereLine2, declaration::kElsewhereLine3});
+  return Utf8YesNo(s.tk, {declaration::kElsewhereLine1 + terminal, declaration::kElsewhereLine2,
+                          declaration::kElsewhereLine3});
 }
 
 // Option 12 posts into the stored declaration: refused while a running
@@ -154,7 +142,7 @@ bool CheckLedgerSelection(SelectionContext& s, std::string nusuat) {
   if (!FinishInterruptedLedger(s, nusuat)) return false;
   const std::string terminal = Trim(nusuat);
   if (terminal == s.ctx.terminal && declaration::RecoveryFilesExist(s.ctx, s.state.cpf)) {
-    ErrorBox(s.tk, {kLedgerRecoverLine1, kLedgerRecoverLine2});
+    Utf8Box(s.tk, {kLedgerRecoverLine1, kLedgerRecoverLine2});
     return false;
   }
   if (terminal.empty() || terminal == s.ctx.terminal) return true;
@@ -181,7 +169,7 @@ declaration::LoadKind ExistingKind(const SelectionContext& s) {
 bool RecoveryCheck(SelectionContext& s, const std::string& nusuat) {
   if (s.hooks.recovery_check) return s.hooks.recovery_check(s.state.cpf, nusuat);
   if (!declaration::RecoveryNeedsWarning(nusuat, s.ctx.terminal)) return true;
-  return YesNo(s.tk, {kStaleLine1, kStaleLine2});
+  return Utf8YesNo(s.tk, {kStaleLine1, kStaleLine2});
 }
 
 // The end of a selection in which a declaration was opened: the register
@@ -193,7 +181,7 @@ void EndDeclarationSelection(SelectionContext& s) {
   if (!store::MUDADIR(s.ctx, s.areas, s.ctx.data_folder, s.ult_cpf).ok()) return;
   store::WorkArea* reg = s.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return;
-  Result<std::optional<store::Record>> rec = SeekCpf(*reg, Pad(s.ult_cpf, 11));
+  Result<std::optional<store::Record>> rec = SeekCpf(*reg, Padded(s.ult_cpf, 11));
   if (!rec.ok() || !*rec) return;
   (void)declaration::WriteCurrentFields(s.ctx, *reg, {declaration::NumericField("ORDEM", 0)}, 5);
 }
@@ -211,15 +199,15 @@ enum class InputEnd { kEscaped, kChosen };
 void FillForm(screen::VariableStore& vars, screen::ActiveField& f, const std::string& cpf,
               const std::string& name) {
   if (f.name() == "CPF") {
-    (void)f.set_value(Pad(cpf, 11));
-    (void)vars.Set("NOMECONTR", Pad(name, 53));
+    (void)f.set_value(Padded(cpf, 11));
+    (void)vars.Set("NOMECONTR", Padded(name, 53));
   } else {
-    (void)f.set_value(Pad(name, 53));
-    (void)vars.Set("CPF", Pad(cpf, 11));
+    (void)f.set_value(Padded(name, 53));
+    (void)vars.Set("CPF", Padded(cpf, 11));
   }
 }
 
-std::string TextOf(const screen::VariableStore& vars, const char* name) {
+std::string FormText(const screen::VariableStore& vars, const char* name) {
   Result<screen::EditValue> v = vars.Get(name);
   if (!v.ok()) return "";
   const std::string* s = std::get_if<std::string>(&*v);
@@ -229,8 +217,8 @@ std::string TextOf(const screen::VariableStore& vars, const char* name) {
 Result<InputEnd> ReadInput(SelectionContext& s, int code) {
   screen::Toolkit& tk = s.tk;
   screen::MapVariableStore vars;
-  vars.Define("CPF", Pad(s.state.cpf, 11));
-  vars.Define("NOMECONTR", Pad(s.state.nomecontr, 53));
+  vars.Define("CPF", Padded(s.state.cpf, 11));
+  vars.Define("NOMECONTR", Padded(s.state.nomecontr, 53));
   // Set when a key has chosen the taxpayer: leaving the name field then runs
   // no name search.
   bool chosen_by_key = false;
@@ -241,17 +229,17 @@ Result<InputEnd> ReadInput(SelectionContext& s, int code) {
   fields[0].name = "CPF";
   fields[0].picture = "@R 999.999.999-99";
   fields[0].valid = [&s](screen::VariableStore& v, screen::ActiveField&) {
-    return core::ValCpf(s.ctx.sink, TextOf(v, "CPF"), true, core::CpfMode::kSelection,
+    return core::ValCpf(s.ctx.sink, FormText(v, "CPF"), true, core::CpfMode::kSelection,
                         [&v](const std::string& name) { (void)v.Set("NOMECONTR", name); });
   };
   fields[1].row = kCpfRow;
   fields[1].col = kNameCol;
   fields[1].name = "NOMECONTR";
   fields[1].picture = "@!";
-  fields[1].when = [](screen::VariableStore& v) { return Blank(TextOf(v, "CPF")); };
+  fields[1].when = [](screen::VariableStore& v) { return Blank(FormText(v, "CPF")); };
   fields[1].valid = [&s, &chosen_by_key](screen::VariableStore& v, screen::ActiveField& f) {
     if (chosen_by_key) return true;
-    Result<bool> picked = BNOME2(s, Trim(TextOf(v, "NOMECONTR")));
+    Result<bool> picked = BNOME2(s, Trim(FormText(v, "NOMECONTR")));
     if (!picked.ok() || !*picked) return false;
     FillForm(v, f, s.state.cpf, s.state.nomecontr);
     return true;
@@ -305,7 +293,7 @@ Result<InputEnd> ReadInput(SelectionContext& s, int code) {
          }});
     options.hot_keys.push_back({screen::Key::F(6), [&s](screen::Toolkit&, screen::VariableStore& v,
                                                         screen::ActiveField& f) {
-                                  std::string cpf = TextOf(v, "CPF");
+                                  std::string cpf = FormText(v, "CPF");
                                   if (f.name() == "CPF") {
                                     if (Result<screen::EditValue> typed = f.value(); typed.ok()) {
                                       if (const auto* t = std::get_if<std::string>(&*typed))
@@ -317,7 +305,7 @@ Result<InputEnd> ReadInput(SelectionContext& s, int code) {
                                 }});
     options.hot_keys.push_back({screen::Key::F(11), [&s](screen::Toolkit&, screen::VariableStore& v,
                                                          screen::ActiveField& f) {
-                                  std::string cpf = TextOf(v, "CPF");
+                                  std::string cpf = FormText(v, "CPF");
                                   if (f.name() == "CPF") {
                                     if (Result<screen::EditValue> typed = f.value(); typed.ok()) {
                                       if (const auto* t = std::get_if<std::string>(&*typed))
@@ -327,7 +315,7 @@ Result<InputEnd> ReadInput(SelectionContext& s, int code) {
                                   // A CPF in the field names the taxpayer whose warnings are meant.
                                   if (!Blank(cpf)) {
                                     if (Result<store::WorkArea*> reg = Register(s); reg.ok()) {
-                                      (void)SeekCpf(**reg, Pad(cpf, 11));
+                                      (void)SeekCpf(**reg, Padded(cpf, 11));
                                     }
                                   }
                                   (void)MOS_PEND(s);
@@ -340,8 +328,8 @@ Result<InputEnd> ReadInput(SelectionContext& s, int code) {
   if (res.end == screen::FormEnd::kEscaped || res.end == screen::FormEnd::kMenu) {
     return InputEnd::kEscaped;
   }
-  s.state.cpf = Pad(TextOf(vars, "CPF"), 11);
-  s.state.nomecontr = Pad(TextOf(vars, "NOMECONTR"), 53);
+  s.state.cpf = Padded(FormText(vars, "CPF"), 11);
+  s.state.nomecontr = Padded(FormText(vars, "NOMECONTR"), 53);
   return InputEnd::kChosen;
 }
 
@@ -384,8 +372,8 @@ Result<bool> BNOME2(SelectionContext& s, const std::string& name) {
   }
   if (store::WorkArea* r = s.areas.Get(store::kRegisterArea)) (void)r->SetOrder(1);
   if (!pick) return false;
-  s.state.cpf = Pad(pick->cpf, 11);
-  s.state.nomecontr = Pad(pick->name, 53);
+  s.state.cpf = Padded(pick->cpf, 11);
+  s.state.nomecontr = Padded(pick->name, 53);
   return true;
 }
 
@@ -414,8 +402,8 @@ Result<bool> BUSCA_OUTRO(SelectionContext& s, const std::string& value, int orde
       DODU_ASSIGN_OR_RETURN(store::Record r, reg->Current());
       const std::string cpf = r.GetText("CPF").value_or("");
       if (mode == 1) {
-        s.state.nomecontr = Pad(r.GetText("NOMECONTR").value_or(""), 53);
-        if (order != 2) s.state.cpf = Pad(cpf, 11);
+        s.state.nomecontr = Padded(r.GetText("NOMECONTR").value_or(""), 53);
+        if (order != 2) s.state.cpf = Padded(cpf, 11);
       }
       s.ctx.data_folder = *on_disk;
       if (!spouse) DODU_RETURN_IF_ERROR(store::TROCASIM(s.ctx, s.areas, mode, cpf));
@@ -438,11 +426,11 @@ Result<std::optional<std::string>> DIRETO(SelectionContext& s) {
   std::optional<std::pair<std::string, std::string>> copy = ReadRegisterCopy(s);
   if (!copy) return std::optional<std::string>();
   if (Blank(copy->first)) {
-    ErrorBox(s.tk, {kNoLastCpf});
+    Utf8Box(s.tk, {kNoLastCpf});
     return std::optional<std::string>();
   }
-  s.state.nomecontr = Pad(copy->second, 53);
-  return std::optional<std::string>(Pad(copy->first, 11));
+  s.state.nomecontr = Padded(copy->second, 53);
+  return std::optional<std::string>(Padded(copy->first, 11));
 }
 
 Result<std::optional<entry::RegisterPick>> SO_AAR(SelectionContext& s) {
@@ -484,7 +472,8 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
     std::string nusuat;
     if (rec) {
       nusuat = rec->GetText("NUSUAT").value_or("");
-      if (!s.state.lrecupera) s.state.nomecontr = Pad(rec->GetText("NOMECONTR").value_or(""), 53);
+      if (!s.state.lrecupera)
+        s.state.nomecontr = Padded(rec->GetText("NOMECONTR").value_or(""), 53);
     }
     s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
     if (code == 12 && !CheckLedgerSelection(s, nusuat)) return false;
@@ -506,7 +495,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
     case 61: {
       DODU_ASSIGN_OR_RETURN(bool found, BUSCA_OUTRO(s, s.state.cpf, 1, 1));
       if (!found) {
-        ErrorBox(s.tk, {kNowhereLine1, kNowhereLine2});
+        Utf8Box(s.tk, {kNowhereLine1, kNowhereLine2});
         return false;
       }
       s.frame.FreeLine(5, "");
@@ -528,7 +517,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
     case 11: {
       DODU_ASSIGN_OR_RETURN(bool found, BUSCA_OUTRO(s, s.state.cpf, 1, 1));
       if (!found) {
-        if (!YesNo(s.tk, {kIncludeLine1, kIncludeLine2})) return false;
+        if (!Utf8YesNo(s.tk, {kIncludeLine1, kIncludeLine2})) return false;
         s.state.pvez = true;
         s.state.resp = "S";
         return Load(s, declaration::LoadKind::kNew, code);
@@ -563,7 +552,7 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
     s.hooks.handover();
     return true;
   }
-  if (Blank(s.state.cpf)) s.state.cpf = Pad(s.ult_cpf, 11);
+  if (Blank(s.state.cpf)) s.state.cpf = Padded(s.ult_cpf, 11);
   bool chosen = false;
   bool opened = false;  // a declaration was opened (option 11)
   for (;;) {
@@ -698,10 +687,10 @@ Result<bool> HandOverMany(SelectionContext& s, int code) {
       DODU_RETURN_IF_ERROR(reg->Skip());
     }
     if (!rec) return true;
-    if (s.tk.PollEsc() && YesNo(s.tk, {kAbandonHandOver})) return true;
+    if (s.tk.PollEsc() && Utf8YesNo(s.tk, {kAbandonHandOver})) return true;
     last = rec->GetText("CPF").value_or("");
-    s.state.cpf = Pad(last, 11);
-    s.state.nomecontr = Pad(rec->GetText("NOMECONTR").value_or(""), 53);
+    s.state.cpf = Padded(last, 11);
+    s.state.nomecontr = Padded(rec->GetText("NOMECONTR").value_or(""), 53);
     DODU_RETURN_IF_ERROR(DECLARA(s, code).status());
   }
 }

@@ -8,6 +8,7 @@
 #include "entry/edita.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
 #include "store/opener.h"
 #include "store/work_areas.h"
 
@@ -22,10 +23,7 @@ std::string Right(int n, int width) {
   return b;
 }
 
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using form_values::Padded;
 
 // The weekday endings of "Aniversário n" + ..., Sunday first.
 const char* const kWeekdays[7] = {"o Domingo", "a Segunda", "a Terça  ", "a Quarta ",
@@ -78,9 +76,8 @@ std::vector<std::string> DetailLines(const store::Record& reg, const AgeText& ag
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   };
-  l.push_back("Nascimento " + Pad(birth, 10) + " Tit.Eleitor " + typed("TITULO") +
-              " CPF do conjuge " +
-              pic("CPFCONJU", "@r 999.999.999-99"));
+  l.push_back("Nascimento " + Padded(birth, 10) + " Tit.Eleitor " + typed("TITULO") +
+              " CPF do conjuge " + pic("CPFCONJU", "@r 999.999.999-99"));
   l.push_back("Brasil " + f("EBRASIL") + " Exterior " + f("EXTERIOR") + " Retificadora? " +
               f("RETIFICA") + Cp850(" Número do Recibo Anterior ") +
               pic("NRORECIBO", "@r 999999999999"));
@@ -249,7 +246,7 @@ Result<StatusAnswer> VE_STAT(SelectionContext& s, int code, int mode) {
       DODU_ASSIGN_OR_RETURN(store::Record r, t->Current());
       Result<core::Decimal> c = r.GetNumber("COD");
       if (c.ok() && c->ToScaled(0) == wanted) {
-        a.description = Pad(r.GetText("DESCRICAO").value_or(""), 13);
+        a.description = Padded(r.GetText("DESCRICAO").value_or(""), 13);
         return true;
       }
     }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "declaration/handover_input.h"
 #include "core/decimal.h"
 #include "core/picture.h"
+#include "declaration/handover_input.h"
 #include "entry/edita.h"
 #include "platform/paths.h"
 #include "screen/dialog.h"
@@ -18,6 +18,8 @@
 #include "shell/dispatcher_texts.h"
 #include "shell/folder_updates.h"
 #include "shell/handover_station.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/table.h"
@@ -28,20 +30,12 @@ namespace {
 
 using core::Cp850;
 
-constexpr int kInfo = static_cast<int>(platform::BoxStyle::kInfo);
-constexpr int kError = static_cast<int>(platform::BoxStyle::kError);
+using screen_helpers::kError;
+using screen_helpers::kInfo;
 
-std::vector<std::string> Cp850Lines(const std::vector<std::string>& utf8) {
-  std::vector<std::string> out;
-  for (const std::string& l : utf8) out.push_back(Cp850(l));
-  return out;
-}
+using screen_helpers::Cp850Lines;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first);
-}
+using form_values::Trim;
 
 // ---- 25: fee settings ---------------------------------------------------------
 
@@ -98,7 +92,7 @@ bool FeeSettings(Station& st, ActionContext& c) {
       if (d == nullptr || !(f.most < *d)) return true;
       (void)screen::AVISOSN(tk,
                             std::vector<std::string>{Cp850("Valor acima do máximo permitido: ") +
-                                                     Trimmed(core::Transform(f.most, f.picture))},
+                                                     Trim(core::Transform(f.most, f.picture))},
                             kError);
       return false;
     };
@@ -262,7 +256,7 @@ std::optional<store::Record> FindInRegister(store::OpenerContext& ctx, const std
   for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
     Result<store::Record> r = (*reg)->Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    if (Trimmed(r->GetText("CPF").value_or("")) == cpf) return std::move(*r);
+    if (Trim(r->GetText("CPF").value_or("")) == cpf) return std::move(*r);
   }
   return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "screen/mens.h"
 #include "screen/message_box.h"
 #include "services/agenda.h"
+#include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 #include "store/table.h"
 
@@ -21,9 +22,9 @@ namespace {
 using core::Cp850;
 using screen::Toolkit;
 
-constexpr int kError = 8;
+using screen_helpers::kError;
 
-void ErrorBox(Station& st, const std::string& cp850) {
+void StartupError(Station& st, const std::string& cp850) {
   screen::AVISOSN(st.tk, std::vector<std::string>{cp850}, kError);
 }
 
@@ -179,7 +180,8 @@ void VE_AGEN(Station& st) {
       ++it;
     }
   }
-  for (const Station::Alarm& a : due) ErrorBox(st, Cp850("ATENÇÃO - ") + shown + " " + a.anotag);
+  for (const Station::Alarm& a : due)
+    StartupError(st, Cp850("ATENÇÃO - ") + shown + " " + a.anotag);
 }
 
 void WatchAlarms(Station& st) {

@@ -13,6 +13,7 @@
 #include "declaration/transfer.h"
 #include "platform/paths.h"
 #include "screen/message_box.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/marked_taxpayers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
@@ -29,15 +30,13 @@ using declaration::TransferOutcome;
 using declaration::TransferParts;
 
 constexpr int kTransferMarkingProfile = 51;
-constexpr int kInfo = 0;
+using screen_helpers::kInfo;
 constexpr int kQuestion = 2;
 constexpr int kThreeNumbers = 5;
 constexpr int kChoices = 6;
-constexpr int kError = 8;
+using screen_helpers::kError;
 
-void Box(screen::Toolkit& tk, int style, const std::vector<std::string>& lines) {
-  (void)screen::AVISOSN(tk, lines, style);
-}
+using screen_helpers::Cp850Box;
 
 // A choice box; 0 for Esc.
 int Choose(screen::Toolkit& tk, const std::vector<std::string>& lines,
@@ -51,9 +50,7 @@ std::string Number(size_t n, size_t width) {
   return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
 
-bool HasRuralActivity(const store::Record& r) {
-  return r.GetText("TEMRURAL").value_or("").substr(0, 1) == "S";
-}
+using screen_helpers::HasRuralActivity;
 
 // The native folder of a folder as typed in the dialog.
 Result<std::string> NativeFolder(store::OpenerContext& ctx, const std::string& typed) {
@@ -155,7 +152,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
   if (how_many == 2) {
     DODU_ASSIGN_OR_RETURN(listed, transfer.OriginTaxpayers(false));
     if (listed.empty()) {
-      Box(tk, kError, {Cp850(kNoTaxpayers)});
+      Cp850Box(tk, kError, {Cp850(kNoTaxpayers)});
       return false;
     }
     if (screen::AVISOSN(tk,
@@ -175,7 +172,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
     DODU_RETURN_IF_ERROR(marked);
     DODU_ASSIGN_OR_RETURN(listed, transfer.OriginTaxpayers(true));
     if (listed.empty()) {
-      Box(tk, kError, {Cp850(kNoneMarked1), Cp850(kNoneMarked2)});
+      Cp850Box(tk, kError, {Cp850(kNoneMarked1), Cp850(kNoneMarked2)});
       return false;
     }
   }
@@ -197,7 +194,7 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
       [&](const MarkedTaxpayer& t) {
         Result<TransferOutcome> r = run.Copy(t.cpf);
         if (!r.ok()) {
-          Box(tk, kError, {t.name, r.status().message()});
+          Cp850Box(tk, kError, {t.name, r.status().message()});
           // A table or declaration another station holds stops only this
           // taxpayer, nothing of whom was written; a failure of the disk stops the run.
           return r.status().IsLocked();
@@ -207,19 +204,20 @@ Result<bool> Transfer(SelectionContext& s, entry::EntryContext& ec,
       });
   Result<declaration::TransferFinish> finish = run.Finish();
   if (!finish.ok()) {
-    Box(tk, kError, {finish.status().message()});
+    Cp850Box(tk, kError, {finish.status().message()});
   } else if (finish->removal == declaration::RemovalEnd::kBusy) {
-    Box(tk, kError, {Cp850(declaration::kRemovalBusy), finish->busy_table});
+    Cp850Box(tk, kError, {Cp850(declaration::kRemovalBusy), finish->busy_table});
   } else if (finish->removal == declaration::RemovalEnd::kOpenElsewhere) {
-    Box(tk, kError, {Cp850(declaration::kRemovalOpenElsewhere) + finish->busy_table});
+    Cp850Box(tk, kError, {Cp850(declaration::kRemovalOpenElsewhere) + finish->busy_table});
   }
   if (skipped > 0) {
-    Box(tk, kInfo, {"Foram saltados " + Number(static_cast<size_t>(skipped), 2) + " CPFs iguais"});
+    Cp850Box(tk, kInfo,
+             {"Foram saltados " + Number(static_cast<size_t>(skipped), 2) + " CPFs iguais"});
   }
-  if (end.stopped || end.abandoned) Box(tk, kInfo, DoneLines(run.copied(), list));
+  if (end.stopped || end.abandoned) Cp850Box(tk, kInfo, DoneLines(run.copied(), list));
 
   if (screen::AVISOSN(tk, std::vector<std::string>{Cp850(kTransferSwitchFolder)}, kQuestion) == "S") {
-    if (Status st = SwitchToFolder(s, destination); !st.ok()) Box(tk, kError, {st.message()});
+    if (Status st = SwitchToFolder(s, destination); !st.ok()) Cp850Box(tk, kError, {st.message()});
   }
   return !run.copied().empty();
 }
@@ -231,7 +229,7 @@ void RegisterTransferOption(ActionRegistry& registry, SelectionContext& s, entry
   registry.Register(22, [&s, &ec, start = std::move(start)](ActionContext&) {
     Result<bool> r = Transfer(s, ec, start());
     if (!r.ok()) {
-      Box(s.tk, kError, {r.status().ToString()});
+      Cp850Box(s.tk, kError, {r.status().ToString()});
       return false;
     }
     return *r;

@@ -12,6 +12,8 @@
 #include "entry/grid_browser.h"
 #include "entry/lookup_list.h"
 #include "screen/message_box.h"
+#include "shell/internal/form_values.h"
+#include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
@@ -54,7 +56,7 @@ constexpr std::array<const char*, 12> kMonthHeadings = {
 constexpr int kLabelWidth = 31;
 constexpr char kFooter[] = "ENTER no mês calcula o custo | ESC - Sai";
 constexpr char kSaving[] = "Gravando..";
-constexpr char kNoDependants[] = "Sem dependentes para usar essa opção";
+using screen_helpers::kNoDependants;
 
 // The window of the grid: rows 2 to 23 (the funds to 15), columns 1 to 78.
 constexpr int kGridTop = 2, kGridLeft = 1, kGridRight = 78;
@@ -76,12 +78,7 @@ char ColumnOf(const std::string& day_trade) {
   return c == tax::kDayTradeColumn || c == tax::kFundColumn ? c : tax::kCommonColumn;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
+using form_values::Trim;
 
 bool OpensCell(const Key& k) {
   return k.type == KeyType::kEnter || k.type == KeyType::kDoubleClick ||
