@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
+#include "entry/internal/shared.h"
 #include "entry/profile_column.h"
 #include "screen/dialog.h"
 #include "screen/form.h"
@@ -15,6 +16,7 @@ namespace dodu::entry {
 namespace {
 
 using core::Cp850;
+using internal::kMoneyMask;
 
 constexpr int kPayrollTable = 63;
 // The window takes the whole application area: the statement has more lines
@@ -26,8 +28,6 @@ constexpr int kLeftLabel = 1;
 constexpr int kLeftAmount = 28;
 constexpr int kRightAmount = 66;
 constexpr int kRightLabel = 42;
-
-constexpr char kMoney[] = "@Ez 99,999,999.99";
 constexpr char kExisting[] = "CPF já existente! Outra fonte de Renda? (S/N)";
 constexpr char kConfirm[] = "Confirma os dados? ";
 
@@ -221,30 +221,30 @@ const std::vector<PaperField>& PayrollPaperFields() {
       {2, 32, "NOMECONTR", ""},
       {1, 11, "CNPJFONTE", ""},
       {1, 39, "NOMEFONTE", ""},
-      {4, kRightAmount, "RENDIMENT", kMoney},
-      {5, kRightAmount, "PREVOFICA", kMoney},
-      {6, kRightAmount, "PREVPRIVA", kMoney},
-      {7, kRightAmount, "PENSAOPAG", kMoney},
-      {8, kRightAmount, "IRRETIDO", kMoney},
-      {10, kLeftAmount, "ISENTOAPO", kMoney},
-      {10, kRightAmount, "DIARIAS", kMoney},
-      {11, kLeftAmount, "PENSAOREC", kMoney},
-      {11, kRightAmount, "LUCRODIV", kMoney},
-      {12, kLeftAmount, "SOCIO", kMoney},
-      {12, kRightAmount, "IDENIZA", kMoney},
+      {4, kRightAmount, "RENDIMENT", kMoneyMask},
+      {5, kRightAmount, "PREVOFICA", kMoneyMask},
+      {6, kRightAmount, "PREVPRIVA", kMoneyMask},
+      {7, kRightAmount, "PENSAOPAG", kMoneyMask},
+      {8, kRightAmount, "IRRETIDO", kMoneyMask},
+      {10, kLeftAmount, "ISENTOAPO", kMoneyMask},
+      {10, kRightAmount, "DIARIAS", kMoneyMask},
+      {11, kLeftAmount, "PENSAOREC", kMoneyMask},
+      {11, kRightAmount, "LUCRODIV", kMoneyMask},
+      {12, kLeftAmount, "SOCIO", kMoneyMask},
+      {12, kRightAmount, "IDENIZA", kMoneyMask},
       {13, 11, "OUTROS", ""},
-      {13, kRightAmount, "VALOUTRO", kMoney},
-      {15, kRightAmount, "DECIMO3RO", kMoney},
-      {16, kRightAmount, "IRRF13", kMoney},
+      {13, kRightAmount, "VALOUTRO", kMoneyMask},
+      {15, kRightAmount, "DECIMO3RO", kMoneyMask},
+      {16, kRightAmount, "IRRF13", kMoneyMask},
       {17, 11, "OUTROSEXC", ""},
-      {17, kRightAmount, "VALOUTRE", kMoney},
+      {17, kRightAmount, "VALOUTRE", kMoneyMask},
       {18, 51, "QTDMES", "@Z 9999.9"},
-      {19, kLeftAmount, "VALRENRRA", kMoney},
-      {19, kRightAmount, "VALACAO", kMoney},
-      {20, kLeftAmount, "VALPRERRA", kMoney},
-      {20, kRightAmount, "VALPENRRA", kMoney},
-      {21, kLeftAmount, "VALIRFRRA", kMoney},
-      {21, kRightAmount, "VALMOLRRA", kMoney},
+      {19, kLeftAmount, "VALRENRRA", kMoneyMask},
+      {19, kRightAmount, "VALACAO", kMoneyMask},
+      {20, kLeftAmount, "VALPRERRA", kMoneyMask},
+      {20, kRightAmount, "VALPENRRA", kMoneyMask},
+      {21, kLeftAmount, "VALIRFRRA", kMoneyMask},
+      {21, kRightAmount, "VALMOLRRA", kMoneyMask},
       {23, 5, "COMPLENTA", ""},
   };
   return kFields;

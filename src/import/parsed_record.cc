@@ -15,7 +15,7 @@ std::string_view Slice(std::string_view line, int start, int length) {
   return line.substr(from, static_cast<size_t>(length));
 }
 
-std::string TrimRight(std::string_view s) {
+std::string TrimTrailingBlanks(std::string_view s) {
   size_t e = s.size();
   while (e > 0 && s[e - 1] == ' ') --e;
   return std::string(s.substr(0, e));
@@ -84,11 +84,11 @@ Result<FieldValue> ReadField(const FieldLayout& f, std::string_view line) {
   switch (f.kind) {
     case FieldKind::kText:
     case FieldKind::kFlag:
-      return FieldValue(TrimRight(raw));
+      return FieldValue(TrimTrailingBlanks(raw));
     case FieldKind::kConverted:
       return FieldValue(core::AjusCar(raw));
     case FieldKind::kPunctuated:
-      return FieldValue(TrimRight(core::ContaPonto(raw)));
+      return FieldValue(TrimTrailingBlanks(core::ContaPonto(raw)));
     case FieldKind::kNumber:
       // A number left blank by the official program counts as zero.
       if (AllOf(raw, ' ')) return FieldValue(core::Decimal());

@@ -122,7 +122,7 @@ std::string Converted(const Record& r, std::string_view field) {
                             TextMode::kConverted, true);
 }
 
-std::string Plain(std::string_view value) {
+std::string PlainValue(std::string_view value) {
   return handover::PoeAspas(value, handover::Closing::kNone, TextMode::kText, true);
 }
 
@@ -280,7 +280,7 @@ std::string AssetXmlItem(const Record& a, const std::string& cpf) {
   std::snprintf(two, sizeof two, "%02d", code);
   const std::string avi = a.GetText("REG_AVI").value_or("");
   std::string s = "<item";
-  s += Attr("CPF", Plain(cpf));
+  s += Attr("CPF", PlainValue(cpf));
   s += Attr("nItem", Quoted(std::to_string(Whole(a, "I7_1"))));
   s += Attr("Discriminacao", Converted(a, "I7_2"));
   s += Attr("ExercicioAnter",
@@ -292,29 +292,29 @@ std::string AssetXmlItem(const Record& a, const std::string& cpf) {
   s += Attr("numero", Converted(a, "NUMIMO"));
   s += Attr("complemento", Converted(a, "COMPIMO"));
   s += Attr("bairro", Converted(a, "BAIRIMO"));
-  s += Attr("cep", Plain(a.GetText("CEPIMO").value_or("")));
+  s += Attr("cep", PlainValue(a.GetText("CEPIMO").value_or("")));
   s += Attr("nomeMunicipio", Converted(a, "MUNICIMO"));
-  s += Attr("uf", abroad ? Quoted("...") : Plain(a.GetText("UFIMO").value_or("")));
-  s += Attr("Codpais", abroad ? Plain(a.GetText("I7_8").value_or("")) : Quoted("105"));
+  s += Attr("uf", abroad ? Quoted("...") : PlainValue(a.GetText("UFIMO").value_or("")));
+  s += Attr("Codpais", abroad ? PlainValue(a.GetText("I7_8").value_or("")) : Quoted("105"));
   s += Attr("NroIptu", Converted(a, "REG_IPTU"));
   s += Attr("NIRF", Converted(a, "REG_NIRF"));
   s += Attr("dataAquisicao", Quoted(a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy()));
   s += Attr("areaTotal",
             Quoted(handover::FormatNumber(Number(a, "AREAIMO"), NumberFormat::kAmount)));
-  s += Attr("Metros2", Plain(a.GetText("UNIDADE").value_or("")));
+  s += Attr("Metros2", PlainValue(a.GetText("UNIDADE").value_or("")));
   s += Attr("Registrado", Converted(a, "REGISTRO"));
   s += Attr("Matricula", Converted(a, "MATRICU"));
   s += Attr("Registro", Converted(a, "LIVRORG"));
   s += Attr("nomeCartorio", Converted(a, "CARTORIO"));
   s += Attr("Renavam", abroad ? Converted(a, "REG_AVI") : Converted(a, "RENAVAM"));
   s += Attr("RegBarco", Converted(a, "REG_BAR"));
-  s += Attr("RegAviao", code == 22 ? Plain(avi) : Quoted("..."));
+  s += Attr("RegAviao", code == 22 ? PlainValue(avi) : Quoted("..."));
   s += Attr("Banco", code == 22 ? Quoted("...")
                                 : handover::PoeAspas(avi, handover::Closing::kNone,
                                                      TextMode::kConverted, true));
-  s += Attr("agencia", Plain(a.GetText("AGENCBAN").value_or("")));
-  s += Attr("conta", Plain(a.GetText("CONTABAN").value_or("")));
-  s += Attr("dvConta", Plain(a.GetText("DVBAN").value_or("")));
+  s += Attr("agencia", PlainValue(a.GetText("AGENCBAN").value_or("")));
+  s += Attr("conta", PlainValue(a.GetText("CONTABAN").value_or("")));
+  s += Attr("dvConta", PlainValue(a.GetText("DVBAN").value_or("")));
   s += Attr("CnpjCPF", handover::PoeAspas(core::ContaPonto(Text(a, "CPF_CNPJ")),
                                           handover::Closing::kNone, TextMode::kConverted, true));
   s += "></item>";

@@ -106,7 +106,7 @@ std::string Decoded(std::string_view raw, bool utf8) {
 }
 
 // CONVCAR without its single blank for an empty text.
-std::string Plain(const std::string& cp850) {
+std::string PlainText(const std::string& cp850) {
   return cp850.empty() ? "" : internal::Trimmed(core::ConvCar(cp850));
 }
 
@@ -126,7 +126,7 @@ std::string StreetWithoutRange(std::string_view street) {
 
 bool CoversWholeCity(std::string_view result_text) {
   if (result_text.size() < 15) return false;
-  std::string part = Upper(Plain(std::string(result_text.substr(14, 5))));
+  std::string part = Upper(PlainText(std::string(result_text.substr(14, 5))));
   return part == "UNICO";
 }
 
@@ -144,11 +144,11 @@ std::optional<PostcodeReply> ParsePostcodeReply(std::string_view body) {
   r.code = *values[0];
   r.text = *values[1];
   r.state = Upper(*values[2]);
-  r.city = Plain(*values[3]);
+  r.city = PlainText(*values[3]);
   r.city_named = *values[3];
   r.street_type = *values[4];
-  r.street = StreetWithoutRange(Plain(*values[5]));
-  r.district = Plain(*values[6]);
+  r.street = StreetWithoutRange(PlainText(*values[5]));
+  r.district = PlainText(*values[6]);
   if (r.code.empty()) return std::nullopt;
   if (r.code != "0" && (r.state.empty() || r.city.empty())) return std::nullopt;
   return r;

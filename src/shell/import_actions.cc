@@ -108,7 +108,8 @@ void AdjustFolders(ImportScreenContext& s, const import::Counters& c) {
 std::optional<std::string> PickPreviousFolder(ImportScreenContext& s) {
   Result<import::ImportFolders> kept = import::ReadImportFolders(s.ctx, s.areas, 1);
   std::string folder = s.ctx.installation_folder;
-  if (kept.ok() && !kept->installation.empty() && kept->installation.find_first_not_of(" \\/") != std::string::npos) {
+  if (kept.ok() && !kept->installation.empty() &&
+      kept->installation.find_first_not_of(" \\/") != std::string::npos) {
     if (Result<std::string> native = s.ctx.paths.ToNative(kept->installation); native.ok()) {
       folder = *native;
     }
@@ -118,16 +119,16 @@ std::optional<std::string> PickPreviousFolder(ImportScreenContext& s) {
   const std::string file = store::TableFileName(*def, s.ctx.names()) + ".DBF";
   Result<std::string> path = platform::ResolveExisting(s.ctx.env, platform::JoinPath(folder, file));
   if (!path.ok()) {
-    path = platform::ResolveExisting(s.ctx.env,
-                                     platform::JoinPath(s.ctx.installation_folder, file));
+    path =
+        platform::ResolveExisting(s.ctx.env, platform::JoinPath(s.ctx.installation_folder, file));
   }
   if (!path.ok()) {
     WrappedErrorBox(s.tk,
                     Cp850("Não encontrada a lista de pastas ") + platform::JoinPath(folder, file));
     return std::nullopt;
   }
-  Result<std::string> own = platform::ResolveExisting(
-      s.ctx.env, platform::JoinPath(s.ctx.installation_folder, file));
+  Result<std::string> own =
+      platform::ResolveExisting(s.ctx.env, platform::JoinPath(s.ctx.installation_folder, file));
   store::WorkAreaId area = store::kFolderListArea;
   const bool opened = !(own.ok() && *own == *path && s.areas.Get(area) != nullptr);
   if (opened) {
@@ -167,7 +168,8 @@ Status CarryOverLastYear(ImportScreenContext& s) {
   const std::string current = CurrentYear(s.ctx);
   ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação buscando dados KEVA" + previous));
   tk.SetStatusLine("Use a Tecla F1 para selecionar as pastas usadas no KEVA" + previous);
-  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 1, [&] { return PickPreviousFolder(s); }));
+  DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders,
+                        PEGAOSDIR(s, 1, [&] { return PickPreviousFolder(s); }));
   if (!folders) return Status::Ok();
   tk.SetStatusLine("Processando...");
   Result<import::PreviousYear> origin = import::ReadPreviousYear(
@@ -205,8 +207,9 @@ Status CarryOverLastYear(ImportScreenContext& s) {
 Status CarryOverTalvo(ImportScreenContext& s) {
   screen::Toolkit& tk = s.tk;
   const std::string previous = PreviousYear(s.ctx);
-  if (!Ask(tk, {"Para ter a Declaração de Bens completa", "importe antes os dados do KEVA" + previous,
-                "Continua a importação do TLV2?"})) {
+  if (!Utf8YesNo(tk,
+                 {"Para ter a Declaração de Bens completa",
+                  "importe antes os dados do KEVA" + previous, "Continua a importação do TLV2?"})) {
     return Status::Ok();
   }
   ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Importação buscando dados do Talvo 2"));
@@ -216,7 +219,7 @@ Status CarryOverTalvo(ImportScreenContext& s) {
   Result<import::TalvoOrigin> origin = import::ReadTalvo(s.ctx.env, folders->origin);
   tk.SetStatusLine("");
   if (!origin.ok()) {
-    ErrorBox(tk, origin.status().message());
+    WrappedErrorBox(tk, origin.status().message());
     return Status::Ok();
   }
   if (!origin->missing.empty()) (void)screen::AVISOSN(tk, origin->missing, 0);
@@ -226,13 +229,13 @@ Status CarryOverTalvo(ImportScreenContext& s) {
   DODU_RETURN_IF_ERROR(MarkAndConvert(
       s, listed, [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
         import::TalvoAnswers answers;
-        answers.replace_books = Ask(tk, {"Encontrando Livro Caixa já convertido anteriormente?",
-                                         "Sim = Substitua os dados dos Livros Caixa",
-                                         "Não = Salte o contribuinte"});
+        answers.replace_books = Utf8YesNo(
+            tk, {"Encontrando Livro Caixa já convertido anteriormente?",
+                 "Sim = Substitua os dados dos Livros Caixa", "Não = Salte o contribuinte"});
         answers.replace_properties =
-            Ask(tk, {"Encontrando Imóveis Rurais já convertido anteriormente?",
-                     "Sim = Substitua os imóveis pelos do TLV2 com dados do LCDPR",
-                     "Não = Mantenha os imóveis convertidos."});
+            Utf8YesNo(tk, {"Encontrando Imóveis Rurais já convertido anteriormente?",
+                           "Sim = Substitua os imóveis pelos do TLV2 com dados do LCDPR",
+                           "Não = Mantenha os imóveis convertidos."});
         import::ConversionInputs in = import::ReferenceLookups(s.ctx, s.areas);
         ConvertingObserver converting(tk, o);
         counters = import::TalvoMarked(s.ctx, s.areas, *origin, entries, answers, in, converting);
@@ -271,20 +274,19 @@ Status ImportFiles(ImportScreenContext& s, int code, import::SmallFileKind kind,
     return Status::Ok();
   }
   int rows = 0;
-  DODU_RETURN_IF_ERROR(MarkAndConvert(
-      s, *listed,
-      [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
-        (void)import::ImportMarkedSmallFiles(s.ctx, s.areas, folders->origin, kind, sub, entries,
-                                             o, &rows);
-      },
-      {Cp850("Nenhum contribuinte foi marcado para a importação."),
-       "Marque com S (sim) nos que deseja importar.    "}));
+  DODU_RETURN_IF_ERROR(
+      MarkAndConvert(s, *listed,
+                     [&](const std::vector<import::ListingEntry>& entries, import::RunObserver& o) {
+                       (void)import::ImportMarkedSmallFiles(s.ctx, s.areas, folders->origin, kind,
+                                                            sub, entries, o, &rows);
+                     },
+                     {Cp850("Nenhum contribuinte foi marcado para a importação."),
+                      "Marque com S (sim) nos que deseja importar.    "}));
   if (kind == import::SmallFileKind::kLeao && rows > 0) {
     char count[16];
     std::snprintf(count, sizeof count, "%4d", rows);
-    (void)screen::AVISOSN(tk, std::vector<std::string>{Cp850(std::string("Feitos ") + count +
-                                                             " lançamentos")},
-                          0);
+    (void)screen::AVISOSN(
+        tk, std::vector<std::string>{Cp850(std::string("Feitos ") + count + " lançamentos")}, 0);
   }
   return Status::Ok();
 }
@@ -298,11 +300,11 @@ Status ImportAccessCodes(ImportScreenContext& s) {
   if (!folders) return Status::Ok();
   const std::string path = platform::JoinPath(folders->origin, "ECAC.TXT");
   Result<std::string> on_disk = platform::ResolveExisting(s.ctx.env, path);
-  Result<std::string> bytes =
-      on_disk.ok() ? platform::ReadWholeFile(s.ctx.env, *on_disk) : Result<std::string>(on_disk.status());
+  Result<std::string> bytes = on_disk.ok() ? platform::ReadWholeFile(s.ctx.env, *on_disk)
+                                           : Result<std::string>(on_disk.status());
   if (!bytes.ok()) {
-    (void)screen::AVISOSN(tk, {Cp850("Não encontrado o arquivo ") + path,
-                               Cp850("Veja em instruções o Layout.")}, 8);
+    (void)screen::AVISOSN(
+        tk, {Cp850("Não encontrado o arquivo ") + path, Cp850("Veja em instruções o Layout.")}, 8);
     return Status::Ok();
   }
   Result<std::vector<import::AccessCode>> codes = import::ReadAccessFile(path, *bytes);
@@ -310,8 +312,8 @@ Status ImportAccessCodes(ImportScreenContext& s) {
     WrappedErrorBox(tk, codes.status().message());
     return Status::Ok();
   }
-  Result<int> written = import::WriteAccessCodes(
-      s.ctx, s.areas, *codes, s.locate, [&](const std::string& cpf) {
+  Result<int> written =
+      import::WriteAccessCodes(s.ctx, s.areas, *codes, s.locate, [&](const std::string& cpf) {
         (void)screen::AVISOSN(tk,
                               {"O contribuinte CPF " + core::PoePonto(cpf, 0),
                                Cp850("não foi localizado em nenhum das pastas. "),
@@ -323,7 +325,8 @@ Status ImportAccessCodes(ImportScreenContext& s) {
     return Status::Ok();
   }
   (void)screen::AVISOSN(
-      tk, std::vector<std::string>{std::to_string(*written) + Cp850(" senha(s)/códigos transferidos!")},
+      tk,
+      std::vector<std::string>{std::to_string(*written) + Cp850(" senha(s)/códigos transferidos!")},
       0);
   return Status::Ok();
 }
@@ -331,16 +334,18 @@ Status ImportAccessCodes(ImportScreenContext& s) {
 // Menu code 22: last year's auxiliary tables.
 Status CopyAuxiliary(ImportScreenContext& s) {
   screen::Toolkit& tk = s.tk;
-  InfoBox(tk, {"Essa opção busca para o ano atual os arquivos", "auxiliares usados no ano anterior.",
-               "Os endereços de origem e destino devem ser iguais",
-               "ao endereço onde foram instalados os programas."});
-  ScopedDialog window(tk, 1, 0, 23, 79, Cp850("Copia dos arquivos auxiliares usado no ano anterior."));
+  InfoBox(tk,
+          {"Essa opção busca para o ano atual os arquivos", "auxiliares usados no ano anterior.",
+           "Os endereços de origem e destino devem ser iguais",
+           "ao endereço onde foram instalados os programas."});
+  ScopedDialog window(tk, 1, 0, 23, 79,
+                      Cp850("Copia dos arquivos auxiliares usado no ano anterior."));
   DODU_ASSIGN_OR_RETURN(std::optional<import::ImportFolders> folders, PEGAOSDIR(s, 22));
   if (!folders) return Status::Ok();
   Result<std::string> destination = s.ctx.paths.ToNative(folders->destination);
   if (!destination.ok()) return destination.status();
-  Result<import::AuxCopy> copy = import::CopyAuxiliaryTables(
-      s.ctx.env, s.ctx.installation_folder, folders->origin, *destination);
+  Result<import::AuxCopy> copy = import::CopyAuxiliaryTables(s.ctx.env, s.ctx.installation_folder,
+                                                             folders->origin, *destination);
   if (!copy.ok()) {
     WrappedErrorBox(tk, copy.status().message());
     return Status::Ok();
@@ -382,7 +387,8 @@ Status ImportPayrollFile(ImportScreenContext& s) {
     }
     WrappedErrorBox(tk, Cp850("Drive e/ou Pasta " + folder + " inexistente !!"));
   }
-  Result<std::string> file = platform::ResolveExisting(s.ctx.env, platform::JoinPath(native, "folha.txt"));
+  Result<std::string> file =
+      platform::ResolveExisting(s.ctx.env, platform::JoinPath(native, "folha.txt"));
   if (!file.ok() || !s.ctx.env.Exists(*file)) {
     WrappedErrorBox(tk, Cp850("Arquivo para a importação FOLHA.TXT não localizado!"));
     if (Utf8YesNo(tk, {"Deseja saber o Leiaute dos campos para gerar o arquivo?",
@@ -421,7 +427,8 @@ Status ImportPayrollFile(ImportScreenContext& s) {
   std::snprintf(count, sizeof count, "%4d", *written);
   const std::string plural = *written > 1 ? "s" : "";
   (void)screen::AVISOSN(
-      tk, std::vector<std::string>{"Importado" + plural + " " + count + " contribuinte" + plural}, 0);
+      tk, std::vector<std::string>{"Importado" + plural + " " + count + " contribuinte" + plural},
+      0);
   return Status::Ok();
 }
 
@@ -466,19 +473,19 @@ Status TransferPayrollStatements(ImportScreenContext& s) {
   hooks.locate = s.locate;
   hooks.unregistered = [&](const std::string& cpf, const std::string& name) {
     using C = import::UnregisteredChoice;
-    const int b = screen::MSGALERT(
-        tk,
-        {Cp850("O CPF ") + cpf + " - " + name.substr(0, 25),
-         Cp850("não está  cadastrado nas pastas indicadas! ")},
-        {"Inclui", "inclui Todos", "Salta", "Pula todos", "Abandona"},
-        static_cast<screen::Attr>(tk.colours().COR_MENS), "");
+    const int b = screen::MSGALERT(tk,
+                                   {Cp850("O CPF ") + cpf + " - " + name.substr(0, 25),
+                                    Cp850("não está  cadastrado nas pastas indicadas! ")},
+                                   {"Inclui", "inclui Todos", "Salta", "Pula todos", "Abandona"},
+                                   static_cast<screen::Attr>(tk.colours().COR_MENS), "");
     static constexpr C kByButton[] = {C::kSkipAll, C::kInclude, C::kIncludeAll,
                                       C::kSkip,    C::kSkipAll, C::kAbandon};
     return b >= 0 && b <= 5 ? kByButton[b] : C::kSkipAll;
   };
   hooks.stop = [&] {
     bool esc = false;
-    while (std::optional<screen::Key> k = tk.PollKey()) esc = esc || k->type == screen::KeyType::kEsc;
+    while (std::optional<screen::Key> k = tk.PollKey())
+      esc = esc || k->type == screen::KeyType::kEsc;
     return esc && Utf8YesNo(tk, {"Sai da tranferência?"});
   };
   hooks.writing = [&](const std::string& cpf, const std::string& name) {
@@ -543,12 +550,12 @@ bool RunOwnImport(ImportScreenContext& s, int code, int sub, Status& st) {
       return true;
     case 23:
       if (sub == 2) {
-        InfoBox(s.tk, {"Essa opção lê um arquivo txt com nome ",
-                       "CPF do contribuinte+a palavra Leao.txt",
-                       "exemplo: 12345678901Leao.txt e coloca ",
-                       "nos rendimentos da Pessoa Física.     ",
-                       "O layout deve obdecer a seguinte ordem:", " mês;nome pagador;cpf;valor;           ",
-                       "A última linha deve conter o número 99 "});
+        InfoBox(
+            s.tk,
+            {"Essa opção lê um arquivo txt com nome ", "CPF do contribuinte+a palavra Leao.txt",
+             "exemplo: 12345678901Leao.txt e coloca ", "nos rendimentos da Pessoa Física.     ",
+             "O layout deve obdecer a seguinte ordem:", " mês;nome pagador;cpf;valor;           ",
+             "A última linha deve conter o número 99 "});
       } else {
         st = ImportFiles(s, 23, import::SmallFileKind::kLeao, 3,
                          "Importação do Livro Caixa de arquivos CPFLEAO.TXT");
