@@ -100,6 +100,11 @@ void FaultEnv::FailFrom(Op op, int n, StatusCode code) {
   plans_[i] = {n > 0 ? counts_[i] + n : 0, true, code};
 }
 
+void FaultEnv::BeforeNth(Op op, int n, std::function<void(const std::string&)> action) {
+  const size_t i = static_cast<size_t>(op);
+  interludes_[i] = {n > 0 ? counts_[i] + n : 0, std::move(action)};
+}
+
 void FaultEnv::CrashAfterWrites(int writes, size_t partial_bytes) {
   crash_at_write_ = counts_[static_cast<size_t>(Op::kWrite)] + (writes < 0 ? 0 : writes) + 1;
   crash_partial_ = partial_bytes;
@@ -108,6 +113,7 @@ void FaultEnv::CrashAfterWrites(int writes, size_t partial_bytes) {
 
 void FaultEnv::Clear() {
   plans_.fill(Plan{});
+  interludes_.fill(Interlude{});
   crash_at_write_ = 0;
   crash_partial_ = 0;
   crashed_ = false;
@@ -138,6 +144,11 @@ Status FaultEnv::Injected(Op op, const std::string& what, StatusCode code, int c
 Status FaultEnv::Check(Op op, const std::string& what) {
   size_t i = static_cast<size_t>(op);
   int call = ++counts_[i];
+  if (Interlude& in = interludes_[i]; in.at > 0 && call == in.at) {
+    auto action = std::move(in.action);
+    in = Interlude{};
+    action(what);
+  }
   if (crashed_ && Mutates(op)) {
     ++failures_;
     return Status::IoError(what + ": " + FaultOpName(op) + " after a simulated crash");

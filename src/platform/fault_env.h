@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/env.h"
@@ -52,6 +53,11 @@ class FaultEnv final : public Env, public EnvExtensions {
   void FailNth(Op op, int n, StatusCode code = StatusCode::kIoError);
   // Every call of `op` from the `n`th counted from now on fails, until Clear().
   void FailFrom(Op op, int n, StatusCode code = StatusCode::kIoError);
+
+  // Another process's doing at an unlucky moment: `action` runs once, with the
+  // file or folder named, just before the `n`th call of `op` from now (which
+  // then goes on as planned).
+  void BeforeNth(Op op, int n, std::function<void(const std::string& what)> action);
 
   // A crash: the first `writes` writes from now succeed; the next one stores only
   // its first `partial_bytes` bytes (a torn write) and fails; from then on every
@@ -119,6 +125,11 @@ class FaultEnv final : public Env, public EnvExtensions {
   Env& base_;
   std::array<int, kOpCount> counts_{};
   std::array<Plan, kOpCount> plans_{};
+  struct Interlude {
+    int at = 0;  // absolute count of the call it comes before; 0 = none
+    std::function<void(const std::string&)> action;
+  };
+  std::array<Interlude, kOpCount> interludes_{};
   int failures_ = 0;
   int crash_at_write_ = 0;  // absolute write count that crashes; 0 = none
   size_t crash_partial_ = 0;

@@ -589,25 +589,12 @@ TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationTookIsWrittenUnderAnothe
 // writer locked it, removed it and let it go, and the writer's lock then held
 // a file with no name, whose rename failed. The writer now starts over.
 TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationRemovedIsWrittenUnderAnother) {
-  // The other station's start-up, played between the creation and the lock.
-  class RemovedBeforeLocked : public platform::FaultEnv {
-   public:
-    using FaultEnv::FaultEnv;
-    Result<std::unique_ptr<platform::File>> Open(const std::string& path,
-                                                 platform::OpenMode mode) override {
-      Result<std::unique_ptr<platform::File>> f = FaultEnv::Open(path, mode);
-      if (f.ok() && !removed_ && path.ends_with(".tmp~")) {
-        removed_ = true;
-        EXPECT_TRUE(Remove(path).ok());
-      }
-      return f;
-    }
-
-   private:
-    bool removed_ = false;
-  };
   const std::string path = DeclarationJournalPath("/data", kCpf);
-  RemovedBeforeLocked racing(env);
+  platform::FaultEnv racing(env);
+  // The other station's start-up takes the temporary, removes it and lets it
+  // go, all between its creation and its writer's lock.
+  racing.BeforeNth(platform::FaultEnv::Op::kLock, 1,
+                   [&](const std::string& temp) { EXPECT_TRUE(env.Remove(temp).ok()) << temp; });
   Result<JournalHold> writer = WriteHeldJournal(racing, path, {DeclarationImage{kCpf, {}}});
   ASSERT_TRUE(writer.ok()) << writer.status().ToString();
   EXPECT_TRUE(writer->held());
