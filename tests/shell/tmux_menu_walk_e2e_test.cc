@@ -165,6 +165,22 @@ class TmuxDeclarationWalkTest : public TmuxMenuWalkTest {
     Settle();
     return AppArea();
   }
+  // The `part`-th of `parts` runs of the pull-down menu's items, each chosen
+  // once but the three that leave the declaration.
+  void WalkPullDownMenu(int part, int parts) {
+    const std::string home = OpenTheDeclaration();
+    ASSERT_FALSE(HasFailure());
+    // The demonstration taxpayer has no dependants and no rural activity.
+    std::vector<MenuItemPlace> items;
+    for (const MenuItemPlace& item : DeclarationMenuItems(false, false, false, false)) {
+      if (item.code != 17 && item.code != 111 && item.code != 112) items.push_back(item);
+    }
+    const size_t first = items.size() * part / parts, last = items.size() * (part + 1) / parts;
+    for (size_t i = first; i < last; ++i) {
+      ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(KeysFor(items[i].path), home, items[i].caption));
+    }
+    CloseTheDeclaration();
+  }
   void CloseTheDeclaration() {
     Keys("M-t");
     ASSERT_TRUE(WaitFor("F1=Nome F2=CPF")) << Capture();
@@ -184,16 +200,9 @@ TEST_F(TmuxDeclarationWalkTest, ScreenKeys) {
   CloseTheDeclaration();
 }
 
-TEST_F(TmuxDeclarationWalkTest, PullDownMenu) {
-  const std::string home = OpenTheDeclaration();
-  ASSERT_FALSE(HasFailure());
-  // The demonstration taxpayer has no dependants and no rural activity.
-  for (const MenuItemPlace& item : DeclarationMenuItems(false, false, false, false)) {
-    if (item.code == 17 || item.code == 111 || item.code == 112) continue;
-    ASSERT_NO_FATAL_FAILURE(ChooseAndComeBack(KeysFor(item.path), home, item.caption));
-  }
-  CloseTheDeclaration();
-}
+// The pull-down menu's items in halves, side by side.
+TEST_F(TmuxDeclarationWalkTest, PullDownMenuFirstHalf) { WalkPullDownMenu(0, 2); }
+TEST_F(TmuxDeclarationWalkTest, PullDownMenuSecondHalf) { WalkPullDownMenu(1, 2); }
 
 }  // namespace
 }  // namespace dodu::shell
