@@ -35,22 +35,12 @@ class BatchObserver : public import::RunObserver {
   // Told only once the group holding it is durable (held_tables.h).
   void Converted(const import::ListingEntry& entry, const import::ImportOutcome& outcome) override {
     waiting_[entry.cpf] = {!outcome.report.register_added, outcome.notes};
-    if (durable_.erase(entry.cpf) > 0) Tell(entry.cpf);
+    outcomes_.Written(entry.cpf);
   }
-  // The group of these taxpayers is durable (the last one's may be told
-  // before its Converted).
-  void Durable(const std::vector<std::string>& cpfs) {
-    for (const std::string& cpf : cpfs) {
-      if (waiting_.count(cpf)) {
-        Tell(cpf);
-      } else {
-        durable_.insert(cpf);
-      }
-    }
-  }
+  void Durable(const std::vector<std::string>& cpfs) { outcomes_.Durable(cpfs); }
   // The end of the run: a taxpayer whose group never became durable failed.
   void NeverDurable() {
-    for (const auto& [cpf, waiting] : waiting_) {
+    for (const std::string& cpf : outcomes_.NeverDurable()) {
       ++failed;
       out_ << cpf << "\tnão gravado em disco (completado na próxima execução, se possível)\n";
     }
@@ -88,16 +78,11 @@ class BatchObserver : public import::RunObserver {
   }
 
   std::map<std::string, Waiting> waiting_;
-  std::set<std::string> durable_;
+  import::DurableOutcomes outcomes_{[this](const std::string& cpf) { Tell(cpf); }};
   BatchPolicy& policy_;
   std::ostream& out_;
   std::ostream& err_;
 };
-
-// A group of declarations made durable by one sync: this many, or those
-// finished this long after its first.
-constexpr int kGroupDeclarations = 100;
-constexpr int64_t kGroupMs = 200;
 
 // The longest path and file name the system takes (PATH_MAX, NAME_MAX).
 constexpr size_t kLongestPath = 4096;
@@ -154,10 +139,7 @@ int BatchImport(BatchStation& b, const BatchOptions& o, std::ostream& out, std::
   // The declaration tables stay had between the files, the files decided in
   // groups by one sync of the run's log, the tables synced once a while
   // (held_tables.h).
-  import::HeldTables::Limits limits;
-  limits.group_declarations = kGroupDeclarations;
-  limits.group_ms = kGroupMs;
-  import::HeldTables held(st.ctx, st.areas, limits);
+  import::HeldTables held(st.ctx, st.areas, import::GroupedLimits());
   held.OnDurable([&observer](const std::vector<std::string>& cpfs) { observer.Durable(cpfs); });
   in.held = &held;
   in.confirm = [&observer](const std::vector<std::string>& lines) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "core/codepage.h"
 #include "import/apply.h"
@@ -631,12 +633,25 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
                        RunObserver& observer, bool convert_registered, const PlanMaker& make) {
   ConversionInputs asking = in;
   asking.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
-  // The tables are held for the run, each taxpayer still decided by its own
-  // intent log; they are let go at once when another station waits for one.
-  HeldTables run(ctx, areas);
-  const Counters counters = RunMarked(
+  // The tables are held for the run and the taxpayers decided in groups, as
+  // the batch import decides them (held_tables.h): a taxpayer counts as
+  // converted, and is told, once its group is durable. They are let go at
+  // once when another station waits for one.
+  HeldTables run(ctx, areas, GroupedLimits());
+  std::map<std::string, std::pair<ListingEntry, ImportOutcome>> written;
+  Counters* counting = nullptr;
+  DurableOutcomes outcomes([&](const std::string& cpf) {
+    auto it = written.find(cpf);
+    if (it == written.end()) return;
+    ++counting->converted;
+    observer.Converted(it->second.first, it->second.second);
+    written.erase(it);
+  });
+  run.OnDurable([&outcomes](const std::vector<std::string>& cpfs) { outcomes.Durable(cpfs); });
+  Counters counters = RunMarked(
       entries, observer, core::Cp850("Abandona a conversão dos dados?"),
       [&](const ListingEntry& e, Counters& c) {
+        counting = &c;
         Result<Existing> existing = ReadExisting(ctx, areas, e.cpf, &run);
         if (!existing.ok()) {
           ++c.existing;
@@ -665,12 +680,22 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
         out.report = *report;
         out.notes = plan->notes;
         out.notes.insert(out.notes.end(), report->notes.begin(), report->notes.end());
-        ++c.converted;
-        observer.Converted(e, out);
+        written[e.cpf] = {e, std::move(out)};
+        outcomes.Written(e.cpf);
       });
-  if (Status st = run.Commit(); !st.ok()) {
-    observer.Refused(ListingEntry{}, st);
+  // The last group made durable (after an Esc too), then the counters shown
+  // with it.
+  counting = &counters;
+  const Counters before_commit = counters;
+  const Status committed = run.Commit();
+  for (const std::string& cpf : outcomes.NeverDurable()) {
+    ++counters.not_converted;
+    observer.Refused(written[cpf].first,
+                     Status::IoError(core::Cp850(
+                         "não gravado em disco (completado na próxima execução, se possível)")));
   }
+  if (!committed.ok()) observer.Refused(ListingEntry{}, committed);
+  if (!(counters == before_commit)) observer.ShowCounters(counters, false);
   return counters;
 }
 

@@ -218,4 +218,36 @@ void HeldTables::GiveWay() {
   }
 }
 
+HeldTables::Limits GroupedLimits() {
+  HeldTables::Limits limits;
+  limits.group_declarations = 100;
+  limits.group_ms = 200;
+  return limits;
+}
+
+void DurableOutcomes::Written(const std::string& cpf) {
+  if (durable_.erase(cpf) > 0) {
+    tell_(cpf);
+  } else {
+    written_.insert(cpf);
+  }
+}
+
+void DurableOutcomes::Durable(const std::vector<std::string>& cpfs) {
+  for (const std::string& cpf : cpfs) {
+    if (written_.erase(cpf) > 0) {
+      tell_(cpf);
+    } else {
+      durable_.insert(cpf);
+    }
+  }
+}
+
+std::vector<std::string> DurableOutcomes::NeverDurable() {
+  std::vector<std::string> out(written_.begin(), written_.end());
+  written_.clear();
+  durable_.clear();
+  return out;
+}
+
 }  // namespace dodu::import

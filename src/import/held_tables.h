@@ -158,6 +158,33 @@ class HeldTables {
   std::function<void(const std::vector<std::string>&)> on_durable_;
 };
 
+// The grouping of a run over many taxpayers (the batch import, the
+// carry-overs, the payroll transfer): one sync decides the declarations
+// finished within `group_ms` of the group's first, at most
+// `group_declarations` of them.
+HeldTables::Limits GroupedLimits();
+
+// The taxpayers of a grouped run told written once their group is durable:
+// `Written` when the taxpayer's declaration is written, `Durable` with the
+// CPFs of each group the run log holds durably (HeldTables::OnDurable). The
+// last taxpayer of a group is made durable by its own write, so its Durable
+// may come before its Written; either way `tell` comes once, after both.
+class DurableOutcomes {
+ public:
+  explicit DurableOutcomes(std::function<void(const std::string& cpf)> tell)
+      : tell_(std::move(tell)) {}
+  void Written(const std::string& cpf);
+  void Durable(const std::vector<std::string>& cpfs);
+  // The taxpayers written whose group never became durable (the run's sync or
+  // commit failed), in CPF order; forgotten.
+  std::vector<std::string> NeverDurable();
+
+ private:
+  std::set<std::string> written_;
+  std::set<std::string> durable_;
+  std::function<void(const std::string&)> tell_;
+};
+
 }  // namespace dodu::import
 
 #endif  // DODU_IMPORT_HELD_TABLES_H_

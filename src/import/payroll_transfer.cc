@@ -5,14 +5,17 @@
 #include <set>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/ids.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
 #include "import/conversion.h"
+#include "import/held_tables.h"
 #include "import/internal/taxpayer_rows.h"
 #include "import/payroll.h"
 #include "store/opener.h"
 #include "store/table.h"
+#include "store/workarea.h"
 #include "store/upgrade.h"
 
 namespace dodu::import {
@@ -44,13 +47,28 @@ Result<std::vector<Taxpayer>> ByTaxpayer(store::Table& table) {
   return out;
 }
 
+// The rows of `cpf` in table `n`: read through the run's own open of the table
+// when it holds it (no second open gets past its exclusive lock).
+Result<std::vector<Row>> RowsOf(store::OpenerContext& ctx, store::WorkAreas& areas,
+                                const HeldTables* run, int n, const std::string& cpf) {
+  store::WorkArea* area = areas.Get(store::WorkAreaId::OfTable(n));
+  if (run == nullptr || !run->holds(n) || area == nullptr) return internal::CurrentRows(ctx, n, cpf);
+  std::vector<Row> out;
+  store::Table& table = area->table();
+  for (uint32_t i = 1; i <= table.record_count(); ++i) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
+    if (r.deleted() || r.GetTrimmed("CPF").value_or("") != cpf) continue;
+    out.push_back(RowFromRecord(r));
+  }
+  return out;
+}
+
 // The taxpayer's statements posted into its rows of the destination and
-// written in one step.
+// written in one step (in the run `held`, when given).
 Status Post(store::OpenerContext& ctx, store::WorkAreas& areas, const Taxpayer& t,
-            bool add_register) {
-  DODU_ASSIGN_OR_RETURN(std::vector<Row> income, internal::CurrentRows(ctx, kIncomeTable, t.cpf));
-  DODU_ASSIGN_OR_RETURN(std::vector<Row> payments,
-                        internal::CurrentRows(ctx, kPaymentTable, t.cpf));
+            bool add_register, HeldTables* held) {
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> income, RowsOf(ctx, areas, held, kIncomeTable, t.cpf));
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> payments, RowsOf(ctx, areas, held, kPaymentTable, t.cpf));
   PayrollRun run;
   for (const Row& s : t.statements) PostPayrollStatement(s, t.cpf, income, payments, run);
   TaxpayerPlan plan;
@@ -62,7 +80,7 @@ Status Post(store::OpenerContext& ctx, store::WorkAreas& areas, const Taxpayer& 
   }
   plan.replace[kIncomeTable] = std::move(income);
   plan.replace[kPaymentTable] = std::move(payments);
-  return ApplyPlan(ctx, areas, plan).status();
+  return ApplyPlan(ctx, areas, plan, held).status();
 }
 
 }  // namespace
@@ -80,14 +98,40 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
     return taxpayers.status();
   }
 
+  // The taxpayers of the destination are written in one run and decided in
+  // groups, as the batch import decides them (held_tables.h): a taxpayer's
+  // statements count as posted, and leave table 63, once its group is
+  // durable. A taxpayer found in another folder is written there on its own,
+  // the run committed first.
+  HeldTables run(ctx, areas, GroupedLimits());
+  PayrollCounts c;
+  std::set<uint32_t> handled;
+  struct Written {
+    const Taxpayer* taxpayer;
+    bool is_new;
+  };
+  std::map<std::string, Written> written;
+  DurableOutcomes outcomes([&](const std::string& cpf) {
+    auto it = written.find(cpf);
+    if (it == written.end()) return;
+    const int n = static_cast<int>(it->second.taxpayer->statements.size());
+    c.read += n;
+    c.posted += n;
+    if (it->second.is_new) c.added += n;
+    for (store::RecNo r : it->second.taxpayer->records) handled.insert(r.value);
+    written.erase(it);
+  });
+  run.OnDurable([&outcomes](const std::vector<std::string>& cpfs) { outcomes.Durable(cpfs); });
   const std::string home = ctx.data_folder;
+  Status left;  // the run's commit before another folder, when it failed
   auto go_to = [&](const std::string& folder) {
     if (ctx.data_folder == folder) return;
+    if (ctx.data_folder == home) {
+      if (Status st = run.Commit(); !st.ok() && left.ok()) left = st;
+    }
     for (int n = 1; n <= 21; ++n) areas.Close(store::WorkAreaId::OfTable(n));
     ctx.data_folder = folder;
   };
-  PayrollCounts c;
-  std::set<uint32_t> handled;
   std::optional<UnregisteredChoice> kept;  // "inclui Todos" / "Pula todos"
   for (const Taxpayer& t : *taxpayers) {
     if (hooks.stop && hooks.stop()) break;
@@ -102,7 +146,7 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
       continue;
     }
     go_to(home);
-    Result<Existing> here = ReadExisting(ctx, areas, t.cpf);
+    Result<Existing> here = ReadExisting(ctx, areas, t.cpf, &run);
     if (!here.ok()) {
       if (hooks.refused) hooks.refused(t.cpf, here.status());
       c.read += n;
@@ -133,7 +177,8 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
       add_register = is_new = true;
     }
     if (hooks.writing) hooks.writing(t.cpf, t.name);
-    Status st = Post(ctx, areas, t, add_register);
+    const bool in_run = ctx.data_folder == home;
+    Status st = Post(ctx, areas, t, add_register, in_run ? &run : nullptr);
     if (!st.ok()) {
       // Kept in table 63: nothing collected is lost to a refusal.
       if (hooks.refused) hooks.refused(t.cpf, st);
@@ -141,10 +186,26 @@ Result<PayrollCounts> TransferPayroll(store::OpenerContext& ctx, store::WorkArea
       c.skipped += n;
       continue;
     }
-    done(c.posted);
-    if (is_new) c.added += n;
+    written[t.cpf] = {&t, is_new};
+    outcomes.Written(t.cpf);
+    if (!in_run) outcomes.Durable({t.cpf});
   }
   go_to(home);
+  // The last group made durable (after a stop too). A taxpayer whose group
+  // never became durable keeps its statements in table 63: posted again, they
+  // overwrite what they wrote.
+  Status committed = run.Commit();
+  if (committed.ok()) committed = left;
+  for (const std::string& cpf : outcomes.NeverDurable()) {
+    const Taxpayer& t = *written[cpf].taxpayer;
+    if (hooks.refused) {
+      hooks.refused(cpf, Status::IoError(core::Cp850(
+                             "não gravado em disco (completado na próxima execução, se possível)")));
+    }
+    c.read += static_cast<int>(t.statements.size());
+    c.skipped += static_cast<int>(t.statements.size());
+  }
+  if (!committed.ok() && hooks.refused) hooks.refused("", committed);
   Status st = Status::Ok();
   if (!handled.empty()) {
     st = payroll->table().Rewrite([&](store::RecNo r, const store::Record& rec) -> Result<bool> {

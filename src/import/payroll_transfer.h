@@ -5,7 +5,10 @@
 // each taxpayer's income lines (table 02) and payments (table 06) are read,
 // every statement of the taxpayer posted into them (PostPayrollStatement) and
 // the result written in one ApplyPlan (one intent log: a kill leaves the old
-// rows or the new ones in both tables). A declaration open at a station is
+// rows or the new ones in both tables). The taxpayers of the destination are
+// written in one held run, decided in groups by one sync each (held_tables.h):
+// a taxpayer's statements count as posted once its group is durable, and a
+// stop ends the transfer once the group under way is. A declaration open at a station is
 // refused by ApplyPlan: its statements are counted as passed and stay in
 // table 63 for a later transfer, as do those a failure kept from being
 // written. Every other statement handled, written or passed, leaves table 63

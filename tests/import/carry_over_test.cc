@@ -14,6 +14,10 @@
 #include "store/table.h"
 #include "store_fixture.h"
 
+#include <set>
+
+#include "platform/fault_env.h"
+
 namespace dodu::import {
 namespace {
 
@@ -216,6 +220,109 @@ TEST_F(CarryOverTest, DescriptionsThatWouldNotFitStayApart) {
   EXPECT_NE(std::find(plan->notes.begin(), plan->notes.end(),
                       core::Cp850("Descrições do item 1 não juntadas: passariam de 512 caracteres")),
             plan->notes.end());
+}
+
+// The carry-over decides its taxpayers in groups, one sync of the run log for
+// several. Killed after any number of writes, or failing any one sync, each
+// taxpayer is whole once the next run has recovered: carried whole
+// or not there at all; every one told converted (and counted) holds the
+// carried declaration, and a failing one fails alone.
+TEST_F(CarryOverTest, GroupedCarryOverKilledOrFailingLeavesEachTaxpayerWhole) {
+  WritePreviousYear();
+  Result<PreviousYear> origin = Read();
+  ASSERT_TRUE(origin.ok()) << origin.status().ToString();
+  std::vector<ListingEntry> entries = ListPreviousYear(*origin, "KEVA2019");
+  for (ListingEntry& e : entries) e.marked = true;
+  using Tables = std::map<int, std::vector<std::string>>;
+  auto tables_of = [&](const std::string& cpf) {
+    Tables out;
+    for (int n = 1; n <= 21; ++n) {
+      if (store::FindTable(n) == nullptr) continue;
+      for (const store::Record& r : RecordsOf(n, cpf)) out[n].push_back(r.bytes());
+    }
+    return out;
+  };
+  // The destination's tables made first, as the carry-over option makes them.
+  ASSERT_TRUE(CRIA_BASE(ctx, areas).ok());
+  areas.CloseAll();
+  // Told converted, by CPF.
+  struct Telling : testing::ScriptedRunObserver {
+    Telling() { answers = {false}; }  // the box that tells the dependant of code 22 goes
+    std::set<std::string> told;
+    void Converted(const ListingEntry& e, const ImportOutcome& o) override {
+      told.insert(e.cpf);
+      ScriptedRunObserver::Converted(e, o);
+    }
+  };
+  const std::map<std::string, std::string> before = Snapshot();
+  {
+    Telling o;
+    const Counters c = CarryOverMarked(ctx, areas, *origin, entries, {}, {}, o);
+    ASSERT_EQ(c.converted, 2);
+    EXPECT_EQ(o.last, c);
+    EXPECT_EQ(o.told, (std::set<std::string>{kAna, kBia}));
+    areas.CloseAll();
+  }
+  const Tables new_ana = tables_of(kAna), new_bia = tables_of(kBia);
+  ASSERT_FALSE(new_ana.empty());
+  ASSERT_FALSE(new_bia.empty());
+  auto restore = [&] {
+    for (const auto& [name, bytes] : Snapshot()) {
+      if (!before.count(name)) {
+        ASSERT_TRUE(env.Remove("/data/" + name).ok()) << name;
+      }
+    }
+    for (const auto& [name, bytes] : before) WriteFile("/data/" + name, bytes);
+  };
+
+  struct Fault {
+    const char* name;
+    bool crash;
+    platform::FaultEnv::Op op;
+  };
+  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
+    bool finished = false;
+    int wrong = 0;
+    bool one_failed_alone = false;
+    for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
+      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+      restore();
+      Telling o;
+      {
+        platform::FaultEnv faulty(env);
+        store::OpenerContext fctx(faulty, sink, wait);
+        fctx.terminal = ctx.terminal;
+        fctx.installation_folder = ctx.installation_folder;
+        fctx.data_folder = ctx.data_folder;
+        fctx.work_folder = ctx.work_folder;
+        if (fault.crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+        } else {
+          faulty.FailNth(fault.op, n);
+        }
+        store::WorkAreas fareas;
+        const Counters c = CarryOverMarked(fctx, fareas, *origin, entries, {}, {}, o);
+        EXPECT_EQ(c.converted, static_cast<int>(o.told.size()));
+        finished = c.converted == 2 && (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
+        one_failed_alone |= !fault.crash && o.told.size() == 1;
+        fareas.CloseAll();
+      }
+      Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+      const Tables ana = tables_of(kAna), bia = tables_of(kBia);
+      const bool ana_ok = ana == new_ana || (!o.told.count(kAna) && ana.empty());
+      const bool bia_ok = bia == new_bia || (!o.told.count(kBia) && bia.empty());
+      EXPECT_TRUE(ana_ok) << "told: " << o.told.count(kAna);
+      EXPECT_TRUE(bia_ok) << "told: " << o.told.count(kBia);
+      wrong += !ana_ok + !bia_ok;
+    }
+    EXPECT_TRUE(finished) << "the run never went to its end";
+    if (!fault.crash) {
+      EXPECT_TRUE(one_failed_alone) << "no fault failed one taxpayer alone";
+    }
+  }
 }
 
 TEST_F(CarryOverTest, FolderWithoutLastYearsTablesIsRefused) {
