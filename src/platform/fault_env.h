@@ -25,7 +25,7 @@
 
 namespace dodu::platform {
 
-class FaultEnv : public Env, public EnvExtensions {
+class FaultEnv final : public Env, public EnvExtensions {
  public:
   enum class Op {
     kOpen,      // Env::Open, every mode
