@@ -222,12 +222,20 @@ Result<RecNo> Table::Append(const Record& record) {
   };
   Status w = dbf_->WriteNewRecord(record.bytes());
   if (!w.ok()) return fail(w);
+  // The indexes that took the record give it up again when the append fails
+  // after them: the next append comes under the same number.
+  size_t called = 0;
+  auto abandon = [&](Status s) {
+    for (size_t i = 0; i < called; ++i) hooks_[i]->OnAppendAbandoned(n, record.bytes());
+    return fail(s);
+  };
   for (IndexHook* h : hooks_) {
+    ++called;
     Status hs = h->OnAppend(n, record.bytes());
-    if (!hs.ok()) return fail(hs);
+    if (!hs.ok()) return abandon(hs);
   }
   Status c = dbf_->CommitCount(count + 1, env_.clock().Now());
-  if (!c.ok()) return fail(c);
+  if (!c.ok()) return abandon(c);
   return n;
 }
 

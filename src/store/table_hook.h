@@ -48,6 +48,11 @@ class IndexHook {
   // Called with the table's header lock held, after the record's bytes are on
   // file and before the header's count includes it. A failure fails the append.
   virtual Status OnAppend(RecNo recno, std::string_view record) = 0;
+  // The append of `recno` failed after OnAppend was called (this hook's own
+  // OnAppend failing included): the table's count does not hold it, and the
+  // next append takes the same number. An index takes the record out again,
+  // or, where that fails, marks its file to be rebuilt at the next open.
+  virtual void OnAppendAbandoned(RecNo /*recno*/, std::string_view /*record*/) {}
 
   // Record `recno` is about to change from `before` to `after`. Called before
   // the write, under the same locks as OnChange. An index whose key changes

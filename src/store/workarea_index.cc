@@ -69,6 +69,18 @@ Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
   return Status::Ok();
 }
 
+void OrderIndex::OnAppendAbandoned(RecNo recno, std::string_view record) {
+  // Left in, the entry would stand beside the one of the next record appended
+  // under the same number, and the stamps would agree: nothing would rebuild it.
+  if (index_.Remove(index_.expr().EvaluateImage(record), recno.value).ok()) {
+    ++own_changes_;
+    return;
+  }
+  // Not there (its own insert failed first) or not removable: the mark the
+  // change leaves has the next open rebuild the index from the table.
+  (void)index_.BeginKeyChange();
+}
+
 Status OrderIndex::BeforeChange(RecNo, std::string_view before, std::string_view after) {
   pending_.reset();
   if (index_.expr().EvaluateImage(before) == index_.expr().EvaluateImage(after)) return Status::Ok();

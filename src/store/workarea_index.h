@@ -49,6 +49,7 @@ class OrderIndex final : public IndexHook {
   uint64_t own_changes() const { return own_changes_; }
 
   Status OnAppend(RecNo recno, std::string_view record) override;
+  void OnAppendAbandoned(RecNo recno, std::string_view record) override;
   // A changed key is moved in one change of the index marked before the
   // record is written (CdxIndex::BeginKeyChange), held until OnChange.
   Status BeforeChange(RecNo recno, std::string_view before, std::string_view after) override;

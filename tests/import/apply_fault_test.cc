@@ -1,5 +1,7 @@
 // A write that fails anywhere in an import leaves the taxpayer as it was
 // before, in every table, or as the file says, in every table; never a mix.
+#include <set>
+
 #include "import/control_numbers.h"
 #include "import/declaration_journal.h"
 #include "import/held_tables.h"
@@ -9,12 +11,10 @@
 #include "import/testutil.h"
 #include "platform/fault_env.h"
 #include "store/catalogue.h"
+#include "store/cdx_index.h"
 #include "store/opener.h"
 #include "store/table.h"
 #include "store/table_hook.h"
-#include "store/cdx_index.h"
-
-#include <set>
 
 namespace dodu::import {
 namespace {
@@ -339,7 +339,8 @@ TEST_F(ImportCrashTest, HeldRunKilledOrFailingKeepsFinishedImportsAndNoMix) {
       const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
       EXPECT_TRUE(done[0] ? a == new_a : (a == old_a || a == new_a));
       EXPECT_TRUE(done[1] ? b == new_b : (b == old_b || b == new_b));
-      wrong += !(a == new_a || (!done[0] && a == old_a)) + !(b == new_b || (!done[1] && b == old_b));
+      wrong +=
+          !(a == new_a || (!done[0] && a == old_a)) + !(b == new_b || (!done[1] && b == old_b));
     }
     EXPECT_TRUE(finished) << "the run never went to its end";
   }
@@ -357,94 +358,117 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
   WriteFile("/src/NEWA.DEC",
             Declaration({Payment("Q1"), Payment("Q2"), Asset("B1"), Asset("B2"), Asset("B3")}));
   WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1"), Asset("D2")})));
-  for (const char* f : {"/src/OLDA.DEC", "/src/OLDB.DEC"}) {
-    ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
-    areas.CloseAll();
-  }
-  const Tables old_a = TaxpayerTables(kCpf), old_b = TaxpayerTables(kCpfB);
-  const std::map<std::string, std::string> before = Snapshot();
-  HeldTables::Limits grouped;
-  grouped.group_declarations = 2;
-  grouped.group_ms = 3600 * 1000;
-  Tables new_a, new_b;
-  {
-    ConversionInputs in;
-    HeldTables held(ctx, areas, grouped);
-    std::set<std::string> told;
-    held.OnDurable([&](const std::vector<std::string>& cpfs) { told.insert(cpfs.begin(), cpfs.end()); });
-    in.held = &held;
-    ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWA.DEC", ImportMode::kWhole, in).ok());
-    // Logged, not yet durable: neither told nor in the register.
-    EXPECT_TRUE(told.empty());
-    EXPECT_TRUE(env.Exists(RunJournalPath("/data")));
-    EXPECT_EQ(TaxpayerTables(kCpf).at(9), old_a.at(9));
-    ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWB.DEC", ImportMode::kWhole, in).ok());
-    EXPECT_EQ(told, (std::set<std::string>{kCpf, kCpfB}));
-    ASSERT_OK(held.Commit());
-    EXPECT_FALSE(env.Exists(RunJournalPath("/data")));
-    areas.CloseAll();
-    new_a = TaxpayerTables(kCpf);
-    new_b = TaxpayerTables(kCpfB);
-  }
-  ASSERT_NE(old_a, new_a);
-  ASSERT_NE(old_b, new_b);
-
-  struct Fault {
-    const char* name;
-    bool crash;
-    platform::FaultEnv::Op op;
-  };
-  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync},
-                             Fault{"failed truncation", false, platform::FaultEnv::Op::kTruncate}}) {
-    bool finished = false;
-    int wrong = 0;
-    for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
-      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
-      Restore(before);
-      std::set<std::string> told;
-      bool done[2] = {false, false};
-      {
-        platform::FaultEnv faulty(env);
-        store::OpenerContext fctx(faulty, sink, wait);
-        fctx.terminal = ctx.terminal;
-        fctx.installation_folder = ctx.installation_folder;
-        fctx.data_folder = ctx.data_folder;
-        fctx.work_folder = ctx.work_folder;
-        if (fault.crash) {
-          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
-        } else {
-          faulty.FailNth(fault.op, n);
-        }
-        store::WorkAreas fareas;
-        {
-          ConversionInputs in;
-          HeldTables held(fctx, fareas, grouped);
-          held.OnDurable([&](const std::vector<std::string>& cpfs) { told.insert(cpfs.begin(), cpfs.end()); });
-          in.held = &held;
-          int i = 0;
-          for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
-            done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
-          finished = held.Commit().ok() && done[0] && done[1] &&
-                     (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
-        }
-        fareas.CloseAll();
-      }
-      Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+  const std::map<std::string, std::string> pristine = Snapshot();
+  // Taxpayers already registered (their records updated) and new ones (appended).
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "registered taxpayers" : "new taxpayers");
+    Restore(pristine);
+    for (const char* f : {"/src/OLDA.DEC", "/src/OLDB.DEC"}) {
+      if (!registered) break;
+      ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
       areas.CloseAll();
-      ASSERT_TRUE(rec.ok()) << rec.status().ToString();
-      const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
-      const bool a_ok = a == new_a || (!told.count(kCpf) && a == old_a);
-      const bool b_ok = b == new_b || (!told.count(kCpfB) && b == old_b);
-      EXPECT_TRUE(a_ok) << "told: " << told.count(kCpf);
-      EXPECT_TRUE(b_ok) << "told: " << told.count(kCpfB);
-      // Told durable only what ImportFile reported done.
-      EXPECT_TRUE(!told.count(kCpf) || done[0]);
-      EXPECT_TRUE(!told.count(kCpfB) || done[1]);
-      wrong += !a_ok + !b_ok;
     }
-    EXPECT_TRUE(finished) << "the run never went to its end";
+    const Tables old_a = TaxpayerTables(kCpf), old_b = TaxpayerTables(kCpfB);
+    const std::map<std::string, std::string> before = Snapshot();
+    HeldTables::Limits grouped;
+    grouped.group_declarations = 2;
+    grouped.group_ms = 3600 * 1000;
+    Tables new_a, new_b;
+    {
+      ConversionInputs in;
+      HeldTables held(ctx, areas, grouped);
+      std::set<std::string> told;
+      held.OnDurable(
+          [&](const std::vector<std::string>& cpfs) { told.insert(cpfs.begin(), cpfs.end()); });
+      in.held = &held;
+      ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWA.DEC", ImportMode::kWhole, in).ok());
+      // Logged, not yet durable: neither told nor in the register.
+      EXPECT_TRUE(told.empty());
+      EXPECT_TRUE(env.Exists(RunJournalPath("/data")));
+      // (a new taxpayer has no register record yet)
+      const auto register_of = [](const Tables& t) {
+        const auto it = t.find(9);
+        return it == t.end() ? Tables::mapped_type{} : it->second;
+      };
+      EXPECT_EQ(register_of(TaxpayerTables(kCpf)), register_of(old_a));
+      ASSERT_TRUE(ImportFile(ctx, areas, "/src/NEWB.DEC", ImportMode::kWhole, in).ok());
+      EXPECT_EQ(told, (std::set<std::string>{kCpf, kCpfB}));
+      ASSERT_OK(held.Commit());
+      EXPECT_FALSE(env.Exists(RunJournalPath("/data")));
+      areas.CloseAll();
+      new_a = TaxpayerTables(kCpf);
+      new_b = TaxpayerTables(kCpfB);
+    }
+    ASSERT_NE(old_a, new_a);
+    ASSERT_NE(old_b, new_b);
+
+    struct Fault {
+      const char* name;
+      bool crash;
+      platform::FaultEnv::Op op;
+    };
+    for (const Fault& fault :
+         {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+          Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
+          Fault{"failed sync", false, platform::FaultEnv::Op::kSync},
+          Fault{"failed truncation", false, platform::FaultEnv::Op::kTruncate}}) {
+      bool finished = false;
+      int wrong = 0;
+      for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
+        SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+        Restore(before);
+        std::set<std::string> told;
+        bool done[2] = {false, false};
+        {
+          platform::FaultEnv faulty(env);
+          store::OpenerContext fctx(faulty, sink, wait);
+          fctx.terminal = ctx.terminal;
+          fctx.installation_folder = ctx.installation_folder;
+          fctx.data_folder = ctx.data_folder;
+          fctx.work_folder = ctx.work_folder;
+          if (fault.crash) {
+            faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+          } else {
+            faulty.FailNth(fault.op, n);
+          }
+          store::WorkAreas fareas;
+          {
+            ConversionInputs in;
+            HeldTables held(fctx, fareas, grouped);
+            held.OnDurable([&](const std::vector<std::string>& cpfs) {
+              told.insert(cpfs.begin(), cpfs.end());
+            });
+            in.held = &held;
+            int i = 0;
+            for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+              done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+            finished = held.Commit().ok() && done[0] && done[1] &&
+                       (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
+          }
+          fareas.CloseAll();
+        }
+        Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+        areas.CloseAll();
+        ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+        const Tables a = TaxpayerTables(kCpf), b = TaxpayerTables(kCpfB);
+        // A table file the run created, with none of the taxpayers' rows, is no change.
+        const auto rows_of = [](Tables t) {
+          std::erase_if(t, [](const auto& table) { return table.second.empty(); });
+          return t;
+        };
+        const bool a_ok =
+            rows_of(a) == rows_of(new_a) || (!told.count(kCpf) && rows_of(a) == rows_of(old_a));
+        const bool b_ok =
+            rows_of(b) == rows_of(new_b) || (!told.count(kCpfB) && rows_of(b) == rows_of(old_b));
+        EXPECT_TRUE(a_ok) << "told: " << told.count(kCpf);
+        EXPECT_TRUE(b_ok) << "told: " << told.count(kCpfB);
+        // Told durable only what ImportFile reported done.
+        EXPECT_TRUE(!told.count(kCpf) || done[0]);
+        EXPECT_TRUE(!told.count(kCpfB) || done[1]);
+        wrong += !a_ok + !b_ok;
+      }
+      EXPECT_TRUE(finished) << "the run never went to its end";
+    }
   }
 }
 
@@ -487,7 +511,8 @@ TEST_F(ApplyFaultTest, HeldRunLetsAWaitingStationInAfterOneDeclaration) {
     } else {
       ASSERT_TRUE(turn.ok()) << turn.status().ToString();
       // Committed: no declaration journal left.
-      for (const char* cpf : {kCpf, kCpfB}) EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
+      for (const char* cpf : {kCpf, kCpfB})
+        EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
       (*waiter)->UnmarkWaiting();
       // The run waits its turn in its own next declaration.
       turn->reset();
@@ -509,7 +534,8 @@ TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclara
   // Taxpayers in turn, each file another content.
   std::vector<std::string> next;
   for (int i = 0; i < 6; ++i) {
-    const std::string body = Declaration({Payment("R" + std::to_string(i)), Asset("D" + std::to_string(i))});
+    const std::string body =
+        Declaration({Payment("R" + std::to_string(i)), Asset("D" + std::to_string(i))});
     const std::string path = "/src/NEXT" + std::to_string(i) + ".DEC";
     WriteFile(path, i % 2 == 0 ? ForTaxpayerB(body) : body);
     next.push_back(path);
@@ -547,7 +573,8 @@ TEST_F(ApplyFaultTest, HeldRunLetsAStationWaitingForASharedOpenInAfterOneDeclara
     ASSERT_TRUE(got.ok()) << got.ToString();
     EXPECT_NE(station_areas.Get(store::WorkAreaId::OfTable(table)), nullptr);
     // The run committed for it: no declaration journal left.
-    for (const char* cpf : {kCpf, kCpfB}) EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
+    for (const char* cpf : {kCpf, kCpfB})
+      EXPECT_FALSE(env.Exists(DeclarationJournalPath("/data", cpf)));
     station_areas.CloseAll();
     // The run takes the tables again for its next declaration.
     ASSERT_TRUE(ImportFile(ctx, run_areas, next.back(), ImportMode::kWhole, in).ok());
@@ -577,7 +604,8 @@ TEST_F(ImportCrashTest, ALogWhoseTemporaryAnotherStationTookIsWrittenUnderAnothe
   EXPECT_EQ(faulty.count(platform::FaultEnv::Op::kLock), 2);
   Result<std::vector<platform::DirEntry>> entries = env.ListDir("/data");
   ASSERT_TRUE(entries.ok());
-  for (const platform::DirEntry& e : *entries) EXPECT_FALSE(IsLeftTemporaryJournal(e.name)) << e.name;
+  for (const platform::DirEntry& e : *entries)
+    EXPECT_FALSE(IsLeftTemporaryJournal(e.name)) << e.name;
   Result<std::optional<DeclarationImage>> read = ReadDeclarationJournal(env, path);
   ASSERT_TRUE(read.ok() && read->has_value());
   EXPECT_EQ((*read)->cpf, kCpf);
@@ -651,7 +679,8 @@ TEST_F(ApplyFaultTest, AnImportSyncsItsFolderAndSurvivesAFailedSync) {
   WriteFile("/src/OLD.DEC", Declaration({Payment("P1"), Asset("A1"), Asset("A2")}));
   WriteFile("/src/NEW.DEC", Declaration({Payment("Q1"), Asset("B1")}));
   const std::string new_state = "|B1 |Q1 ";
-  for (platform::FaultEnv::Op op : {platform::FaultEnv::Op::kSyncDir, platform::FaultEnv::Op::kSync}) {
+  for (platform::FaultEnv::Op op :
+       {platform::FaultEnv::Op::kSyncDir, platform::FaultEnv::Op::kSync}) {
     bool finished = false;
     for (int n = 1; n < 100 && !finished; ++n) {
       SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " " + std::to_string(n));

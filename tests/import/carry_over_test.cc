@@ -281,6 +281,7 @@ TEST_F(CarryOverTest, GroupedCarryOverKilledOrFailingLeavesEachTaxpayerWhole) {
     platform::FaultEnv::Op op;
   };
   for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
                              Fault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
     bool finished = false;
     int wrong = 0;
