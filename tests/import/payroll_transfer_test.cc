@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "import/apply.h"
 #include "import/carry_over.h"
 #include "import/payroll.h"
@@ -16,7 +19,7 @@ namespace dodu::import {
 namespace payroll_transfer_test {
 namespace {
 
-constexpr char kHolder[] = "52998224725";   // registered
+constexpr char kHolder[] = "52998224725";    // registered
 constexpr char kStranger[] = "39053344705";  // registered nowhere
 constexpr char kThird[] = "11144477735";     // registered nowhere
 
@@ -118,8 +121,7 @@ TEST_F(TransferIntoDeclarationsTest, PostsEachTaxpayerAndEmptiesTheTable) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(written, (std::vector<std::string>{kHolder, kStranger}));
   // The two statements of the holder in one write; their alimony added up.
-  EXPECT_EQ(Lines(kHolder),
-            "J 11.222.333/0001-81 50000 300;J 99.888.777/0001-66 7000 0;|30 2000;");
+  EXPECT_EQ(Lines(kHolder), "J 11.222.333/0001-81 50000 300;J 99.888.777/0001-66 7000 0;|30 2000;");
   EXPECT_EQ(Lines(kStranger), "J 11.222.333/0001-81 9000 0;|");
   EXPECT_EQ(RecordsOf(kRegisterTable, kStranger).size(), 1u) << "\"Inclui\" registers";
   EXPECT_TRUE(Waiting().empty());
@@ -149,7 +151,8 @@ TEST_F(TransferIntoDeclarationsTest, ADeclarationOpenAtAStationKeepsItsStatement
   Register(kHolder);
   {
     auto reg = store::Table::Open(
-        env, "/data/" + store::TableFileName(*store::FindTable(kRegisterTable), ctx.names()) + ".DBF",
+        env,
+        "/data/" + store::TableFileName(*store::FindTable(kRegisterTable), ctx.names()) + ".DBF",
         store::Sharing::kExclusive);
     ASSERT_TRUE(reg.ok());
     auto rec = (*reg)->Read({1});
@@ -157,7 +160,8 @@ TEST_F(TransferIntoDeclarationsTest, ADeclarationOpenAtAStationKeepsItsStatement
     ASSERT_TRUE(rec->PutText("NUSUAT", "07").ok());
     ASSERT_TRUE((*reg)->Write({1}, *rec).ok());
   }
-  Load(Line(kHolder, "11.222.333/0001-81", "50000.00") + Line(kStranger, "11.222.333/0001-81", "1.00"));
+  Load(Line(kHolder, "11.222.333/0001-81", "50000.00") +
+       Line(kStranger, "11.222.333/0001-81", "1.00"));
   std::vector<std::string> refused;
   PayrollTransferHooks hooks;
   hooks.refused = [&](const std::string& cpf, const Status& why) {
@@ -220,8 +224,12 @@ TEST_F(TransferIntoDeclarationsTest, AnswersForTaxpayersFoundNowhere) {
       {"Pula todos is kept", false, {C::kSkipAll}, {3, 2, 0, 1, 0}, {}, holder},
       {"inclui Todos is kept", false, {C::kIncludeAll}, {3, 0, 0, 3, 2}, {}, holder},
       {"Salta asks again", false, {C::kSkip, C::kInclude}, {3, 1, 0, 2, 1}, {}, holder},
-      {"Abandona leaves the rest", false, {C::kAbandon}, {1, 0, 0, 1, 0},
-       {kStranger, kThird}, holder},
+      {"Abandona leaves the rest",
+       false,
+       {C::kAbandon},
+       {1, 0, 0, 1, 0},
+       {kStranger, kThird},
+       holder},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -237,7 +245,8 @@ TEST_F(TransferIntoDeclarationsTest, AnswersForTaxpayersFoundNowhere) {
     }
     Register(kHolder);
     Load(Line(kHolder, "11.222.333/0001-81", "100.00") +
-         Line(kStranger, "11.222.333/0001-81", "1.00") + Line(kThird, "11.222.333/0001-81", "2.00"));
+         Line(kStranger, "11.222.333/0001-81", "1.00") +
+         Line(kThird, "11.222.333/0001-81", "2.00"));
     size_t asked = 0;
     PayrollTransferHooks hooks;
     hooks.skip_registered = k.skip_registered;
@@ -287,11 +296,104 @@ TEST_F(TransferIntoDeclarationsTest, ReplacingTheTableIsWholeOrNothing) {
         // A failure past the rename (an index) is reported with the new
         // statements in: either way the table is whole.
         EXPECT_TRUE(now == old_rows || now == new_rows) << r.status().ToString();
-        EXPECT_TRUE(now == old_rows || op == platform::FaultEnv::Op::kRename) << r.status().ToString();
+        EXPECT_TRUE(now == old_rows || op == platform::FaultEnv::Op::kRename)
+            << r.status().ToString();
         if (now == new_rows) Load(Line(kHolder, "11.222.333/0001-81", "1.00"));
       }
     }
     EXPECT_TRUE(finished);
+  }
+}
+
+// The transfer writes its taxpayers in groups, one sync of the run's log for
+// each. Killed after any write, or failing any write or sync, and the next
+// start's recovery run: each taxpayer holds the figures it had or all of its
+// statements, and a statement whose figures are not in stays in table 63.
+TEST_F(TransferIntoDeclarationsTest, AGroupedTransferKilledOrFailingLosesNoStatement) {
+  Register(kHolder);
+  const std::string file = Line(kHolder, "11.222.333/0001-81", "50000.00", "1200.00") +
+                           Line(kStranger, "11.222.333/0001-81", "9000.00") +
+                           Line(kThird, "99.888.777/0001-66", "7000.00");
+  Load(file);
+  const std::string installation = "/inst", data = "/data";
+  std::map<std::string, std::string> before;
+  for (const std::string& folder : {installation, data}) {
+    const Result<std::vector<platform::DirEntry>> entries = env.ListDir(folder);
+    ASSERT_TRUE(entries.ok());
+    for (const platform::DirEntry& e : *entries) {
+      if (e.is_dir) continue;
+      Result<std::string> bytes = platform::ReadWholeFile(env, folder + "/" + e.name);
+      ASSERT_TRUE(bytes.ok()) << folder << "/" << e.name;
+      before[folder + "/" + e.name] = *bytes;
+    }
+  }
+  auto restore = [&] {
+    for (const std::string& folder : {installation, data}) {
+      const Result<std::vector<platform::DirEntry>> entries = env.ListDir(folder);
+      ASSERT_TRUE(entries.ok());
+      for (const platform::DirEntry& e : *entries) {
+        if (!e.is_dir && !before.count(folder + "/" + e.name)) {
+          ASSERT_TRUE(env.Remove(folder + "/" + e.name).ok());
+        }
+      }
+    }
+    for (const auto& [path, bytes] : before) WriteFile(path, bytes);
+  };
+  const std::vector<std::string> cpfs = {kHolder, kStranger, kThird};
+  std::map<std::string, std::string> old_lines, new_lines;
+  for (const std::string& cpf : cpfs) old_lines[cpf] = Lines(cpf);
+  PayrollTransferHooks include_all;
+  include_all.unregistered = [](const std::string&, const std::string&) {
+    return UnregisteredChoice::kIncludeAll;
+  };
+  ASSERT_TRUE(Transfer(include_all).ok());
+  for (const std::string& cpf : cpfs) new_lines[cpf] = Lines(cpf);
+  ASSERT_NE(old_lines, new_lines);
+
+  struct Fault {
+    const char* name;
+    bool crash;
+    platform::FaultEnv::Op op;
+  };
+  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
+                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
+    bool finished = false;
+    for (int n = 1; n < 2000 && !finished; ++n) {
+      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+      restore();
+      {
+        platform::FaultEnv faulty(env);
+        store::OpenerContext fctx(faulty, sink, wait);
+        fctx.terminal = ctx.terminal;
+        fctx.installation_folder = ctx.installation_folder;
+        fctx.data_folder = ctx.data_folder;
+        fctx.work_folder = ctx.work_folder;
+        if (fault.crash) {
+          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+        } else {
+          faulty.FailNth(fault.op, n);
+        }
+        store::WorkAreas fareas;
+        Result<PayrollCounts> r = TransferPayroll(fctx, fareas, include_all);
+        fareas.CloseAll();
+        finished = r.ok() && (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
+      }
+      Result<std::vector<std::string>> recovered = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(recovered.ok()) << recovered.status().ToString();
+      const std::vector<std::string> waiting = Waiting();
+      for (const std::string& cpf : cpfs) {
+        SCOPED_TRACE(cpf);
+        const std::string now = Lines(cpf);
+        EXPECT_TRUE(now == old_lines[cpf] || now == new_lines[cpf]) << now;
+        if (now == old_lines[cpf]) {
+          EXPECT_TRUE(std::find(waiting.begin(), waiting.end(), cpf) != waiting.end())
+              << "its statement is lost";
+        }
+      }
+    }
+    EXPECT_TRUE(finished) << "the transfer never went to its end";
   }
 }
 
