@@ -117,11 +117,7 @@ TEST_F(ApplyFaultTest, FailedWriteLeavesOldOrNewNeverAMix) {
     ASSERT_TRUE(ImportFile(ctx, areas, "/src/OLD.DEC", ImportMode::kWhole, {}).ok());
     areas.CloseAll();
     platform::FaultEnv faulty(env);
-    store::OpenerContext fctx(faulty, sink, wait);
-    fctx.terminal = ctx.terminal;
-    fctx.installation_folder = ctx.installation_folder;
-    fctx.data_folder = ctx.data_folder;
-    fctx.work_folder = ctx.work_folder;
+    store::OpenerContext fctx = ContextOver(faulty);
     faulty.FailNth(platform::FaultEnv::Op::kWrite, n);
     {
       store::WorkAreas fareas;
@@ -238,11 +234,7 @@ TEST_F(ImportCrashTest, KilledAtAnyWriteLeavesEachTaxpayerWholeOldOrWholeNew) {
     Restore(before);
     {
       platform::FaultEnv faulty(env);
-      store::OpenerContext fctx(faulty, sink, wait);
-      fctx.terminal = ctx.terminal;
-      fctx.installation_folder = ctx.installation_folder;
-      fctx.data_folder = ctx.data_folder;
-      fctx.work_folder = ctx.work_folder;
+      store::OpenerContext fctx = ContextOver(faulty);
       faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
       store::WorkAreas fareas;
       for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"}) {
@@ -310,11 +302,7 @@ TEST_F(ImportCrashTest, HeldRunKilledOrFailingKeepsFinishedImportsAndNoMix) {
       bool done[2] = {false, false};
       {
         platform::FaultEnv faulty(env);
-        store::OpenerContext fctx(faulty, sink, wait);
-        fctx.terminal = ctx.terminal;
-        fctx.installation_folder = ctx.installation_folder;
-        fctx.data_folder = ctx.data_folder;
-        fctx.work_folder = ctx.work_folder;
+        store::OpenerContext fctx = ContextOver(faulty);
         if (crash) {
           faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
         } else {
@@ -421,11 +409,7 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
         bool done[2] = {false, false};
         {
           platform::FaultEnv faulty(env);
-          store::OpenerContext fctx(faulty, sink, wait);
-          fctx.terminal = ctx.terminal;
-          fctx.installation_folder = ctx.installation_folder;
-          fctx.data_folder = ctx.data_folder;
-          fctx.work_folder = ctx.work_folder;
+          store::OpenerContext fctx = ContextOver(faulty);
           if (fault.crash) {
             faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
           } else {
@@ -687,11 +671,7 @@ TEST_F(ApplyFaultTest, AnImportSyncsItsFolderAndSurvivesAFailedSync) {
       ASSERT_TRUE(ImportFile(ctx, areas, "/src/OLD.DEC", ImportMode::kWhole, {}).ok());
       areas.CloseAll();
       platform::FaultEnv faulty(env);
-      store::OpenerContext fctx(faulty, sink, wait);
-      fctx.terminal = ctx.terminal;
-      fctx.installation_folder = ctx.installation_folder;
-      fctx.data_folder = ctx.data_folder;
-      fctx.work_folder = ctx.work_folder;
+      store::OpenerContext fctx = ContextOver(faulty);
       faulty.FailNth(op, n);
       store::WorkAreas fareas;
       Result<ImportOutcome> r = ImportFile(fctx, fareas, "/src/NEW.DEC", ImportMode::kWhole, {});

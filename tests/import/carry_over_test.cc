@@ -292,11 +292,7 @@ TEST_F(CarryOverTest, GroupedCarryOverKilledOrFailingLeavesEachTaxpayerWhole) {
       Telling o;
       {
         platform::FaultEnv faulty(env);
-        store::OpenerContext fctx(faulty, sink, wait);
-        fctx.terminal = ctx.terminal;
-        fctx.installation_folder = ctx.installation_folder;
-        fctx.data_folder = ctx.data_folder;
-        fctx.work_folder = ctx.work_folder;
+        store::OpenerContext fctx = ContextOver(faulty);
         if (fault.crash) {
           faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
         } else {

@@ -202,11 +202,7 @@ TEST_F(GainApplyTest, FailedWriteLeavesGainsStatementsAndRuralOldOrNew) {
     areas.CloseAll();
     const std::string old_state = RuralAndGains();
     platform::FaultEnv faulty(env);
-    store::OpenerContext fctx(faulty, sink, wait);
-    fctx.terminal = ctx.terminal;
-    fctx.installation_folder = ctx.installation_folder;
-    fctx.data_folder = ctx.data_folder;
-    fctx.work_folder = ctx.work_folder;
+    store::OpenerContext fctx = ContextOver(faulty);
     faulty.FailNth(platform::FaultEnv::Op::kWrite, n);
     store::WorkAreas fareas;
     Result<ImportOutcome> r = ImportFile(fctx, fareas, "/src/NEW.DEC", ImportMode::kWhole, {});

@@ -278,11 +278,7 @@ TEST_F(TransferIntoDeclarationsTest, ReplacingTheTableIsWholeOrNothing) {
     for (int n = 1; n < 60 && !finished; ++n) {
       SCOPED_TRACE(n);
       platform::FaultEnv faulty(env);
-      store::OpenerContext fctx(faulty, sink, wait);
-      fctx.terminal = ctx.terminal;
-      fctx.installation_folder = ctx.installation_folder;
-      fctx.data_folder = ctx.data_folder;
-      fctx.work_folder = ctx.work_folder;
+      store::OpenerContext fctx = ContextOver(faulty);
       faulty.FailNth(op, n);
       store::WorkAreas fareas;
       Result<int> r = ReplacePayrollTable(fctx, fareas, *fresh);
@@ -364,11 +360,7 @@ TEST_F(TransferIntoDeclarationsTest, AGroupedTransferKilledOrFailingLosesNoState
       restore();
       {
         platform::FaultEnv faulty(env);
-        store::OpenerContext fctx(faulty, sink, wait);
-        fctx.terminal = ctx.terminal;
-        fctx.installation_folder = ctx.installation_folder;
-        fctx.data_folder = ctx.data_folder;
-        fctx.work_folder = ctx.work_folder;
+        store::OpenerContext fctx = ContextOver(faulty);
         if (fault.crash) {
           faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
         } else {

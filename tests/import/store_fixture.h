@@ -64,6 +64,17 @@ class StoreFixture : public ::testing::Test {
     for (const char* f : {"/inst", "/data", "/work", "/src"}) EXPECT_TRUE(env.CreateDir(f).ok());
   }
 
+  // The fixture's context (terminal and folders) over another environment,
+  // such as a FaultEnv over `env`.
+  store::OpenerContext ContextOver(platform::Env& other) {
+    store::OpenerContext over(other, sink, wait);
+    over.terminal = ctx.terminal;
+    over.installation_folder = ctx.installation_folder;
+    over.data_folder = ctx.data_folder;
+    over.work_folder = ctx.work_folder;
+    return over;
+  }
+
   void WriteFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(platform::WriteFileAtomic(env, path, bytes).ok());
   }
