@@ -19,6 +19,8 @@
 namespace dodu::import {
 namespace {
 
+using testing::PlannedFault;
+
 using testing::kCpf;
 using testing::Rec;
 
@@ -390,16 +392,11 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
     ASSERT_NE(old_a, new_a);
     ASSERT_NE(old_b, new_b);
 
-    struct Fault {
-      const char* name;
-      bool crash;
-      platform::FaultEnv::Op op;
-    };
-    for (const Fault& fault :
-         {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
-          Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
-          Fault{"failed sync", false, platform::FaultEnv::Op::kSync},
-          Fault{"failed truncation", false, platform::FaultEnv::Op::kTruncate}}) {
+    for (const PlannedFault& fault :
+         {PlannedFault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+          PlannedFault{"failed write", false, platform::FaultEnv::Op::kWrite},
+          PlannedFault{"failed sync", false, platform::FaultEnv::Op::kSync},
+          PlannedFault{"failed truncation", false, platform::FaultEnv::Op::kTruncate}}) {
       bool finished = false;
       int wrong = 0;
       for (int n = 1; n < 2000 && !finished && wrong <= 3; ++n) {
@@ -410,11 +407,7 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
         {
           platform::FaultEnv faulty(env);
           store::OpenerContext fctx = ContextOver(faulty);
-          if (fault.crash) {
-            faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
-          } else {
-            faulty.FailNth(fault.op, n);
-          }
+          fault.PlanOn(faulty, n);
           store::WorkAreas fareas;
           {
             ConversionInputs in;

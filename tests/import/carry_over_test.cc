@@ -21,6 +21,8 @@
 namespace dodu::import {
 namespace {
 
+using testing::PlannedFault;
+
 using Fields = std::vector<std::pair<const char*, const char*>>;
 
 constexpr char kAna[] = "22222222303";
@@ -275,14 +277,10 @@ TEST_F(CarryOverTest, GroupedCarryOverKilledOrFailingLeavesEachTaxpayerWhole) {
     for (const auto& [name, bytes] : before) WriteFile("/data/" + name, bytes);
   };
 
-  struct Fault {
-    const char* name;
-    bool crash;
-    platform::FaultEnv::Op op;
-  };
-  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
+  for (const PlannedFault& fault :
+       {PlannedFault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+        PlannedFault{"failed write", false, platform::FaultEnv::Op::kWrite},
+        PlannedFault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
     bool finished = false;
     int wrong = 0;
     bool one_failed_alone = false;
@@ -293,11 +291,7 @@ TEST_F(CarryOverTest, GroupedCarryOverKilledOrFailingLeavesEachTaxpayerWhole) {
       {
         platform::FaultEnv faulty(env);
         store::OpenerContext fctx = ContextOver(faulty);
-        if (fault.crash) {
-          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
-        } else {
-          faulty.FailNth(fault.op, n);
-        }
+        fault.PlanOn(faulty, n);
         store::WorkAreas fareas;
         const Counters c = CarryOverMarked(fctx, fareas, *origin, entries, {}, {}, o);
         EXPECT_EQ(c.converted, static_cast<int>(o.told.size()));

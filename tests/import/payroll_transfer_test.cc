@@ -19,6 +19,8 @@ namespace dodu::import {
 namespace payroll_transfer_test {
 namespace {
 
+using testing::PlannedFault;
+
 constexpr char kHolder[] = "52998224725";    // registered
 constexpr char kStranger[] = "39053344705";  // registered nowhere
 constexpr char kThird[] = "11144477735";     // registered nowhere
@@ -346,14 +348,10 @@ TEST_F(TransferIntoDeclarationsTest, AGroupedTransferKilledOrFailingLosesNoState
   for (const std::string& cpf : cpfs) new_lines[cpf] = Lines(cpf);
   ASSERT_NE(old_lines, new_lines);
 
-  struct Fault {
-    const char* name;
-    bool crash;
-    platform::FaultEnv::Op op;
-  };
-  for (const Fault& fault : {Fault{"crash after write", true, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed write", false, platform::FaultEnv::Op::kWrite},
-                             Fault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
+  for (const PlannedFault& fault :
+       {PlannedFault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+        PlannedFault{"failed write", false, platform::FaultEnv::Op::kWrite},
+        PlannedFault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
     bool finished = false;
     for (int n = 1; n < 2000 && !finished; ++n) {
       SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
@@ -361,11 +359,7 @@ TEST_F(TransferIntoDeclarationsTest, AGroupedTransferKilledOrFailingLosesNoState
       {
         platform::FaultEnv faulty(env);
         store::OpenerContext fctx = ContextOver(faulty);
-        if (fault.crash) {
-          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
-        } else {
-          faulty.FailNth(fault.op, n);
-        }
+        fault.PlanOn(faulty, n);
         store::WorkAreas fareas;
         Result<PayrollCounts> r = TransferPayroll(fctx, fareas, include_all);
         fareas.CloseAll();

@@ -16,6 +16,7 @@
 #include "import/conversion_run.h"
 #include "import/listing.h"
 #include "platform/env.h"
+#include "platform/fault_env.h"
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
 #include "store/catalogue.h"
@@ -53,6 +54,23 @@ inline void AppendRecord(platform::Env& env, const std::string& path, const stor
   }
   ASSERT_TRUE((*t)->Append(r).ok());
 }
+
+// One kind of fault the crash tests walk through every place of: a crash
+// after the `n`th write (torn by a few bytes two times out of three), or a
+// failure of the `n`th call of `op`.
+struct PlannedFault {
+  const char* name;
+  bool crash;
+  platform::FaultEnv::Op op;
+
+  void PlanOn(platform::FaultEnv& faulty, int n) const {
+    if (crash) {
+      faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 5);
+    } else {
+      faulty.FailNth(op, n);
+    }
+  }
+};
 
 class StoreFixture : public ::testing::Test {
  protected:
