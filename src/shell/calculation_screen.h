@@ -5,8 +5,9 @@
 // IR_EXTER (only with foreign income), line 33, the number of quotas and the
 // simulator. Each time the layout is drawn the quota rule splits the balance
 // to pay (tax/quota.h), the number of quotas being typed only when there is
-// something to pay outside final and exit declarations. The computation is tax::AnnualCalculation; the screen only shows
-// it and asks.
+// something to pay outside final and exit declarations. The figures come from
+// the tax library through the declaration's calculation; the screen only shows
+// them and asks.
 //
 // Texts on the screen and in the message boxes are code page 850.
 #ifndef DODU_SHELL_CALCULATION_SCREEN_H_
