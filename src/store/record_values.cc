@@ -35,6 +35,11 @@ int IntOr(const Record& r, std::string_view field, int fallback) {
   return v.ok() ? static_cast<int>(v->ToScaled(0)) : fallback;
 }
 
+int64_t WholeOr(const Record& r, std::string_view field, int64_t fallback) {
+  Result<core::Decimal> v = r.GetNumber(field);
+  return v.ok() ? v->ToScaled(0, core::Rounding::kTruncate) : fallback;
+}
+
 core::Date DateOr(const Record& r, std::string_view field, core::Date fallback) {
   Result<core::Date> v = r.GetDate(field);
   return v.ok() ? *v : fallback;
@@ -43,6 +48,16 @@ core::Date DateOr(const Record& r, std::string_view field, core::Date fallback) 
 bool LogicalOr(const Record& r, std::string_view field, bool fallback) {
   Result<bool> v = r.GetLogical(field);
   return v.ok() ? *v : fallback;
+}
+
+Result<core::Decimal> NumberIfPresent(const Record& r, std::string_view field) {
+  if (r.layout().Find(field) == nullptr) return core::Decimal();
+  return r.GetNumber(field);
+}
+
+Result<std::string> TextIfPresent(const Record& r, std::string_view field) {
+  if (r.layout().Find(field) == nullptr) return std::string();
+  return r.GetText(field);
 }
 
 Result<std::optional<core::Value>> ReadValue(const Record& r, std::string_view field) {
@@ -90,6 +105,24 @@ Status ForEachLive(Table& table, const LiveRecordFn& each) {
 
 Status ForEachLive(WorkArea& area, const LiveRecordFn& each) {
   return ForEachLive(area.table(), each);
+}
+
+Result<std::vector<Record>> LiveRecords(Table& table) {
+  std::vector<Record> out;
+  DODU_RETURN_IF_ERROR(ForEachLive(table, [&](RecNo, const Record& r) {
+    out.push_back(r);
+    return Status::Ok();
+  }));
+  return out;
+}
+
+Result<std::vector<std::pair<RecNo, Record>>> NumberedLiveRecords(Table& table) {
+  std::vector<std::pair<RecNo, Record>> out;
+  DODU_RETURN_IF_ERROR(ForEachLive(table, [&](RecNo n, const Record& r) {
+    out.emplace_back(n, r);
+    return Status::Ok();
+  }));
+  return out;
 }
 
 Status ChangeCurrent(OpenerContext& ctx, WorkArea& area, const RecordChangeFn& change,

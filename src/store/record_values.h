@@ -9,10 +9,13 @@
 #ifndef DODU_STORE_RECORD_VALUES_H_
 #define DODU_STORE_RECORD_VALUES_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/date.h"
 #include "core/decimal.h"
@@ -37,8 +40,16 @@ std::string StrippedOr(const Record& r, std::string_view field, std::string_view
 core::Decimal NumberOr(const Record& r, std::string_view field, core::Decimal fallback = {});
 // A numeric field rounded half away from zero to a whole number.
 int IntOr(const Record& r, std::string_view field, int fallback = 0);
+// A numeric field's whole part, truncated toward zero.
+int64_t WholeOr(const Record& r, std::string_view field, int64_t fallback = 0);
 core::Date DateOr(const Record& r, std::string_view field, core::Date fallback = {});
 bool LogicalOr(const Record& r, std::string_view field, bool fallback = false);
+
+// Optional fields read strictly: 0 or "" when the record has no field of that
+// name (an older layout), the getter's error (kInvalid: another type, kCorrupt:
+// damaged bytes) otherwise. The text as stored.
+Result<core::Decimal> NumberIfPresent(const Record& r, std::string_view field);
+Result<std::string> TextIfPresent(const Record& r, std::string_view field);
 
 // ---- Values by the field's type ---------------------------------------------
 
@@ -62,6 +73,9 @@ Status PutValue(Record& r, std::string_view field, const core::Value& value);
 using LiveRecordFn = std::function<Status(RecNo, const Record&)>;
 Status ForEachLive(Table& table, const LiveRecordFn& each);
 Status ForEachLive(WorkArea& area, const LiveRecordFn& each);
+// The live records themselves, in record order; with their numbers.
+Result<std::vector<Record>> LiveRecords(Table& table);
+Result<std::vector<std::pair<RecNo, Record>>> NumberedLiveRecords(Table& table);
 
 // ---- One record changed under its lock --------------------------------------
 

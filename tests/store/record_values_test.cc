@@ -48,20 +48,21 @@ TEST(RecordValuesTest, ReadsOrDefaults) {
     std::string text, trimmed, stripped;
     core::Decimal number;
     int whole;
+    int64_t truncated;
     core::Date date;
     bool logical;
   };
   const core::Date d = *core::Date::FromYmd(2019, 12, 31);
   const std::vector<Case> cases = {
       {"blank record: empty text, 0, blank date, false", WithBytes("", "", "", ""), "        ", "",
-       "", core::Decimal(), 0, core::Date(), false},
+       "", core::Decimal(), 0, 0, core::Date(), false},
       {"padding at both ends", WithBytes("  ANA", "  12.5", "20191231", "T"), "  ANA   ", "  ANA",
-       "ANA", Dec("12.50"), 13, d, true},
+       "ANA", Dec("12.50"), 13, 12, d, true},
       {"negative number rounds away from zero", WithBytes("X", " -2.50", "", "y"), "X       ", "X",
-       "X", Dec("-2.50"), -3, core::Date(), true},
+       "X", Dec("-2.50"), -3, -2, core::Date(), true},
       // Damaged bytes read as the fallback, not as an error.
       {"damaged number and date", WithBytes("X", "12ab", "2019xx31", "F"), "X       ", "X", "X",
-       Dec("7"), 7, core::Date(), false},
+       Dec("7"), 7, 7, core::Date(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,6 +71,7 @@ TEST(RecordValuesTest, ReadsOrDefaults) {
     EXPECT_EQ(StrippedOr(c.record, "NOME"), c.stripped);
     EXPECT_EQ(NumberOr(c.record, "VALOR", Dec("7")), c.number);
     EXPECT_EQ(IntOr(c.record, "VALOR", 7), c.whole);
+    EXPECT_EQ(WholeOr(c.record, "VALOR", 7), c.truncated);
     EXPECT_EQ(DateOr(c.record, "DATA"), c.date);
     EXPECT_EQ(LogicalOr(c.record, "ATIVO"), c.logical);
   }
@@ -175,6 +177,11 @@ TEST_F(RecordTableTest, WalkSkipsDeletedRecordsAndStopsOnError) {
 
   EXPECT_EQ(Walk(), (std::vector<std::string>{"1:ANA", "3:CARLA", "4:DIANA"}));
   EXPECT_TRUE(walk_status.ok());
+  Result<std::vector<std::pair<RecNo, Record>>> live = NumberedLiveRecords(area->table());
+  ASSERT_TRUE(live.ok());
+  ASSERT_EQ(live->size(), 3u);
+  EXPECT_EQ((*live)[1].first.value, 3u);
+  EXPECT_EQ(LiveRecords(area->table())->size(), 3u);
 
   // An error of the callback ends the walk and is its result.
   const std::vector<std::string> seen = Walk([](RecNo n, const Record&) {
