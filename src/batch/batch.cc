@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/reindex.h"
 #include "store/work_areas.h"
 
@@ -176,7 +177,7 @@ Result<std::vector<std::string>> TaxpayersOf(declaration::StationContext& st,
 
 std::optional<std::string> OpenElsewhere(const declaration::StationContext& st,
                                          const store::Record& reg) {
-  const std::string nusuat = core::Trimmed(reg.GetText("NUSUAT").value_or(""));
+  const std::string nusuat = store::StrippedOr(reg, "NUSUAT");
   if (nusuat.empty() || nusuat == st.ctx.terminal) return std::nullopt;
   return std::string(declaration::kElsewhereLine1) + nusuat;
 }
@@ -356,9 +357,9 @@ int BatchList(BatchStation& b, const BatchOptions& o, std::ostream& out, std::os
       return 1;
     }
     const store::Record& rec = **r;
-    out << cpf << '\t' << core::Cp850ToUtf8(rec.GetTrimmed("NOMECONTR").value_or("")) << '\t'
-        << Plain(rec.GetNumber("ESTATUS").value_or(core::Decimal()), 0) << '\t'
-        << Plain(rec.GetNumber("IMPPGRE").value_or(core::Decimal())) << '\n';
+    out << cpf << '\t' << core::Cp850ToUtf8(store::TrimmedOr(rec, "NOMECONTR")) << '\t'
+        << Plain(store::NumberOr(rec, "ESTATUS"), 0) << '\t'
+        << Plain(store::NumberOr(rec, "IMPPGRE")) << '\n';
   }
   return missing == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "declaration/work_copy_rows.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/selic_register.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
@@ -68,14 +69,12 @@ std::optional<size_t> CarneTable::Find(const std::string& cpfdepen) const {
 Result<CarneTable> ReadCarneTable(store::WorkArea& area) {
   CarneTable out;
   store::Table& t = area.table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo n, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(tax::CarneRow row, CarneRowOfRecord(r));
     out.rows.push_back(std::move(row));
-    out.recnos.push_back(store::RecNo{n});
-  }
+    out.recnos.push_back(n);
+    return Status::Ok();
+  }));
   return out;
 }
 
@@ -126,16 +125,14 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
     if (area == nullptr) return out;
   }
   store::Table& t = area->table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(std::string anomes, r.GetTrimmed("ANOMES"));
     std::optional<core::YearMonth> month = store::ParseAnoMes(TrimBlanks(anomes));
-    if (!month) continue;  // a row the register's own screen would not have written
+    if (!month) return Status::Ok();  // a row the register's own screen would not have written
     DODU_ASSIGN_OR_RETURN(Decimal rate, r.GetNumber("TJM"));
     out.push_back({*month, rate});
-  }
+    return Status::Ok();
+  }));
   return out;
 }
 
@@ -143,16 +140,14 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
   std::vector<Dependant> out;
   if (area == nullptr) return out;
   store::Table& t = area->table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo n, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(Decimal code, r.GetNumber("CODIDEPEN"));
-    if (code >= Decimal::FromInt(kFirstNonDependantCode)) continue;
+    if (code >= Decimal::FromInt(kFirstNonDependantCode)) return Status::Ok();
     DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
     DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
-    out.push_back({TrimBlanks(cpf), name, store::RecNo{n}});
-  }
+    out.push_back({TrimBlanks(cpf), name, n});
+    return Status::Ok();
+  }));
   return out;
 }
 

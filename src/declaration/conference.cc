@@ -12,6 +12,7 @@
 #include "declaration/vars.h"
 #include "housekeeping/checks.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/replace.h"
 #include "store/table.h"
 #include "store/work_areas.h"
@@ -22,8 +23,6 @@ namespace dodu::declaration {
 namespace {
 
 using housekeeping::Finding;
-using internal::LiveRecordsOf;
-using internal::RoundedIntOrZero;
 using internal::TrimBlanks;
 
 constexpr size_t kObservWidth = 75;
@@ -56,10 +55,10 @@ Result<store::Record> LineRecord(const store::Table& table, const std::string& c
 // they were, then the new lines.
 Result<std::vector<store::Record>> ReplacementOf(store::Table& table, const std::string& cpf,
                                                  const std::vector<WarningLine>& lines) {
-  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> live, LiveRecordsOf(table));
+  DODU_ASSIGN_OR_RETURN(std::vector<store::Record> live, store::LiveRecords(table));
   std::vector<store::Record> out;
   for (store::Record& r : live) {
-    if (r.GetText("CPF").value_or("") == cpf && RoundedIntOrZero(r, "CODERR") == 0)
+    if (store::TextOr(r, "CPF") == cpf && store::IntOr(r, "CODERR") == 0)
       out.push_back(std::move(r));
   }
   for (const WarningLine& line : lines) {
@@ -77,7 +76,7 @@ Status WriteIntoWorkCopy(store::WorkArea& area, const std::string& cpf,
   DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
   for (uint32_t n = 1; n <= count; ++n) {
     DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (!r.deleted() && RoundedIntOrZero(r, "CODERR") != 0)
+    if (!r.deleted() && store::IntOr(r, "CODERR") != 0)
       DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{n}, true));
   }
   for (const WarningLine& line : lines) {
@@ -119,13 +118,11 @@ Result<housekeeping::InputRows> WorkCopyInputRows(DeclarationSession& session, i
   store::WorkArea* area = session.WorkCopy(table_number);
   if (area == nullptr) return rows;
   store::Table& table = area->table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(table, [&](store::RecNo n, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(core::VariableMap fields, RecordVariables(r));
-    rows.push_back({n, std::move(fields)});
-  }
+    rows.push_back({n.value, std::move(fields)});
+    return Status::Ok();
+  }));
   return rows;
 }
 
@@ -158,14 +155,14 @@ Result<WarningCodes> ReadWarningCodes(store::OpenerContext& ctx, store::WorkArea
   WarningCodes codes;
   Status s = Status::Ok();
   if (store::WorkArea* area = areas.Get(store::kErrorListArea)) {
-    Result<std::vector<store::Record>> live = LiveRecordsOf(area->table());
+    Result<std::vector<store::Record>> live = store::LiveRecords(area->table());
     if (live.ok()) {
       for (const store::Record& r : *live) {
         WarningCode c;
-        c.text = TrimBlanks(core::Cp850ToUtf8(r.GetText("DESCRI").value_or("")));
-        c.severity = RoundedIntOrZero(r, "GRAU");
-        c.screen = RoundedIntOrZero(r, "PAGINA");
-        codes.emplace(RoundedIntOrZero(r, "CODERR"), std::move(c));
+        c.text = TrimBlanks(core::Cp850ToUtf8(store::TextOr(r, "DESCRI")));
+        c.severity = store::IntOr(r, "GRAU");
+        c.screen = store::IntOr(r, "PAGINA");
+        codes.emplace(store::IntOr(r, "CODERR"), std::move(c));
       }
     } else {
       s = live.status();

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::declaration {
@@ -19,7 +20,6 @@ namespace {
 
 using internal::kLockSeconds;
 using internal::TrimBlanks;
-using internal::WholeOrZero;
 
 constexpr int kSlipTable = 67;
 
@@ -65,7 +65,7 @@ Result<std::set<int64_t>> UsedNumbers(store::WorkArea& slips) {
   DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
-    if (!r.deleted()) used.insert(WholeOrZero(r, "NOSSONRO"));
+    if (!r.deleted()) used.insert(store::WholeOr(r, "NOSSONRO"));
   }
   return used;
 }
@@ -88,7 +88,7 @@ class NumberReservation {
       status_ = r.status();
       return;
     }
-    stored_next_ = WholeOrZero(*r, "BOL_NOSNRO");
+    stored_next_ = store::WholeOr(*r, "BOL_NOSNRO");
     Result<std::set<int64_t>> used = UsedNumbers(slips_.area());
     if (!used.ok()) {
       status_ = used.status();
@@ -190,7 +190,7 @@ Result<int64_t> NextNossoNumero(store::OpenerContext& ctx, store::WorkAreas& are
   DODU_RETURN_IF_ERROR(d.Top());
   if (d.eof()) return Status::NotFound("DEFINE is empty");
   DODU_ASSIGN_OR_RETURN(store::Record r, d.Current());
-  return std::max<int64_t>(WholeOrZero(r, "BOL_NOSNRO"), 1);
+  return std::max<int64_t>(store::WholeOr(r, "BOL_NOSNRO"), 1);
 }
 
 Result<bool> NossoNumeroUsed(store::OpenerContext& ctx, store::WorkAreas& areas,
@@ -230,14 +230,14 @@ Result<MarkedRun> AppendSlipsForMarked(store::OpenerContext& ctx, store::WorkAre
         walk = rec.status();
         break;
       }
-      if (TrimBlanks(rec->GetText("IMPRE").value_or("")) != "S") continue;
-      const core::Decimal fee = rec->GetNumber("VALOREC").value_or(core::Decimal());
+      if (store::StrippedOr(*rec, "IMPRE") != "S") continue;
+      const core::Decimal fee = store::NumberOr(*rec, "VALOREC");
       if (fee.Sign() <= 0) continue;
       NewSlip s;
       s.due = due;
       s.amount = fee;
-      s.payer_cpf = TrimBlanks(rec->GetText("CPF").value_or(""));
-      s.payer_name = TrimBlanks(rec->GetText("NOMECONTR").value_or("")).substr(0, 30);
+      s.payer_cpf = store::StrippedOr(*rec, "CPF");
+      s.payer_name = store::StrippedOr(*rec, "NOMECONTR").substr(0, 30);
       slips.push_back(std::move(s));
     }
     (void)r.SetOrder(order);
@@ -282,12 +282,12 @@ Result<RemittanceOutcome> WriteRemittance(store::OpenerContext& ctx, store::Work
     DODU_RETURN_IF_ERROR(st);
     DODU_ASSIGN_OR_RETURN(store::Record r, slips.Current());
     services::RemittanceSlip s;
-    s.document = WholeOrZero(r, "NRODOCUM");
-    s.nosso_numero = WholeOrZero(r, "NOSSONRO");
-    s.due = r.GetDate("DATADOC").value_or(core::Date());
-    s.amount = r.GetNumber("VALORDOC").value_or(core::Decimal());
-    s.payer_name = TrimBlanks(r.GetText("NOMESAC").value_or(""));
-    s.payer_cpf = TrimBlanks(r.GetText("CPFSAC").value_or(""));
+    s.document = store::WholeOr(r, "NRODOCUM");
+    s.nosso_numero = store::WholeOr(r, "NOSSONRO");
+    s.due = store::DateOr(r, "DATADOC");
+    s.amount = store::NumberOr(r, "VALORDOC");
+    s.payer_name = store::StrippedOr(r, "NOMESAC");
+    s.payer_cpf = store::StrippedOr(r, "CPFSAC");
     std::optional<services::PayerAddress> address = address_of(s.payer_cpf);
     if (!address) {
       out.kind = RemittanceOutcome::Kind::kPayerMissing;

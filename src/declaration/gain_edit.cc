@@ -7,6 +7,7 @@
 #include "gains/instalments.h"
 #include "gains/totals.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 #include "store/workarea.h"
@@ -16,32 +17,8 @@ namespace {
 
 using core::Decimal;
 using internal::kLockSeconds;
-using internal::NumberOrZero;
-using internal::RoundedIntOrZero;
 
-// The live records of an area, in record order.
-template <typename Each>
-Status ForEachLive(store::WorkArea& area, Each each) {
-  DODU_ASSIGN_OR_RETURN(uint32_t count, area.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    DODU_RETURN_IF_ERROR(each(store::RecNo{i}, r));
-  }
-  return Status::Ok();
-}
 
-// A text field as stored, or "" when it cannot be read.
-std::string TextOrEmpty(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetText(field);
-  return t.ok() ? *t : std::string();
-}
-
-// A text field without its trailing blanks, or "" when it cannot be read.
-std::string RightTrimmedText(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
 
 // Every number 0 and every logical false, as the program writes a new record.
 Status Zeroed(store::Record& r) {
@@ -75,16 +52,7 @@ Result<store::RecNo> AddNew(store::OpenerContext& ctx, store::WorkArea& area,
 // Changes record `n` under its lock (read again under it).
 Status Change(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n,
               const std::function<Status(store::Record&)>& change) {
-  DODU_RETURN_IF_ERROR(area.GoTo(n));
-  const bool held = area.table().HoldsRecordLock(n);
-  if (!held) DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, area, kLockSeconds));
-  Status st = [&]() -> Status {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(n));
-    DODU_RETURN_IF_ERROR(change(r));
-    return area.table().Write(n, r);
-  }();
-  if (!held) area.table().UnlockRecord(n);
-  return st;
+  return store::ChangeRecord(ctx, area, n, change, kLockSeconds);
 }
 
 Status DeleteRecord(store::OpenerContext& ctx, store::WorkArea& area, store::RecNo n) {
@@ -113,7 +81,7 @@ Result<std::optional<store::RecNo>> AppendNewGain(store::OpenerContext& ctx,
                                                   store::WorkArea& gains07,
                                                   const NewGainRequest& rq) {
   std::vector<gains::Gain> rows;
-  DODU_RETURN_IF_ERROR(ForEachLive(gains07, [&](store::RecNo, const store::Record& r) -> Status {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(gains07, [&](store::RecNo, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(gains::Gain g, GainOf(r));
     rows.push_back(std::move(g));
     return Status::Ok();
@@ -150,9 +118,9 @@ Result<std::optional<store::RecNo>> AppendNewGain(store::OpenerContext& ctx,
 
 Result<GainCostRows> ReadCostRows(store::WorkArea& costs08, int bem_nro) {
   GainCostRows out;
-  DODU_RETURN_IF_ERROR(ForEachLive(costs08, [&](store::RecNo n, const store::Record& r) -> Status {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(costs08, [&](store::RecNo n, const store::Record& r) -> Status {
     // Rows of the variable-income items share the table (RVAR_NRO above 0).
-    if (RoundedIntOrZero(r, "BEM_NRO") != bem_nro || RoundedIntOrZero(r, "RVAR_NRO") != 0)
+    if (store::IntOr(r, "BEM_NRO") != bem_nro || store::IntOr(r, "RVAR_NRO") != 0)
       return Status::Ok();
     DODU_ASSIGN_OR_RETURN(gains::CostRow c, CostRowOf(r));
     out.rows.push_back(std::move(c));
@@ -253,10 +221,10 @@ GainPass ComputeGain(gains::Gain& g, std::vector<gains::CostRow>& rows,
 Result<int> CountProperties(store::WorkArea* assets04) {
   if (assets04 == nullptr) return 0;
   int count = 0;
-  DODU_RETURN_IF_ERROR(ForEachLive(*assets04, [&](store::RecNo, const store::Record& r) {
-    const int code = RoundedIntOrZero(r, "I7_5");
-    if (code >= 1 && code <= 19 && NumberOrZero(r, "I7_3") > Decimal() &&
-        NumberOrZero(r, "I7_4") > Decimal()) {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*assets04, [&](store::RecNo, const store::Record& r) {
+    const int code = store::IntOr(r, "I7_5");
+    if (code >= 1 && code <= 19 && store::NumberOr(r, "I7_3") > Decimal() &&
+        store::NumberOr(r, "I7_4") > Decimal()) {
       ++count;
     }
     return Status::Ok();
@@ -266,24 +234,24 @@ Result<int> CountProperties(store::WorkArea* assets04) {
 
 Result<std::optional<AssetItem>> FindAssetItem(store::WorkArea& assets04, int item) {
   std::optional<AssetItem> out;
-  DODU_RETURN_IF_ERROR(ForEachLive(assets04, [&](store::RecNo, const store::Record& r) {
-    if (RoundedIntOrZero(r, "I7_1") != item) return Status::Ok();
+  DODU_RETURN_IF_ERROR(store::ForEachLive(assets04, [&](store::RecNo, const store::Record& r) {
+    if (store::IntOr(r, "I7_1") != item) return Status::Ok();
     if (!out) {
       AssetItem a;
-      a.description = TextOrEmpty(r, "I7_2");
-      a.street = RightTrimmedText(r, "ENDEIMO");
-      a.number = RightTrimmedText(r, "NUMIMO");
-      a.complement = RightTrimmedText(r, "COMPIMO");
-      a.district = RightTrimmedText(r, "BAIRIMO");
-      a.postcode = RightTrimmedText(r, "CEPIMO");
-      a.city = RightTrimmedText(r, "MUNICIMO");
-      a.state = RightTrimmedText(r, "UFIMO");
+      a.description = store::TextOr(r, "I7_2");
+      a.street = store::TrimmedOr(r, "ENDEIMO");
+      a.number = store::TrimmedOr(r, "NUMIMO");
+      a.complement = store::TrimmedOr(r, "COMPIMO");
+      a.district = store::TrimmedOr(r, "BAIRIMO");
+      a.postcode = store::TrimmedOr(r, "CEPIMO");
+      a.city = store::TrimmedOr(r, "MUNICIMO");
+      a.state = store::TrimmedOr(r, "UFIMO");
       Result<core::Date> d = r.GetDate("DATA_IMO");
       if (d.ok()) a.acquired = *d;
-      a.line = RoundedIntOrZero(r, "I7_0");
+      a.line = store::IntOr(r, "I7_0");
       out = std::move(a);
     }
-    if (out->cost.IsZero()) out->cost = NumberOrZero(r, "I7_3");
+    if (out->cost.IsZero()) out->cost = store::NumberOr(r, "I7_3");
     return Status::Ok();
   }));
   return out;
@@ -291,9 +259,9 @@ Result<std::optional<AssetItem>> FindAssetItem(store::WorkArea& assets04, int it
 
 Result<std::vector<PurchaseInstalment>> PendingInstalments(store::WorkArea& heirs20, int line) {
   std::vector<PurchaseInstalment> out;
-  DODU_RETURN_IF_ERROR(ForEachLive(heirs20, [&](store::RecNo n, const store::Record& r) {
-    if (RoundedIntOrZero(r, "REFEREN") != line) return Status::Ok();
-    const Decimal value = NumberOrZero(r, "VALPARCE");
+  DODU_RETURN_IF_ERROR(store::ForEachLive(heirs20, [&](store::RecNo n, const store::Record& r) {
+    if (store::IntOr(r, "REFEREN") != line) return Status::Ok();
+    const Decimal value = store::NumberOr(r, "VALPARCE");
     Result<bool> carried = r.GetLogical("PARCELAN");
     if (value.IsZero() || (carried.ok() && *carried)) return Status::Ok();
     Result<core::Date> d = r.GetDate("DATPARCE");

@@ -10,6 +10,7 @@
 #include "gains/gain_fields.h"
 #include "gains/gain_values.h"
 #include "store/dbf_record.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/workarea.h"
 #include "tax/income_exempt.h"
@@ -119,23 +120,19 @@ Result<GainTables> ReadGainTables(store::WorkArea* gains07, store::WorkArea* cos
   GainTables out;
   if (gains07) {
     store::Table& t = gains07->table();
-    DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-    for (uint32_t n = 1; n <= count; ++n) {
-      DODU_ASSIGN_OR_RETURN(store::Record record, t.Read(store::RecNo{n}));
-      if (record.deleted()) continue;
+    DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo, const store::Record& record) -> Status {
       DODU_ASSIGN_OR_RETURN(gains::Gain g, GainOf(record));
       out.gains.push_back(std::move(g));
-    }
+      return Status::Ok();
+    }));
   }
   if (costs08) {
     store::Table& t = costs08->table();
-    DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-    for (uint32_t n = 1; n <= count; ++n) {
-      DODU_ASSIGN_OR_RETURN(store::Record record, t.Read(store::RecNo{n}));
-      if (record.deleted()) continue;
+    DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo, const store::Record& record) -> Status {
       DODU_ASSIGN_OR_RETURN(gains::CostRow c, CostRowOf(record));
       out.costs.push_back(std::move(c));
-    }
+      return Status::Ok();
+    }));
   }
   return out;
 }

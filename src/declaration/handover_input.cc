@@ -15,6 +15,7 @@
 #include "handover/value_formats.h"
 #include "platform/paths.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 #include "tax/exercise.h"
@@ -26,35 +27,21 @@ namespace {
 constexpr int kErrorStyle = 8;
 constexpr int kRegisterLockSeconds = 5;
 
-Status PutValue(store::Record& r, const handover::RegisterChange& c) {
-  return std::visit(
-      [&](const auto& v) -> Status {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          return r.PutText(c.field, v);
-        } else if constexpr (std::is_same_v<T, core::Decimal>) {
-          return r.PutNumber(c.field, v);
-        } else if constexpr (std::is_same_v<T, core::Date>) {
-          return r.PutDate(c.field, v);
-        } else {
-          return r.PutLogical(c.field, v);
-        }
-      },
-      c.value);
-}
-
 // The changes into the area's current record under its lock.
 Status WriteChanges(store::OpenerContext& ctx, store::WorkArea& reg,
                     const std::vector<handover::RegisterChange>& changes) {
-  DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, reg, kRegisterLockSeconds));
   const store::RecNo n = reg.recno();
-  Status st = [&]() -> Status {
-    // Read again under the lock: another station may have written it meanwhile.
-    DODU_ASSIGN_OR_RETURN(store::Record r, reg.Current());
-    for (const handover::RegisterChange& c : changes) DODU_RETURN_IF_ERROR(PutValue(r, c));
-    return reg.WriteCurrent(r);
-  }();
-  reg.table().UnlockRecord(n);
+  const bool at_record = !reg.eof();
+  Status st = store::ChangeCurrent(
+      ctx, reg,
+      [&](store::Record& r) -> Status {
+        for (const handover::RegisterChange& c : changes)
+          DODU_RETURN_IF_ERROR(store::PutValue(r, c.field, c.value));
+        return Status::Ok();
+      },
+      kRegisterLockSeconds);
+  // The register's lock is let go afterwards, one this station held before included.
+  if (at_record) reg.table().UnlockRecord(n);
   return st;
 }
 

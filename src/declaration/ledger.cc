@@ -13,6 +13,7 @@
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/replace.h"
 #include "store/work_areas.h"
 
@@ -70,33 +71,18 @@ Result<WorkArea*> Copy(store::WorkAreas& areas) {
   return a;
 }
 
-// Every live record of the open area in record order.
-Result<std::vector<Record>> LiveRecords(WorkArea& a) {
-  std::vector<Record> out;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, a.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(Record r, a.table().Read(store::RecNo{i}));
-    if (!r.deleted()) out.push_back(std::move(r));
-  }
-  return out;
-}
-
-int Whole(const Record& r, const char* field) {
-  return static_cast<int>(internal::Whole(r.GetNumber(field).value_or(Decimal())));
-}
-
 LedgerEntry EntryOf(const Record& r) {
   LedgerEntry e;
-  e.account = Trim(r.GetText("CDCONTA").value_or(""));
-  e.source = Trim(r.GetText("DESCONTA").value_or(""));
-  e.value = r.GetNumber("VALODESP").value_or(Decimal());
-  e.item = Whole(r, "NROITEM");
-  e.number = Trim(r.GetText("NROCGCCPF").value_or(""));
-  e.transferred = r.GetLogical("LANCADO").value_or(false);
-  e.month_from = Whole(r, "MESINI");
-  e.month_to = Whole(r, "MESFIM");
-  e.dependant_cpf = Trim(r.GetText("CPFDEPEN").value_or(""));
-  e.description = Trim(r.GetText("DESCRI").value_or(""));
+  e.account = store::TrimmedOr(r, "CDCONTA");
+  e.source = store::TrimmedOr(r, "DESCONTA");
+  e.value = store::NumberOr(r, "VALODESP");
+  e.item = static_cast<int>(store::WholeOr(r, "NROITEM"));
+  e.number = store::TrimmedOr(r, "NROCGCCPF");
+  e.transferred = store::LogicalOr(r, "LANCADO");
+  e.month_from = static_cast<int>(store::WholeOr(r, "MESINI"));
+  e.month_to = static_cast<int>(store::WholeOr(r, "MESFIM"));
+  e.dependant_cpf = store::TrimmedOr(r, "CPFDEPEN");
+  e.description = store::TrimmedOr(r, "DESCRI");
   return e;
 }
 
@@ -132,7 +118,7 @@ Status MarkRegister(store::OpenerContext& ctx, store::WorkAreas& areas, const st
     Result<Record> r = reg->Current();
     st = r.status();
     if (st.ok()) {
-      const std::string at = Trim(r->GetText("NUSUAT").value_or(""));
+      const std::string at = store::TrimmedOr(*r, "NUSUAT");
       if (Trim(nusuat).empty() && at != ctx.terminal) {
         // another station's mark: not ours to clear
       } else if (only_free && !at.empty() && at != ctx.terminal &&
@@ -161,7 +147,7 @@ Result<std::string> RegisterMark(store::OpenerContext& ctx, store::WorkAreas& ar
   if (!found.ok()) out = found.status();
   if (found.ok() && *found) {
     Result<Record> r = reg->Current();
-    out = r.ok() ? Result<std::string>(Trim(r->GetText("NUSUAT").value_or(""))) : r.status();
+    out = r.ok() ? Result<std::string>(store::TrimmedOr(*r, "NUSUAT")) : r.status();
   }
   areas.Close(store::kRegisterArea);
   return out;
@@ -181,13 +167,13 @@ Result<std::vector<Record>> WriteBackRecords(WorkArea& copy, WorkArea& entries,
   DODU_ASSIGN_OR_RETURN(std::vector<Record> stored, internal::TaxpayerRecords(entries, cpf));
   std::set<int> done;
   for (const Record& r : stored) {
-    if (r.GetLogical("LANCADO").value_or(false)) done.insert(Whole(r, "NROITEM"));
+    if (store::LogicalOr(r, "LANCADO")) done.insert(static_cast<int>(store::WholeOr(r, "NROITEM")));
   }
-  DODU_ASSIGN_OR_RETURN(std::vector<Record> live, LiveRecords(copy));
+  DODU_ASSIGN_OR_RETURN(std::vector<Record> live, store::LiveRecords(copy.table()));
   std::vector<Record> out;
   for (Record& r : live) {
-    if (Trim(r.GetText("CPF").value_or("")) != Trim(cpf)) continue;
-    if (done.count(Whole(r, "NROITEM"))) DODU_RETURN_IF_ERROR(r.PutLogical("LANCADO", true));
+    if (store::TrimmedOr(r, "CPF") != Trim(cpf)) continue;
+    if (done.count(static_cast<int>(store::WholeOr(r, "NROITEM")))) DODU_RETURN_IF_ERROR(r.PutLogical("LANCADO", true));
     out.emplace_back(entries.table().shared_layout(), r.bytes());
   }
   return out;
@@ -248,18 +234,18 @@ Result<std::vector<LedgerAccount>> ReadLedgerAccounts(store::OpenerContext& ctx,
   DODU_RETURN_IF_ERROR(store::ABERTURA(ctx, areas, 62));
   WorkArea* a = areas.Get(store::WorkAreaId::OfTable(62));
   if (a == nullptr) return Status::NotFound("the chart of accounts (table 62) is missing");
-  Result<std::vector<Record>> records = LiveRecords(*a);
+  Result<std::vector<Record>> records = store::LiveRecords(a->table());
   areas.Close(store::WorkAreaId::OfTable(62));
   DODU_RETURN_IF_ERROR(records.status());
   std::vector<LedgerAccount> chart;
   for (const Record& r : *records) {
-    auto flag = [&r](const char* f) { return Trim(r.GetText(f).value_or("")) == "S"; };
+    auto flag = [&r](const char* f) { return store::TrimmedOr(r, f) == "S"; };
     LedgerAccount acc;
-    acc.code = Trim(r.GetText("CDCONTA").value_or(""));
-    acc.description = Trim(r.GetText("NMDESCRICA").value_or(""));
+    acc.code = store::TrimmedOr(r, "CDCONTA");
+    acc.description = store::TrimmedOr(r, "NMDESCRICA");
     acc.detail = flag("CDSTATUS");
-    acc.page = Whole(r, "PAGINA");
-    acc.line = Whole(r, "LINHA");
+    acc.page = static_cast<int>(store::WholeOr(r, "PAGINA"));
+    acc.line = static_cast<int>(store::WholeOr(r, "LINHA"));
     acc.asks_cpf = flag("TEMCPF");
     acc.asks_cnpj = flag("TEMCGC");
     acc.asks_months = flag("LIVROCX");
@@ -305,7 +291,7 @@ Status BeginLedger(store::OpenerContext& ctx, store::WorkAreas& areas, const std
 
 Result<std::vector<LedgerEntry>> LedgerEntries(store::WorkAreas& areas) {
   DODU_ASSIGN_OR_RETURN(WorkArea * copy, Copy(areas));
-  DODU_ASSIGN_OR_RETURN(std::vector<Record> live, LiveRecords(*copy));
+  DODU_ASSIGN_OR_RETURN(std::vector<Record> live, store::LiveRecords(copy->table()));
   std::vector<LedgerEntry> out;
   for (const Record& r : live) out.push_back(EntryOf(r));
   return out;
@@ -330,7 +316,7 @@ Result<LedgerTransfer> TransferLedger(store::OpenerContext& ctx, store::WorkArea
   DODU_ASSIGN_OR_RETURN(WorkArea * copy, Copy(areas));
   // An intent log a kill left behind is completed before the rows are read.
   DODU_RETURN_IF_ERROR(import::RecoverInterruptedImport(ctx, areas, key).status());
-  DODU_ASSIGN_OR_RETURN(std::vector<Record> copies, LiveRecords(*copy));
+  DODU_ASSIGN_OR_RETURN(std::vector<Record> copies, store::LiveRecords(copy->table()));
   std::vector<LedgerEntry> entries;
   for (const Record& r : copies) entries.push_back(EntryOf(r));
 
@@ -371,7 +357,7 @@ Result<LedgerTransfer> TransferLedger(store::OpenerContext& ctx, store::WorkArea
   DODU_ASSIGN_OR_RETURN(uint32_t count, copy->table().RefreshCount());
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(Record r, copy->table().Read(store::RecNo{i}));
-    if (r.deleted() || r.GetLogical("LANCADO").value_or(false)) continue;
+    if (r.deleted() || store::LogicalOr(r, "LANCADO")) continue;
     DODU_RETURN_IF_ERROR(r.PutLogical("LANCADO", true));
     DODU_RETURN_IF_ERROR(copy->table().Write(store::RecNo{i}, r));
   }

@@ -15,6 +15,7 @@
 #include "print/folha.h"
 #include "print/print_output.h"
 #include "print/run_plan.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::declaration {
@@ -59,13 +60,12 @@ Status EachRowOf(platform::Env& env, const std::string& folder, const char* file
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
                         store::Table::Open(env, *path, store::Sharing::kShared, options));
   const std::string wanted = TrimBlanks(cpf);
-  for (uint32_t n = 1; n <= table->record_count(); ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record record, table->Read(store::RecNo{n}));
-    if (record.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*table, [&](store::RecNo, const store::Record& record) -> Status {
     DODU_ASSIGN_OR_RETURN(std::string c, record.GetText("CPF"));
-    if (TrimBlanks(c) != wanted) continue;
+    if (TrimBlanks(c) != wanted) return Status::Ok();
     DODU_RETURN_IF_ERROR(each(record));
-  }
+    return Status::Ok();
+  }));
   return Status::Ok();
 }
 

@@ -14,6 +14,7 @@
 #include "store/lock_file.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/replace_wait.h"
 #include "store/work_areas.h"
 #include "tax/annual_totals.h"
@@ -201,7 +202,7 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
         st = entry.status();
         break;
       }
-      Result<std::string> folder = store::FolderFromList(ctx, entry->GetText("DIRETOR").value_or(""));
+      Result<std::string> folder = store::FolderFromList(ctx, store::TextOr(*entry, "DIRETOR"));
       if (!folder.ok() || internal::Trimmed(*folder).empty()) continue;
       Result<std::string> on_disk = platform::ResolveExisting(ctx.env, *folder);
       if (!on_disk.ok()) continue;
@@ -225,11 +226,11 @@ Result<std::vector<print::RunTaxpayer>> RunTaxpayerList(store::OpenerContext& ct
       for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
         DODU_RETURN_IF_ERROR(st);
         DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-        const std::string impre = internal::Trimmed(r.GetText("IMPRE").value_or(""));
+        const std::string impre = store::TrimmedOr(r, "IMPRE");
         const int estatus = static_cast<int>(
-            r.GetNumber("ESTATUS").value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate));
+            store::NumberOr(r, "ESTATUS").ToScaled(0, core::Rounding::kTruncate));
         if (!print::TakesPart(whom, queimp, questat, impre, estatus)) continue;
-        out.push_back({r.GetText("CPF").value_or(""), r.GetText("NOMECONTR").value_or(""),
+        out.push_back({store::TextOr(r, "CPF"), store::TextOr(r, "NOMECONTR"),
                        whom == print::Whom::kAllFolders ? folder : "", estatus});
       }
       return Status::Ok();
@@ -248,7 +249,7 @@ Result<std::vector<print::RunTaxpayer>> TaxpayersByCpf(store::OpenerContext& ctx
       DODU_ASSIGN_OR_RETURN(bool hit, reg.Seek(cpf));
       if (!hit) continue;
       DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-      out.push_back({r.GetText("CPF").value_or(""), r.GetText("NOMECONTR").value_or(""), ""});
+      out.push_back({store::TextOr(r, "CPF"), store::TextOr(r, "NOMECONTR"), ""});
     }
     return Status::Ok();
   }));
@@ -272,10 +273,10 @@ Result<int> MarkGroup(store::OpenerContext& ctx, store::WorkAreas& areas,
     for (Status st = reg.Top(); !reg.eof(); st = reg.Skip()) {
       DODU_RETURN_IF_ERROR(st);
       DODU_ASSIGN_OR_RETURN(Record r, reg.Current());
-      const bool in_group = group.count(internal::Trimmed(r.GetText("CPF").value_or(""))) > 0;
+      const bool in_group = group.count(store::TrimmedOr(r, "CPF")) > 0;
       const std::string want = in_group ? "S" : " ";
       if (in_group) ++marked;
-      if (r.GetText("IMPRE").value_or("") == want) continue;
+      if (store::TextOr(r, "IMPRE") == want) continue;
       DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, reg, 5));
       const store::RecNo n = reg.recno();
       Status w = [&]() -> Status {

@@ -1,7 +1,7 @@
 // Table records as FieldValues, and the writes of one record under its lock.
-// Every part of the system that turns a record into values (or values into a
-// record) goes through RecordFields / PutFields, so that blank padding, numbers,
-// dates and logicals are read one way.
+// A field is read and put by its type through the store's record values
+// (store/record_values.h), so that blank padding, numbers, dates and logicals
+// are read one way whether a part takes a whole record here or one field there.
 #ifndef DODU_DECLARATION_RECORD_FIELDS_H_
 #define DODU_DECLARATION_RECORD_FIELDS_H_
 

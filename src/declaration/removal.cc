@@ -20,6 +20,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 using core::Cp850;
 using internal::kRegisterTable;
-
-// A text field without the blanks at either end; "" when it cannot be read.
-std::string TrimmedText(const store::Record& r, const char* field) {
-  return internal::TrimBlanks(r.GetText(field).value_or(""));
-}
 
 // The first n characters, without the blanks that pad them.
 std::string FirstChars(std::string s, size_t n) {
@@ -65,7 +61,7 @@ Result<std::optional<store::Record>> LiveRegisterRecord(store::WorkArea& reg,
     Result<store::Record> r = reg.Current();
     if (!r.ok()) {
       found = r.status();
-    } else if (!r->deleted() && TrimmedText(*r, "CPF") == cpf) {
+    } else if (!r->deleted() && store::StrippedOr(*r, "CPF") == cpf) {
       out = std::move(*r);
     }
   }
@@ -200,8 +196,8 @@ class HeldTables {
       DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
       for (uint32_t n = 1; n <= count; ++n) {
         DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-        if (r.deleted() == deleted || cpfs.count(TrimmedText(r, "CPF")) == 0) continue;
-        change.Put(TrimmedText(r, "CPF"), number, n, r, deleted);
+        if (r.deleted() == deleted || cpfs.count(store::StrippedOr(r, "CPF")) == 0) continue;
+        change.Put(store::StrippedOr(r, "CPF"), number, n, r, deleted);
         ++changed;
       }
     }
@@ -312,7 +308,7 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
   for (const std::string& cpf : wanted) {
     DODU_ASSIGN_OR_RETURN(std::optional<store::Record> r, LiveRegisterRecord(*reg, cpf));
     if (!r) continue;
-    const std::string at = TrimmedText(*r, "NUSUAT");
+    const std::string at = store::StrippedOr(*r, "NUSUAT");
     if (!at.empty() && at != ctx.terminal && store::IsTerminalRunning(ctx, at)) {
       report.end = RemovalEnd::kOpenElsewhere;
       report.terminal = at;
@@ -343,16 +339,16 @@ Result<RemovalReport> RemoveTaxpayers(store::OpenerContext& ctx, store::WorkArea
   DODU_RETURN_IF_ERROR(lock.Take(ctx));
   DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
   for (auto& [n, r] : records) {
-    if (r.deleted() || wanted.count(TrimmedText(r, "CPF")) == 0) continue;
+    if (r.deleted() || wanted.count(store::StrippedOr(r, "CPF")) == 0) continue;
     if (scope == RemovalScope::kDeclaration) {
-      images.Put(TrimmedText(r, "CPF"), kRegisterTable, n.value, r, true);
+      images.Put(store::StrippedOr(r, "CPF"), kRegisterTable, n.value, r, true);
       ++report.records;
     } else {
       store::Record changed = r;
       DODU_RETURN_IF_ERROR(changed.PutText("TEMRURAL", "N"));
       DODU_RETURN_IF_ERROR(changed.PutText("ATV_BRASIL", ""));
       if (changed.bytes() != r.bytes())
-        images.PutSingle(TrimmedText(r, "CPF"), kRegisterTable, r, changed);
+        images.PutSingle(store::StrippedOr(r, "CPF"), kRegisterTable, r, changed);
     }
   }
   DODU_RETURN_IF_ERROR(import::WriteLoggedChange(
@@ -366,7 +362,7 @@ Result<bool> RemoveOneTaxpayer(store::OpenerContext& ctx, store::WorkAreas& area
   DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, RegisterArea(ctx, areas));
   DODU_ASSIGN_OR_RETURN(std::optional<store::Record> rec, LiveRegisterRecord(*reg, cpf));
   if (!rec) return false;
-  const std::string name = FirstChars(rec->GetText("NOMECONTR").value_or(""), 20);
+  const std::string name = FirstChars(store::TextOr(*rec, "NOMECONTR"), 20);
   std::optional<bool> yes =
       prompts.ConfirmDestructive({Cp850("Confirma exclusao do CPF ") + Punctuated(cpf), Cp850("Nome:") + name,
                      Cp850("Na pasta ") + FolderShown(ctx)},
@@ -395,9 +391,9 @@ Result<MarkingStart> StartRemovalMarking(store::OpenerContext& ctx, store::WorkA
   for (auto& [n, r] : records) {
     if (r.deleted()) continue;
     any = true;
-    if (TrimmedText(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
-    start.impre_before.emplace_back(n.value, r.GetText("IMPRE").value_or(""));
-    if (TrimmedText(r, "IMPRE") == "N") continue;
+    if (store::StrippedOr(r, "TEMRURAL") == "S") start.rural_only = scope == RemovalScope::kRuralData;
+    start.impre_before.emplace_back(n.value, store::TextOr(r, "IMPRE"));
+    if (store::StrippedOr(r, "IMPRE") == "N") continue;
     DODU_RETURN_IF_ERROR(r.PutText("IMPRE", "N"));
     DODU_RETURN_IF_ERROR(reg->table().Write(n, r));
   }
@@ -421,15 +417,15 @@ Result<bool> RemoveMarkedTaxpayers(
     if (!impre_before.empty()) DODU_RETURN_IF_ERROR(lock.Take(ctx));
     DODU_ASSIGN_OR_RETURN(auto records, RegisterRecords(*reg));
     for (const auto& [n, r] : records) {
-      if (r.deleted() || TrimmedText(r, "IMPRE") != "S") continue;
-      if (rural_only && TrimmedText(r, "TEMRURAL") != "S") continue;
-      marked.insert(TrimmedText(r, "CPF"));
+      if (r.deleted() || store::StrippedOr(r, "IMPRE") != "S") continue;
+      if (rural_only && store::StrippedOr(r, "TEMRURAL") != "S") continue;
+      marked.insert(store::StrippedOr(r, "CPF"));
     }
     // The print run's marks as they were before the list borrowed them.
     for (const auto& [n, impre] : impre_before) {
       if (n == 0 || n > records.size()) continue;
       store::Record r = records[n - 1].second;
-      if (r.GetText("IMPRE").value_or("") == impre) continue;
+      if (store::TextOr(r, "IMPRE") == impre) continue;
       DODU_RETURN_IF_ERROR(r.PutText("IMPRE", impre));
       DODU_RETURN_IF_ERROR(reg->table().Write(store::RecNo{n}, r));
     }
@@ -469,7 +465,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
   std::map<std::string, std::vector<store::RecNo>> deleted;  // CPF order
   size_t count = 0;
   for (const auto& [n, r] : records) {
-    const std::string cpf = TrimmedText(r, "CPF");
+    const std::string cpf = store::StrippedOr(r, "CPF");
     if (!r.deleted()) {
       live.insert(cpf);
     } else {
@@ -521,7 +517,7 @@ Result<RecoveryReport> RecoverDeclarations(store::OpenerContext& ctx, store::Wor
     DODU_ASSIGN_OR_RETURN(auto now, RegisterRecords(*reg));
     std::set<std::string> seen;
     for (const auto& [n, r] : now) {
-      const std::string cpf = TrimmedText(r, "CPF");
+      const std::string cpf = store::StrippedOr(r, "CPF");
       const bool recalled = r.deleted() && wanted.count(cpf) != 0;
       if (r.deleted() && !recalled) continue;
       const bool second = !seen.insert(cpf).second;

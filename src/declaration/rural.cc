@@ -2,6 +2,7 @@
 
 #include "declaration/internal/tables.h"
 #include "declaration/session.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 
@@ -22,23 +23,18 @@ int64_t WholeVar(const core::Variables& v, const char* name) {
   return internal::Whole(v.Number(name));
 }
 
-Result<Decimal> NumberOr0(const store::Record& r, const std::string& field) {
-  if (r.layout().Find(field) == nullptr) return Decimal();
-  return r.GetNumber(field);
-}
-
 // The figures of an activity as its record of table 15 stores them.
 Result<tax::RuralFigures> FiguresOfRecord(const store::Record& r, bool brazil) {
   tax::RuralFigures f;
   Decimal* const fields[] = {&f.i4r_01, &f.i4r_02, &f.i4r_03, &f.i4r_04, &f.i4r_05, &f.i4r_06,
                              &f.i4r_07};
   for (int i = 0; i < 7; ++i) {
-    DODU_ASSIGN_OR_RETURN(*fields[i], NumberOr0(r, "I4R_" + Mm(i + 1)));
+    DODU_ASSIGN_OR_RETURN(*fields[i], store::NumberIfPresent(r, "I4R_" + Mm(i + 1)));
   }
-  DODU_ASSIGN_OR_RETURN(f.i5_08, NumberOr0(r, "I5_08"));
-  DODU_ASSIGN_OR_RETURN(f.i5_09, NumberOr0(r, "I5_09"));
-  DODU_ASSIGN_OR_RETURN(f.i5_10, NumberOr0(r, "I5_10"));
-  DODU_ASSIGN_OR_RETURN(f.i6_10, NumberOr0(r, "I6_10"));
+  DODU_ASSIGN_OR_RETURN(f.i5_08, store::NumberIfPresent(r, "I5_08"));
+  DODU_ASSIGN_OR_RETURN(f.i5_09, store::NumberIfPresent(r, "I5_09"));
+  DODU_ASSIGN_OR_RETURN(f.i5_10, store::NumberIfPresent(r, "I5_10"));
+  DODU_ASSIGN_OR_RETURN(f.i6_10, store::NumberIfPresent(r, "I6_10"));
   DODU_ASSIGN_OR_RETURN(std::string opt, r.GetTrimmed(brazil ? "OPT_20" : "OPT_20E"));
   f.option20 = opt == "S";
   return f;

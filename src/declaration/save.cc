@@ -15,6 +15,7 @@
 #include "import/apply.h"
 #include "import/logged_change.h"
 #include "gains/totals.h"
+#include "store/record_values.h"
 #include "tax/carne.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
@@ -32,29 +33,6 @@ using store::Record;
 using store::WorkArea;
 
 namespace {
-
-Decimal NumberOf(const Record& r, std::string_view field) {
-  if (r.layout().Find(field) == nullptr) return Decimal();
-  Result<Decimal> v = r.GetNumber(field);
-  return v.ok() ? *v : Decimal();
-}
-
-std::string TextOf(const Record& r, std::string_view field) {
-  if (r.layout().Find(field) == nullptr) return std::string();
-  Result<std::string> v = r.GetText(field);
-  return v.ok() ? Trimmed(*v) : std::string();
-}
-
-// The live records of a work copy in record order.
-Result<std::vector<std::pair<RecNo, Record>>> LiveRecords(store::Table& t) {
-  std::vector<std::pair<RecNo, Record>> out;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(Record r, t.Read(RecNo{i}));
-    if (!r.deleted()) out.emplace_back(RecNo{i}, std::move(r));
-  }
-  return out;
-}
 
 std::vector<std::string> LockRefusedBox() {
   return {core::Cp850("Registro do contribuinte não ficou disponível."),
@@ -125,17 +103,17 @@ class DeclarationSaver {
     DeclarationVars& v = s_.vars_;
     std::vector<tax::CarneRow> carne;
     if (WorkArea* w = s_.areas_.Get(store::kCarneArea)) {
-      DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
+      DODU_ASSIGN_OR_RETURN(auto records, store::NumberedLiveRecords(w->table()));
       for (const auto& [n, r] : records) {
         tax::CarneRow& row = carne.emplace_back();
         for (int m = 1; m <= 12; ++m) {
-          row.at(tax::kCorrected, m) = NumberOf(r, tax::CarneFieldName(tax::kCorrected, m));
+          row.at(tax::kCorrected, m) = store::NumberOr(r, tax::CarneFieldName(tax::kCorrected, m));
         }
       }
     }
     std::vector<gains::Gain> gains;
     if (WorkArea* w = s_.areas_.Get(store::kGainsArea)) {
-      DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w->table()));
+      DODU_ASSIGN_OR_RETURN(auto records, store::NumberedLiveRecords(w->table()));
       for (const auto& [n, r] : records) {
         DODU_ASSIGN_OR_RETURN(gains::Gain g, GainOf(r));
         gains.push_back(std::move(g));
@@ -224,10 +202,10 @@ class DeclarationSaver {
     // activity was marked after the load) would blank its stored record.
     if (n == 15) return s_.rural_loaded_ ? s_.SALVE35(s_.catvatual_) : Status::Ok();
     if (n != 4 && n != 5 && n != 7) return Status::Ok();
-    DODU_ASSIGN_OR_RETURN(auto records, LiveRecords(w.table()));
+    DODU_ASSIGN_OR_RETURN(auto records, store::NumberedLiveRecords(w.table()));
     if (n == 7) {
       for (auto& [recno, r] : records) {
-        if (!TextOf(r, "CPFALIEN").empty() || Whole(NumberOf(r, "TIPO_BEM")) == 4) continue;
+        if (!store::TrimmedOr(r, "CPFALIEN").empty() || Whole(store::NumberOr(r, "TIPO_BEM")) == 4) continue;
         DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetText("CPF"));
         DODU_RETURN_IF_ERROR(r.PutText("CPFALIEN", cpf));
         DODU_RETURN_IF_ERROR(w.table().Write(recno, r));
@@ -237,7 +215,7 @@ class DeclarationSaver {
     const char* field = n == 4 ? "I7_0" : "I8_0";
     std::vector<int> numbers;
     for (const auto& [recno, r] : records)
-      numbers.push_back(static_cast<int>(Whole(NumberOf(r, field))));
+      numbers.push_back(static_cast<int>(Whole(store::NumberOr(r, field))));
     Result<std::vector<int>> renumbered = RenumberLines(numbers);
     if (!renumbered.ok()) {
       s_.display_.ErrorBox({core::Cp850("Mais de 9999 linhas em IMP") + Mm(n) + ".",
@@ -294,7 +272,7 @@ class DeclarationSaver {
     had.opened.push_back(area);
     WorkArea& shared = *s_.areas_.Get(area);
     std::vector<Record> records;
-    DODU_ASSIGN_OR_RETURN(auto live, LiveRecords(w->table()));
+    DODU_ASSIGN_OR_RETURN(auto live, store::NumberedLiveRecords(w->table()));
     for (const auto& [recno, r] : live) {
       Record c = internal::ConvertRecord(r, shared.table().shared_layout());
       // Every line of the copy belongs to the taxpayer, whatever a screen left in it.
@@ -331,7 +309,7 @@ class DeclarationSaver {
       DODU_ASSIGN_OR_RETURN(r, reg.Current());  // as it is under the lock
       if (!s_.settings_.mark_open) {
         // Unmarked while open here: another terminal may have opened it since.
-        const std::string there = TextOf(r, "NUSUAT");
+        const std::string there = store::TrimmedOr(r, "NUSUAT");
         if (!there.empty() && there != Trimmed(ctx.terminal)) {
           return Status::Locked(s_.cpf_ + ": the declaration was opened on terminal " + there +
                                 " meanwhile");

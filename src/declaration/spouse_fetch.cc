@@ -10,6 +10,7 @@
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::declaration {
@@ -20,7 +21,6 @@ constexpr int kNoticeStyle = 8;
 
 const char* const kFigures[] = {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C"};
 
-using internal::NumberOrZero;
 using internal::TrimBlanks;
 
 std::string TrimmedTextVar(const core::Variables& v, const char* name) {
@@ -98,7 +98,7 @@ Result<std::optional<SpouseLocation>> FindSpouseRegister(SpouseFetchContext& fc,
       Result<store::Record> entry = list->Current();
       if (!entry.ok()) continue;
       Result<std::string> f =
-          store::FolderFromList(fc.store, entry->GetText("DIRETOR").value_or(""));
+          store::FolderFromList(fc.store, store::TextOr(*entry, "DIRETOR"));
       if (f.ok() && !TrimBlanks(*f).empty()) folders.push_back(*f);
     }
     if (keep.value > 0) (void)list->GoTo(keep);
@@ -140,7 +140,7 @@ void SumSpouse(core::Variables& vars) {
 
 Status WriteSpouseRegister(SpouseFetchContext& fc, const SpouseLocation& where,
                            const std::vector<std::pair<std::string, core::Value>>& fields) {
-  const std::string cpf = where.record.GetText("CPF").value_or("");
+  const std::string cpf = store::TextOr(where.record, "CPF");
   DODU_ASSIGN_OR_RETURN(bool hit, OpenAndSeek(fc, where.folder, cpf));
   auto close = [&fc](Status s) {
     fc.areas.Close(store::kSpouseRegisterArea);
@@ -158,7 +158,7 @@ Status WriteSpouseRegister(SpouseFetchContext& fc, const SpouseLocation& where,
   Result<store::Record> r = reg.Current();
   if (!r.ok()) return unlock(r.status());
   // Read under the lock: the in-use mark cannot change between the check and the write.
-  const std::string nusuat = TrimBlanks(r->GetText("NUSUAT").value_or(""));
+  const std::string nusuat = store::StrippedOr(*r, "NUSUAT");
   if (!nusuat.empty() && nusuat != TrimBlanks(fc.store.terminal)) {
     TellNotice(fc, {"A declaração do cônjuge está aberta no terminal " + nusuat + ".",
                     "A declaração do cônjuge não foi alterada. Feche-a naquele",
@@ -203,13 +203,13 @@ Result<SpouseFetch> InfoConju(SpouseFetchContext& fc, core::Variables& vars,
     return SpouseFetch::kNotFound;
   }
   const store::Record& r = found->record;
-  const std::string model = TrimBlanks(r.GetText("USAPADRAO").value_or(""));
+  const std::string model = store::StrippedOr(r, "USAPADRAO");
   SetTextVar(vars, "CONJPAD", model);
-  SetNumberVar(vars, "I9_3", NumberOrZero(r, "SALDO"));
+  SetNumberVar(vars, "I9_3", store::NumberOr(r, "SALDO"));
 
   const std::string own = TrimmedTextVar(vars, "CPF");
-  const std::string their_spouse = TrimBlanks(r.GetText("CPFCONJU").value_or(""));
-  if (TrimBlanks(r.GetText("I9_4").value_or("")) == "S" &&
+  const std::string their_spouse = store::StrippedOr(r, "CPFCONJU");
+  if (store::StrippedOr(r, "I9_4") == "S" &&
       (their_spouse.empty() || their_spouse == own)) {
     const bool remove = options.write_spouse_register &&
                         Ask(fc, {"Na declaração do conjugue já está  marcada para buscar",
@@ -240,11 +240,11 @@ Result<SpouseFetch> InfoConju(SpouseFetchContext& fc, core::Variables& vars,
     SetTextVar(vars, "I9_6", "S");
     return SpouseFetch::kNoModel;
   }
-  SetNumberVar(vars, "I13_4C", NumberOrZero(r, "I13_35"));
-  SetNumberVar(vars, "I13_1C", NumberOrZero(r, "I13_20"));
-  SetNumberVar(vars, "I13_2C", NumberOrZero(r, "I13_44"));
-  SetNumberVar(vars, "I13_3C", NumberOrZero(r, "I13_45"));
-  SetNumberVar(vars, "I13_5C", NumberOrZero(r, "EXGSUSP"));
+  SetNumberVar(vars, "I13_4C", store::NumberOr(r, "I13_35"));
+  SetNumberVar(vars, "I13_1C", store::NumberOr(r, "I13_20"));
+  SetNumberVar(vars, "I13_2C", store::NumberOr(r, "I13_44"));
+  SetNumberVar(vars, "I13_3C", store::NumberOr(r, "I13_45"));
+  SetNumberVar(vars, "I13_5C", store::NumberOr(r, "EXGSUSP"));
   SumSpouse(vars);
   SetTextVar(vars, "I9_6", "S");
   if (!found->this_folder) {

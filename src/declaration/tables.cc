@@ -11,6 +11,7 @@
 #include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
 #include "store/table.h"
+#include "store/table_request.h"
 #include "store/work_areas.h"
 #include "store/workarea_index.h"
 
@@ -97,17 +98,7 @@ Status OpenDeclarationTable(OpenerContext& ctx, WorkAreas& areas, int table_numb
   const store::TableDef* def = store::FindTable(table_number);
   if (def == nullptr)
     return Status::Invalid("no declaration table " + std::to_string(table_number));
-  const std::string base = store::TableFileName(*def, ctx.names());
-  store::OpenRequest req;
-  req.area = area;
-  req.number = table_number;
-  req.table = def;
-  req.file = platform::JoinPath(ctx.data_folder, base + ".DBF");
-  req.exclusive = exclusive;
-  for (const store::IndexDef& k : def->keys) {
-    req.keys.push_back(
-        {platform::JoinPath(ctx.data_folder, store::IndexFileName(k, base)), k.expression});
-  }
+  const store::OpenRequest req = store::TableRequest(ctx, *def, ctx.data_folder, area, exclusive);
   QuietContext quiet(ctx);
   return store::RET_FECHAJAN(ctx, store::ABREARQ(quiet.ctx(), areas, req));
 }

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::declaration::internal {
 
@@ -24,7 +25,7 @@ Result<std::vector<import::Row>> TaxpayerRows(store::OpenerContext& ctx, store::
   DODU_ASSIGN_OR_RETURN(bool hit, area->Seek(cpf));
   while (hit && !area->eof()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, area->Current());
-    if (r.GetTrimmed("CPF").value_or("") != cpf) break;
+    if (store::TrimmedOr(r, "CPF") != cpf) break;
     out.push_back(import::RowFromRecord(r));
     DODU_RETURN_IF_ERROR(area->Skip(1));
   }

@@ -14,6 +14,7 @@
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/reindex.h"
 #include "store/work_areas.h"
 
@@ -40,10 +41,6 @@ struct DeclarationTransfer::Folder {
 
 namespace {
 
-std::string TrimmedField(const store::Record& r, const char* field) {
-  return r.GetTrimmed(field).value_or("");
-}
-
 // The taxpayer's live records in `area`, by its CPF order.
 Result<std::vector<store::Record>> LiveRecordsOf(store::WorkArea& area, const std::string& cpf) {
   std::vector<store::Record> out;
@@ -53,7 +50,7 @@ Result<std::vector<store::Record>> LiveRecordsOf(store::WorkArea& area, const st
   if (!hit) return out;
   while (!area.eof()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, area.Current());
-    if (TrimmedField(r, "CPF") != cpf) break;
+    if (store::TrimmedOr(r, "CPF") != cpf) break;
     out.push_back(std::move(r));
     DODU_RETURN_IF_ERROR(area.Skip(1));
   }
@@ -71,7 +68,7 @@ bool IsRuralField(const std::string& name) {
 // `terminal`? `running_only` believes NUSUAT only while that station runs (a
 // station that died leaves its number behind).
 bool OpenElsewhere(store::OpenerContext& ctx, const store::Record& r, bool running_only) {
-  const std::string at = TrimmedField(r, "NUSUAT");
+  const std::string at = store::TrimmedOr(r, "NUSUAT");
   if (at.empty() || at == ctx.terminal) return false;
   return !running_only || store::IsTerminalRunning(ctx, at);
 }
@@ -139,11 +136,11 @@ Result<std::vector<TransferTaxpayer>> DeclarationTransfer::OriginTaxpayers(bool 
   for (Status st = reg.Top(); !reg.eof(); st = reg.Skip(1)) {
     DODU_RETURN_IF_ERROR(st);
     DODU_ASSIGN_OR_RETURN(store::Record r, reg.Current());
-    if (marked_only && TrimmedField(r, "IMPRE") != "S") continue;
-    if (choice_.parts == TransferParts::kRural && TrimmedField(r, "TEMRURAL") != "S") continue;
-    const std::string cpf = TrimmedField(r, "CPF");
+    if (marked_only && store::TrimmedOr(r, "IMPRE") != "S") continue;
+    if (choice_.parts == TransferParts::kRural && store::TrimmedOr(r, "TEMRURAL") != "S") continue;
+    const std::string cpf = store::TrimmedOr(r, "CPF");
     if (cpf.empty()) continue;
-    out.push_back({cpf, TrimmedField(r, "NOMECONTR")});
+    out.push_back({cpf, store::TrimmedOr(r, "NOMECONTR")});
   }
   return out;
 }
@@ -169,7 +166,7 @@ Result<TransferOutcome> DeclarationTransfer::Copy(const std::string& cpf) {
 
   import::TaxpayerPlan plan;
   plan.cpf = cpf;
-  plan.name = TrimmedField(origin_reg.front(), "NOMECONTR");
+  plan.name = store::TrimmedOr(origin_reg.front(), "NOMECONTR");
   const import::Row origin_fields = import::RowFromRecord(origin_reg.front());
   for (const auto& [name, cell] : origin_fields.cells()) {
     // The station that has it open is the origin's business, not the copy's.

@@ -8,6 +8,7 @@
 #include "declaration/session.h"
 #include "store/dbf_record.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 #include "store/workarea.h"
@@ -55,13 +56,11 @@ struct StoredRow {
 Result<std::vector<StoredRow>> ReadStored(store::WorkArea& area) {
   std::vector<StoredRow> out;
   store::Table& t = area.table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record record, t.Read(store::RecNo{n}));
-    if (record.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo n, const store::Record& record) -> Status {
     DODU_ASSIGN_OR_RETURN(tax::VariableIncomeRow row, RowOf(record));
-    if (row.tipo_bem == tax::kVariableIncomeKind) out.push_back({store::RecNo{n}, std::move(row)});
-  }
+    if (row.tipo_bem == tax::kVariableIncomeKind) out.push_back({n, std::move(row)});
+    return Status::Ok();
+  }));
   return out;
 }
 

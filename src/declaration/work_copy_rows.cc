@@ -5,6 +5,7 @@
 #include "declaration/recalculate.h"
 #include "declaration/record_fields.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "tax/annual_incentives.h"
 
 namespace dodu::declaration {
@@ -25,20 +26,6 @@ int TableOf(tax::RowTable t) {
   return 0;
 }
 
-Status PutFieldValue(store::Record& record, const std::string& field, const core::Value& value) {
-  switch (core::TypeOf(value)) {
-    case core::ValueType::kText:
-      return record.PutText(field, std::get<std::string>(value));
-    case core::ValueType::kNumber:
-      return record.PutNumber(field, std::get<core::Decimal>(value));
-    case core::ValueType::kDate:
-      return record.PutDate(field, std::get<core::Date>(value));
-    case core::ValueType::kLogical:
-      return record.PutLogical(field, std::get<bool>(value));
-  }
-  return Status::Invalid("field " + field);
-}
-
 }  // namespace
 
 Result<CalculationRows> CalculationRows::Read(const WorkCopyLookup& work_copy) {
@@ -46,21 +33,17 @@ Result<CalculationRows> CalculationRows::Read(const WorkCopyLookup& work_copy) {
   for (int table : {kIncome, kPeople, kAssets, kDebts, kPayments}) {
     store::WorkArea* area = work_copy ? work_copy(table) : nullptr;
     if (!area) continue;
-    store::Table& t = area->table();
-    DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-    for (uint32_t n = 1; n <= count; ++n) {
-      DODU_ASSIGN_OR_RETURN(store::Record record, t.Read(store::RecNo{n}));
-      if (record.deleted()) continue;
+    DODU_RETURN_IF_ERROR(store::ForEachLive(*area, [&](store::RecNo n, const store::Record& record) {
       DODU_ASSIGN_OR_RETURN(core::VariableMap row, RecordVariables(record));
       const core::Variables* kept = &out.rows_.emplace_back(std::move(row));
       switch (table) {
         case kIncome:
           out.view_.income.push_back(kept);
-          out.recnos_[0].push_back(store::RecNo{n});
+          out.recnos_[0].push_back(n);
           break;
         case kPeople:
           out.view_.people.push_back(kept);
-          out.recnos_[1].push_back(store::RecNo{n});
+          out.recnos_[1].push_back(n);
           break;
         case kAssets:
           out.view_.assets.push_back(kept);
@@ -70,10 +53,11 @@ Result<CalculationRows> CalculationRows::Read(const WorkCopyLookup& work_copy) {
           break;
         case kPayments:
           out.view_.payments.push_back(kept);
-          out.recnos_[2].push_back(store::RecNo{n});
+          out.recnos_[2].push_back(n);
           break;
       }
-    }
+      return Status::Ok();
+    }));
   }
   return out;
 }
@@ -87,13 +71,10 @@ Status CalculationRows::Write(store::OpenerContext& ctx, const WorkCopyLookup& w
       return Status::Invalid("no row " + std::to_string(c.row) + " for " + c.field);
     }
     const store::RecNo recno = recnos[c.row];
-    DODU_RETURN_IF_ERROR(area->GoTo(recno));
-    DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, *area, 5));
-    Status written = [&]() -> Status {
-      DODU_ASSIGN_OR_RETURN(store::Record record, area->Current());
-      DODU_RETURN_IF_ERROR(PutFieldValue(record, c.field, c.value));
-      return area->WriteCurrent(record);
-    }();
+    const Status written = store::ChangeRecord(ctx, *area, recno, [&](store::Record& record) {
+      return store::PutValue(record, c.field, c.value);
+    });
+    // The write-back leaves no lock behind, one held before included.
     area->table().UnlockRecord(recno);
     DODU_RETURN_IF_ERROR(written);
   }

@@ -5,73 +5,57 @@
 
 #include "entry/record_write.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
 
-int64_t Int(const store::Record& r, std::string_view f) {
-  if (r.layout().Find(f) == nullptr) return 0;
-  Result<core::Decimal> v = r.GetNumber(f);
-  return v.ok() ? v->ToScaled(0) : 0;
-}
-
-// Every live record of an area, with its number.
-Result<std::vector<std::pair<store::RecNo, store::Record>>> LiveRows(store::WorkArea& area) {
-  std::vector<std::pair<store::RecNo, store::Record>> out;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, area.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
-    if (!r.deleted()) out.emplace_back(store::RecNo{i}, std::move(r));
-  }
-  return out;
-}
-
-bool IsGain(const store::Record& r) { return Int(r, "TIPO_BEM") != 4 && Int(r, "RVAR_NRO") == 0; }
+bool IsGain(const store::Record& r) { return store::IntOr(r, "TIPO_BEM") != 4 && store::IntOr(r, "RVAR_NRO") == 0; }
 
 }  // namespace
 
 Result<AssetBelongings> FindAssetBelongings(EntryContext& ec, store::RecNo n,
                                             const store::Record& asset) {
   AssetBelongings b;
-  const int64_t item = Int(asset, "I7_1");
+  const int64_t item = store::IntOr(asset, "I7_1");
   if (store::WorkArea* gains = ec.areas.Get(store::kGainsArea); gains != nullptr && item != 0) {
-    DODU_ASSIGN_OR_RETURN(auto rows, LiveRows(*gains));
+    DODU_ASSIGN_OR_RETURN(auto rows, store::NumberedLiveRecords(gains->table()));
     std::set<int64_t> gone, kept;
     for (const auto& [recno, r] : rows) {
       if (!IsGain(r)) continue;
-      if (Int(r, "NRO_ITEM") == item) {
+      if (store::IntOr(r, "NRO_ITEM") == item) {
         b.gains.push_back(recno);
-        gone.insert(Int(r, "BEM_NRO"));
+        gone.insert(store::IntOr(r, "BEM_NRO"));
       } else {
-        kept.insert(Int(r, "BEM_NRO"));
+        kept.insert(store::IntOr(r, "BEM_NRO"));
       }
     }
     // A gain number another gain still uses keeps its cost items: they
     // cannot be told apart, and losing the survivor's costs is worse.
     for (int64_t k : kept) gone.erase(k);
     if (store::WorkArea* costs = ec.areas.Get(store::kCostItemsArea); costs != nullptr && !gone.empty()) {
-      DODU_ASSIGN_OR_RETURN(auto cost_rows, LiveRows(*costs));
+      DODU_ASSIGN_OR_RETURN(auto cost_rows, store::NumberedLiveRecords(costs->table()));
       for (const auto& [recno, r] : cost_rows) {
-        if (Int(r, "RVAR_NRO") == 0 && gone.count(Int(r, "BEM_NRO")) != 0) {
+        if (store::IntOr(r, "RVAR_NRO") == 0 && gone.count(store::IntOr(r, "BEM_NRO")) != 0) {
           b.cost_items.push_back(recno);
         }
       }
     }
   }
-  const int64_t property = Int(asset, "I7_6");
+  const int64_t property = store::IntOr(asset, "I7_6");
   store::WorkArea* shares = ec.areas.Get(store::kHeirSharesArea);
   store::WorkArea* assets = ec.areas.Get(store::kAssetsArea);
   if (shares != nullptr && property != 0) {
     if (assets != nullptr) {
-      DODU_ASSIGN_OR_RETURN(auto others, LiveRows(*assets));
+      DODU_ASSIGN_OR_RETURN(auto others, store::NumberedLiveRecords(assets->table()));
       for (const auto& [recno, r] : others) {
-        if (recno != n && Int(r, "I7_6") == property) return b;  // still someone's
+        if (recno != n && store::IntOr(r, "I7_6") == property) return b;  // still someone's
       }
     }
-    DODU_ASSIGN_OR_RETURN(auto rows, LiveRows(*shares));
+    DODU_ASSIGN_OR_RETURN(auto rows, store::NumberedLiveRecords(shares->table()));
     for (const auto& [recno, r] : rows) {
-      if (Int(r, "REFEREN") == property) b.shares.push_back(recno);
+      if (store::IntOr(r, "REFEREN") == property) b.shares.push_back(recno);
     }
   }
   return b;
@@ -108,14 +92,14 @@ Status DeleteAssetBelongings(EntryContext& ec, const AssetBelongings& b) {
 }
 
 Status RenumberLines(EntryContext& ec, store::WorkArea& area, const char* line_field) {
-  DODU_ASSIGN_OR_RETURN(auto rows, LiveRows(area));
+  DODU_ASSIGN_OR_RETURN(auto rows, store::NumberedLiveRecords(area.table()));
   // Line order; rows with equal lines keep their record order.
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return Int(a.second, line_field) < Int(b.second, line_field);
+    return store::IntOr(a.second, line_field) < store::IntOr(b.second, line_field);
   });
   int64_t line = 10;
   for (const auto& [recno, r] : rows) {
-    if (Int(r, line_field) != line) {
+    if (store::IntOr(r, line_field) != line) {
       DODU_RETURN_IF_ERROR(
           WriteField(ec, area, recno, line_field, core::Decimal::FromInt(line)));
     }

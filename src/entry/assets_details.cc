@@ -4,30 +4,19 @@
 
 #include "core/codepage.h"
 #include "entry/record_write.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
 
-std::string TrimmedFieldText(const store::Record& r, std::string_view f) {
-  if (r.layout().Find(f) == nullptr) return "";
-  Result<std::string> t = r.GetTrimmed(f);
-  if (!t.ok()) return "";
-  const size_t first = t->find_first_not_of(' ');
-  return first == std::string::npos ? "" : t->substr(first);
-}
-
-bool Has(const store::Record& r, std::string_view f) { return !TrimmedFieldText(r, f).empty(); }
+bool Has(const store::Record& r, std::string_view f) { return !store::StrippedOr(r, f).empty(); }
 
 bool HasNumber(const store::Record& r, std::string_view f) {
-  if (r.layout().Find(f) == nullptr) return false;
-  Result<core::Decimal> v = r.GetNumber(f);
-  return v.ok() && !v->IsZero();
+  return !store::NumberOr(r, f).IsZero();
 }
 
 bool HasDate(const store::Record& r, std::string_view f) {
-  if (r.layout().Find(f) == nullptr) return false;
-  Result<core::Date> d = r.GetDate(f);
-  return d.ok() && !d->IsBlank();
+  return !store::DateOr(r, f).IsBlank();
 }
 
 bool HasAddress(const store::Record& r) {
@@ -50,7 +39,7 @@ AssetKind KindOfAsset(int code, int tipo) {
 }
 
 DetailsMark MarkOfDetails(AssetKind kind, int code, const store::Record& r) {
-  const bool abroad = TrimmedFieldText(r, "I7_7") == "S";
+  const bool abroad = store::StrippedOr(r, "I7_7") == "S";
   switch (kind) {
     case AssetKind::kProperty: {
       bool complete = HasAddress(r);
@@ -89,19 +78,17 @@ DetailsMark MarkOfDetails(AssetKind kind, int code, const store::Record& r) {
 
 Status NumberProperties(EntryContext& ec, store::WorkArea& area) {
   store::Table& t = area.table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
   int64_t largest = 0;
   std::vector<store::RecNo> without;
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo i, const store::Record& r) -> Status {
     DODU_ASSIGN_OR_RETURN(core::Decimal v, r.GetNumber("I7_6"));
     if (v.IsZero()) {
-      without.push_back(store::RecNo{i});
+      without.push_back(i);
     } else {
       largest = std::max(largest, v.ToScaled(0));
     }
-  }
+    return Status::Ok();
+  }));
   for (store::RecNo n : without) {
     ++largest;
     DODU_RETURN_IF_ERROR(WriteField(ec, area, n, "I7_6", core::Decimal::FromInt(largest)));

@@ -18,6 +18,7 @@
 #include "screen/toolkit_sink.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -260,7 +261,7 @@ Status RememberBank(EntryContext& ec, const store::Record& asset) {
       DODU_RETURN_IF_ERROR(r.PutText("CNPJ", core::PoePonto(digits)));
       for (const char* f : {"I7_5", "AGENCBAN", "CONTABAN", "DVBAN"}) {
         DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(asset, f));
-        DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+        DODU_RETURN_IF_ERROR(store::PutValue(r, f, v));
       }
       return list.WriteCurrent(r);
     }();
@@ -369,7 +370,7 @@ Status VEJA_IMOV(EntryContext& ec, store::WorkArea& assets, const DetailsRequest
   DODU_RETURN_IF_ERROR(ChangeRecord(ec, assets, rq.asset, [&](store::Record& r) {
     for (const char* f : kDetailFields) {
       DODU_ASSIGN_OR_RETURN(EditValue v, vars.Get(f));
-      DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+      DODU_RETURN_IF_ERROR(store::PutValue(r, f, v));
     }
     mark = MarkOfDetails(rq.kind, rq.code, r);
     return r.PutText("JA_FEZ", mark.mark);

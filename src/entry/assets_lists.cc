@@ -15,6 +15,7 @@
 #include "screen/message_box.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -62,7 +63,7 @@ Status CopyAssetIntoShare(const store::Record& asset, int64_t property,
   DODU_RETURN_IF_ERROR(r.PutNumber("CODIGBEM", code));
   for (const char* f : kShareCopies) {
     DODU_ASSIGN_OR_RETURN(EditValue v, FieldValue(asset, f));
-    DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+    DODU_RETURN_IF_ERROR(store::PutValue(r, f, v));
   }
   return r.PutDate("DATA_IMO", partition_date);
 }

@@ -5,6 +5,7 @@
 #include "entry/record_browser.h"
 #include "gains/average_cost.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -12,7 +13,6 @@ namespace {
 
 using internal::HeadedColumn;
 using internal::kMoneyMask;
-using internal::RoundedIntOrZero;
 
 constexpr int kShareKindColumn = 4;  // TIPO_ACAO among the movements of shares
 
@@ -26,7 +26,7 @@ Profile BuildCostRows(EntryContext& ec, int tipo_bem) {
   p.rect = {6, 1, 20, 78};
   p.redraw_all_after_edit = true;
   p.filter = [gain](const store::Record& r) {
-    return RoundedIntOrZero(r, "BEM_NRO") == gain && RoundedIntOrZero(r, "RVAR_NRO") == 0;
+    return store::IntOr(r, "BEM_NRO") == gain && store::IntOr(r, "RVAR_NRO") == 0;
   };
   if (movements) {
     const bool currency = tipo_bem == 5;

@@ -8,6 +8,7 @@
 #include "entry/internal/shared.h"
 #include "entry/lookup_list.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -105,7 +106,7 @@ class OfficeScreen {
     if (code != 0) {
       Result<std::optional<store::Record>> r =
           FindReference(ec_, 66, [code](const store::Record& rec) {
-            return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
+            return store::NumberOr(rec, "COD").ToScaled(0) == code;
           });
       if (r.ok() && *r) text = (*r)->GetTrimmed("DESCRICAO").value_or("");
     }
@@ -117,7 +118,7 @@ class OfficeScreen {
     const int64_t code = vars_.Number("ESTATUS").ToScaled(0);
     Result<std::optional<store::Record>> r =
         FindReference(ec_, 66, [code](const store::Record& rec) {
-          return rec.GetNumber("COD").value_or(core::Decimal()).ToScaled(0) == code;
+          return store::NumberOr(rec, "COD").ToScaled(0) == code;
         });
     if (r.ok() && !*r) {
       LookupTarget t;
@@ -161,9 +162,9 @@ class OfficeScreen {
       Result<std::optional<LookupPick>> pick = HBROWSE(ec_, list);
       if (!pick.ok() || !*pick) return;
       const store::Record& d = (*pick)->record;
-      ports_.inss({d.GetTrimmed("CPFDEPEN").value_or(""), typed("NROBEN2"),
-                   d.GetTrimmed("NOMEDEPEN").value_or(""),
-                   d.GetDate("DATADEPEN").value_or(core::Date())});
+      ports_.inss({store::TrimmedOr(d, "CPFDEPEN"), typed("NROBEN2"),
+                   store::TrimmedOr(d, "NOMEDEPEN"),
+                   store::DateOr(d, "DATADEPEN")});
     }
   }
 

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -69,8 +70,7 @@ std::string UpperAscii(std::string_view s) {
 }
 
 std::string RecordText(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? UpperAscii(*t) : std::string();
+  return UpperAscii(store::TrimmedOr(r, field));
 }
 
 Result<std::optional<store::Record>> FindReference(

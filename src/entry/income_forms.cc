@@ -11,6 +11,7 @@
 #include "entry/record_write.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -60,7 +61,7 @@ store::Record LineFrom(const store::Record& stored, const screen::VariableStore&
   store::Record r = stored;
   for (const FormItem& i : items) {
     Result<screen::EditValue> v = vars.Get(i.field);
-    if (v.ok()) (void)PutFieldValue(r, i.field, *v);
+    if (v.ok()) (void)store::PutValue(r, i.field, *v);
   }
   return r;
 }
@@ -99,7 +100,7 @@ class LineForm {
     DODU_RETURN_IF_ERROR(ChangeRecord(b_.ec(), b_.area(), *n, [&](store::Record& r) -> Status {
       for (const FormItem& i : items_) {
         DODU_ASSIGN_OR_RETURN(screen::EditValue v, vars_.Get(i.field));
-        DODU_RETURN_IF_ERROR(PutFieldValue(r, i.field, v));
+        DODU_RETURN_IF_ERROR(store::PutValue(r, i.field, v));
       }
       return Status::Ok();
     }));

@@ -7,6 +7,7 @@
 #include "entry/record_write.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kPayersList = 74;
 
-using internal::RightTrimmedText;
 
 std::string PayerKey(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -38,7 +38,7 @@ Result<bool> SendPayerToList(EntryContext& ec, std::string_view name, std::strin
     DODU_ASSIGN_OR_RETURN(uint32_t count, area->table().RefreshCount());
     for (uint32_t n = 1; n <= count; ++n) {
       DODU_ASSIGN_OR_RETURN(store::Record r, area->table().Read(store::RecNo{n}));
-      if (!r.deleted() && PayerKey(RightTrimmedText(r, "NOME")) == wanted) return false;
+      if (!r.deleted() && PayerKey(store::TrimmedOr(r, "NOME")) == wanted) return false;
     }
     DODU_RETURN_IF_ERROR(store::ADD_REC(ec.store, *area, kBrowserLockSeconds));
     const store::RecNo n = area->recno();

@@ -14,6 +14,7 @@
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/exercise.h"
 #include "tax/income_months.h"
@@ -24,7 +25,6 @@ namespace {
 using core::Cp850;
 using core::Decimal;
 using internal::kMoney;
-using internal::NumberOrZero;
 
 struct ColumnSpec {
   const char* field;
@@ -107,7 +107,7 @@ void ApplyPending(RecordBrowser& b, Pending& p) {
   if (n) {
     Status st = ChangeRecord(b.ec(), b.area(), *n, [&](store::Record& r) -> Status {
       if (p.add_to_taxable) {
-        DODU_RETURN_IF_ERROR(r.PutNumber("I1_4", NumberOrZero(r, "I1_4") + *p.add_to_taxable));
+        DODU_RETURN_IF_ERROR(r.PutNumber("I1_4", store::NumberOr(r, "I1_4") + *p.add_to_taxable));
       }
       if (p.taxation) DODU_RETURN_IF_ERROR(r.PutText("TIPOCR", *p.taxation));
       return Status::Ok();
@@ -129,11 +129,11 @@ bool PreEdit(RecordBrowser& b, int profile, int column) {
     return true;
   }
   const store::Record line = LineOf(b);
-  if (f == "I1_4" && NumberOrZero(line, "I1_18").Sign() > 0) {
+  if (f == "I1_4" && store::NumberOr(line, "I1_18").Sign() > 0) {
     ShowBox(b.ec().tk, IllnessOnLineWarning());
     return false;
   }
-  if (f == "I1_18" && NumberOrZero(line, "I1_4").Sign() > 0) {
+  if (f == "I1_18" && store::NumberOr(line, "I1_4").Sign() > 0) {
     ShowBox(b.ec().tk, TaxableOnLineWarning());
     return false;
   }

@@ -8,6 +8,7 @@
 #include "entry/income_rows.h"
 #include "entry/internal/shared.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_pension65.h"
 
@@ -15,8 +16,6 @@ namespace dodu::entry {
 namespace {
 
 using core::Decimal;
-using internal::NumberOrZero;
-using internal::RightTrimmedText;
 
 std::string RowText(const core::Variables& v, std::string_view name) {
   if (!v.Has(name) || v.Type(name) != core::ValueType::kText) return "";
@@ -125,14 +124,14 @@ FieldVerdict CheckLinePension65(EntryContext& ec, const IncomeEnv& env, const st
                                 std::optional<store::RecNo> recno, Decimal& value) {
   FieldVerdict v;
   if (value.Sign() <= 0) return v;
-  const std::string kind = RightTrimmedText(line, "I1_1");
-  const bool dependant = kind == "D" || RightTrimmedText(line, "I1_11") == "N";
+  const std::string kind = store::TrimmedOr(line, "I1_1");
+  const bool dependant = kind == "D" || store::TrimmedOr(line, "I1_11") == "N";
   tax::PensionExemptInput in;
   in.dependant = dependant;
   in.value = value;
-  in.taxable = NumberOrZero(line, "I1_4");
+  in.taxable = store::NumberOr(line, "I1_4");
   if (dependant) {
-    in.cpf = RightTrimmedText(line, "I1_8");
+    in.cpf = store::TrimmedOr(line, "I1_8");
     const WorkRows people = PeopleRows(ec);
     for (const core::Variables* p : people.rows()) {
       const int code = static_cast<int>(RowNumber(*p, "CODIDEPEN").ToScaled(0));
@@ -180,10 +179,10 @@ FieldVerdict CheckRraPension65(EntryContext& ec, const store::Record& line,
                   " mais, até o limite de 1.903,98, aplica-se apenas se o  ",
                   "contribuinte optar pela tributação Anual. Na tributação  ",
                   "Exclusiva o valor será somado ao Rendimento tributável"});
-  if (RightTrimmedText(line, "TIPOCR") == "N") return v;
-  const bool dependant = RightTrimmedText(line, "I1_11") == "N";
+  if (store::TrimmedOr(line, "TIPOCR") == "N") return v;
+  const bool dependant = store::TrimmedOr(line, "I1_11") == "N";
   const Decimal company =
-      OtherLinesPension(ec, dependant, RightTrimmedText(line, "I1_8"), recno, true);
+      OtherLinesPension(ec, dependant, store::TrimmedOr(line, "I1_8"), recno, true);
   const tax::RraPensionCheck c = tax::CheckRraPensionExempt(value, company);
   switch (c.outcome) {
     case tax::RraPensionOutcome::kKeep:

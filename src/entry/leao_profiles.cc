@@ -10,6 +10,7 @@
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -17,8 +18,6 @@ namespace {
 
 using core::Cp850;
 using core::Decimal;
-using internal::NumberOrZero;
-using internal::RightTrimmedText;
 using screen::Key;
 using screen::KeyType;
 constexpr char kValueMask[] = "@Ez 9999,999.99";
@@ -37,8 +36,8 @@ Status EditMonths(RecordBrowser& b, const LeaoListRules& rules) {
   DODU_ASSIGN_OR_RETURN(store::Record current, b.CurrentRecord());
   MonthlyValuesInput in;
   in.rates = rules.dollar_rates;
-  for (int m = 1; m <= 12; ++m) in.values[m - 1] = NumberOrZero(current, "I1_4" + Mm(m));
-  in.field_total = NumberOrZero(current, "I1_4");
+  for (int m = 1; m <= 12; ++m) in.values[m - 1] = store::NumberOr(current, "I1_4" + Mm(m));
+  in.field_total = store::NumberOr(current, "I1_4");
   MonthlyWindowOptions options;
   options.clip = &b.ec().state.CLIPTEX;
   options.commands = b.ec().state.commands;
@@ -95,7 +94,7 @@ bool CheckType(RecordBrowser& b, const LeaoListRules& rules, screen::EditValue& 
   Result<store::Record> r = b.CurrentRecord();
   if (!r.ok()) return false;
   TypeLetterAnswer a =
-      rules.check_type(letter, RightTrimmedText(*r, "I1_3"), RightTrimmedText(*r, "I1_40"));
+      rules.check_type(letter, store::TrimmedOr(*r, "I1_3"), store::TrimmedOr(*r, "I1_40"));
   if (!a.message.empty()) ShowLeaoNotice(b.ec().tk, a.message);
   if (a.accepted) *text = std::string(1, letter);
   return a.accepted;
@@ -302,10 +301,10 @@ Result<Profile> BuildPaid(EntryContext& ec, const LeaoListRules& rules) {
 }  // namespace
 
 bool IsLeaoLineOf(const store::Record& line, const AppendPresets& person, std::string_view kind) {
-  if (RightTrimmedText(line, "I1_1") != kind) return false;
-  const bool titular_line = RightTrimmedText(line, "I1_11") != "N";
+  if (store::TrimmedOr(line, "I1_1") != kind) return false;
+  const bool titular_line = store::TrimmedOr(line, "I1_11") != "N";
   if (person.titular != "N") return titular_line;
-  return !titular_line && RightTrimmedText(line, "I1_8") == person.dependant_cpf;
+  return !titular_line && store::TrimmedOr(line, "I1_8") == person.dependant_cpf;
 }
 
 void RegisterLeaoProfiles(ProfileRegistry& registry, LeaoListRules rules) {

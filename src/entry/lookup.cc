@@ -8,6 +8,7 @@
 #include "declaration/status_texts.h"
 #include "entry/internal/shared.h"
 #include "entry/lookup_list.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -16,16 +17,10 @@ namespace {
 
 using internal::kCpfPicture;
 using internal::kLookupMoneyMask;
-using internal::RoundedIntOrZero;
 using internal::ShownColumn;
 // The balance column is wider: the last footer ("simp. " + count + " comp.")
 // stands under it and must not be cut.
 constexpr char kBalanceMask[] = "@Ez 9,999,999,999.99";
-
-std::string RawText(const store::Record& r, const char* name) {
-  Result<std::string> t = r.GetText(name);
-  return t.ok() ? *t : std::string();
-}
 
 std::string RightAligned(int n, int width) {
   std::string s = std::to_string(n);
@@ -53,7 +48,7 @@ std::vector<Column> RegisterColumns(bool short_list,
   Column status_column;
   status_column.heading = core::Cp850(short_list ? "status" : "Descrição");
   status_column.text = [status](const store::Record& r) {
-    return status(std::to_string(RoundedIntOrZero(r, "ESTATUS")));
+    return status(std::to_string(store::IntOr(r, "ESTATUS")));
   };
   if (short_list) {
     return {ShownColumn("Nome do Contribuinte", "substr(NOMECONTR,1,50)"),
@@ -82,7 +77,7 @@ std::vector<Column> RegisterColumns(bool short_list,
 // area's active order (the status order compares the code as a number).
 Result<std::optional<store::RecNo>> StartAt(store::WorkArea& a, const RegisterListRequest& req) {
   auto listed = [&](const store::Record& r) {
-    return !req.rural_only || RawText(r, "TEMRURAL") == "S";
+    return !req.rural_only || store::TextOr(r, "TEMRURAL") == "S";
   };
   if (req.key.empty()) return std::optional<store::RecNo>();
   if (req.order == RegisterOrder::kStatus) {
@@ -101,7 +96,7 @@ Result<std::optional<store::RecNo>> StartAt(store::WorkArea& a, const RegisterLi
   while (!a.eof()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, a.Current());
     const bool at_key =
-        req.order != RegisterOrder::kStatus || RoundedIntOrZero(r, "ESTATUS") >= want;
+        req.order != RegisterOrder::kStatus || store::IntOr(r, "ESTATUS") >= want;
     if (at_key && listed(r)) return std::optional<store::RecNo>(a.recno());
     DODU_RETURN_IF_ERROR(a.Skip(1));
   }
@@ -116,17 +111,14 @@ std::function<std::string(int code)> StatusDescriptions(store::WorkAreas& areas)
 
 Result<RegisterCounts> CountRegister(store::WorkArea& area) {
   RegisterCounts c;
-  Result<uint32_t> count = area.table().RefreshCount();
-  if (!count.ok()) return count.status();
-  for (uint32_t i = 1; i <= *count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(area.table(), [&](store::RecNo, const store::Record& r) -> Status {
     ++c.total;
-    const std::string simple = RawText(r, "USAPADRAO");
+    const std::string simple = store::TextOr(r, "USAPADRAO");
     if (simple == "S") ++c.simplified;
     if (simple == "N") ++c.complete;
-    if (RawText(r, "TEMRURAL") == "S") ++c.rural;
-  }
+    if (store::TextOr(r, "TEMRURAL") == "S") ++c.rural;
+    return Status::Ok();
+  }));
   return c;
 }
 
@@ -164,7 +156,7 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
   list.order_keys = true;
   list.start = *start;
   if (request.rural_only) {
-    list.filter = [](const store::Record& r) { return RawText(r, "TEMRURAL") == "S"; };
+    list.filter = [](const store::Record& r) { return store::TextOr(r, "TEMRURAL") == "S"; };
   }
   if (!request.short_list) {
     const int columns = static_cast<int>(list.columns.size());
@@ -193,8 +185,8 @@ Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
   if (at.value != 0) DODU_RETURN_IF_ERROR(reg->GoTo(at));
   if (!pick) return std::optional<RegisterPick>();
   RegisterPick out;
-  out.cpf = RawText(pick->record, "CPF");
-  out.name = RawText(pick->record, "NOMECONTR");
+  out.cpf = store::TextOr(pick->record, "CPF");
+  out.name = store::TextOr(pick->record, "NOMECONTR");
   while (!out.name.empty() && out.name.back() == ' ') out.name.pop_back();
   while (!out.cpf.empty() && out.cpf.back() == ' ') out.cpf.pop_back();
   return std::optional<RegisterPick>(std::move(out));

@@ -7,6 +7,7 @@
 #include "entry/internal/shared.h"
 #include "entry/record_write.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -17,7 +18,6 @@ using Values = std::vector<std::pair<std::string, EditValue>>;
 
 namespace {
 
-using internal::RightTrimmedText;
 
 std::string RightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -56,7 +56,7 @@ Status PutLoose(store::Record& r, const std::string& name, const EditValue& v) {
   if (!now.ok()) return now.status();
   std::optional<EditValue> fit = As(v, screen::KindOf(*now));
   if (!fit) return Status::Invalid(name + ": a value of another kind");
-  return PutFieldValue(r, name, *fit);
+  return store::PutValue(r, name, *fit);
 }
 
 Status PutAll(store::Record& r, const Values& values) {
@@ -303,13 +303,13 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     } else {
       DODU_RETURN_IF_ERROR(var("CPF", cpf));
       if (hooks_.selected)
-        hooks_.selected({RightTrimmedText(r, "CPF"), RightTrimmedText(r, "NOMECONTR")});
+        hooks_.selected({store::TrimmedOr(r, "CPF"), store::TrimmedOr(r, "NOMECONTR")});
     }
     return true;
   }
   if (f == "CPFSAC") {
     DODU_RETURN_IF_ERROR(var("CPFSAC", ValueOf(r, "CPF")));
-    DODU_RETURN_IF_ERROR(var("NOMESAC", RightTrimmedText(r, "NOMECONTR").substr(0, 30)));
+    DODU_RETURN_IF_ERROR(var("NOMESAC", store::TrimmedOr(r, "NOMECONTR").substr(0, 30)));
     DODU_RETURN_IF_ERROR(var("VALORDOC", ValueOf(r, "VALOREC")));
     if (hooks_.billing) hooks_.billing(t, r);
     return true;
@@ -359,14 +359,14 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
       DODU_RETURN_IF_ERROR(
           WriteBrowserLine(ec_, *t.line,
                            {{"NRO_BANCO", ValueOf(r, "NUMBAN")},
-                            {"NOM_BANCO", RightTrimmedText(r, "NOMEBAN").substr(0, 30)},
+                            {"NOM_BANCO", store::TrimmedOr(r, "NOMEBAN").substr(0, 30)},
                             {"PAIS_CTA", std::string("BR ")}}));
       return true;
     }
     DODU_RETURN_IF_ERROR(field(ValueOf(r, "NUMBAN")));
     if (f == "NROBANCO") {
-      DODU_RETURN_IF_ERROR(var("REG_AVI", RightTrimmedText(r, "NOMEBAN").substr(0, 30)));
-      const std::string cnpj = RightTrimmedText(r, "CNPJBAN");
+      DODU_RETURN_IF_ERROR(var("REG_AVI", store::TrimmedOr(r, "NOMEBAN").substr(0, 30)));
+      const std::string cnpj = store::TrimmedOr(r, "CNPJBAN");
       if (!cnpj.empty()) DODU_RETURN_IF_ERROR(var("CPF_CNPJ", core::TiraPonto(cnpj)));
     }
     return true;
@@ -376,7 +376,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     bool abroad = false;
     if (t.line != nullptr) {
       Result<store::Record> asset = t.line->CurrentRecord();
-      abroad = asset.ok() && RightTrimmedText(*asset, "I7_7") == "S";
+      abroad = asset.ok() && store::TrimmedOr(*asset, "I7_7") == "S";
     } else if (t.vars != nullptr) {
       Result<EditValue> g = t.vars->Get("I7_7");
       abroad = g.ok() && std::holds_alternative<std::string>(*g) &&
@@ -419,7 +419,7 @@ Result<bool> FieldLookups::Apply(LookupTarget& t, const LookupConfig& cfg, const
     return true;
   }
   if (cfg.table == 64) {
-    const std::string name = RightTrimmedText(r, "NOMEMUNI");
+    const std::string name = store::TrimmedOr(r, "NOMEMUNI");
     if (t.editing_state) {
       // The states' lines read "SP - São Paulo": the two letters go into UF.
       if (name.size() >= 4 && name[3] == '-') DODU_RETURN_IF_ERROR(var("UF", name.substr(0, 2)));

@@ -7,6 +7,7 @@
 #include "entry/ident_support.h"
 #include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 
@@ -14,8 +15,6 @@ namespace {
 
 using internal::kCpfPicture;
 using internal::kLookupMoneyMask;
-using internal::RightTrimmedText;
-using internal::RoundedIntOrZero;
 using internal::ShownColumn;
 
 bool FieldIn(const std::string& field, std::initializer_list<const char*> names) {
@@ -67,10 +66,10 @@ LookupConfig Gains(const LookupTarget& t) {
   const std::string holder = t.gains_holder;
   const bool dependants = t.gains_dependants;
   c.filter = [kind, brazil, holder, dependants](const store::Record& r) {
-    if (RoundedIntOrZero(r, "TIPO_BEM") != kind) return false;
-    if (kind == 2 && !brazil.empty() && RightTrimmedText(r, "BEMBRASIL") != brazil) return false;
+    if (store::IntOr(r, "TIPO_BEM") != kind) return false;
+    if (kind == 2 && !brazil.empty() && store::TrimmedOr(r, "BEMBRASIL") != brazil) return false;
     if (holder.empty()) return true;
-    const std::string seller = RightTrimmedText(r, "CPFALIEN");
+    const std::string seller = store::TrimmedOr(r, "CPFALIEN");
     const bool holders = seller.empty() || seller == holder;
     return dependants ? !holders : holders;
   };
@@ -107,7 +106,7 @@ std::optional<LookupConfig> FindLookup(const LookupTarget& t) {
                  {ShownColumn(" Firma pagadora ", "substr(I1_2,1,28)"),
                   ShownColumn("CGC/CPF", "I1_3"), ShownColumn("Valor", "I1_4", kLookupMoneyMask)},
                  {8, 6, 18, 70});
-    c.filter = [](const store::Record& r) { return RightTrimmedText(r, "I1_1") == "J"; };
+    c.filter = [](const store::Record& r) { return store::TrimmedOr(r, "I1_1") == "J"; };
     return c;
   }
   if (FieldIn(f, {"CDPRO", "OCUPACAO"})) {

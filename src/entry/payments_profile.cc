@@ -14,6 +14,7 @@
 #include "entry/record_write.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_payment_checks.h"
 
@@ -22,9 +23,6 @@ namespace {
 
 using internal::HeadedColumn;
 using internal::kMoneyMask;
-using internal::NumberOrZero;
-using internal::RightTrimmedText;
-using internal::RoundedIntOrZero;
 using internal::ValueNumber;
 using internal::ValueText;
 using screen::EditValue;
@@ -41,7 +39,7 @@ void ShowPaymentNotice(RecordBrowser& b, const std::vector<std::string>& utf8, i
 // The code of the row being edited (0 on the append row).
 int CurrentCode(RecordBrowser& b) {
   Result<store::Record> r = b.CurrentRecord();
-  return r.ok() && b.current_recno() ? RoundedIntOrZero(*r, "I6_3") : 0;
+  return r.ok() && b.current_recno() ? store::IntOr(*r, "I6_3") : 0;
 }
 
 std::vector<tax::Person> PeopleOf(EntryContext& ec) {
@@ -62,7 +60,7 @@ Status AfterPaid(RecordBrowser& b, const PeopleContext& people) {
   if (!n) return Status::Ok();
   DODU_ASSIGN_OR_RETURN(store::Record rec, b.CurrentRecord());
   const tax::PaidColumnCheck c =
-      tax::CheckPaidColumn(RoundedIntOrZero(rec, "I6_3"), NumberOrZero(rec, "I6_4"), people.line09);
+      tax::CheckPaidColumn(store::IntOr(rec, "I6_3"), store::NumberOr(rec, "I6_4"), people.line09);
   ShowPaymentNotice(b, c.message);
   if (c.not_deductible) {
     DODU_RETURN_IF_ERROR(WriteField(b.ec(), b.area(), *n, "I6_5", *c.not_deductible));
@@ -78,13 +76,13 @@ Status MonthlyPaid(RecordBrowser& b, const PeopleContext& people) {
   MonthlyValuesInput in;
   for (int m = 1; m <= 12; ++m) {
     in.values[m - 1] =
-        NumberOrZero(rec, ("I6_4" + std::string(m < 10 ? "0" : "") + std::to_string(m)).c_str());
+        store::NumberOr(rec, ("I6_4" + std::string(m < 10 ? "0" : "") + std::to_string(m)).c_str());
   }
   in.rates = people.dollar_rates;
   in.variant =
-      RoundedIntOrZero(rec, "I6_3") == 50 ? MonthlyVariant::kESocial : MonthlyVariant::kDollar;
+      store::IntOr(rec, "I6_3") == 50 ? MonthlyVariant::kESocial : MonthlyVariant::kDollar;
   in.last_month = people.last_month;
-  in.field_total = NumberOrZero(rec, "I6_4");
+  in.field_total = store::NumberOr(rec, "I6_4");
   MonthlyWindowOptions opts;
   opts.clip = &b.ec().state.CLIPTEX;
   opts.commands = b.ec().state.commands;
@@ -118,9 +116,9 @@ Status TakeFromPayees(RecordBrowser& b, const ProfileRegistry& registry, const P
   DODU_ASSIGN_OR_RETURN(
       store::RecNo n,
       AppendLine(ec, b.area(),
-                 {{"I6_1", RightTrimmedText(r, "NOME")},
-                  {"I6_2", RightTrimmedText(r, "CGCCPF")},
-                  {"I6_3", core::Decimal::FromInt(RoundedIntOrZero(r, "CODIGO"))}}));
+                 {{"I6_1", store::TrimmedOr(r, "NOME")},
+                  {"I6_2", store::TrimmedOr(r, "CGCCPF")},
+                  {"I6_3", core::Decimal::FromInt(store::IntOr(r, "CODIGO"))}}));
   pick->reset();
   return b.FRESHORDER(n);
 }
@@ -185,7 +183,7 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
     }
     if (field == "I6_5") {
       Result<store::Record> rec = b.CurrentRecord();
-      const core::Decimal paid = rec.ok() ? NumberOrZero(*rec, "I6_4") : core::Decimal();
+      const core::Decimal paid = rec.ok() ? store::NumberOr(*rec, "I6_4") : core::Decimal();
       const tax::NotDeductibleCheck c = tax::CheckNotDeductibleColumn(code, paid, ValueNumber(v));
       ShowPaymentNotice(b, c.message, c.refused ? 8 : 0);
       if (c.refused) return false;
@@ -205,7 +203,7 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
       Result<store::Record> rec = b.CurrentRecord();
       if (rec.ok() && b.current_recno()) {
         const tax::PersonCheck c = tax::CheckPaymentPerson(
-            RoundedIntOrZero(*rec, "I6_3"), RoundedIntOrZero(*rec, "I6_6"), PeopleOf(b.ec()));
+            store::IntOr(*rec, "I6_3"), store::IntOr(*rec, "I6_6"), PeopleOf(b.ec()));
         if (c.fill_payee) {
           st = ChangeRecord(b.ec(), b.area(), *b.current_recno(), [&](store::Record& w) -> Status {
             DODU_RETURN_IF_ERROR(w.PutText("I6_1", c.payee_name));
@@ -241,8 +239,8 @@ Result<Profile> BuildPayments(std::shared_ptr<PeopleContext> people,
         Result<store::Record> rec = b.CurrentRecord();
         st = rec.status();
         if (rec.ok()) {
-          st = SendToPayees(b.ec(), RightTrimmedText(*rec, "I6_1"), RightTrimmedText(*rec, "I6_2"),
-                            RoundedIntOrZero(*rec, "I6_3"))
+          st = SendToPayees(b.ec(), store::TrimmedOr(*rec, "I6_1"), store::TrimmedOr(*rec, "I6_2"),
+                            store::IntOr(*rec, "I6_3"))
                    .status();
         }
       } else {

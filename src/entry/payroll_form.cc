@@ -10,6 +10,7 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
@@ -45,7 +46,7 @@ Result<std::optional<std::pair<store::RecNo, store::Record>>> FirstStatement(
   DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
   for (uint32_t n = 1; n <= count; ++n) {
     DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (r.deleted() || r.GetTrimmed("CPF").value_or("") != cpf) continue;
+    if (r.deleted() || store::TrimmedOr(r, "CPF") != cpf) continue;
     return std::make_optional(std::make_pair(store::RecNo{n}, std::move(r)));
   }
   return std::optional<std::pair<store::RecNo, store::Record>>();
@@ -160,7 +161,7 @@ class StatementForm {
     }
     for (const PaperField& f : PayrollPaperFields()) {
       DODU_ASSIGN_OR_RETURN(screen::EditValue v, vars_.Get(f.field));
-      DODU_RETURN_IF_ERROR(PutFieldValue(r, f.field, v));
+      DODU_RETURN_IF_ERROR(store::PutValue(r, f.field, v));
     }
     if (editing_) return t.Write(*editing_, r);
     DODU_ASSIGN_OR_RETURN(store::RecNo n, t.Append(r));

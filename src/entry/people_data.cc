@@ -15,6 +15,7 @@
 #include "screen/message_box.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
 #include "tax/people_numbers.h"
@@ -22,27 +23,6 @@
 namespace dodu::entry {
 namespace {
 
-using internal::RoundedIntOrZero;
-
-std::string TrimmedText(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  if (!t.ok()) return "";
-  size_t b = 0;
-  while (b < t->size() && (*t)[b] == ' ') ++b;
-  return t->substr(b);
-}
-
-// Calls `each` for every live record of the area's table, in record order.
-Status ForEachLive(store::WorkArea& area,
-                   const std::function<Status(store::RecNo, const store::Record&)>& each) {
-  DODU_ASSIGN_OR_RETURN(uint32_t count, area.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    DODU_RETURN_IF_ERROR(each(store::RecNo{i}, r));
-  }
-  return Status::Ok();
-}
 
 // Marks record `n` deleted under its lock.
 Status DeleteRecord(EntryContext& ec, store::WorkArea& area, store::RecNo n) {
@@ -93,9 +73,9 @@ class OpenedTable {
 
 Result<std::vector<tax::Person>> ReadPeople(store::WorkArea& people) {
   std::vector<tax::Person> out;
-  DODU_RETURN_IF_ERROR(ForEachLive(people, [&](store::RecNo, const store::Record& r) {
-    out.push_back({RoundedIntOrZero(r, "NRODEPEN"), RoundedIntOrZero(r, "CODIDEPEN"),
-                   TrimmedText(r, "NOMEDEPEN"), core::TiraPonto(TrimmedText(r, "CPFDEPEN"))});
+  DODU_RETURN_IF_ERROR(store::ForEachLive(people, [&](store::RecNo, const store::Record& r) {
+    out.push_back({store::IntOr(r, "NRODEPEN"), store::IntOr(r, "CODIDEPEN"),
+                   store::StrippedOr(r, "NOMEDEPEN"), core::TiraPonto(store::StrippedOr(r, "CPFDEPEN"))});
     return Status::Ok();
   }));
   return out;
@@ -120,17 +100,17 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
                   const std::function<void(store::RecNo, const store::Record&)>& each) -> Status {
     store::WorkArea* a = ec.areas.Get(area_number);
     if (a == nullptr) return Status::Ok();
-    return ForEachLive(*a, [&](store::RecNo n, const store::Record& r) {
+    return store::ForEachLive(*a, [&](store::RecNo n, const store::Record& r) {
       each(n, r);
       return Status::Ok();
     });
   };
   DODU_RETURN_IF_ERROR(scan(store::kIncomeArea, [&](store::RecNo n, const store::Record& r) {
-    const std::string kind = TrimmedText(r, "I1_1");
-    if (core::TiraPonto(TrimmedText(r, "I1_8")) != cpf) return;
+    const std::string kind = store::StrippedOr(r, "I1_1");
+    if (core::TiraPonto(store::StrippedOr(r, "I1_8")) != cpf) return;
     // A titular's line may name the person too (the alimony recipient of an
     // accumulated-income line): only the dependant's own lines go.
-    if (kind != "D" && TrimmedText(r, "I1_11") == "S") return;
+    if (kind != "D" && store::StrippedOr(r, "I1_11") == "S") return;
     l.income.push_back(n);
     if (kind != "D" && kind != "A") {
       ++l.carne_lines;  // the detail lines of the dependant's carnê-leão
@@ -145,17 +125,17 @@ Result<LinkedData> FindLinkedData(EntryContext& ec, const std::string& cpf) {
   }));
   DODU_RETURN_IF_ERROR(scan(store::kCarneArea, [&](store::RecNo n, const store::Record& r) {
     // The titular's row has a blank CPFDEPEN and never goes with a dependant.
-    if (core::TiraPonto(TrimmedText(r, "CPFDEPEN")) == cpf) l.carne.push_back(n);
+    if (core::TiraPonto(store::StrippedOr(r, "CPFDEPEN")) == cpf) l.carne.push_back(n);
   }));
   DODU_RETURN_IF_ERROR(scan(store::kGainsArea, [&](store::RecNo n, const store::Record& r) {
-    if (core::TiraPonto(TrimmedText(r, "CPFALIEN")) == cpf) {
+    if (core::TiraPonto(store::StrippedOr(r, "CPFALIEN")) == cpf) {
       l.gains.push_back(n);
-    } else if (core::TiraPonto(TrimmedText(r, "CPF_DEPE")) == cpf) {
+    } else if (core::TiraPonto(store::StrippedOr(r, "CPF_DEPE")) == cpf) {
       l.variable.push_back(n);
     }
   }));
   DODU_RETURN_IF_ERROR(scan(store::kAssetsArea, [&](store::RecNo n, const store::Record& r) {
-    if (core::TiraPonto(TrimmedText(r, "CPFDEP")) == cpf) l.assets.push_back(n);
+    if (core::TiraPonto(store::StrippedOr(r, "CPFDEP")) == cpf) l.assets.push_back(n);
   }));
   return l;
 }
@@ -180,20 +160,20 @@ Status DeleteLinkedData(EntryContext& ec, const LinkedData& l) {
     std::set<int> numbers;
     for (store::RecNo n : l.gains) {
       DODU_ASSIGN_OR_RETURN(store::Record r, gains->table().Read(n));
-      if (const int bem = RoundedIntOrZero(r, "BEM_NRO"); bem > 0) numbers.insert(bem);
+      if (const int bem = store::IntOr(r, "BEM_NRO"); bem > 0) numbers.insert(bem);
     }
     DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kGainsArea, l.gains));
     // A cost item goes only with a deleted gain: a number another gain still
     // carries keeps its items.
-    DODU_RETURN_IF_ERROR(ForEachLive(*gains, [&](store::RecNo, const store::Record& r) {
-      if (!core::TiraPonto(TrimmedText(r, "CPFALIEN")).empty())
-        numbers.erase(RoundedIntOrZero(r, "BEM_NRO"));
+    DODU_RETURN_IF_ERROR(store::ForEachLive(*gains, [&](store::RecNo, const store::Record& r) {
+      if (!core::TiraPonto(store::StrippedOr(r, "CPFALIEN")).empty())
+        numbers.erase(store::IntOr(r, "BEM_NRO"));
       return Status::Ok();
     }));
     if (store::WorkArea* items = ec.areas.Get(store::kCostItemsArea); items != nullptr) {
       std::vector<store::RecNo> doomed;
-      DODU_RETURN_IF_ERROR(ForEachLive(*items, [&](store::RecNo n, const store::Record& r) {
-        if (numbers.count(RoundedIntOrZero(r, "BEM_NRO")) != 0) doomed.push_back(n);
+      DODU_RETURN_IF_ERROR(store::ForEachLive(*items, [&](store::RecNo n, const store::Record& r) {
+        if (numbers.count(store::IntOr(r, "BEM_NRO")) != 0) doomed.push_back(n);
         return Status::Ok();
       }));
       DODU_RETURN_IF_ERROR(DeleteAll(ec, store::kCostItemsArea, doomed));
@@ -211,9 +191,9 @@ Status RenumberPeopleAndPayments(EntryContext& ec, const std::set<int>& removed)
     std::vector<const core::Variables*> view;
   };
   auto collect = [](store::WorkArea& a, const char* field, Rows& rows) {
-    return ForEachLive(a, [&](store::RecNo n, const store::Record& r) {
+    return store::ForEachLive(a, [&](store::RecNo n, const store::Record& r) {
       auto v = std::make_unique<core::VariableMap>();
-      v->Declare(field, core::Decimal::FromInt(RoundedIntOrZero(r, field)));
+      v->Declare(field, core::Decimal::FromInt(store::IntOr(r, field)));
       rows.recnos.push_back(n);
       rows.view.push_back(v.get());
       rows.own.push_back(std::move(v));
@@ -245,14 +225,14 @@ Result<int> TurnDependantsIntoHeirs(EntryContext& ec) {
   store::WorkArea* people = ec.areas.Get(store::kPeopleArea);
   if (people == nullptr) return Status::NotFound("the people work copy is not open");
   std::vector<store::RecNo> dependants;
-  DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo n, const store::Record& r) {
-    if (RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode) dependants.push_back(n);
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*people, [&](store::RecNo n, const store::Record& r) {
+    if (store::IntOr(r, "CODIDEPEN") < tax::kFirstAlimonyCode) dependants.push_back(n);
     return Status::Ok();
   }));
   for (store::RecNo n : dependants) {
     DODU_RETURN_IF_ERROR(ChangeRecord(ec, *people, n, [](store::Record& r) -> Status {
       DODU_RETURN_IF_ERROR(r.PutNumber("CODIDEPEN", core::Decimal::FromInt(tax::kHeirCode)));
-      const std::string cpf = TrimmedText(r, "CPFDEPEN");
+      const std::string cpf = store::StrippedOr(r, "CPFDEPEN");
       return r.PutText("CPFHERDE", cpf.empty() ? "" : core::PoePonto(cpf));
     }));
   }
@@ -264,15 +244,15 @@ Result<int> DropCarneRowsOfFormerDependants(EntryContext& ec) {
   store::WorkArea* carne = ec.areas.Get(store::kCarneArea);
   if (people == nullptr || carne == nullptr) return 0;
   std::set<std::string> cpfs;
-  DODU_RETURN_IF_ERROR(ForEachLive(*people, [&](store::RecNo, const store::Record& r) {
-    if (RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode) {
-      cpfs.insert(core::TiraPonto(TrimmedText(r, "CPFDEPEN")));
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*people, [&](store::RecNo, const store::Record& r) {
+    if (store::IntOr(r, "CODIDEPEN") < tax::kFirstAlimonyCode) {
+      cpfs.insert(core::TiraPonto(store::StrippedOr(r, "CPFDEPEN")));
     }
     return Status::Ok();
   }));
   std::vector<store::RecNo> doomed;
-  DODU_RETURN_IF_ERROR(ForEachLive(*carne, [&](store::RecNo n, const store::Record& r) {
-    const std::string cpf = core::TiraPonto(TrimmedText(r, "CPFDEPEN"));
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*carne, [&](store::RecNo n, const store::Record& r) {
+    const std::string cpf = core::TiraPonto(store::StrippedOr(r, "CPFDEPEN"));
     if (!cpf.empty() && cpfs.count(cpf) == 0) doomed.push_back(n);
     return Status::Ok();
   }));
@@ -289,8 +269,8 @@ Result<bool> SendToPayees(EntryContext& ec, const std::string& name, const std::
   if (payees.area() == nullptr) return Status::NotFound("the payees list (53) is not available");
   store::WorkArea& a = *payees.area();
   bool there = false;
-  DODU_RETURN_IF_ERROR(ForEachLive(a, [&](store::RecNo, const store::Record& r) {
-    if (TrimmedText(r, "NOME") == wanted) there = true;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(a, [&](store::RecNo, const store::Record& r) {
+    if (store::StrippedOr(r, "NOME") == wanted) there = true;
     return Status::Ok();
   }));
   if (there) return false;
@@ -315,9 +295,9 @@ Result<std::optional<int>> LookUpCode(EntryContext& ec, int table, int code) {
   OpenedTable codes(ec, table);
   if (codes.area() == nullptr) return std::optional<int>(code);  // no table installed
   std::optional<std::string> description;
-  DODU_RETURN_IF_ERROR(ForEachLive(*codes.area(), [&](store::RecNo, const store::Record& r) {
-    if (!description && RoundedIntOrZero(r, code_field) == code)
-      description = TrimmedText(r, text_field);
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*codes.area(), [&](store::RecNo, const store::Record& r) {
+    if (!description && store::IntOr(r, code_field) == code)
+      description = store::StrippedOr(r, text_field);
     return Status::Ok();
   }));
   if (description) {

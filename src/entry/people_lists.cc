@@ -11,6 +11,7 @@
 #include "entry/record_browser.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 using internal::HeadedColumn;
 using internal::kCpfPicture;
-using internal::RoundedIntOrZero;
 using internal::ValueText;
 using screen::EditValue;
 
@@ -59,7 +59,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
       ec.state.presets.dependant_list = DependantList::kAlimony;
       p.title = core::Cp850("RELAÇÃO DOS ALIMENTANDOS");
       p.filter = [](const store::Record& r) {
-        const int code = RoundedIntOrZero(r, "CODIDEPEN");
+        const int code = store::IntOr(r, "CODIDEPEN");
         return code == tax::kAlimonyAbroadCode || code == tax::kAlimonyBrazilCode;
       };
       p.columns = {HeadedColumn("Nro", "NRODEPEN", "", "99"),
@@ -74,7 +74,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
     case kHeirsOption:
       ec.state.presets.dependant_list = DependantList::kHeirs;
       p.title = core::Cp850("RELAÇÃO DOS HERDEIROS");
-      p.filter = [](const store::Record& r) { return RoundedIntOrZero(r, "CODIDEPEN") > 99; };
+      p.filter = [](const store::Record& r) { return store::IntOr(r, "CODIDEPEN") > 99; };
       p.columns = {HeadedColumn("Nome Completo do Herdeiro", "NOMEDEPEN", "NOMEDEPEN", "@S41"),
                    HeadedColumn("CPF/CNPJ", "CPFHERDE", "CPFHERDE", "")};
       break;
@@ -82,7 +82,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
       ec.state.presets.dependant_list = DependantList::kDependants;
       p.title = core::Cp850("RELAÇÃO DOS DEPENDENTES");
       p.filter = [](const store::Record& r) {
-        return RoundedIntOrZero(r, "CODIDEPEN") < tax::kFirstAlimonyCode;
+        return store::IntOr(r, "CODIDEPEN") < tax::kFirstAlimonyCode;
       };
       p.columns = {
           HeadedColumn("N.", "NRODEPEN", "", "99"),
@@ -137,7 +137,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
     if (field == "DATADEPEN") {
       const core::Date* birth = std::get_if<core::Date>(&v);
       if (birth != nullptr && rec.ok()) {
-        std::vector<std::string> w = tax::DependantAgeWarning(RoundedIntOrZero(*rec, "CODIDEPEN"),
+        std::vector<std::string> w = tax::DependantAgeWarning(store::IntOr(*rec, "CODIDEPEN"),
                                                               *birth, ec.state.base_year);
         if (!w.empty()) ShowPeopleNotice(b, w);
       }
@@ -156,7 +156,7 @@ Result<Profile> BuildPeople(EntryContext& ec, const PeopleContext& people, int o
   auto state = std::make_shared<DeleteState>();
   p.hooks.confirm_delete = [option, state](RecordBrowser& b, const store::Record& row) {
     *state = DeleteState{};
-    state->number = option == kHeirsOption ? 0 : RoundedIntOrZero(row, "NRODEPEN");
+    state->number = option == kHeirsOption ? 0 : store::IntOr(row, "NRODEPEN");
     if (option == kDependantsOption) {
       Result<std::string> cpf = row.GetTrimmed("CPFDEPEN");
       Result<LinkedData> linked = FindLinkedData(b.ec(), core::TiraPonto(cpf.ok() ? *cpf : ""));

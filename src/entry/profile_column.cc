@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/picture.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -16,58 +17,23 @@ std::string Fit(std::string s, int width) {
 }  // namespace
 
 Result<screen::EditValue> FieldValue(const store::Record& record, std::string_view field) {
-  const store::FieldSlot* slot = record.layout().Find(field);
-  if (slot == nullptr) return Status::NotFound(std::string(field) + ": no such field");
-  switch (slot->spec.type) {
-    case store::FieldType::kChar: {
-      DODU_ASSIGN_OR_RETURN(std::string t, record.GetText(field));
-      return screen::EditValue(t);
-    }
-    case store::FieldType::kNumeric: {
-      DODU_ASSIGN_OR_RETURN(core::Decimal d, record.GetNumber(field));
-      return screen::EditValue(d);
-    }
-    case store::FieldType::kDate: {
-      DODU_ASSIGN_OR_RETURN(core::Date d, record.GetDate(field));
-      return screen::EditValue(d);
-    }
-    case store::FieldType::kLogical: {
-      DODU_ASSIGN_OR_RETURN(bool b, record.GetLogical(field));
-      return screen::EditValue(b);
-    }
-    case store::FieldType::kMemo:
-      break;
-  }
+  DODU_ASSIGN_OR_RETURN(std::optional<core::Value> v, store::ReadValue(record, field));
+  if (v) return std::move(*v);
   return Status::Invalid(std::string(field) + ": a memo field is not edited in a cell");
-}
-
-Status PutFieldValue(store::Record& record, std::string_view field, const screen::EditValue& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return record.PutText(field, *s);
-  if (const auto* d = std::get_if<core::Decimal>(&v)) return record.PutNumber(field, *d);
-  if (const auto* dt = std::get_if<core::Date>(&v)) return record.PutDate(field, *dt);
-  return record.PutLogical(field, std::get<bool>(v));
 }
 
 std::string FormatField(const store::Record& record, const store::FieldSpec& spec,
                         std::string_view mask) {
   core::Picture pic = core::Picture::Parse(mask);
   switch (spec.type) {
-    case store::FieldType::kNumeric: {
-      Result<core::Decimal> d = record.GetNumber(spec.name);
-      return pic.FormatNumber(d.ok() ? *d : core::Decimal(), {spec.length, spec.decimals});
-    }
-    case store::FieldType::kDate: {
-      Result<core::Date> d = record.GetDate(spec.name);
-      return pic.FormatDate(d.ok() ? *d : core::Date());
-    }
-    case store::FieldType::kLogical: {
-      Result<bool> b = record.GetLogical(spec.name);
-      return pic.FormatLogical(b.ok() && *b);
-    }
-    case store::FieldType::kChar: {
-      Result<std::string> t = record.GetText(spec.name);
-      return pic.FormatText(t.ok() ? *t : std::string());
-    }
+    case store::FieldType::kNumeric:
+      return pic.FormatNumber(store::NumberOr(record, spec.name), {spec.length, spec.decimals});
+    case store::FieldType::kDate:
+      return pic.FormatDate(store::DateOr(record, spec.name));
+    case store::FieldType::kLogical:
+      return pic.FormatLogical(store::LogicalOr(record, spec.name));
+    case store::FieldType::kChar:
+      return pic.FormatText(store::TextOr(record, spec.name));
     case store::FieldType::kMemo:
       break;
   }
@@ -120,7 +86,7 @@ Result<screen::EditValue> CompiledColumn::Get(const store::Record& record) const
 
 Status CompiledColumn::Set(store::Record& record, const screen::EditValue& value) const {
   if (edit_slot_ == nullptr) return Status::Invalid(column_.heading + ": the column only shows");
-  return PutFieldValue(record, edit_slot_->spec.name, value);
+  return store::PutValue(record, edit_slot_->spec.name, value);
 }
 
 }  // namespace dodu::entry

@@ -71,9 +71,9 @@ class CompiledColumn {
   int width_ = 0;
 };
 
-// A field's value as the edit buffer takes it, and back (C, N, D, L fields).
+// A field's value as the edit buffer takes it (C, N, D, L fields; a memo is
+// kInvalid). store::PutValue puts an edited value back.
 Result<screen::EditValue> FieldValue(const store::Record& record, std::string_view field);
-Status PutFieldValue(store::Record& record, std::string_view field, const screen::EditValue& v);
 // The field's value shown through `mask` (no mask: the field's own width).
 std::string FormatField(const store::Record& record, const store::FieldSpec& spec,
                         std::string_view mask);

@@ -6,19 +6,14 @@
 #include "entry/profile.h"
 #include "entry/record_browser.h"
 #include "screen/mens.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {
 namespace {
 
 bool IsBlank(const store::Record& r, std::string_view field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return !t.ok() || t->empty();
-}
-
-int NumberField(const store::Record& r, std::string_view field) {
-  Result<core::Decimal> v = r.GetNumber(field);
-  return v.ok() ? static_cast<int>(v->ToScaled(0)) : 0;
+  return store::TrimmedOr(r, field).empty();
 }
 
 Result<Profile> BuildNotes(EntryContext& ec, int option) {
@@ -33,7 +28,7 @@ Result<Profile> BuildNotes(EntryContext& ec, int option) {
         {"NOTAS", "NOTAS", "", "  Notas Pessoais", "", false},
         {"IMPRE", "IMPRE", "@!", "OK", "", false},
     };
-    p.filter = [](const store::Record& r) { return NumberField(r, "CODERR") == 0; };
+    p.filter = [](const store::Record& r) { return store::IntOr(r, "CODERR") == 0; };
     p.description_field = "NOTAS";
   } else {
     p.columns = {{"OBSERV", "OBSERV", "",
@@ -77,8 +72,8 @@ Result<Profile> BuildNotes(EntryContext& ec, int option) {
     if (k.type == screen::KeyType::kEnter || k.type == screen::KeyType::kCtrlEnter) {
       Result<store::Record> r = b.CurrentRecord();
       if (!r.ok() || !b.current_recno()) return KeyOutcome::kNotMine;
-      JumpRequest j{NumberField(*r, "PAGINA"), NumberField(*r, "OPCIR"), NumberField(*r, "REGIS"),
-                    NumberField(*r, "COLUN")};
+      JumpRequest j{store::IntOr(*r, "PAGINA"), store::IntOr(*r, "OPCIR"), store::IntOr(*r, "REGIS"),
+                    store::IntOr(*r, "COLUN")};
       // A finding that names no screen: Enter edits its text as on any list.
       if (j.screen == 0) {
         return k.type == screen::KeyType::kEnter ? KeyOutcome::kNotMine : KeyOutcome::kHandled;

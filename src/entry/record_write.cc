@@ -4,27 +4,19 @@
 #include "platform/paths.h"
 #include "store/catalogue.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 
 Status ChangeRecord(EntryContext& ec, store::WorkArea& area, store::RecNo n,
                     const std::function<Status(store::Record&)>& change) {
-  const bool held = area.table().HoldsRecordLock(n);
-  DODU_RETURN_IF_ERROR(area.GoTo(n));
-  if (!held) DODU_RETURN_IF_ERROR(store::REC_LOCK(ec.store, area, kBrowserLockSeconds));
-  Status st = [&]() -> Status {
-    DODU_ASSIGN_OR_RETURN(store::Record rec, area.Current());
-    DODU_RETURN_IF_ERROR(change(rec));
-    return area.WriteCurrent(rec);
-  }();
-  if (!held) area.table().UnlockRecord(n);
-  return st;
+  return store::ChangeRecord(ec.store, area, n, change, kBrowserLockSeconds);
 }
 
 Status WriteField(EntryContext& ec, store::WorkArea& area, store::RecNo n, std::string_view field,
                   const screen::EditValue& value) {
   return ChangeRecord(ec, area, n,
-                      [&](store::Record& rec) { return PutFieldValue(rec, field, value); });
+                      [&](store::Record& rec) { return store::PutValue(rec, field, value); });
 }
 
 bool IsOwnWorkCopy(const store::OpenerContext& ctx, const store::Table& table) {

@@ -19,6 +19,7 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::entry {
 namespace {
@@ -246,11 +247,11 @@ class PropertyForm {
     std::optional<store::Record> chosen = std::move(*hit);
     if (!chosen) chosen = ChooseMunicipality(of_state);
     if (!chosen) return false;
-    std::string name = chosen->GetTrimmed("NOMEMUNI").value_or("");
+    std::string name = store::TrimmedOr(*chosen, "NOMEMUNI");
     if (name.size() > 30) name.resize(30);
     (void)v.Set("DISTR_IMR", EditValue(name));
     (void)f.set_value(EditValue(name));
-    SetCode(v, chosen->GetTrimmed("CODCID").value_or(""));
+    SetCode(v, store::TrimmedOr(*chosen, "CODCID"));
     return true;
   }
 
@@ -369,7 +370,7 @@ Status RuralPropertyForm(RecordBrowser& b) {
     DODU_ASSIGN_OR_RETURN(rec, area.table().Read(*at));
   }
   const int condition =
-      static_cast<int>(rec.GetNumber("I2R_05").value_or(Decimal()).ToScaled(0));
+      static_cast<int>(store::NumberOr(rec, "I2R_05").ToScaled(0));
   PropertyForm form(ec, condition);
   std::vector<EditValue> before;
   for (const char* f : kFormFields) {
@@ -390,7 +391,7 @@ Status RuralPropertyForm(RecordBrowser& b) {
       DODU_ASSIGN_OR_RETURN(EditValue v, form.vars().Get(f));
       if (std::string_view(f) == kPostcode)
         v = PostcodeNumber(TrimmedValueText(Result<EditValue>(v)));
-      DODU_RETURN_IF_ERROR(PutFieldValue(r, f, v));
+      DODU_RETURN_IF_ERROR(store::PutValue(r, f, v));
     }
     return Status::Ok();
   };

@@ -17,6 +17,7 @@
 #include "store/replace_wait.h"
 #include "import/held_tables.h"
 #include "import/internal/table_open.h"
+#include "store/table_request.h"
 
 namespace dodu::import {
 namespace internal {
@@ -39,17 +40,8 @@ using store::WorkAreas;
 Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusive) {
   const store::TableDef* def = store::FindTable(number);
   if (def == nullptr) return Status::Invalid("no table " + std::to_string(number));
-  const std::string base = store::TableFileName(*def, ctx.names());
-  store::OpenRequest req;
-  req.area = store::WorkAreaId::OfTable(number);
-  req.number = number;
-  req.table = def;
-  req.file = platform::JoinPath(ctx.data_folder, base + ".DBF");
-  req.exclusive = exclusive;
-  for (const store::IndexDef& k : def->keys) {
-    req.keys.push_back(
-        {platform::JoinPath(ctx.data_folder, store::IndexFileName(k, base)), k.expression});
-  }
+  const store::OpenRequest req =
+      store::TableRequest(ctx, *def, ctx.data_folder, store::WorkAreaId::OfTable(number), exclusive);
   QuietSink quiet_sink;
   OpenerContext quiet(ctx.env, quiet_sink, ctx.wait);
   quiet.paths = ctx.paths;
@@ -60,7 +52,7 @@ Status OpenQuiet(OpenerContext& ctx, WorkAreas& areas, int number, bool exclusiv
   quiet.work_folder = ctx.work_folder;
   Status st = store::ABREARQ(quiet, areas, req);
   if (st.ok() && areas.Get(store::WorkAreaId::OfTable(number)) == nullptr)
-    return Status::NotFound(base);
+    return Status::NotFound(store::TableFileName(*def, ctx.names()));
   return st;
 }
 

@@ -19,6 +19,7 @@
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 #include "tax/people_numbers.h"
@@ -583,15 +584,14 @@ Result<PreviousYear> ReadOriginTables(platform::Env& env, const std::string& fol
     DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
                           store::Table::Open(env, *path, store::Sharing::kShared, options));
     auto& by_cpf = out.tables[t.number];
-    for (uint32_t i = 1; i <= table->record_count(); ++i) {
-      DODU_ASSIGN_OR_RETURN(store::Record rec, table->Read(store::RecNo{i}));
-      if (rec.deleted()) continue;
+    DODU_RETURN_IF_ERROR(store::ForEachLive(*table, [&](store::RecNo, const store::Record& rec) -> Status {
       Row row = RowFromRecord(rec);
       const std::string cpf = row.TextOf("CPF");
-      if (cpf.empty()) continue;
+      if (cpf.empty()) return Status::Ok();
       if (t.number == kRegisterTable) out.registered.push_back(row);
       by_cpf[cpf].push_back(std::move(row));
-    }
+      return Status::Ok();
+    }));
   }
   return out;
 }
@@ -714,16 +714,10 @@ Status AJUST_DIR(store::OpenerContext& ctx, store::WorkAreas& areas, const std::
     while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
     if (Upper(d) == wanted) return Status::Ok();
   }
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, list->table().Read(store::RecNo{n}));
-    if (r.deleted()) continue;
-    DODU_RETURN_IF_ERROR(list->GoTo(store::RecNo{n}));
-    DODU_RETURN_IF_ERROR(store::REC_LOCK(ctx, *list, 5));
-    Status st = r.PutText("SELEC", "N");
-    if (st.ok()) st = list->WriteCurrent(r);
-    list->table().UnlockRecord(store::RecNo{n});
-    DODU_RETURN_IF_ERROR(st);
-  }
+  DODU_RETURN_IF_ERROR(store::ForEachLive(list->table(), [&](store::RecNo n, const store::Record&) {
+    return store::ChangeRecord(
+        ctx, *list, n, [](store::Record& r) { return r.PutText("SELEC", "N"); }, 5);
+  }));
   DODU_RETURN_IF_ERROR(store::ADD_REC(ctx, *list, 5));
   const store::RecNo added = list->recno();
   DODU_ASSIGN_OR_RETURN(store::Record r, list->Current());

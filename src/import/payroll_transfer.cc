@@ -14,6 +14,7 @@
 #include "import/internal/taxpayer_rows.h"
 #include "import/payroll.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/workarea.h"
 #include "store/upgrade.h"
@@ -34,16 +35,15 @@ struct Taxpayer {
 Result<std::vector<Taxpayer>> ByTaxpayer(store::Table& table) {
   std::vector<Taxpayer> out;
   std::map<std::string, size_t> at;
-  for (uint32_t n = 1; n <= table.record_count(); ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(table, [&](store::RecNo n, const store::Record& r) -> Status {
     Row row = RowFromRecord(r);
     const std::string cpf = row.TextOf("CPF");
     auto [it, fresh] = at.emplace(cpf, out.size());
     if (fresh) out.push_back({cpf, row.TextOf("NOMECONTR"), {}, {}});
-    out[it->second].records.push_back(store::RecNo{n});
+    out[it->second].records.push_back(n);
     out[it->second].statements.push_back(std::move(row));
-  }
+    return Status::Ok();
+  }));
   return out;
 }
 
@@ -57,7 +57,7 @@ Result<std::vector<Row>> RowsOf(store::OpenerContext& ctx, store::WorkAreas& are
   store::Table& table = area->table();
   for (uint32_t i = 1; i <= table.record_count(); ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
-    if (r.deleted() || r.GetTrimmed("CPF").value_or("") != cpf) continue;
+    if (r.deleted() || store::TrimmedOr(r, "CPF") != cpf) continue;
     out.push_back(RowFromRecord(r));
   }
   return out;

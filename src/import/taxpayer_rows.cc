@@ -5,6 +5,7 @@
 #include "import/carry_over.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::import::internal {
@@ -21,7 +22,7 @@ Result<std::vector<Row>> CurrentRows(store::OpenerContext& ctx, int n, const std
                         store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
   for (uint32_t i = 1; i <= table->record_count(); ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, table->Read(store::RecNo{i}));
-    if (r.deleted() || r.GetTrimmed("CPF").value_or("") != cpf) continue;
+    if (r.deleted() || store::TrimmedOr(r, "CPF") != cpf) continue;
     out.push_back(RowFromRecord(r));
   }
   return out;

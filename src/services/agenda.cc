@@ -13,6 +13,7 @@
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 
@@ -89,8 +90,8 @@ Result<int> DeletePastEvents(store::OpenerContext& ctx, store::WorkAreas& areas,
     DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
     for (uint32_t i = 1; i <= count; ++i) {
       DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
-      if (r.deleted() || Trimmed(r.GetText("NOMEAG").value_or("")) != owner) continue;
-      const core::Date day = r.GetDate("DATAG").value_or(core::Date());
+      if (r.deleted() || store::StrippedOr(r, "NOMEAG") != owner) continue;
+      const core::Date day = store::DateOr(r, "DATAG");
       if (day.IsBlank() || day >= before) continue;
       DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{i}, true));
       ++deleted;
@@ -147,7 +148,7 @@ Result<BirthdayRun> EnterBirthdays(store::OpenerContext& ctx, store::WorkAreas& 
     for (uint32_t i = 1; i <= *count; ++i) {
       Result<store::Record> r = (*reg)->Read(store::RecNo{i});
       if (!r.ok() || r->deleted()) continue;
-      const core::Date birth = r->GetDate("NASCIMENTO").value_or(core::Date());
+      const core::Date birth = store::DateOr(*r, "NASCIMENTO");
       if (birth.IsBlank() || birth.month() != month) continue;
       Status added = store::ADD_REC(ctx, area, 5);
       if (!added.ok()) {
@@ -160,7 +161,7 @@ Result<BirthdayRun> EnterBirthdays(store::OpenerContext& ctx, store::WorkAreas& 
         DODU_RETURN_IF_ERROR(ev.PutText("NOMEAG", operator_name));
         DODU_RETURN_IF_ERROR(ev.PutText("HORAG", "0000"));
         DODU_RETURN_IF_ERROR(
-            ev.PutText("ANOTAG", "Aniversario de " + Trimmed(r->GetText("NOMECONTR").value_or(""))));
+            ev.PutText("ANOTAG", "Aniversario de " + store::StrippedOr(*r, "NOMECONTR")));
         DODU_RETURN_IF_ERROR(ev.PutDate("DATAG", BirthdayIn(birth, year)));
         DODU_RETURN_IF_ERROR(ev.PutLogical("AVISAG", false));
         return area.WriteCurrent(ev);

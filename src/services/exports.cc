@@ -15,6 +15,7 @@
 #include "services/internal/texts.h"
 #include "store/catalogue.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::services {
@@ -45,18 +46,6 @@ std::string RightTrimmed(std::string_view s) {
   return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
 }
 
-std::string Text(const Record& r, std::string_view field) {
-  return Trimmed(r.GetText(field).value_or(""));
-}
-
-core::Decimal Number(const Record& r, std::string_view field) {
-  return r.GetNumber(field).value_or(core::Decimal());
-}
-
-int Whole(const Record& r, std::string_view field) {
-  return static_cast<int>(Number(r, field).ToScaled(0));
-}
-
 std::string Padded(int value, int width) {
   std::string s = std::to_string(value);
   if (s.size() < static_cast<size_t>(width)) s.insert(0, width - s.size(), ' ');
@@ -78,12 +67,12 @@ std::string DisplayArea(const core::Decimal& v) {
   return s;
 }
 
-bool Abroad(const Record& r) { return Text(r, "I7_7") == "S"; }
+bool Abroad(const Record& r) { return store::StrippedOr(r, "I7_7") == "S"; }
 
 // The country column: the code abroad; at home "105" or nothing, as stored,
 // since any other code would read back as an asset abroad.
 std::string CountryColumn(const Record& r) {
-  const std::string code = Text(r, "I7_8");
+  const std::string code = store::StrippedOr(r, "I7_8");
   if (Abroad(r) || code == "105") return code;
   return "";
 }
@@ -109,8 +98,8 @@ size_t ColumnCount(AssetForm form) {
 }
 
 bool Exported(const Record& r, AssetForm form) {
-  if (Text(r, "I7_2").empty()) return false;
-  return form != AssetForm::kPropertiesText || Whole(r, "I7_5") <= 20;
+  if (store::StrippedOr(r, "I7_2").empty()) return false;
+  return form != AssetForm::kPropertiesText || store::IntOr(r, "I7_5") <= 20;
 }
 
 std::string Attr(std::string_view name, const std::string& quoted_value) {
@@ -118,7 +107,7 @@ std::string Attr(std::string_view name, const std::string& quoted_value) {
 }
 
 std::string Converted(const Record& r, std::string_view field) {
-  return handover::PoeAspas(r.GetText(field).value_or(""), handover::Closing::kNone,
+  return handover::PoeAspas(store::TextOr(r, field), handover::Closing::kNone,
                             TextMode::kConverted, true);
 }
 
@@ -150,13 +139,13 @@ std::string DelimitedLine(const Record& record) {
         out += '"' + RightTrimmed(raw) + '"';
         break;
       case store::FieldType::kNumeric:
-        out += record.GetNumber(f.name).value_or(core::Decimal()).ToFixed(f.decimals);
+        out += store::NumberOr(record, f.name).ToFixed(f.decimals);
         break;
       case store::FieldType::kDate:
         out += Trimmed(raw);
         break;
       case store::FieldType::kLogical:
-        out += record.GetLogical(f.name).value_or(false) ? 'T' : 'F';
+        out += store::LogicalOr(record, f.name) ? 'T' : 'F';
         break;
       case store::FieldType::kMemo:
         break;
@@ -237,36 +226,36 @@ std::vector<std::string> AssetCaptions(AssetForm form) {
 
 std::vector<std::string> AssetTextFields(const Record& a, AssetForm form) {
   std::vector<std::string> out = {
-      Text(a, "CPF"),
-      Padded(Whole(a, "I7_1"), 3),
-      Text(a, "I7_2"),
-      DisplayAmount(Number(a, "I7_3")),
-      DisplayAmount(Number(a, "I7_4")),
-      Padded(Whole(a, "I7_5"), 3),
-      Text(a, "ENDEIMO"),
-      Text(a, "NUMIMO"),
-      Text(a, "COMPIMO"),
-      Text(a, "BAIRIMO"),
-      Text(a, "CEPIMO"),
-      Text(a, "MUNICIMO"),
-      Text(a, "UFIMO"),
+      store::StrippedOr(a, "CPF"),
+      Padded(store::IntOr(a, "I7_1"), 3),
+      store::StrippedOr(a, "I7_2"),
+      DisplayAmount(store::NumberOr(a, "I7_3")),
+      DisplayAmount(store::NumberOr(a, "I7_4")),
+      Padded(store::IntOr(a, "I7_5"), 3),
+      store::StrippedOr(a, "ENDEIMO"),
+      store::StrippedOr(a, "NUMIMO"),
+      store::StrippedOr(a, "COMPIMO"),
+      store::StrippedOr(a, "BAIRIMO"),
+      store::StrippedOr(a, "CEPIMO"),
+      store::StrippedOr(a, "MUNICIMO"),
+      store::StrippedOr(a, "UFIMO"),
       CountryColumn(a),
-      Text(a, "REG_IPTU"),
-      Text(a, "REG_NIRF"),
-      a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy(),
-      DisplayArea(Number(a, "AREAIMO")),
-      Text(a, "UNIDADE"),
-      Text(a, "REGISTRO"),
-      Text(a, "MATRICU"),
-      Text(a, "LIVRORG"),
-      Text(a, "CARTORIO"),
-      Text(a, "RENAVAM"),
-      Text(a, "REG_BAR"),
-      Text(a, "REG_AVI"),
-      Text(a, "AGENCBAN"),
-      Text(a, "CONTABAN"),
-      Text(a, "DVBAN"),
-      Text(a, "CPF_CNPJ"),
+      store::StrippedOr(a, "REG_IPTU"),
+      store::StrippedOr(a, "REG_NIRF"),
+      store::DateOr(a, "DATA_IMO").ToDmy(),
+      DisplayArea(store::NumberOr(a, "AREAIMO")),
+      store::StrippedOr(a, "UNIDADE"),
+      store::StrippedOr(a, "REGISTRO"),
+      store::StrippedOr(a, "MATRICU"),
+      store::StrippedOr(a, "LIVRORG"),
+      store::StrippedOr(a, "CARTORIO"),
+      store::StrippedOr(a, "RENAVAM"),
+      store::StrippedOr(a, "REG_BAR"),
+      store::StrippedOr(a, "REG_AVI"),
+      store::StrippedOr(a, "AGENCBAN"),
+      store::StrippedOr(a, "CONTABAN"),
+      store::StrippedOr(a, "DVBAN"),
+      store::StrippedOr(a, "CPF_CNPJ"),
   };
   out.resize(ColumnCount(form));
   for (std::string& v : out) v = Cell(std::move(v));
@@ -275,33 +264,33 @@ std::vector<std::string> AssetTextFields(const Record& a, AssetForm form) {
 
 std::string AssetXmlItem(const Record& a, const std::string& cpf) {
   const bool abroad = Abroad(a);
-  const int code = Whole(a, "I7_5");
+  const int code = store::IntOr(a, "I7_5");
   char two[16];
   std::snprintf(two, sizeof two, "%02d", code);
-  const std::string avi = a.GetText("REG_AVI").value_or("");
+  const std::string avi = store::TextOr(a, "REG_AVI");
   std::string s = "<item";
   s += Attr("CPF", PlainValue(cpf));
-  s += Attr("nItem", Quoted(std::to_string(Whole(a, "I7_1"))));
+  s += Attr("nItem", Quoted(std::to_string(store::IntOr(a, "I7_1"))));
   s += Attr("Discriminacao", Converted(a, "I7_2"));
   s += Attr("ExercicioAnter",
-            Quoted(handover::FormatNumber(Number(a, "I7_3"), NumberFormat::kAmountOrEmpty)));
+            Quoted(handover::FormatNumber(store::NumberOr(a, "I7_3"), NumberFormat::kAmountOrEmpty)));
   s += Attr("ExercicioAtual",
-            Quoted(handover::FormatNumber(Number(a, "I7_4"), NumberFormat::kAmountOrEmpty)));
+            Quoted(handover::FormatNumber(store::NumberOr(a, "I7_4"), NumberFormat::kAmountOrEmpty)));
   s += Attr("codigo", Quoted(two));
   s += Attr("logradouro", Converted(a, "ENDEIMO"));
   s += Attr("numero", Converted(a, "NUMIMO"));
   s += Attr("complemento", Converted(a, "COMPIMO"));
   s += Attr("bairro", Converted(a, "BAIRIMO"));
-  s += Attr("cep", PlainValue(a.GetText("CEPIMO").value_or("")));
+  s += Attr("cep", PlainValue(store::TextOr(a, "CEPIMO")));
   s += Attr("nomeMunicipio", Converted(a, "MUNICIMO"));
-  s += Attr("uf", abroad ? Quoted("...") : PlainValue(a.GetText("UFIMO").value_or("")));
-  s += Attr("Codpais", abroad ? PlainValue(a.GetText("I7_8").value_or("")) : Quoted("105"));
+  s += Attr("uf", abroad ? Quoted("...") : PlainValue(store::TextOr(a, "UFIMO")));
+  s += Attr("Codpais", abroad ? PlainValue(store::TextOr(a, "I7_8")) : Quoted("105"));
   s += Attr("NroIptu", Converted(a, "REG_IPTU"));
   s += Attr("NIRF", Converted(a, "REG_NIRF"));
-  s += Attr("dataAquisicao", Quoted(a.GetDate("DATA_IMO").value_or(core::Date()).ToDmy()));
+  s += Attr("dataAquisicao", Quoted(store::DateOr(a, "DATA_IMO").ToDmy()));
   s += Attr("areaTotal",
-            Quoted(handover::FormatNumber(Number(a, "AREAIMO"), NumberFormat::kAmount)));
-  s += Attr("Metros2", PlainValue(a.GetText("UNIDADE").value_or("")));
+            Quoted(handover::FormatNumber(store::NumberOr(a, "AREAIMO"), NumberFormat::kAmount)));
+  s += Attr("Metros2", PlainValue(store::TextOr(a, "UNIDADE")));
   s += Attr("Registrado", Converted(a, "REGISTRO"));
   s += Attr("Matricula", Converted(a, "MATRICU"));
   s += Attr("Registro", Converted(a, "LIVRORG"));
@@ -312,10 +301,10 @@ std::string AssetXmlItem(const Record& a, const std::string& cpf) {
   s += Attr("Banco", code == 22 ? Quoted("...")
                                 : handover::PoeAspas(avi, handover::Closing::kNone,
                                                      TextMode::kConverted, true));
-  s += Attr("agencia", PlainValue(a.GetText("AGENCBAN").value_or("")));
-  s += Attr("conta", PlainValue(a.GetText("CONTABAN").value_or("")));
-  s += Attr("dvConta", PlainValue(a.GetText("DVBAN").value_or("")));
-  s += Attr("CnpjCPF", handover::PoeAspas(core::ContaPonto(Text(a, "CPF_CNPJ")),
+  s += Attr("agencia", PlainValue(store::TextOr(a, "AGENCBAN")));
+  s += Attr("conta", PlainValue(store::TextOr(a, "CONTABAN")));
+  s += Attr("dvConta", PlainValue(store::TextOr(a, "DVBAN")));
+  s += Attr("CnpjCPF", handover::PoeAspas(core::ContaPonto(store::StrippedOr(a, "CPF_CNPJ")),
                                           handover::Closing::kNone, TextMode::kConverted, true));
   s += "></item>";
   return s;
@@ -349,12 +338,12 @@ Result<std::unique_ptr<AssetExport>> AssetExport::Start(
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(Record r, table->Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string cpf = Text(r, "CPF");
+    const std::string cpf = store::StrippedOr(r, "CPF");
     if (cpfs.count(cpf) != 0) run->lines_[cpf].push_back(std::move(r));
   }
   for (auto& [cpf, lines] : run->lines_) {
     std::stable_sort(lines.begin(), lines.end(), [](const Record& a, const Record& b) {
-      return Number(a, "I7_0") < Number(b, "I7_0");
+      return store::NumberOr(a, "I7_0") < store::NumberOr(b, "I7_0");
     });
   }
   return run;
@@ -394,7 +383,7 @@ Result<std::string> AssetExport::TextOf(const std::vector<Record>& lines) {
     if (r.deleted()) continue;
     for (size_t c = 0; c < columns; ++c) {
       if (c > 0) text += '\t';
-      text += RightTrimmed(r.GetText(kTextColumns[c]).value_or(""));
+      text += store::TrimmedOr(r, kTextColumns[c]);
     }
     text += kLineEnd;
   }

@@ -18,6 +18,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "shell/startup.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -36,7 +37,7 @@ void LineBox(Station& st, const std::string& cp850, int style) {
 using list_columns::EditedColumn;
 
 bool IsOwner(const store::Record& r, const std::string& owner) {
-  return r.GetTrimmed("NOMEAG").value_or("") == owner;
+  return store::TrimmedOr(r, "NOMEAG") == owner;
 }
 
 // The cells' checks: a time of day, a date.
@@ -88,7 +89,7 @@ Result<entry::Profile> BuildAgendaProfile(entry::EntryContext& ec, int number) {
               day.ToDmy();
     p.order = 2;  // by time
     p.filter = [owner, day](const store::Record& r) {
-      return IsOwner(r, owner) && r.GetDate("DATAG").value_or(core::Date()) == day;
+      return IsOwner(r, owner) && store::DateOr(r, "DATAG") == day;
     };
     p.columns = {EditedColumn("Hora", "HORAG", "@R 99:99"),
                  EditedColumn("Anotação", "ANOTAG", "@S60")};
@@ -96,7 +97,7 @@ Result<entry::Profile> BuildAgendaProfile(entry::EntryContext& ec, int number) {
       entry::Column alarm;
       alarm.heading = "Aviso";
       alarm.text = [](const store::Record& r) {
-        return std::string(r.GetLogical("AVISAG").value_or(false) ? "Sim  " : Cp850("Não  "));
+        return std::string(store::LogicalOr(r, "AVISAG") ? "Sim  " : Cp850("Não  "));
       };
       p.columns.push_back(alarm);
     }

@@ -16,6 +16,7 @@
 #include "shell/calculation_screen_ports.h"
 #include "shell/station.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -34,29 +35,6 @@ constexpr const char* kUpkeepHeader[] = {
     "suficiente para manter esses bens. Use ALT B.O programa busca ",
     "as depesas usando 10% do valor do bem. Ajuste-o se errado.",
 };
-
-// Calls `f` with each live record of the area's table, in record order.
-template <typename F>
-Status ForEachLive(store::WorkArea& area, F f) {
-  store::Table& t = area.table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
-    DODU_RETURN_IF_ERROR(f(store::RecNo{n}, r));
-  }
-  return Status::Ok();
-}
-
-Result<Decimal> NumberField(const store::Record& r, const std::string& name) {
-  if (!r.layout().Find(name)) return Decimal();
-  return r.GetNumber(name);
-}
-
-Result<std::string> TextField(const store::Record& r, const std::string& name) {
-  if (!r.layout().Find(name)) return std::string();
-  return r.GetText(name);
-}
 
 // A write of a record under its lock (an exclusive table needs none).
 template <typename F>
@@ -81,9 +59,9 @@ Result<std::map<int, std::string>> ExpenseDescriptions(entry::EntryContext& ec) 
   ec.areas.Select(current);
   std::map<int, std::string> out;
   Status s =
-      ForEachLive(*ec.areas.Get(store::kAssetCodesArea), [&](store::RecNo, const store::Record& r) {
-        DODU_ASSIGN_OR_RETURN(Decimal code, NumberField(r, "CODBEM"));
-        DODU_ASSIGN_OR_RETURN(std::string text, TextField(r, "DESPBEM"));
+      store::ForEachLive(*ec.areas.Get(store::kAssetCodesArea), [&](store::RecNo, const store::Record& r) {
+        DODU_ASSIGN_OR_RETURN(Decimal code, store::NumberIfPresent(r, "CODBEM"));
+        DODU_ASSIGN_OR_RETURN(std::string text, store::TextIfPresent(r, "DESPBEM"));
         out.emplace(static_cast<int>(code.ToScaled(0)), text);
         return Status::Ok();
       });
@@ -143,7 +121,7 @@ Result<std::optional<Decimal>> RunUpkeep(entry::EntryContext& ec,
                                          const entry::ProfileRegistry& profiles) {
   DODU_ASSIGN_OR_RETURN(store::WorkArea * area, AreaOf(ec, store::kUpkeepArea));
   bool empty = true;
-  DODU_RETURN_IF_ERROR(ForEachLive(*area, [&](store::RecNo, const store::Record&) {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*area, [&](store::RecNo, const store::Record&) {
     empty = false;
     return Status::Ok();
   }));
@@ -180,9 +158,9 @@ Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(declaration::Dec
   std::vector<std::array<Decimal, 12>> out;
   store::WorkArea* area = session.WorkCopy(7);
   if (!area) return out;
-  DODU_RETURN_IF_ERROR(ForEachLive(*area, [&](store::RecNo, const store::Record& r) {
-    DODU_ASSIGN_OR_RETURN(Decimal kind, NumberField(r, "TIPO_BEM"));
-    DODU_ASSIGN_OR_RETURN(Decimal line, NumberField(r, "RVAR_NRO"));
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*area, [&](store::RecNo, const store::Record& r) {
+    DODU_ASSIGN_OR_RETURN(Decimal kind, store::NumberIfPresent(r, "TIPO_BEM"));
+    DODU_ASSIGN_OR_RETURN(Decimal line, store::NumberIfPresent(r, "RVAR_NRO"));
     if (kind != Decimal::FromInt(kVariableIncomeKind) ||
         line != Decimal::FromInt(kVariableIncomeLine)) {
       return Status::Ok();
@@ -190,7 +168,7 @@ Result<std::vector<std::array<Decimal, 12>>> VariableIncomeRows(declaration::Dec
     std::array<Decimal, 12> months{};
     for (int m = 1; m <= 12; ++m) {
       std::string name = "REC_MES" + std::string(m < 10 ? "0" : "") + std::to_string(m);
-      DODU_ASSIGN_OR_RETURN(months[m - 1], NumberField(r, name));
+      DODU_ASSIGN_OR_RETURN(months[m - 1], store::NumberIfPresent(r, name));
     }
     out.push_back(months);
     return Status::Ok();
@@ -209,12 +187,12 @@ Status RebuildUpkeep(entry::EntryContext& ec) {
   DODU_ASSIGN_OR_RETURN(store::WorkArea * upkeep, AreaOf(ec, store::kUpkeepArea));
   std::vector<tax::AssetLine> assets;
   if (store::WorkArea* a = ec.areas.Get(store::kAssetsArea)) {
-    DODU_RETURN_IF_ERROR(ForEachLive(*a, [&](store::RecNo, const store::Record& r) {
+    DODU_RETURN_IF_ERROR(store::ForEachLive(*a, [&](store::RecNo, const store::Record& r) {
       tax::AssetLine line;
-      DODU_ASSIGN_OR_RETURN(Decimal item, NumberField(r, "I7_1"));
-      DODU_ASSIGN_OR_RETURN(Decimal code, NumberField(r, "I7_5"));
-      DODU_ASSIGN_OR_RETURN(line.description, TextField(r, "I7_2"));
-      DODU_ASSIGN_OR_RETURN(line.current, NumberField(r, "I7_4"));
+      DODU_ASSIGN_OR_RETURN(Decimal item, store::NumberIfPresent(r, "I7_1"));
+      DODU_ASSIGN_OR_RETURN(Decimal code, store::NumberIfPresent(r, "I7_5"));
+      DODU_ASSIGN_OR_RETURN(line.description, store::TextIfPresent(r, "I7_2"));
+      DODU_ASSIGN_OR_RETURN(line.current, store::NumberIfPresent(r, "I7_4"));
       line.item = static_cast<int>(item.ToScaled(0));
       line.code = static_cast<int>(code.ToScaled(0));
       assets.push_back(std::move(line));
@@ -225,7 +203,7 @@ Status RebuildUpkeep(entry::EntryContext& ec) {
   const std::vector<tax::UpkeepRow> rows = tax::BuscaDesp(assets, expense_of);
 
   store::Table& t = upkeep->table();
-  DODU_RETURN_IF_ERROR(ForEachLive(*upkeep, [&](store::RecNo n, const store::Record&) {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*upkeep, [&](store::RecNo n, const store::Record&) {
     return UnderLock(t, n, [&] { return t.SetDeleted(n, true); });
   }));
   for (const tax::UpkeepRow& row : rows) {
@@ -243,9 +221,9 @@ Status RebuildUpkeep(entry::EntryContext& ec) {
 
 Result<Decimal> UpkeepTotal(store::WorkArea& area) {
   std::vector<tax::UpkeepRow> rows;
-  DODU_RETURN_IF_ERROR(ForEachLive(area, [&](store::RecNo, const store::Record& r) {
+  DODU_RETURN_IF_ERROR(store::ForEachLive(area, [&](store::RecNo, const store::Record& r) {
     tax::UpkeepRow row;
-    DODU_ASSIGN_OR_RETURN(row.monthly, NumberField(r, "VALODESP"));
+    DODU_ASSIGN_OR_RETURN(row.monthly, store::NumberIfPresent(r, "VALODESP"));
     rows.push_back(row);
     return Status::Ok();
   }));

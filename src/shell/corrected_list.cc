@@ -13,6 +13,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
 #include "store/opener_sink.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
 #include "tax/corrected_tax.h"
@@ -53,8 +54,8 @@ Result<entry::Profile> BuildCorrectedList(const RefundPage& refund_page) {
   p.hooks.key = [refund_page](entry::RecordBrowser& b, screen::Key key) {
     if (key.type == screen::KeyType::kCtrlEnter && refund_page) {
       if (Result<store::Record> line = b.CurrentRecord(); line.ok() && !line->deleted()) {
-        refund_page(line->GetTrimmed("CPF").value_or(""),
-                    line->GetDate("NASCIMENTO").value_or(core::Date()));
+        refund_page(store::TrimmedOr(*line, "CPF"),
+                    store::DateOr(*line, "NASCIMENTO"));
       }
       return entry::KeyOutcome::kHandled;
     }

@@ -22,6 +22,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -159,9 +160,9 @@ struct SlipDialog {
       WrappedUtf8Box(st.tk, kError, {kNotInAnyFolder1, kNotInAnyFolder2});
       return false;
     }
-    (void)vars.Set("NOMESAC", Padded(Trim(r->GetText("NOMECONTR").value_or("")), 30));
+    (void)vars.Set("NOMESAC", Padded(store::StrippedOr(*r, "NOMECONTR"), 30));
     if (cpf != looked_up) {
-      (void)vars.Set("VALORDOC", r->GetNumber("VALOREC").value_or(core::Decimal()));
+      (void)vars.Set("VALORDOC", store::NumberOr(*r, "VALOREC"));
       looked_up = cpf;
     }
     ShowName();
@@ -235,7 +236,7 @@ struct SlipDialog {
     options.exit_keys = {};
     entry::LookupHooks hooks;
     hooks.billing = [this](entry::LookupTarget&, const store::Record& line) {
-      looked_up = Trim(line.GetText("CPF").value_or(""));
+      looked_up = store::StrippedOr(line, "CPF");
       ShowName();
     };
     entry::FieldLookups lookups(entry, std::move(hooks));
@@ -462,7 +463,7 @@ Result<entry::Profile> SlipMarkProfile(entry::EntryContext& ec) {
 // ---- 33 (5): the remittance file -------------------------------------------------
 
 services::PayerAddress AddressOf(const store::Record& r) {
-  auto text = [&r](const char* field) { return Trim(r.GetText(field).value_or("")); };
+  auto text = [&r](const char* field) { return store::StrippedOr(r, field); };
   return {text("TIPOEND"), text("ENDERECO"),  text("NUMERO"), text("BAIRRO"),
           text("CEP"),     text("MUNICIPIO"), text("UF")};
 }

@@ -14,6 +14,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -108,7 +109,7 @@ screen::HotKey FolderListKey(store::OpenerContext& ctx, store::WorkAreas& areas)
             list.columns = {{"DIRETOR", "", "@S56", Cp850("Nome dos diretórios"), "", false}};
             Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(ec, list);
             if (pick.ok() && pick->has_value()) {
-              (void)field.set_value(Padded(Trim((*pick)->record.GetText("DIRETOR").value_or(""))));
+              (void)field.set_value(Padded(store::StrippedOr((*pick)->record, "DIRETOR")));
             }
             if (opened) areas.Close(store::kFolderListArea);
             return screen::HotKeyAction::kContinue;

@@ -17,6 +17,7 @@
 #include "store/opener.h"
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::shell {
@@ -73,7 +74,7 @@ Result<FolderUpdateReport> ChangeEveryRecord(store::OpenerContext& ctx, store::W
     DODU_RETURN_IF_ERROR(s);
     if (a.eof()) break;
     DODU_ASSIGN_OR_RETURN(store::Record seen, a.Current());
-    const std::string cpf = Trim(seen.GetText("CPF").value_or(""));
+    const std::string cpf = store::StrippedOr(seen, "CPF");
     DODU_ASSIGN_OR_RETURN(bool needed, change(seen));
     if (!needed) continue;
     if (skip.count(cpf) > 0 || !store::REC_LOCK(ctx, a, 2).ok()) {
@@ -111,11 +112,11 @@ Result<std::set<std::string>> OpenAtOtherTerminals(store::OpenerContext& ctx) {
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, reg->Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string nusuat = Trim(r.GetText("NUSUAT").value_or(""));
+    const std::string nusuat = store::StrippedOr(r, "NUSUAT");
     if (nusuat.empty() || nusuat == Trim(ctx.terminal)) continue;
     auto [it, fresh] = running.try_emplace(nusuat, false);
     if (fresh) it->second = store::IsTerminalRunning(ctx, nusuat);
-    if (it->second) cpfs.insert(Trim(r.GetText("CPF").value_or("")));
+    if (it->second) cpfs.insert(store::StrippedOr(r, "CPF"));
   }
   return cpfs;
 }
@@ -162,11 +163,11 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     DODU_RETURN_IF_ERROR(s);
     if (a.eof()) break;
     DODU_ASSIGN_OR_RETURN(store::Record seen, a.Current());
-    const std::string cpf = Trim(seen.GetText("CPF").value_or(""));
+    const std::string cpf = store::StrippedOr(seen, "CPF");
     taxpayers.insert(cpf);
     report.declarations = static_cast<int>(taxpayers.size());
-    const std::string name = Trim(seen.GetText("MUNICIMO").value_or(""));
-    const std::string uf = Trim(seen.GetText("UFIMO").value_or(""));
+    const std::string name = store::StrippedOr(seen, "MUNICIMO");
+    const std::string uf = store::StrippedOr(seen, "UFIMO");
     if (name.empty() || uf.empty()) continue;
     auto [it, fresh] = codes.try_emplace({name, uf});
     if (fresh) {
@@ -174,7 +175,7 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     }
     const std::string& code = it->second;
     if (code.empty()) continue;
-    if (Trim(seen.GetText("CODMIMO").value_or("")) == code) {
+    if (store::StrippedOr(seen, "CODMIMO") == code) {
       ++report.items_filled;
       continue;
     }
@@ -194,7 +195,7 @@ Result<FolderUpdateReport> FillMunicipalityCodes(store::OpenerContext& ctx, stor
     }
     Status written = [&]() -> Status {
       DODU_ASSIGN_OR_RETURN(store::Record r, a.Current());
-      if (Trim(r.GetText("CODMIMO").value_or("")) == code) return Status::Ok();
+      if (store::StrippedOr(r, "CODMIMO") == code) return Status::Ok();
       DODU_RETURN_IF_ERROR(r.PutText("CODMIMO", code));
       DODU_RETURN_IF_ERROR(a.WriteCurrent(r));
       ++report.records_changed;

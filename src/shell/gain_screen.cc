@@ -20,6 +20,7 @@
 #include "shell/internal/gain_form.h"
 #include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 #include "store/workarea.h"
@@ -69,7 +70,7 @@ Result<store::Record> RecordOf(const GainEdit& e) {
       list.resize(f.spec.length, ' ');
       v = list;
     }
-    DODU_RETURN_IF_ERROR(entry::PutFieldValue(r, f.spec.name, v));
+    DODU_RETURN_IF_ERROR(store::PutValue(r, f.spec.name, v));
   }
   return r;
 }

@@ -15,6 +15,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/form_values.h"
 #include "shell/station.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
 #include "tax/calendar.h"
@@ -129,8 +130,8 @@ class LeaoScreen {
       return false;
     }
     if (!*pick) return false;
-    cpfdepen_ = Trim((*pick)->record.GetTrimmed("CPFDEPEN").value_or(""));
-    name_ = (*pick)->record.GetTrimmed("NOMEDEPEN").value_or("");
+    cpfdepen_ = store::StrippedOr((*pick)->record, "CPFDEPEN");
+    name_ = store::TrimmedOr((*pick)->record, "NOMEDEPEN");
     if (cpfdepen_.empty()) return false;
     presets.titular = "N";
     presets.dependant_cpf = cpfdepen_;

@@ -21,6 +21,7 @@
 #include "shell/internal/form_values.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::shell {
 namespace {
@@ -82,7 +83,7 @@ class EntryForm {
     options.exit_keys = {};
     entry::LookupHooks hooks;
     hooks.ledger_account = [this](entry::LookupTarget&, const store::Record& line) {
-      (void)vars_.Set("CDCONTA", Padded(line.GetTrimmed("CDCONTA").value_or(""), 4));
+      (void)vars_.Set("CDCONTA", Padded(store::TrimmedOr(line, "CDCONTA"), 4));
     };
     entry::FieldLookups lookups(entry_, std::move(hooks));
     options.hot_keys.push_back(screen::LookupHotKey(lookups));
@@ -245,7 +246,7 @@ entry::Profile EntriesProfile() {
   p.hooks.pre_edit = [](entry::RecordBrowser& b, int column) {
     if (b.appending() || (column != 1 && column != 2)) return false;
     Result<store::Record> r = b.area().Current();
-    return r.ok() && !r->GetLogical("LANCADO").value_or(false);
+    return r.ok() && !store::LogicalOr(*r, "LANCADO");
   };
   return p;
 }

@@ -23,6 +23,7 @@
 #include "shell/print_run.h"
 #include "shell/short_menu_actions.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -229,7 +230,7 @@ struct MailDialog {
     }
     if (cpf != looked_up) {
       (void)vars.Set("CEMAIL_ENV",
-                     Padded(Trim(r->GetText("EMAIL").value_or("")), kAddressWidth));
+                     Padded(store::StrippedOr(*r, "EMAIL"), kAddressWidth));
       looked_up = cpf;
     }
     return true;
@@ -264,8 +265,8 @@ struct MailDialog {
     entry::LookupHooks hooks;
     hooks.email = [this](entry::LookupTarget&, const store::Record& line) {
       (void)vars.Set("CEMAIL_ENV",
-                     Padded(Trim(line.GetText("EMAIL").value_or("")), kAddressWidth));
-      looked_up = Trim(line.GetText("CPF").value_or(""));
+                     Padded(store::StrippedOr(line, "EMAIL"), kAddressWidth));
+      looked_up = store::StrippedOr(line, "CPF");
     };
     entry::FieldLookups lookups(entry, std::move(hooks));
     options.hot_keys.push_back(screen::LookupHotKey(lookups));

@@ -11,6 +11,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "shell/selection_frame.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 
@@ -23,12 +24,6 @@ constexpr int kMarkingProfile = 51;
 constexpr int kAlertStyle = 6;
 using screen_helpers::kError;
 constexpr int kYesNoStyle = 2;
-
-std::string FieldText(const store::Record& r, std::string_view field) {
-  std::string s = r.GetTrimmed(field).value_or("");
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
 
 // Every record of the register in area 9, in record order.
 Result<std::vector<store::Record>> RegisterRecords(store::WorkAreas& areas) {
@@ -48,7 +43,7 @@ std::vector<MarkedTaxpayer> Taxpayers(const std::vector<store::Record>& records,
                                       const std::function<bool(const store::Record&)>& take) {
   std::vector<MarkedTaxpayer> out;
   for (const store::Record& r : records) {
-    if (!r.deleted() && take(r)) out.push_back({FieldText(r, "CPF"), FieldText(r, "NOMECONTR")});
+    if (!r.deleted() && take(r)) out.push_back({store::StrippedOr(r, "CPF"), store::StrippedOr(r, "NOMECONTR")});
   }
   std::sort(out.begin(), out.end(),
             [](const MarkedTaxpayer& a, const MarkedTaxpayer& b) { return a.cpf < b.cpf; });
@@ -68,7 +63,7 @@ Status WriteMarks(
     for (uint32_t n = 1; n <= records.size(); ++n) {
       store::Record r = records[n - 1];
       std::optional<std::string> v = value(n, r);
-      if (!v || r.GetText("IMPRE").value_or("") == *v) continue;
+      if (!v || store::TextOr(r, "IMPRE") == *v) continue;
       DODU_RETURN_IF_ERROR(r.PutText("IMPRE", *v));
       DODU_RETURN_IF_ERROR(reg->table().Write(store::RecNo{n}, r));
     }
@@ -100,7 +95,7 @@ Result<std::vector<MarkedTaxpayer>> MarkInList(store::OpenerContext& ctx, store:
   DODU_RETURN_IF_ERROR(shown);
   DODU_RETURN_IF_ERROR(after.status());
   DODU_RETURN_IF_ERROR(given_back);
-  return Taxpayers(*after, [](const store::Record& r) { return FieldText(r, "IMPRE") == "S"; });
+  return Taxpayers(*after, [](const store::Record& r) { return store::StrippedOr(r, "IMPRE") == "S"; });
 }
 
 std::string Centred(const std::string& text) {

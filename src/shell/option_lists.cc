@@ -10,6 +10,7 @@
 #include "shell/internal/form_values.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/upgrade.h"
 
 namespace dodu::shell {
@@ -24,11 +25,6 @@ constexpr int kPayees = 53;
 constexpr int kFolderList = 50;
 
 using form_values::Trim;
-
-std::string RecordText(const store::Record& r, const char* field) {
-  Result<std::string> t = r.GetText(field);
-  return t.ok() ? Trim(*t) : std::string();
-}
 
 std::string Digits(std::string_view s) { return core::TiraPonto(s); }
 
@@ -55,7 +51,7 @@ Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, i
     for (uint32_t i = 1; i <= count; ++i) {
       DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
       if (r.deleted()) continue;
-      const std::string cnpj = RecordText(r, field);
+      const std::string cnpj = store::StrippedOr(r, field);
       // Lines without a CNPJ are not repetitions of one another.
       if (BlankCnpj(cnpj)) continue;
       if (seen.insert(cnpj).second) continue;
@@ -79,7 +75,7 @@ Result<std::set<std::string>> ValuesOf(store::WorkArea& area, const char* field,
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string v = RecordText(r, field);
+    const std::string v = store::StrippedOr(r, field);
     out.insert(digits_only ? Digits(v) : v);
   }
   return out;
@@ -121,11 +117,11 @@ Result<int> CopyLines(store::WorkArea& source, store::WorkArea& target, const ch
   for (uint32_t i = 1; i <= count; ++i) {
     DODU_ASSIGN_OR_RETURN(store::Record r, source.table().Read(store::RecNo{i}));
     if (r.deleted()) continue;
-    const std::string cnpj = convert(RecordText(r, from_field));
+    const std::string cnpj = convert(store::StrippedOr(r, from_field));
     if (cnpj.empty() || BlankCnpj(cnpj) || present.count(Digits(cnpj)) != 0) continue;
     store::Record line = target.table().BlankRecord();
     DODU_RETURN_IF_ERROR(line.PutText(to_field, cnpj));
-    DODU_RETURN_IF_ERROR(line.PutText("NOME", RecordText(r, "NOME").substr(0, name_width)));
+    DODU_RETURN_IF_ERROR(line.PutText("NOME", store::StrippedOr(r, "NOME").substr(0, name_width)));
     DODU_ASSIGN_OR_RETURN(store::RecNo n, target.table().Append(line));
     target.table().UnlockRecord(n);
     present.insert(Digits(cnpj));

@@ -18,6 +18,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "tax/annual_incentives.h"
 #include "tax/exercise.h"
 
@@ -34,11 +35,6 @@ using screen_helpers::Upper;
 std::string TrimmedVariable(const core::Variables& v, const char* name) {
   return v.Has(name) ? Trim(v.Text(name)) : "";
 }
-std::string TrimmedField(const store::Record& r, const char* name) {
-  Result<std::string> t = r.GetTrimmed(name);
-  return t.ok() ? Trim(*t) : "";
-}
-
 bool IsState(const std::string& uf) {
   static const char* const kStates[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
                                         "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
@@ -272,11 +268,11 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
         list.columns = {entry::Column{"CIDADE", "", "", core::Cp850("Nome dos municípios"), ""},
                         entry::Column{"CNPJ", "", "", "CNPJ", ""}};
         list.filter = [state](const store::Record& r) {
-          return TrimmedField(r, "NOME").rfind(state, 0) == 0 && !TrimmedField(r, "CIDADE").empty();
+          return store::StrippedOr(r, "NOME").rfind(state, 0) == 0 && !store::StrippedOr(r, "CIDADE").empty();
         };
         Result<std::optional<entry::LookupPick>> pick = entry::HBROWSE(d.entry, list);
         if (!pick.ok() || !*pick) return false;
-        f = FundRow{TrimmedField((*pick)->record, "CIDADE"), TrimmedField((*pick)->record, "CNPJ")};
+        f = FundRow{store::StrippedOr((*pick)->record, "CIDADE"), store::StrippedOr((*pick)->record, "CNPJ")};
         (void)active.set_value(f->city);
         (void)v.Set("CIDDOA", f->city);
       }
@@ -343,9 +339,9 @@ std::optional<FundRow> FindStateFund(store::WorkArea& funds, std::string_view st
   for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
     Result<store::Record> r = funds.table().Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    if (TrimmedField(*r, "NOME").rfind(std::string(state), 0) == 0 &&
-        TrimmedField(*r, "CIDADE").empty()) {
-      return FundRow{"", TrimmedField(*r, "CNPJ")};
+    if (store::StrippedOr(*r, "NOME").rfind(std::string(state), 0) == 0 &&
+        store::StrippedOr(*r, "CIDADE").empty()) {
+      return FundRow{"", store::StrippedOr(*r, "CNPJ")};
     }
   }
   return std::nullopt;
@@ -359,10 +355,10 @@ std::optional<FundRow> FindCityFund(store::WorkArea& funds, std::string_view sta
   for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
     Result<store::Record> r = funds.table().Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    const std::string name = TrimmedField(*r, "CIDADE");
-    if (TrimmedField(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
+    const std::string name = store::StrippedOr(*r, "CIDADE");
+    if (store::StrippedOr(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
         Upper(name).rfind(wanted, 0) == 0) {
-      return FundRow{name, TrimmedField(*r, "CNPJ")};
+      return FundRow{name, store::StrippedOr(*r, "CNPJ")};
     }
   }
   return std::nullopt;

@@ -4,19 +4,16 @@
 #include "entry/record_browser.h"
 #include "shell/internal/register_marking.h"
 #include "shell/print_run.h"
+#include "store/record_values.h"
 
 namespace dodu::shell {
 namespace {
 
-int64_t WholeField(const store::Record& r, const char* field) {
-  return r.GetNumber(field).value_or(core::Decimal()).ToScaled(0, core::Rounding::kTruncate);
-}
-
 // For the DARF list, Alt + marks only the taxpayers with more than one slip of
 // some kind: quotas, carnê-leão, capital gains or variable income.
 bool SeveralSlips(const store::Record& r) {
-  return WholeField(r, "NRQUOTA") > 1 || WholeField(r, "NRCLEAO") > 1 ||
-         WholeField(r, "NRGCAPIT") > 1 || WholeField(r, "NRRVARIV") > 1;
+  return store::WholeOr(r, "NRQUOTA") > 1 || store::WholeOr(r, "NRCLEAO") > 1 ||
+         store::WholeOr(r, "NRGCAPIT") > 1 || store::WholeOr(r, "NRRVARIV") > 1;
 }
 
 Result<entry::Profile> BuildPrintMarking(entry::EntryContext& ec, bool darf) {

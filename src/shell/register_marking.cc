@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -13,7 +14,7 @@ Status MarkAll(entry::EntryContext& ec, entry::RecordBrowser& b, bool mark,
   for (store::RecNo n : b.rows()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, b.area().table().Read(n));
     const std::string want = mark && (!markable || markable(r)) ? "S" : "N";
-    if (r.GetText("IMPRE").value_or("") == want) continue;
+    if (store::TextOr(r, "IMPRE") == want) continue;
     DODU_RETURN_IF_ERROR(entry::ChangeRecord(
         ec, b.area(), n, [&](store::Record& locked) { return locked.PutText("IMPRE", want); }));
   }

@@ -17,6 +17,7 @@
 #include "shell/station.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -72,7 +73,7 @@ std::optional<std::pair<std::string, std::string>> ReadRegisterCopy(SelectionCon
   store::WorkArea* copy = s.areas.Get(store::kRegisterCopyArea);
   if (copy != nullptr && copy->Top().ok() && !copy->eof()) {
     if (Result<store::Record> r = copy->Current(); r.ok()) {
-      out.emplace(r->GetText("CPF").value_or(""), r->GetText("NOMECONTR").value_or(""));
+      out.emplace(store::TextOr(*r, "CPF"), store::TextOr(*r, "NOMECONTR"));
     }
   }
   if (!out) out.emplace(std::string(11, ' '), std::string(53, ' '));
@@ -355,12 +356,12 @@ Result<bool> BNOME2(SelectionContext& s, const std::string& name) {
   // name picks the taxpayer without the list.
   if (found && !upper.empty()) {
     DODU_ASSIGN_OR_RETURN(store::Record r, reg->Current());
-    const std::string stored = Trim(r.GetText("NOMECONTR").value_or(""));
+    const std::string stored = store::StrippedOr(r, "NOMECONTR");
     std::string stored_upper;
     for (char c : stored) {
       stored_upper += static_cast<char>(screen::Key::Char(static_cast<uint8_t>(c)).upper_byte());
     }
-    if (stored_upper == upper) pick = entry::RegisterPick{r.GetText("CPF").value_or(""), stored};
+    if (stored_upper == upper) pick = entry::RegisterPick{store::TextOr(r, "CPF"), stored};
   }
   if (!pick && s.hooks.register_list) {
     entry::RegisterListRequest req;
@@ -387,7 +388,7 @@ Result<bool> BUSCA_OUTRO(SelectionContext& s, const std::string& value, int orde
       DODU_RETURN_IF_ERROR(st);
       DODU_ASSIGN_OR_RETURN(store::Record entry, list->Current());
       Result<std::string> folder =
-          store::FolderFromList(s.ctx, entry.GetText("DIRETOR").value_or(""));
+          store::FolderFromList(s.ctx, store::TextOr(entry, "DIRETOR"));
       if (!folder.ok() || Blank(*folder)) continue;
       Result<std::string> on_disk = platform::ResolveExisting(s.ctx.env, *folder);
       if (!on_disk.ok()) continue;
@@ -400,9 +401,9 @@ Result<bool> BUSCA_OUTRO(SelectionContext& s, const std::string& value, int orde
       DODU_ASSIGN_OR_RETURN(bool hit, reg->Seek(value, order == 2));
       if (!hit) continue;
       DODU_ASSIGN_OR_RETURN(store::Record r, reg->Current());
-      const std::string cpf = r.GetText("CPF").value_or("");
+      const std::string cpf = store::TextOr(r, "CPF");
       if (mode == 1) {
-        s.state.nomecontr = Padded(r.GetText("NOMECONTR").value_or(""), 53);
+        s.state.nomecontr = Padded(store::TextOr(r, "NOMECONTR"), 53);
         if (order != 2) s.state.cpf = Padded(cpf, 11);
       }
       s.ctx.data_folder = *on_disk;
@@ -471,9 +472,9 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
   if (rec || s.state.lrecupera) {
     std::string nusuat;
     if (rec) {
-      nusuat = rec->GetText("NUSUAT").value_or("");
+      nusuat = store::TextOr(*rec, "NUSUAT");
       if (!s.state.lrecupera)
-        s.state.nomecontr = Padded(rec->GetText("NOMECONTR").value_or(""), 53);
+        s.state.nomecontr = Padded(store::TextOr(*rec, "NOMECONTR"), 53);
     }
     s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
     if (code == 12 && !CheckLedgerSelection(s, nusuat)) return false;
@@ -504,7 +505,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
         // The entries need no work copies of the declaration: only the check.
         DODU_ASSIGN_OR_RETURN(store::WorkArea * other, Register(s));
         DODU_ASSIGN_OR_RETURN(std::optional<store::Record> found_rec, SeekCpf(*other, s.state.cpf));
-        if (!CheckLedgerSelection(s, found_rec ? found_rec->GetText("NUSUAT").value_or("") : "")) {
+        if (!CheckLedgerSelection(s, found_rec ? store::TextOr(*found_rec, "NUSUAT") : "")) {
           return false;
         }
       }
@@ -525,7 +526,7 @@ Result<bool> GET_CODIGO(SelectionContext& s, int code) {
       s.frame.Show(s.state.cpf, s.state.nomecontr, FolderShown(s));
       DODU_ASSIGN_OR_RETURN(reg, Register(s));
       DODU_ASSIGN_OR_RETURN(rec, SeekCpf(*reg, s.state.cpf));
-      if (!CheckOpenElsewhere(s, rec ? rec->GetText("NUSUAT").value_or("") : "")) return false;
+      if (!CheckOpenElsewhere(s, rec ? store::TextOr(*rec, "NUSUAT") : "")) return false;
       return Load(s, ExistingKind(s), code);
     }
     default:
@@ -588,12 +589,12 @@ Result<bool> DECLARA(SelectionContext& s, int code) {
         DODU_ASSIGN_OR_RETURN(store::WorkArea * reg, Register(s));
         DODU_ASSIGN_OR_RETURN(std::optional<store::Record> rec, SeekCpf(*reg, s.state.cpf));
         if (rec) {
-          access.codacesso = rec->GetTrimmed("CODACESSO").value_or("");
-          access.senacesso = rec->GetTrimmed("SENACESSO").value_or("");
-          access.validsena = rec->GetDate("VALIDSENA").value_or(core::Date());
-          access.nascimento = rec->GetDate("NASCIMENTO").value_or(core::Date());
-          access.reciboatu = rec->GetTrimmed("RECIBOATU").value_or("");
-          access.reciboant = rec->GetTrimmed("RECIBOANT").value_or("");
+          access.codacesso = store::TrimmedOr(*rec, "CODACESSO");
+          access.senacesso = store::TrimmedOr(*rec, "SENACESSO");
+          access.validsena = store::DateOr(*rec, "VALIDSENA");
+          access.nascimento = store::DateOr(*rec, "NASCIMENTO");
+          access.reciboatu = store::TrimmedOr(*rec, "RECIBOATU");
+          access.reciboant = store::TrimmedOr(*rec, "RECIBOANT");
         }
         if (s.hooks.portal(access)) (void)s.tk.WaitKey();
         return true;
@@ -680,7 +681,7 @@ Result<bool> HandOverMany(SelectionContext& s, int code) {
     std::optional<store::Record> rec;
     while (!reg->eof()) {
       DODU_ASSIGN_OR_RETURN(store::Record r, reg->Current());
-      if (code == 63 || r.GetText("IMPRE").value_or("") == "S") {
+      if (code == 63 || store::TextOr(r, "IMPRE") == "S") {
         rec = std::move(r);
         break;
       }
@@ -688,9 +689,9 @@ Result<bool> HandOverMany(SelectionContext& s, int code) {
     }
     if (!rec) return true;
     if (s.tk.PollEsc() && Utf8YesNo(s.tk, {kAbandonHandOver})) return true;
-    last = rec->GetText("CPF").value_or("");
+    last = store::TextOr(*rec, "CPF");
     s.state.cpf = Padded(last, 11);
-    s.state.nomecontr = Padded(rec->GetText("NOMECONTR").value_or(""), 53);
+    s.state.nomecontr = Padded(store::TextOr(*rec, "NOMECONTR"), 53);
     DODU_RETURN_IF_ERROR(DECLARA(s, code).status());
   }
 }

@@ -4,6 +4,7 @@
 #include "entry/lookup_list.h"
 #include "shell/selection_windows.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 
 namespace dodu::shell {
 
@@ -14,7 +15,7 @@ void UseRegisterList(SelectionContext& s) {
     entry::EntryContext ec{s.tk, s.ctx, s.areas, s.entry_state};
     entry::RegisterListHooks hooks;
     hooks.details = [&s](const store::Record& line) {
-      (void)MOS_DETAL(s, line.GetText("CPF").value_or(""));
+      (void)MOS_DETAL(s, store::TextOr(line, "CPF"));
     };
     // The list is over area 9 with the line current: the warnings of that line.
     hooks.warnings = [&s](const store::Record&) { (void)MOS_PEND(s); };

@@ -10,6 +10,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/form_values.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -152,8 +153,8 @@ Status MOS_PEND(SelectionContext& s) {
   std::string cpf, name;
   if (reg != nullptr && !reg->eof()) {
     if (Result<store::Record> r = reg->Current(); r.ok()) {
-      cpf = r->GetText("CPF").value_or("");
-      name = r->GetTrimmed("NOMECONTR").value_or("");
+      cpf = store::TextOr(*r, "CPF");
+      name = store::TrimmedOr(*r, "NOMECONTR");
     }
   }
   return ShowTaxpayerWarnings(s, cpf, name);
@@ -188,7 +189,7 @@ Status ShowTaxpayerWarnings(SelectionContext& s, const std::string& cpf, const s
     if (!found) return Status::Ok();
     while (!warnings.eof()) {
       DODU_ASSIGN_OR_RETURN(store::Record r, warnings.Current());
-      if (r.GetText("CPF").value_or("") != cpf) break;
+      if (store::TextOr(r, "CPF") != cpf) break;
       if (!r.deleted()) {
         store::Record row(copy->table().shared_layout(), r.bytes());
         DODU_ASSIGN_OR_RETURN(store::RecNo n, copy->table().Append(row));
@@ -246,7 +247,7 @@ Result<StatusAnswer> VE_STAT(SelectionContext& s, int code, int mode) {
       DODU_ASSIGN_OR_RETURN(store::Record r, t->Current());
       Result<core::Decimal> c = r.GetNumber("COD");
       if (c.ok() && c->ToScaled(0) == wanted) {
-        a.description = Padded(r.GetText("DESCRICAO").value_or(""), 13);
+        a.description = Padded(store::TextOr(r, "DESCRICAO"), 13);
         return true;
       }
     }

@@ -22,6 +22,7 @@
 #include "shell/internal/screen_helpers.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
+#include "store/record_values.h"
 #include "store/table.h"
 #include "store/work_areas.h"
 
@@ -237,7 +238,7 @@ std::unique_ptr<core::Variables> RegisterVariables(const store::Record& r) {
   auto vars = std::make_unique<core::VariableMap>();
   for (const store::FieldSlot& slot : r.layout().slots()) {
     if (slot.spec.type != store::FieldType::kChar) continue;
-    vars->Declare(slot.spec.name, core::Value(r.GetText(slot.spec.name).value_or("")));
+    vars->Declare(slot.spec.name, core::Value(store::TextOr(r, slot.spec.name)));
   }
   return vars;
 }
@@ -256,7 +257,7 @@ std::optional<store::Record> FindInRegister(store::OpenerContext& ctx, const std
   for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
     Result<store::Record> r = (*reg)->Read(store::RecNo{i});
     if (!r.ok() || r->deleted()) continue;
-    if (Trim(r->GetText("CPF").value_or("")) == cpf) return std::move(*r);
+    if (store::StrippedOr(*r, "CPF") == cpf) return std::move(*r);
   }
   return std::nullopt;
 }
@@ -278,7 +279,7 @@ std::optional<store::Record> StationRegisterLookup::FindRecord(const std::string
   for (Status s = list->Top(); s.ok() && !list->eof() && !found; s = list->Skip()) {
     Result<store::Record> r = list->Current();
     if (!r.ok()) break;
-    Result<std::string> folder = store::FolderFromList(ctx, r->GetText("DIRETOR").value_or(""));
+    Result<std::string> folder = store::FolderFromList(ctx, store::TextOr(*r, "DIRETOR"));
     if (!folder.ok()) continue;
     Result<std::string> on_disk = platform::ResolveExisting(ctx.env, *folder);
     if (!on_disk.ok() || *on_disk == ctx.data_folder) continue;

@@ -14,6 +14,7 @@
 #include "services/agenda.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::shell {
@@ -148,14 +149,14 @@ Status LoadAlarms(Station& st) {
     DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
     for (uint32_t i = 1; i <= count; ++i) {
       DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
-      if (r.deleted() || !r.GetLogical("AVISAG").value_or(false)) continue;
-      if (r.GetTrimmed("NOMEAG").value_or("") != owner) continue;
-      if (r.GetDate("DATAG").value_or(core::Date()) != st.aagen_day) continue;
-      const std::string horag = r.GetText("HORAG").value_or("");
+      if (r.deleted() || !store::LogicalOr(r, "AVISAG")) continue;
+      if (store::TrimmedOr(r, "NOMEAG") != owner) continue;
+      if (store::DateOr(r, "DATAG") != st.aagen_day) continue;
+      const std::string horag = store::TextOr(r, "HORAG");
       // Compared as times: the field's trailing blank made "0900 " later than "0900".
       const std::optional<int> at = services::AlarmTime(horag);
       if (at && *at > now.hour * 100 + now.minute) {
-        st.aagen.push_back({horag, r.GetTrimmed("ANOTAG").value_or("")});
+        st.aagen.push_back({horag, store::TrimmedOr(r, "ANOTAG")});
       }
     }
     return Status::Ok();

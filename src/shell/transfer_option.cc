@@ -17,6 +17,7 @@
 #include "shell/marked_taxpayers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -71,7 +72,7 @@ Status SwitchToFolder(SelectionContext& s, const std::string& native) {
   for (Status st = list->Top(); !list->eof(); st = list->Skip(1)) {
     DODU_RETURN_IF_ERROR(st);
     DODU_ASSIGN_OR_RETURN(store::Record r, list->Current());
-    if (platform::EqualsIgnoreCase(r.GetTrimmed("DIRETOR").value_or(""), name)) {
+    if (platform::EqualsIgnoreCase(store::TrimmedOr(r, "DIRETOR"), name)) {
       found = true;
       break;
     }
@@ -86,8 +87,8 @@ Status SwitchToFolder(SelectionContext& s, const std::string& native) {
   if (store::WorkArea* reg = s.areas.Get(store::kRegisterArea); reg != nullptr && !reg->eof()) {
     Result<store::Record> r = reg->Current();
     if (r.ok()) {
-      s.state.cpf = r->GetText("CPF").value_or(s.state.cpf);
-      s.state.nomecontr = r->GetText("NOMECONTR").value_or(s.state.nomecontr);
+      s.state.cpf = store::TextOr(*r, "CPF", s.state.cpf);
+      s.state.nomecontr = store::TextOr(*r, "NOMECONTR", s.state.nomecontr);
     }
   }
   return Status::Ok();

@@ -15,6 +15,7 @@
 #include "shell/internal/form_values.h"
 #include "shell/internal/screen_helpers.h"
 #include "shell/station.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 #include "tax/annual_rows.h"
 
@@ -168,8 +169,8 @@ class VariableIncomeScreen {
       return false;
     }
     if (!*pick) return false;
-    person_ = Trim((*pick)->record.GetText("CPFDEPEN").value_or(""));
-    name_ = Trim((*pick)->record.GetText("NOMEDEPEN").value_or(""));
+    person_ = store::StrippedOr((*pick)->record, "CPFDEPEN");
+    name_ = store::StrippedOr((*pick)->record, "NOMEDEPEN");
     return !person_.empty();
   }
 

@@ -8,6 +8,7 @@
 #include "store/opener.h"
 #include "store/opener_messages.h"
 #include "store/rec_lock.h"
+#include "store/table_request.h"
 
 namespace dodu::store {
 
@@ -93,15 +94,7 @@ Result<std::optional<std::string>> MUDADIR(OpenerContext& ctx, WorkAreas& areas,
     native = *on_disk;
   }
   const TableDef* t09 = FindTable(9);
-  const std::string base = TableFileName(*t09, ctx.names());
-  OpenRequest req;
-  req.area = kRegisterArea;
-  req.table = t09;
-  req.number = 9;
-  req.file = platform::JoinPath(native, base + ".DBF");
-  for (const IndexDef& k : t09->keys) {
-    req.keys.push_back({platform::JoinPath(native, IndexFileName(k, base)), k.expression});
-  }
+  const OpenRequest req = TableRequest(ctx, *t09, native, kRegisterArea, false);
   Status st = ABREARQ(ctx, areas, req);
   WorkArea* reg = areas.Get(kRegisterArea);
   if (!st.ok() || reg == nullptr) {

@@ -8,23 +8,15 @@
 #include "store/key_expr.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/table_request.h"
 
 namespace dodu::store {
 namespace {
 
 OpenRequest CatalogueRequest(OpenerContext& ctx, const TableDef& def, bool exclusive) {
-  const std::string base = TableFileName(def, ctx.names());
-  const std::string& folder = FolderPath(ctx, def.folder);
-  OpenRequest req;
-  req.area = WorkAreaId::OfTable(def.number);
-  req.number = def.number;
-  req.table = &def;
-  req.file = platform::JoinPath(folder, base + ".DBF");
-  req.exclusive = def.mode == ShareMode::kExclusive || (def.mode == ShareMode::kCaller && exclusive);
-  for (const IndexDef& k : def.keys) {
-    req.keys.push_back({platform::JoinPath(folder, IndexFileName(k, base)), k.expression});
-  }
-  return req;
+  return TableRequest(
+      ctx, def, FolderPath(ctx, def.folder), WorkAreaId::OfTable(def.number),
+      def.mode == ShareMode::kExclusive || (def.mode == ShareMode::kCaller && exclusive));
 }
 
 bool InstallationFileExists(OpenerContext& ctx, const std::string& name) {

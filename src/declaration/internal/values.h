@@ -45,36 +45,9 @@ inline std::string UpperAscii(std::string_view s) {
 // A number's whole part rounded half away from zero, as an int.
 inline int RoundedInt(const core::Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
 
-// A numeric field's value; 0 when the field is missing or unreadable.
-inline core::Decimal NumberOrZero(const store::Record& r, std::string_view field) {
-  return r.GetNumber(field).value_or(core::Decimal());
-}
-// The same rounded half away from zero to an int.
-inline int RoundedIntOrZero(const store::Record& r, std::string_view field) {
-  return RoundedInt(NumberOrZero(r, field));
-}
-
-// A numeric field's whole part (truncated); 0 when the field is missing or
-// unreadable.
-inline int64_t WholeOrZero(const store::Record& r, std::string_view field) {
-  return NumberOrZero(r, field).ToScaled(0, core::Rounding::kTruncate);
-}
-
 // Sets a numeric variable that exists; leaves the others alone.
 inline void SetNumberIfPresent(core::Variables& vars, const char* name, const core::Decimal& v) {
   if (vars.Has(name) && vars.Type(name) == core::ValueType::kNumber) vars.SetNumber(name, v);
-}
-
-// Every live (not deleted) record of a table, in record order, the count
-// re-read first.
-inline Result<std::vector<store::Record>> LiveRecordsOf(store::Table& table) {
-  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
-  std::vector<store::Record> out;
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
-    if (!r.deleted()) out.push_back(std::move(r));
-  }
-  return out;
 }
 
 }  // namespace dodu::declaration::internal

@@ -65,21 +65,6 @@ inline const std::string& ColumnField(RecordBrowser& b, int column) {
   return b.compiled(column).column().field;
 }
 
-// A text field without its trailing blanks; "" when it cannot be read.
-inline std::string RightTrimmedText(const store::Record& r, std::string_view field) {
-  Result<std::string> t = r.GetTrimmed(field);
-  return t.ok() ? *t : std::string();
-}
-// A numeric field; 0 when it cannot be read.
-inline core::Decimal NumberOrZero(const store::Record& r, std::string_view field) {
-  Result<core::Decimal> d = r.GetNumber(field);
-  return d.ok() ? *d : core::Decimal();
-}
-// The same rounded half away from zero to an int.
-inline int RoundedIntOrZero(const store::Record& r, std::string_view field) {
-  return static_cast<int>(NumberOrZero(r, field).ToScaled(0));
-}
-
 // The text of an edit value as it is; "" for another type.
 inline std::string ValueText(const screen::EditValue& v) {
   const std::string* s = std::get_if<std::string>(&v);

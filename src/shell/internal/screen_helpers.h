@@ -18,6 +18,7 @@
 #include "screen/toolkit.h"
 #include "shell/box_wrap.h"
 #include "store/dbf_record.h"
+#include "store/record_values.h"
 
 namespace dodu::shell::screen_helpers {
 
@@ -95,7 +96,7 @@ inline std::string DeclarationText(const core::Variables& v, std::string_view na
 
 // Whether the taxpayer of a register record declares a rural activity.
 inline bool HasRuralActivity(const store::Record& r) {
-  return r.GetText("TEMRURAL").value_or("").substr(0, 1) == "S";
+  return store::TextOr(r, "TEMRURAL").substr(0, 1) == "S";
 }
 
 // A month (or any number below 100) as two digits: "07".
