@@ -1,6 +1,10 @@
 #include "declaration/lcdpr.h"
 
+#include <cstdio>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "core/variables.h"
 #include "declaration/internal/values.h"
@@ -38,101 +42,146 @@ bool Flag(const core::Variables& v, std::string_view name) {
   return !t.empty() && (t[0] == 'S' || t[0] == 's');
 }
 
-int Int(const core::Decimal& d) { return static_cast<int>(d.ToScaled(0)); }
+// ---- The book's parts as columns of the rural tables: each member of a part
+// and the field it is read from, by the field's type (a number into an int
+// is rounded to a whole; a flag is set when the field, trimmed, is `on`).
+template <typename T>
+struct BookColumn {
+  const char* field;
+  std::variant<std::string T::*, int T::*, core::Decimal T::*, core::Date T::*, bool T::*> target;
+  std::string_view on = {};
+};
 
-Result<handover::LcdprProperty> PropertyOf(const store::Record& r) {
-  handover::LcdprProperty p;
-  DODU_ASSIGN_OR_RETURN(core::Decimal number, r.GetNumber("I2R_00"));
-  p.number = Int(number);
-  DODU_ASSIGN_OR_RETURN(p.cafir, r.GetText("I2R_03"));
-  DODU_ASSIGN_OR_RETURN(p.caepf, r.GetText("CAEPF"));
-  DODU_ASSIGN_OR_RETURN(p.state_registration, r.GetText("INSCR_ES"));
-  DODU_ASSIGN_OR_RETURN(p.name, r.GetText("I2R_01"));
-  DODU_ASSIGN_OR_RETURN(p.address, r.GetText("I2R_06"));
-  DODU_ASSIGN_OR_RETURN(p.address_number, r.GetText("NUM_IMR"));
-  DODU_ASSIGN_OR_RETURN(p.complement, r.GetText("COMP_IMR"));
-  DODU_ASSIGN_OR_RETURN(p.district, r.GetText("DISTR_IMR"));
-  DODU_ASSIGN_OR_RETURN(p.uf, r.GetText("UF_IMR"));
-  DODU_ASSIGN_OR_RETURN(p.municipality_code, r.GetText("CODM_IMR"));
-  DODU_ASSIGN_OR_RETURN(p.cep, r.GetNumber("CEP_IMR"));
-  DODU_ASSIGN_OR_RETURN(core::Decimal condition, r.GetNumber("I2R_05"));
-  p.condition = Int(condition);
-  DODU_ASSIGN_OR_RETURN(p.share, r.GetNumber("I2R_04"));
-  DODU_ASSIGN_OR_RETURN(core::Decimal third, r.GetNumber("TIPO_CONTR"));
-  p.third_condition = Int(third);
-  DODU_ASSIGN_OR_RETURN(p.third_id, r.GetText("CPFPJ_CONT"));
-  DODU_ASSIGN_OR_RETURN(p.third_name, r.GetText("NOME_CONTR"));
-  DODU_ASSIGN_OR_RETURN(p.third_share, r.GetNumber("PERC_CONTR"));
-  return p;
+// The part of record `r` that `columns` name, read in their order (the first
+// unreadable field is the error).
+template <typename T>
+Result<T> PartOf(const store::Record& r, std::span<const BookColumn<T>> columns) {
+  T out;
+  for (const BookColumn<T>& c : columns) {
+    if (const auto* text = std::get_if<std::string T::*>(&c.target)) {
+      DODU_ASSIGN_OR_RETURN(out.*(*text), r.GetText(c.field));
+    } else if (const auto* whole = std::get_if<int T::*>(&c.target)) {
+      DODU_ASSIGN_OR_RETURN(core::Decimal d, r.GetNumber(c.field));
+      out.*(*whole) = static_cast<int>(d.ToScaled(0));
+    } else if (const auto* number = std::get_if<core::Decimal T::*>(&c.target)) {
+      DODU_ASSIGN_OR_RETURN(out.*(*number), r.GetNumber(c.field));
+    } else if (const auto* date = std::get_if<core::Date T::*>(&c.target)) {
+      DODU_ASSIGN_OR_RETURN(out.*(*date), r.GetDate(c.field));
+    } else if (const auto* flag = std::get_if<bool T::*>(&c.target)) {
+      DODU_ASSIGN_OR_RETURN(std::string t, r.GetTrimmed(c.field));
+      out.*(*flag) = t == c.on;
+    }
+  }
+  return out;
 }
 
-Result<handover::LcdprAccount> AccountOf(const store::Record& r) {
-  handover::LcdprAccount a;
-  DODU_ASSIGN_OR_RETURN(core::Decimal code, r.GetNumber("COD_CONTA"));
-  a.code = Int(code);
-  DODU_ASSIGN_OR_RETURN(a.bank_number, r.GetText("NRO_BANCO"));
-  DODU_ASSIGN_OR_RETURN(a.bank_name, r.GetText("NOM_BANCO"));
-  DODU_ASSIGN_OR_RETURN(a.branch, r.GetNumber("NRO_AGENC"));
-  DODU_ASSIGN_OR_RETURN(a.account, r.GetNumber("NRO_CONTA"));
-  return a;
-}
+using handover::LcdprAccount;
+using handover::LcdprEntry;
+using handover::LcdprProperty;
 
-Result<handover::LcdprEntry> LcdprEntryOf(const store::Record& r) {
-  handover::LcdprEntry e;
-  DODU_ASSIGN_OR_RETURN(e.date, r.GetDate("DT_LC"));
-  DODU_ASSIGN_OR_RETURN(core::Decimal property, r.GetNumber("NROIMO"));
-  e.property = Int(property);
-  DODU_ASSIGN_OR_RETURN(core::Decimal account, r.GetNumber("COD_CONTA"));
-  e.account = Int(account);
-  DODU_ASSIGN_OR_RETURN(e.document_number, r.GetText("NUM_DOC"));
-  DODU_ASSIGN_OR_RETURN(core::Decimal kind, r.GetNumber("TIPODOC"));
-  e.document_kind = Int(kind);
-  DODU_ASSIGN_OR_RETURN(e.description, r.GetText("DESCR"));
-  DODU_ASSIGN_OR_RETURN(e.participant, r.GetText("ID_PARTIC"));
-  DODU_ASSIGN_OR_RETURN(std::string type, r.GetTrimmed("TIPOCR"));
-  e.expense = type == "D";
-  DODU_ASSIGN_OR_RETURN(e.value, r.GetNumber("VALOR"));
-  return e;
+// Table 16.
+const BookColumn<LcdprProperty> kPropertyColumns[] = {
+    {"I2R_00", &LcdprProperty::number},
+    {"I2R_03", &LcdprProperty::cafir},
+    {"CAEPF", &LcdprProperty::caepf},
+    {"INSCR_ES", &LcdprProperty::state_registration},
+    {"I2R_01", &LcdprProperty::name},
+    {"I2R_06", &LcdprProperty::address},
+    {"NUM_IMR", &LcdprProperty::address_number},
+    {"COMP_IMR", &LcdprProperty::complement},
+    {"DISTR_IMR", &LcdprProperty::district},
+    {"UF_IMR", &LcdprProperty::uf},
+    {"CODM_IMR", &LcdprProperty::municipality_code},
+    {"CEP_IMR", &LcdprProperty::cep},
+    {"I2R_05", &LcdprProperty::condition},
+    {"I2R_04", &LcdprProperty::share},
+    {"TIPO_CONTR", &LcdprProperty::third_condition},
+    {"CPFPJ_CONT", &LcdprProperty::third_id},
+    {"NOME_CONTR", &LcdprProperty::third_name},
+    {"PERC_CONTR", &LcdprProperty::third_share},
+};
+
+// Table 21.
+const BookColumn<LcdprAccount> kAccountColumns[] = {
+    {"COD_CONTA", &LcdprAccount::code},       {"NRO_BANCO", &LcdprAccount::bank_number},
+    {"NOM_BANCO", &LcdprAccount::bank_name},  {"NRO_AGENC", &LcdprAccount::branch},
+    {"NRO_CONTA", &LcdprAccount::account},
+};
+
+// Table 19.
+const BookColumn<LcdprEntry> kEntryColumns[] = {
+    {"DT_LC", &LcdprEntry::date},
+    {"NROIMO", &LcdprEntry::property},
+    {"COD_CONTA", &LcdprEntry::account},
+    {"NUM_DOC", &LcdprEntry::document_number},
+    {"TIPODOC", &LcdprEntry::document_kind},
+    {"DESCR", &LcdprEntry::description},
+    {"ID_PARTIC", &LcdprEntry::participant},
+    {"TIPOCR", &LcdprEntry::expense, "D"},
+    {"VALOR", &LcdprEntry::value},
+};
+
+// The taxpayer's texts among the declaration's variables.
+struct TaxpayerVariable {
+  const char* name;
+  std::string handover::LcdprTaxpayer::*target;
+};
+constexpr TaxpayerVariable kTaxpayerVariables[] = {
+    {"NOMECONTR", &handover::LcdprTaxpayer::name},
+    {"TIPOEND", &handover::LcdprTaxpayer::street_type},
+    {"ENDERECO", &handover::LcdprTaxpayer::address},
+    {"NUMERO", &handover::LcdprTaxpayer::number},
+    {"COMPLEM", &handover::LcdprTaxpayer::complement},
+    {"BAIRRO", &handover::LcdprTaxpayer::district},
+    {"UF", &handover::LcdprTaxpayer::uf},
+    {"CEP", &handover::LcdprTaxpayer::cep},
+    {"DDDTEL", &handover::LcdprTaxpayer::area_code},
+    {"TELEFO", &handover::LcdprTaxpayer::phone},
+    {"EMAIL", &handover::LcdprTaxpayer::email},
+};
+
+// The accountant of the activity's result (table 15).
+constexpr std::pair<const char*, std::string handover::LcdprAccountant::*> kAccountantFields[] = {
+    {"NOME_CONT", &handover::LcdprAccountant::name},
+    {"CPFCNPJ_CO", &handover::LcdprAccountant::id},
+    {"CRC_CONT", &handover::LcdprAccountant::crc},
+    {"EMAIL_CONT", &handover::LcdprAccountant::email},
+    {"FONE_CONT", &handover::LcdprAccountant::phone},
+};
+
+// OPT_20, the months and the accountant of the activity's result, read by
+// name through `text` and `number` (the globals or the stored record alike).
+template <typename TextOf, typename NumberOf>
+Status ReadResult(const TextOf& text, const NumberOf& number, handover::LcdprBook& book) {
+  DODU_ASSIGN_OR_RETURN(std::string opt20, text("OPT_20"));
+  for (int m = 0; m < 12; ++m) {
+    char r[16], d[16];
+    std::snprintf(r, sizeof r, "I3_%02dOR", m + 1);
+    std::snprintf(d, sizeof d, "I3_%02dOD", m + 1);
+    DODU_ASSIGN_OR_RETURN(book.month_receipts[m], number(r));
+    DODU_ASSIGN_OR_RETURN(book.month_expenses[m], number(d));
+  }
+  for (const auto& [field, target] : kAccountantFields) {
+    DODU_ASSIGN_OR_RETURN(book.accountant.*target, text(field));
+  }
+  book.taxpayer.result_20_percent = TrimBlanksView(opt20) == "S";
+  return Status::Ok();
 }
 
 // The activity's figures: the globals when they hold the activity in Brazil,
-// otherwise its stored record.
+// otherwise its stored record (none: blank).
 Status FillResult(DeclarationSession& s, handover::LcdprBook& book) {
   const core::Variables& v = s.vars();
-  static constexpr const char* kAccountant[] = {"NOME_CONT", "CPFCNPJ_CO", "CRC_CONT",
-                                                "EMAIL_CONT", "FONE_CONT"};
-  std::string values[5];
-  std::string opt20;
   if (s.rural_loaded() && s.CATVATUAL() == "S") {
-    opt20 = VarText(v, "OPT_20");
-    for (int m = 0; m < 12; ++m) {
-      char r[16], d[16];
-      std::snprintf(r, sizeof r, "I3_%02dOR", m + 1);
-      std::snprintf(d, sizeof d, "I3_%02dOD", m + 1);
-      book.month_receipts[m] = VarNumber(v, r);
-      book.month_expenses[m] = VarNumber(v, d);
-    }
-    for (int i = 0; i < 5; ++i) values[i] = VarText(v, kAccountant[i]);
-  } else {
-    DODU_ASSIGN_OR_RETURN(std::vector<RuralRow> rows, RuralRowsOf(s, 15, "S"));
-    if (!rows.empty()) {
-      const store::Record& r = rows.front().record;
-      DODU_ASSIGN_OR_RETURN(opt20, r.GetText("OPT_20"));
-      for (int m = 0; m < 12; ++m) {
-        char rn[16], dn[16];
-        std::snprintf(rn, sizeof rn, "I3_%02dOR", m + 1);
-        std::snprintf(dn, sizeof dn, "I3_%02dOD", m + 1);
-        DODU_ASSIGN_OR_RETURN(book.month_receipts[m], r.GetNumber(rn));
-        DODU_ASSIGN_OR_RETURN(book.month_expenses[m], r.GetNumber(dn));
-      }
-      for (int i = 0; i < 5; ++i) {
-        DODU_ASSIGN_OR_RETURN(values[i], r.GetText(kAccountant[i]));
-      }
-    }
+    return ReadResult([&v](const char* n) { return Result<std::string>(VarText(v, n)); },
+                      [&v](const char* n) { return Result<core::Decimal>(VarNumber(v, n)); },
+                      book);
   }
-  book.taxpayer.result_20_percent = TrimBlanksView(opt20) == "S";
-  book.accountant = {values[0], values[1], values[2], values[3], values[4]};
-  return Status::Ok();
+  DODU_ASSIGN_OR_RETURN(std::vector<RuralRow> rows, RuralRowsOf(s, 15, "S"));
+  if (rows.empty()) return Status::Ok();
+  const store::Record& r = rows.front().record;
+  return ReadResult([&r](const char* n) { return r.GetText(n); },
+                    [&r](const char* n) { return r.GetNumber(n); }, book);
 }
 
 }  // namespace
@@ -142,17 +191,7 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
   const core::Variables& v = s.vars();
   handover::LcdprTaxpayer& t = book.taxpayer;
   t.cpf = s.cpf();
-  t.name = VarText(v, "NOMECONTR");
-  t.street_type = VarText(v, "TIPOEND");
-  t.address = VarText(v, "ENDERECO");
-  t.number = VarText(v, "NUMERO");
-  t.complement = VarText(v, "COMPLEM");
-  t.district = VarText(v, "BAIRRO");
-  t.uf = VarText(v, "UF");
-  t.cep = VarText(v, "CEP");
-  t.area_code = VarText(v, "DDDTEL");
-  t.phone = VarText(v, "TELEFO");
-  t.email = VarText(v, "EMAIL");
+  for (const TaxpayerVariable& var : kTaxpayerVariables) t.*var.target = VarText(v, var.name);
   const std::string uf = UpperAscii(TrimBlanksView(t.uf));
   if (uf != "EX") {
     t.municipality_code = handover::FindMunicipalityIbgeCode(
@@ -170,7 +209,7 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
 
   DODU_ASSIGN_OR_RETURN(std::vector<RuralRow> properties, RuralRowsOf(s, 16, "S"));
   for (const RuralRow& row : properties) {
-    DODU_ASSIGN_OR_RETURN(handover::LcdprProperty p, PropertyOf(row.record));
+    DODU_ASSIGN_OR_RETURN(LcdprProperty p, PartOf<LcdprProperty>(row.record, kPropertyColumns));
     book.properties.push_back(std::move(p));
   }
   // Every account, whatever its activity: the accounts serve the book as a whole.
@@ -179,14 +218,14 @@ Result<handover::LcdprBook> LcdprBookOfSession(StationContext& st, DeclarationSe
     for (uint32_t n = 1; n <= table.record_count(); ++n) {
       DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{n}));
       if (r.deleted()) continue;
-      DODU_ASSIGN_OR_RETURN(handover::LcdprAccount a, AccountOf(r));
+      DODU_ASSIGN_OR_RETURN(LcdprAccount a, PartOf<LcdprAccount>(r, kAccountColumns));
       book.accounts.push_back(std::move(a));
     }
   }
   DODU_ASSIGN_OR_RETURN(std::vector<RuralRow> entries, RuralRowsOf(s, 19, "S"));
   store::WorkArea* ledger = s.areas().Get(store::kRuralLedgerArea);
   for (RuralRow& row : entries) {
-    DODU_ASSIGN_OR_RETURN(handover::LcdprEntry e, LcdprEntryOf(row.record));
+    DODU_ASSIGN_OR_RETURN(LcdprEntry e, PartOf<LcdprEntry>(row.record, kEntryColumns));
     const core::Date moved = handover::LcdprDateInBaseYear(e.date);
     if (moved != e.date && ledger != nullptr) {
       DODU_RETURN_IF_ERROR(row.record.PutDate("DT_LC", moved));

@@ -8,6 +8,7 @@
 #include "entry/assets_cascade.h"
 #include "entry/assets_details.h"
 #include "entry/assets_runtime.h"
+#include "entry/internal/reference_code.h"
 #include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "screen/mens.h"
@@ -24,11 +25,6 @@ using internal::MakeColumn;
 using internal::TrimmedValueText;
 using screen::EditValue;
 
-std::string CodeText(const EditValue& v) {
-  if (const auto* d = std::get_if<core::Decimal>(&v)) return std::to_string(d->ToScaled(0));
-  return TrimmedValueText(v);
-}
-
 // Digits without their leading zeros ("0" stays "0").
 std::string NoLeadingZeros(std::string_view digits) {
   const size_t a = digits.find_first_not_of('0');
@@ -41,7 +37,7 @@ bool IsAssets(int profile) { return profile == 5 || profile == 8 || profile == 2
 // otherwise the list, whose choice becomes the value; no choice keeps the edit.
 bool CodeRule(EntryContext& ec, RecordBrowser& b, EditValue& value, int table,
               const char* code_field, const char* text_field, const char* lookup_field) {
-  const std::string code = CodeText(value);
+  const std::string code = internal::ReferenceCodeText(value);
   if (!code.empty() && code != "0") {
     Result<std::optional<store::Record>> row = FindReferenceRow(ec, table, code_field, code);
     if (row.ok() && *row) {
@@ -51,18 +47,7 @@ bool CodeRule(EntryContext& ec, RecordBrowser& b, EditValue& value, int table,
   } else if (table == 60) {
     return true;  // no country: an asset in Brazil
   }
-  FieldLookups lookups(ec);
-  LookupTarget target;
-  target.field = lookup_field;
-  target.line = &b;
-  Result<bool> picked = lookups.GERAL(target);
-  if (!picked.ok() || !*picked) return false;
-  Result<store::Record> now = b.CurrentRecord();
-  if (!now.ok()) return false;
-  Result<EditValue> chosen = FieldValue(*now, lookup_field);
-  if (!chosen.ok()) return false;
-  value = *chosen;
-  return true;
+  return internal::PickReferenceCode(ec, b, lookup_field, value);
 }
 
 bool Letters(EntryContext& ec, EditValue& value, std::initializer_list<const char*> allowed,

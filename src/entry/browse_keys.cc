@@ -7,16 +7,8 @@ using screen::KeyType;
 
 bool AppendRowAllowed(int profile) { return profile < 50 || profile == 59; }
 
-BrowseAction ClassifyKey(int profile, const Key& key, const KeyConditions& cond) {
-  const bool selection = profile >= 51 && profile <= 56;
-  switch (key.type) {
-    case KeyType::kEnter:
-    case KeyType::kDoubleClick:
-      return BrowseAction::kEdit;
-    case KeyType::kClick:
-      return BrowseAction::kClick;
-    case KeyType::kChar:
-      return key.byte() >= 32 ? BrowseAction::kTypeEdit : BrowseAction::kIgnore;
+bool IsMovementKey(KeyType type) {
+  switch (type) {
     case KeyType::kDown:
     case KeyType::kUp:
     case KeyType::kPgDn:
@@ -31,7 +23,23 @@ BrowseAction ClassifyKey(int profile, const Key& key, const KeyConditions& cond)
     case KeyType::kCtrlRight:
     case KeyType::kCtrlHome:
     case KeyType::kCtrlEnd:
-      return BrowseAction::kMove;
+      return true;
+    default:
+      return false;
+  }
+}
+
+BrowseAction ClassifyKey(int profile, const Key& key, const KeyConditions& cond) {
+  const bool selection = profile >= 51 && profile <= 56;
+  if (IsMovementKey(key.type)) return BrowseAction::kMove;
+  switch (key.type) {
+    case KeyType::kEnter:
+    case KeyType::kDoubleClick:
+      return BrowseAction::kEdit;
+    case KeyType::kClick:
+      return BrowseAction::kClick;
+    case KeyType::kChar:
+      return key.byte() >= 32 ? BrowseAction::kTypeEdit : BrowseAction::kIgnore;
     case KeyType::kTab:
     case KeyType::kShiftTab:
     case KeyType::kEsc:

@@ -42,6 +42,10 @@ struct KeyConditions {
 
 BrowseAction ClassifyKey(int profile, const screen::Key& key, const KeyConditions& cond = {});
 
+// The keys that move the highlight in a browser and in a list: the arrows,
+// PgUp/PgDn, Home/End and their Ctrl forms.
+bool IsMovementKey(screen::KeyType type);
+
 // May the highlight go below the last row onto the append row?
 bool AppendRowAllowed(int profile);
 

@@ -138,7 +138,7 @@ std::vector<std::string> RegisterFooters(const RegisterCounts& c, int columns) {
 Result<std::optional<RegisterPick>> RegisterList(EntryContext& ec,
                                                  const RegisterListRequest& request,
                                                  const RegisterListHooks& hooks) {
-  if (LookupListOpen()) return std::optional<RegisterPick>();
+  if (LookupListOpen(ec)) return std::optional<RegisterPick>();
   store::WorkArea* reg = ec.areas.Get(store::kRegisterArea);
   if (reg == nullptr) return Status::NotFound("the register is not open (area 9)");
   const bool hid = reg->hide_deleted;

@@ -166,7 +166,7 @@ Result<int> FieldLookups::GERAL2(LookupList& list, std::string_view code_field) 
 }
 
 Result<bool> FieldLookups::GERAL(LookupTarget& t) {
-  if (LookupListOpen()) return false;
+  if (LookupListOpen(ec_)) return false;
   std::optional<LookupConfig> cfg = FindLookup(t);
   if (!cfg) return false;
 

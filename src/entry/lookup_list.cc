@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/collation.h"
+#include "entry/browse_keys.h"
 #include "entry/temp_index.h"
 #include "screen/colour.h"
 #include "store/key_expr.h"
@@ -17,17 +18,6 @@ using screen::Key;
 using screen::KeyType;
 
 namespace {
-
-// The one list that may be open (the re-entry guard).
-bool list_open = false;
-
-class OpenGuard {
- public:
-  OpenGuard() { list_open = true; }
-  ~OpenGuard() { list_open = false; }
-  OpenGuard(const OpenGuard&) = delete;
-  OpenGuard& operator=(const OpenGuard&) = delete;
-};
 
 // The browser draws its lines in COR_TEL1 and the current one in COR_ESCOL;
 // a list draws them in its own colours, and the normal ones come back after.
@@ -58,28 +48,9 @@ class ListColours {
 
 bool Printable(const Key& k) { return k.type == KeyType::kChar && k.byte() >= 32; }
 
+// A list moves on the browser's movement keys, a click, and Esc (which leaves).
 bool Movement(const Key& k) {
-  switch (k.type) {
-    case KeyType::kDown:
-    case KeyType::kUp:
-    case KeyType::kPgDn:
-    case KeyType::kPgUp:
-    case KeyType::kCtrlPgUp:
-    case KeyType::kCtrlPgDn:
-    case KeyType::kLeft:
-    case KeyType::kRight:
-    case KeyType::kHome:
-    case KeyType::kEnd:
-    case KeyType::kCtrlLeft:
-    case KeyType::kCtrlRight:
-    case KeyType::kCtrlHome:
-    case KeyType::kCtrlEnd:
-    case KeyType::kClick:
-    case KeyType::kEsc:
-      return true;
-    default:
-      return false;
-  }
+  return IsMovementKey(k.type) || k.type == KeyType::kClick || k.type == KeyType::kEsc;
 }
 
 // Puts the browser's area in `order` (when the table has it) and reads the
@@ -132,7 +103,7 @@ char UpperByte(uint8_t ch) {
 
 }  // namespace
 
-bool LookupListOpen() { return list_open; }
+bool LookupListOpen(const EntryContext& ec) { return ec.tk.list_shown(); }
 
 Result<int> SeekRow(RecordBrowser& b, std::string_view key) {
   const std::vector<store::RecNo>& rows = b.rows();
@@ -151,8 +122,8 @@ Result<int> SeekRow(RecordBrowser& b, std::string_view key) {
 }
 
 Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list) {
-  if (list_open) return std::optional<LookupPick>();
-  OpenGuard guard;
+  if (ec.tk.list_shown()) return std::optional<LookupPick>();
+  screen::Toolkit::ListShown shown(ec.tk);
   const store::WorkAreaId before = ec.areas.current();
   const store::WorkAreaId number = list.area.named() ? list.area : before;
   store::WorkArea* wa = ec.areas.Get(number);

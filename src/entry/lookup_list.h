@@ -13,8 +13,8 @@
 // keys of the list's own
 // (F6, F11, Ctrl G, Ctrl V) go to its key hook. Nothing in the list edits.
 //
-// A list never opens inside another: while one runs, a second answers
-// nullopt at once.
+// A list never opens inside another: while one runs on the toolkit, a second
+// answers nullopt at once.
 #ifndef DODU_ENTRY_LOOKUP_LIST_H_
 #define DODU_ENTRY_LOOKUP_LIST_H_
 
@@ -76,8 +76,8 @@ struct LookupPick {
 // empty; the browser's errors.
 Result<std::optional<LookupPick>> HBROWSE(EntryContext& ec, LookupList& list);
 
-// True while a list is shown.
-bool LookupListOpen();
+// True while a list is shown on the context's toolkit.
+bool LookupListOpen(const EntryContext& ec);
 
 // The list of the open declaration's dependants under `title` (code page
 // 850): the work copy of table 03, CPF and name, without the alimony

@@ -8,6 +8,7 @@
 #include "entry/adic_reg.h"
 #include "entry/assets_profiles.h"
 #include "entry/edita.h"
+#include "entry/internal/reference_code.h"
 #include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"
 #include "entry/record_browser.h"
@@ -63,23 +64,11 @@ std::vector<std::string> TextsOf(const std::vector<int>& codes, std::string (*te
 // otherwise the lookup list of the field, whose choice becomes the value.
 bool ReferenceCode(EntryContext& ec, RecordBrowser& b, EditValue& value, int table,
                    const char* code_field, const char* lookup_field) {
-  std::string code = TrimmedValueText(value);
-  if (const auto* d = std::get_if<Decimal>(&value)) code = std::to_string(d->ToScaled(0));
+  const std::string code = internal::ReferenceCodeText(value);
   if (code.empty() || code == "0") return true;
   Result<std::optional<store::Record>> row = FindReferenceRow(ec, table, code_field, code);
   if (row.ok() && *row) return true;
-  FieldLookups lookups(ec);
-  LookupTarget target;
-  target.field = lookup_field;
-  target.line = &b;
-  Result<bool> picked = lookups.GERAL(target);
-  if (!picked.ok() || !*picked) return false;
-  Result<store::Record> now = b.CurrentRecord();
-  if (!now.ok()) return false;
-  Result<EditValue> chosen = FieldValue(*now, lookup_field);
-  if (!chosen.ok()) return false;
-  value = *chosen;
-  return true;
+  return internal::PickReferenceCode(ec, b, lookup_field, value);
 }
 
 // ---- 34: the properties ---------------------------------------------------------

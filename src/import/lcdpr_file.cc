@@ -1,6 +1,11 @@
 #include "import/lcdpr_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <variant>
 
 #include "core/codepage.h"
 #include "core/id_format.h"
@@ -28,29 +33,21 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// The order of the record types: the opening four, then the blocks.
-int Rank(std::string_view type) {
-  if (type == "0040" || type == "0045") return 4;
-  if (type == "0050") return 5;
-  if (type == "Q100") return 6;
-  if (type == "Q200") return 7;
-  if (type == "9999") return 8;
-  return -1;
-}
-
 class FieldReader {
  public:
   FieldReader(std::string_view file_name, int line, std::string_view type)
       : file_(file_name), line_(line), type_(type) {}
 
+  int line() const { return line_; }
+
   Status Damaged(std::string_view detail) const {
     return internal::DamagedFile(file_, line_, type_, detail);
   }
 
-  // A number of `width` digits exactly (0: any count), at most `max_digits`
+  // Digits only, `width` of them exactly (0: any count), at most `max_digits`
   // significant ones.
-  Result<int64_t> Digits(std::string_view f, size_t width, const char* what,
-                         size_t max_digits = 12) const {
+  Status CheckDigits(std::string_view f, size_t width, const char* what,
+                     size_t max_digits = 12) const {
     if (!internal::AllDigits(f) || (width != 0 && f.size() != width)) {
       return Damaged(std::string("campo ") + what + " não numérico");
     }
@@ -58,6 +55,13 @@ class FieldReader {
     if (first != std::string_view::npos && f.size() - first > max_digits) {
       return Damaged(std::string("campo ") + what + " fora do limite");
     }
+    return Status::Ok();
+  }
+
+  // The value of such a number (at most 18 significant digits).
+  Result<int64_t> Digits(std::string_view f, size_t width, const char* what,
+                         size_t max_digits = 12) const {
+    DODU_RETURN_IF_ERROR(CheckDigits(f, width, what, std::min<size_t>(max_digits, 18)));
     int64_t v = 0;
     for (char c : f) v = v * 10 + (c - '0');
     return v;
@@ -88,165 +92,382 @@ class FieldReader {
 // every import maps them.
 std::string Converted(std::string_view s) { return TrimBlanks(core::AjusCar(TrimBlanks(s))); }
 
-Status ReadOpening(LcdprFile& out, const std::vector<std::vector<std::string_view>>& f,
-                   std::string_view name) {
-  {
-    FieldReader r(name, 1, "0000");
-    const auto& a = f[0];
-    DODU_RETURN_IF_ERROR(r.Count(a, 10));
-    if (a[1] != "LCDPR") return r.Damaged("campo 2 diferente de LCDPR");
-    if (a[3].size() != 11 || !internal::AllDigits(a[3]) ||
-        core::CpfDigits(a[3].substr(0, 9)) != std::string(a[3].substr(9))) {
-      return r.Damaged("CPF");
+// ---- The record layouts: for each record type the fields read, by their
+// place after the type (field 0), what each holds and where it goes. A field
+// with no target is checked and passed over.
+
+enum class BarKind {
+  kText,          // blanks trimmed at both ends
+  kConverted,     // letters mapped as the tables keep them, blanks trimmed
+  kNumber,        // digits only: `width` of them (0: any count), at most
+                  // `max_digits` significant; `decimals` implied decimals
+  kNumberOrBlank, // blank, or as kNumber; kept as written
+  kDate,          // ddmmyyyy, a real date
+  kDateOrBlank,   // blank, or as kDate
+  kYearOfDate,    // as kDate; its year kept as text
+  kMonthOfYear,   // mmyyyy: the month, 1 to 12 (otherwise damaged with `what`)
+  kCode,          // one of `codes` (otherwise damaged with `what`); a flag
+                  // target is set when the field is `on`
+  kCpf,           // eleven digits, the last two checking the first nine
+  kLineCount,     // a number equal to the number of this line, the file's last
+};
+
+template <typename T>
+using BarTarget = std::variant<std::monostate, std::string T::*, int T::*, int64_t T::*,
+                               core::Decimal T::*, core::Date T::*, bool T::*>;
+
+template <typename T>
+struct BarField {
+  size_t index = 0;
+  BarKind kind = BarKind::kText;
+  BarTarget<T> target = {};
+  const char* what = "";  // the field in the damage text
+  size_t width = 0;
+  size_t max_digits = 12;
+  int decimals = 0;
+  std::string_view codes = {};  // kCode: the values allowed, ',' between them; empty: any
+  std::string_view on = {};     // kCode: the value that sets the flag
+};
+
+// The makers of the fields of a record read into a T.
+template <typename T>
+struct Bar {
+  using F = BarField<T>;
+  static F Text(size_t i, std::string T::*t) { return {i, BarKind::kText, t}; }
+  static F Converted(size_t i, std::string T::*t) { return {i, BarKind::kConverted, t}; }
+  static F Number(size_t i, const char* what, size_t width, int T::*t) {
+    return {i, BarKind::kNumber, t, what, width};
+  }
+  static F Number(size_t i, const char* what, size_t width, int64_t T::*t) {
+    return {i, BarKind::kNumber, t, what, width};
+  }
+  static F Number(size_t i, const char* what, size_t width, core::Decimal T::*t,
+                  size_t max_digits = 12) {
+    return {i, BarKind::kNumber, t, what, width, max_digits};
+  }
+  // Digits kept as written.
+  static F Number(size_t i, const char* what, size_t width, std::string T::*t,
+                  size_t max_digits) {
+    return {i, BarKind::kNumber, t, what, width, max_digits};
+  }
+  // A number of `width` digits, two of them implied decimals.
+  static F Cents(size_t i, const char* what, size_t width, core::Decimal T::*t) {
+    return {i, BarKind::kNumber, t, what, width, 12, 2};
+  }
+  // Checked only.
+  static F Digits(size_t i, const char* what, size_t width, size_t max_digits) {
+    return {i, BarKind::kNumber, {}, what, width, max_digits};
+  }
+  static F NumberOrBlank(size_t i, const char* what, size_t width, std::string T::*t,
+                         size_t max_digits = 12) {
+    return {i, BarKind::kNumberOrBlank, t, what, width, max_digits};
+  }
+  static F Date(size_t i, const char* what, core::Date T::*t) { return {i, BarKind::kDate, t, what}; }
+  static F Kind(size_t i, const char* what, BarKind kind, BarTarget<T> t = {}, size_t width = 0) {
+    return {i, kind, t, what, width};
+  }
+  static F Code(size_t i, const char* what, std::string_view codes, bool T::*t = nullptr,
+                std::string_view on = {}) {
+    F f{i, BarKind::kCode, {}, what};
+    if (t != nullptr) f.target = t;
+    f.codes = codes;
+    f.on = on;
+    return f;
+  }
+};
+
+bool AmongCodes(std::string_view v, std::string_view codes) {
+  for (size_t start = 0;;) {
+    const size_t comma = codes.find(',', start);
+    if (codes.substr(start, comma - start) == v) return true;
+    if (comma == std::string_view::npos) return false;
+    start = comma + 1;
+  }
+}
+
+template <typename T, typename V>
+void Put(T& out, const BarTarget<T>& target, V value) {
+  if (const auto* m = std::get_if<V T::*>(&target)) out.*(*m) = std::move(value);
+}
+
+// A kNumber field into its target: an int, a 64-bit integer, a Decimal (a
+// value beyond the Decimal's range is a damaged field, not an overflow), the
+// digits as written, or nothing (checked only).
+template <typename T>
+Status PutNumber(T& out, const BarField<T>& f, std::string_view v, const FieldReader& r) {
+  if (std::holds_alternative<std::monostate>(f.target) ||
+      std::holds_alternative<std::string T::*>(f.target)) {
+    DODU_RETURN_IF_ERROR(r.CheckDigits(v, f.width, f.what, f.max_digits));
+    Put(out, f.target, std::string(v));
+    return Status::Ok();
+  }
+  DODU_ASSIGN_OR_RETURN(int64_t n, r.Digits(v, f.width, f.what, f.max_digits));
+  Put(out, f.target, static_cast<int>(n));
+  Put(out, f.target, n);
+  if (const auto* m = std::get_if<core::Decimal T::*>(&f.target)) {
+    int64_t unit = 1;  // the Decimal's units in one unit of the last digit
+    for (int places = f.decimals; places < core::Decimal::kPlaces; ++places) unit *= 10;
+    if (n > INT64_MAX / unit) return r.Damaged(std::string("campo ") + f.what + " fora do limite");
+    out.*(*m) = core::Decimal::FromUnits(n * unit);
+  }
+  return Status::Ok();
+}
+
+// Reads the fields of `layout` from the record's fields `a` into `out`, in
+// the order of the table (the first damaged field is the one reported).
+template <typename T>
+Status ReadFields(T& out, std::span<const BarField<T>> layout,
+                  const std::vector<std::string_view>& a, const FieldReader& r) {
+  for (const BarField<T>& f : layout) {
+    const std::string_view v = a[f.index];
+    switch (f.kind) {
+      case BarKind::kText:
+        Put(out, f.target, TrimBlanks(v));
+        break;
+      case BarKind::kConverted:
+        Put(out, f.target, Converted(v));
+        break;
+      case BarKind::kNumber:
+        DODU_RETURN_IF_ERROR(PutNumber(out, f, v, r));
+        break;
+      case BarKind::kNumberOrBlank:
+        if (!v.empty()) DODU_RETURN_IF_ERROR(r.CheckDigits(v, f.width, f.what, f.max_digits));
+        Put(out, f.target, std::string(v));
+        break;
+      case BarKind::kDate: {
+        DODU_ASSIGN_OR_RETURN(core::Date d, r.Date(v, f.what));
+        Put(out, f.target, d);
+        break;
+      }
+      case BarKind::kDateOrBlank:
+        if (!v.empty()) DODU_RETURN_IF_ERROR(r.Date(v, f.what).status());
+        break;
+      case BarKind::kYearOfDate: {
+        DODU_ASSIGN_OR_RETURN(core::Date d, r.Date(v, f.what));
+        Put(out, f.target, std::to_string(d.year()));
+        break;
+      }
+      case BarKind::kMonthOfYear: {
+        DODU_ASSIGN_OR_RETURN(int64_t mmyyyy, r.Digits(v, f.width, f.what));
+        const int month = static_cast<int>(mmyyyy / 10000);
+        if (month < 1 || month > 12) return r.Damaged(f.what);
+        Put(out, f.target, month);
+        break;
+      }
+      case BarKind::kCode:
+        if (!f.codes.empty() && !AmongCodes(v, f.codes)) return r.Damaged(f.what);
+        Put(out, f.target, v == f.on);
+        break;
+      case BarKind::kCpf:
+        if (v.size() != 11 || !internal::AllDigits(v) ||
+            core::CpfDigits(v.substr(0, 9)) != std::string(v.substr(9))) {
+          return r.Damaged(f.what);
+        }
+        Put(out, f.target, std::string(v));
+        break;
+      case BarKind::kLineCount: {
+        DODU_ASSIGN_OR_RETURN(int64_t count, r.Digits(v, f.width, f.what));
+        if (count != r.line()) return r.Damaged(std::string(f.what) + " diferente da lida");
+        break;
+      }
     }
-    out.cpf = std::string(a[3]);
-    out.name = Converted(a[4]);
-    if (a[5] != "0" && a[5] != "2" && a[5] != "3") return r.Damaged("situação especial");
-    if (!a[7].empty()) DODU_RETURN_IF_ERROR(r.Date(a[7], "data da situação").status());
-    DODU_RETURN_IF_ERROR(r.Date(a[8], "data inicial").status());
-    DODU_ASSIGN_OR_RETURN(core::Date end, r.Date(a[9], "data final"));
-    out.year = std::to_string(end.year());
-  }
-  {
-    FieldReader r(name, 2, "0010");
-    DODU_RETURN_IF_ERROR(r.Count(f[1], 2));
-    if (f[1][1] != "1" && f[1][1] != "2") return r.Damaged("forma de apuração");
-    out.result_20_percent = f[1][1] == "2";
-  }
-  {
-    FieldReader r(name, 3, "0030");
-    const auto& a = f[2];
-    DODU_RETURN_IF_ERROR(r.Count(a, 10));
-    const std::string street = Converted(a[1]);
-    const size_t blank = street.find(' ');
-    out.street_type = blank == std::string::npos ? std::string() : street.substr(0, blank);
-    out.address = blank == std::string::npos ? street : TrimBlanks(street.substr(blank + 1));
-    out.number = TrimBlanks(a[2]);
-    out.complement = Converted(a[3]);
-    out.district = Converted(a[4]);
-    out.uf = TrimBlanks(a[5]);
-    if (!a[6].empty()) DODU_RETURN_IF_ERROR(r.Digits(a[6], 0, "município").status());
-    out.municipality_code = std::string(a[6]);
-    if (!a[7].empty()) DODU_RETURN_IF_ERROR(r.Digits(a[7], 8, "CEP").status());
-    out.cep = std::string(a[7]);
-    out.phone = TrimBlanks(a[8]);
-    out.email = TrimBlanks(a[9]);
   }
   return Status::Ok();
 }
 
-Status ReadProperty(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 17));
-  LcdprFileProperty p;
-  DODU_ASSIGN_OR_RETURN(int64_t number, r.Digits(a[1], 3, "imóvel"));
-  p.number = static_cast<int>(number);
-  p.brazil = a[2] == "BR";
-  p.cafir = TrimBlanks(a[4]);
-  p.caepf = TrimBlanks(a[5]);
-  p.state_registration = TrimBlanks(a[6]);
-  p.name = Converted(a[7]);
-  p.address = Converted(a[8]);
-  p.address_number = TrimBlanks(a[9]);
-  p.complement = Converted(a[10]);
-  p.district = Converted(a[11]);
-  p.uf = TrimBlanks(a[12]);
-  p.municipality_code = TrimBlanks(a[13]);
-  DODU_ASSIGN_OR_RETURN(int64_t cep, r.Digits(a[14], 8, "CEP"));
-  p.cep = core::Decimal::FromInt(cep);
-  DODU_ASSIGN_OR_RETURN(int64_t condition, r.Digits(a[15], 1, "condição"));
-  p.condition = static_cast<int>(condition);
-  DODU_ASSIGN_OR_RETURN(int64_t share, r.Digits(a[16], 5, "participação"));
-  p.share = Cents(share);
-  out.properties.push_back(std::move(p));
+// 0000, 0010, 0030: the taxpayer (the street's first word is its type).
+using HeadBar = Bar<LcdprFile>;
+const BarField<LcdprFile> k0000[] = {
+    HeadBar::Code(1, "campo 2 diferente de LCDPR", "LCDPR"),
+    HeadBar::Kind(3, "CPF", BarKind::kCpf, &LcdprFile::cpf),
+    HeadBar::Converted(4, &LcdprFile::name),
+    HeadBar::Code(5, "situação especial", "0,2,3"),
+    HeadBar::Kind(7, "data da situação", BarKind::kDateOrBlank),
+    HeadBar::Kind(8, "data inicial", BarKind::kDate),
+    HeadBar::Kind(9, "data final", BarKind::kYearOfDate, &LcdprFile::year),
+};
+const BarField<LcdprFile> k0010[] = {
+    HeadBar::Code(1, "forma de apuração", "1,2", &LcdprFile::result_20_percent, "2"),
+};
+const BarField<LcdprFile> k0030[] = {
+    HeadBar::Converted(1, &LcdprFile::address),
+    HeadBar::Text(2, &LcdprFile::number),
+    HeadBar::Converted(3, &LcdprFile::complement),
+    HeadBar::Converted(4, &LcdprFile::district),
+    HeadBar::Text(5, &LcdprFile::uf),
+    HeadBar::NumberOrBlank(6, "município", 0, &LcdprFile::municipality_code),
+    HeadBar::NumberOrBlank(7, "CEP", 8, &LcdprFile::cep),
+    HeadBar::Text(8, &LcdprFile::phone),
+    HeadBar::Text(9, &LcdprFile::email),
+};
+
+// 0040: a property.
+using PropertyBar = Bar<LcdprFileProperty>;
+const BarField<LcdprFileProperty> k0040[] = {
+    PropertyBar::Number(1, "imóvel", 3, &LcdprFileProperty::number),
+    PropertyBar::Code(2, "país", "", &LcdprFileProperty::brazil, "BR"),
+    PropertyBar::Text(4, &LcdprFileProperty::cafir),
+    PropertyBar::Text(5, &LcdprFileProperty::caepf),
+    PropertyBar::Text(6, &LcdprFileProperty::state_registration),
+    PropertyBar::Converted(7, &LcdprFileProperty::name),
+    PropertyBar::Converted(8, &LcdprFileProperty::address),
+    PropertyBar::Text(9, &LcdprFileProperty::address_number),
+    PropertyBar::Converted(10, &LcdprFileProperty::complement),
+    PropertyBar::Converted(11, &LcdprFileProperty::district),
+    PropertyBar::Text(12, &LcdprFileProperty::uf),
+    PropertyBar::Text(13, &LcdprFileProperty::municipality_code),
+    PropertyBar::Number(14, "CEP", 8, &LcdprFileProperty::cep),
+    PropertyBar::Number(15, "condição", 1, &LcdprFileProperty::condition),
+    PropertyBar::Cents(16, "participação", 5, &LcdprFileProperty::share),
+};
+
+// 0045: a third party of the property just read: its number first, checked
+// against that property before the rest is read.
+struct ThirdPartyLine : LcdprThirdParty {
+  int64_t property = 0;
+};
+using ThirdPartyBar = Bar<ThirdPartyLine>;
+const BarField<ThirdPartyLine> k0045Property[] = {
+    ThirdPartyBar::Number(1, "imóvel", 3, &ThirdPartyLine::property),
+};
+const BarField<ThirdPartyLine> k0045[] = {
+    ThirdPartyBar::Number(2, "condição", 1, &ThirdPartyLine::condition),
+    ThirdPartyBar::Number(3, "CPF/CNPJ", 0, &ThirdPartyLine::id, 14),
+    ThirdPartyBar::Converted(4, &ThirdPartyLine::name),
+    ThirdPartyBar::Cents(5, "participação", 5, &ThirdPartyLine::share),
+};
+
+// 0050: an account.
+using AccountBar = Bar<LcdprFileAccount>;
+const BarField<LcdprFileAccount> k0050[] = {
+    AccountBar::Number(1, "conta", 3, &LcdprFileAccount::code),
+    AccountBar::Text(3, &LcdprFileAccount::bank_number),
+    AccountBar::Converted(4, &LcdprFileAccount::bank_name),
+    AccountBar::Number(5, "agência", 4, &LcdprFileAccount::branch),
+    AccountBar::Number(6, "conta", 16, &LcdprFileAccount::account, 16),
+};
+
+// Q100: a cash-book entry; its value is the receipt or the expense, as its
+// kind says. The balance is not kept, but a damaged one is a damaged file.
+struct EntryLine : LcdprFileEntry {
+  core::Decimal receipt, expense_value;
+};
+using EntryBar = Bar<EntryLine>;
+const BarField<EntryLine> kQ100[] = {
+    EntryBar::Date(1, "data", &EntryLine::date),
+    EntryBar::Number(2, "imóvel", 3, &EntryLine::property),
+    EntryBar::Number(3, "conta", 3, &EntryLine::account),
+    EntryBar::Text(4, &EntryLine::document_number),
+    EntryBar::Number(5, "tipo do documento", 1, &EntryLine::document_kind),
+    EntryBar::Converted(6, &EntryLine::description),
+    EntryBar::NumberOrBlank(7, "CPF/CNPJ", 0, &EntryLine::participant, 14),
+    EntryBar::Code(8, "tipo do lançamento", "1,2", &EntryLine::expense, "2"),
+    EntryBar::Cents(9, "receita", 19, &EntryLine::receipt),
+    EntryBar::Cents(10, "despesa", 19, &EntryLine::expense_value),
+    EntryBar::Digits(11, "saldo", 19, 19),
+    EntryBar::Code(12, "natureza do saldo", "P,N"),
+};
+
+// Q200: the totals of a month; the result is checked only.
+struct MonthLine {
+  int month = 0;
+  core::Decimal receipts, expenses;
+};
+using MonthBar = Bar<MonthLine>;
+const BarField<MonthLine> kQ200[] = {
+    MonthBar::Kind(1, "mês", BarKind::kMonthOfYear, &MonthLine::month, 6),
+    MonthBar::Cents(2, "receitas", 19, &MonthLine::receipts),
+    MonthBar::Cents(3, "despesas", 19, &MonthLine::expenses),
+    MonthBar::Digits(4, "resultado", 19, 19),
+    MonthBar::Code(5, "natureza do resultado", "P,N"),
+};
+
+// 9999: the accountant, and the line count.
+const BarField<LcdprFile> k9999[] = {
+    HeadBar::Converted(1, &LcdprFile::accountant_name),
+    HeadBar::Text(2, &LcdprFile::accountant_id),
+    HeadBar::Text(3, &LcdprFile::accountant_crc),
+    HeadBar::Text(4, &LcdprFile::accountant_email),
+    HeadBar::Text(5, &LcdprFile::accountant_phone),
+    HeadBar::Kind(6, "quantidade de linhas", BarKind::kLineCount),
+};
+
+using LineFields = std::vector<std::string_view>;
+
+Status ReadHead(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  return ReadFields<LcdprFile>(out, k0000, a, r);
+}
+Status ReadRegime(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  return ReadFields<LcdprFile>(out, k0010, a, r);
+}
+Status ReadAddress(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  DODU_RETURN_IF_ERROR(ReadFields<LcdprFile>(out, k0030, a, r));
+  const std::string street = std::move(out.address);
+  const size_t blank = street.find(' ');
+  out.street_type = blank == std::string::npos ? std::string() : street.substr(0, blank);
+  out.address = blank == std::string::npos ? street : TrimBlanks(street.substr(blank + 1));
   return Status::Ok();
 }
-
-Status ReadThirdParty(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 6));
-  DODU_ASSIGN_OR_RETURN(int64_t number, r.Digits(a[1], 3, "imóvel"));
-  if (out.properties.empty() || out.properties.back().number != number) {
+Status ReadProperty(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  DODU_RETURN_IF_ERROR(ReadFields<LcdprFileProperty>(out.properties.emplace_back(), k0040, a, r));
+  return Status::Ok();
+}
+Status ReadThirdParty(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  ThirdPartyLine t;
+  DODU_RETURN_IF_ERROR(ReadFields<ThirdPartyLine>(t, k0045Property, a, r));
+  if (out.properties.empty() || out.properties.back().number != t.property) {
     return r.Damaged("imóvel sem registro 0040");
   }
-  LcdprThirdParty t;
-  DODU_ASSIGN_OR_RETURN(int64_t condition, r.Digits(a[2], 1, "condição"));
-  t.condition = static_cast<int>(condition);
-  DODU_RETURN_IF_ERROR(r.Digits(a[3], 0, "CPF/CNPJ", 14).status());
-  t.id = std::string(a[3]);
-  t.name = Converted(a[4]);
-  DODU_ASSIGN_OR_RETURN(int64_t share, r.Digits(a[5], 5, "participação"));
-  t.share = Cents(share);
-  out.properties.back().third_parties.push_back(std::move(t));
+  DODU_RETURN_IF_ERROR(ReadFields<ThirdPartyLine>(t, k0045, a, r));
+  out.properties.back().third_parties.push_back(std::move(static_cast<LcdprThirdParty&>(t)));
   return Status::Ok();
 }
-
-Status ReadAccount(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 7));
-  LcdprFileAccount c;
-  DODU_ASSIGN_OR_RETURN(int64_t code, r.Digits(a[1], 3, "conta"));
-  c.code = static_cast<int>(code);
-  c.bank_number = TrimBlanks(a[3]);
-  c.bank_name = Converted(a[4]);
-  DODU_ASSIGN_OR_RETURN(int64_t branch, r.Digits(a[5], 4, "agência"));
-  c.branch = core::Decimal::FromInt(branch);
-  DODU_ASSIGN_OR_RETURN(int64_t account, r.Digits(a[6], 16, "conta", 16));
-  c.account = core::Decimal::FromInt(account);
-  out.accounts.push_back(std::move(c));
+Status ReadAccount(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  return ReadFields<LcdprFileAccount>(out.accounts.emplace_back(), k0050, a, r);
+}
+Status ReadEntry(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  EntryLine e;
+  DODU_RETURN_IF_ERROR(ReadFields<EntryLine>(e, kQ100, a, r));
+  e.value = e.expense ? e.expense_value : e.receipt;
+  out.entries.push_back(std::move(static_cast<LcdprFileEntry&>(e)));
   return Status::Ok();
 }
-
-Status ReadEntry(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 13));
-  LcdprFileEntry e;
-  DODU_ASSIGN_OR_RETURN(e.date, r.Date(a[1], "data"));
-  DODU_ASSIGN_OR_RETURN(int64_t property, r.Digits(a[2], 3, "imóvel"));
-  e.property = static_cast<int>(property);
-  DODU_ASSIGN_OR_RETURN(int64_t account, r.Digits(a[3], 3, "conta"));
-  e.account = static_cast<int>(account);
-  e.document_number = TrimBlanks(a[4]);
-  DODU_ASSIGN_OR_RETURN(int64_t kind, r.Digits(a[5], 1, "tipo do documento"));
-  e.document_kind = static_cast<int>(kind);
-  e.description = Converted(a[6]);
-  if (!a[7].empty()) DODU_RETURN_IF_ERROR(r.Digits(a[7], 0, "CPF/CNPJ", 14).status());
-  e.participant = std::string(a[7]);
-  if (a[8] != "1" && a[8] != "2") return r.Damaged("tipo do lançamento");
-  e.expense = a[8] == "2";
-  DODU_ASSIGN_OR_RETURN(int64_t receipt, r.Digits(a[9], 19, "receita"));
-  DODU_ASSIGN_OR_RETURN(int64_t expense, r.Digits(a[10], 19, "despesa"));
-  // The balance is not read, but a damaged one is a damaged file.
-  DODU_RETURN_IF_ERROR(r.Digits(a[11], 19, "saldo", 19).status());
-  if (a[12] != "P" && a[12] != "N") return r.Damaged("natureza do saldo");
-  e.value = Cents(e.expense ? expense : receipt);
-  out.entries.push_back(std::move(e));
+Status ReadMonth(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  MonthLine m;
+  DODU_RETURN_IF_ERROR(ReadFields<MonthLine>(m, kQ200, a, r));
+  out.month_receipts[m.month - 1] = m.receipts;
+  out.month_expenses[m.month - 1] = m.expenses;
+  out.month_given[m.month - 1] = true;
   return Status::Ok();
 }
-
-Status ReadMonth(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 6));
-  DODU_ASSIGN_OR_RETURN(int64_t mmyyyy, r.Digits(a[1], 6, "mês"));
-  const int month = static_cast<int>(mmyyyy / 10000);
-  if (month < 1 || month > 12) return r.Damaged("mês");
-  DODU_ASSIGN_OR_RETURN(int64_t receipts, r.Digits(a[2], 19, "receitas"));
-  DODU_ASSIGN_OR_RETURN(int64_t expenses, r.Digits(a[3], 19, "despesas"));
-  DODU_RETURN_IF_ERROR(r.Digits(a[4], 19, "resultado", 19).status());
-  if (a[5] != "P" && a[5] != "N") return r.Damaged("natureza do resultado");
-  out.month_receipts[month - 1] = Cents(receipts);
-  out.month_expenses[month - 1] = Cents(expenses);
-  out.month_given[month - 1] = true;
-  return Status::Ok();
+Status ReadEnd(LcdprFile& out, const LineFields& a, const FieldReader& r) {
+  return ReadFields<LcdprFile>(out, k9999, a, r);
 }
 
-// `lines`: the line of 9999, which is the file's last.
-Status ReadEnd(LcdprFile& out, const std::vector<std::string_view>& a, const FieldReader& r,
-               int lines) {
-  DODU_RETURN_IF_ERROR(r.Count(a, 7));
-  out.accountant_name = Converted(a[1]);
-  out.accountant_id = TrimBlanks(a[2]);
-  out.accountant_crc = TrimBlanks(a[3]);
-  out.accountant_email = TrimBlanks(a[4]);
-  out.accountant_phone = TrimBlanks(a[5]);
-  DODU_ASSIGN_OR_RETURN(int64_t count, r.Digits(a[6], 0, "quantidade de linhas"));
-  if (count != lines) return r.Damaged("quantidade de linhas diferente da lida");
-  return Status::Ok();
+// The record types: the opening three (rank 0: only at their place in the
+// opening), then the blocks in their order, each with its number of fields.
+struct LcdprRecord {
+  std::string_view type;
+  int rank;
+  size_t fields;
+  Status (*read)(LcdprFile&, const LineFields&, const FieldReader&);
+};
+constexpr LcdprRecord kRecords[] = {
+    {"0000", 0, 10, ReadHead},      {"0010", 0, 2, ReadRegime},    {"0030", 0, 10, ReadAddress},
+    {"0040", 4, 17, ReadProperty},  {"0045", 4, 6, ReadThirdParty}, {"0050", 5, 7, ReadAccount},
+    {"Q100", 6, 13, ReadEntry},     {"Q200", 7, 6, ReadMonth},     {"9999", 8, 7, ReadEnd},
+};
+
+const LcdprRecord* FindRecord(std::string_view type) {
+  for (const LcdprRecord& rec : kRecords) {
+    if (rec.type == type) return &rec;
+  }
+  return nullptr;
+}
+
+Status ReadRecord(LcdprFile& out, const LcdprRecord& rec, const LineFields& a, const FieldReader& r) {
+  DODU_RETURN_IF_ERROR(r.Count(a, rec.fields));
+  return rec.read(out, a, r);
 }
 
 }  // namespace
@@ -295,31 +516,22 @@ Result<LcdprFile> ParseLcdprFile(std::string_view file_name, std::string_view by
       return FieldReader(file_name, i + 1, type).Damaged(std::string("esperado ") + kOpening[i]);
     }
   }
-  DODU_RETURN_IF_ERROR(ReadOpening(out, fields, file_name));
+  for (int i = 0; i < 3; ++i) {
+    const FieldReader r(file_name, i + 1, kOpening[i]);
+    DODU_RETURN_IF_ERROR(ReadRecord(out, *FindRecord(kOpening[i]), fields[i], r));
+  }
   int rank = 4;
   bool ended = false;
   for (size_t i = 3; i < fields.size(); ++i) {
     const std::vector<std::string_view>& a = fields[i];
     const FieldReader r(file_name, static_cast<int>(i) + 1, a[0]);
-    const int this_rank = Rank(a[0]);
+    const LcdprRecord* rec = FindRecord(a[0]);
     if (ended) return r.Damaged("registro depois do 9999");
-    if (this_rank < 0) return r.Damaged("registro desconhecido");
-    if (this_rank < rank) return r.Damaged("fora de ordem");
-    rank = this_rank;
-    if (a[0] == "0040") {
-      DODU_RETURN_IF_ERROR(ReadProperty(out, a, r));
-    } else if (a[0] == "0045") {
-      DODU_RETURN_IF_ERROR(ReadThirdParty(out, a, r));
-    } else if (a[0] == "0050") {
-      DODU_RETURN_IF_ERROR(ReadAccount(out, a, r));
-    } else if (a[0] == "Q100") {
-      DODU_RETURN_IF_ERROR(ReadEntry(out, a, r));
-    } else if (a[0] == "Q200") {
-      DODU_RETURN_IF_ERROR(ReadMonth(out, a, r));
-    } else {
-      DODU_RETURN_IF_ERROR(ReadEnd(out, a, r, static_cast<int>(i) + 1));
-      ended = true;
-    }
+    if (rec == nullptr || rec->rank == 0) return r.Damaged("registro desconhecido");
+    if (rec->rank < rank) return r.Damaged("fora de ordem");
+    rank = rec->rank;
+    DODU_RETURN_IF_ERROR(ReadRecord(out, *rec, a, r));
+    ended = a[0] == "9999";
   }
   if (!ended) {
     const int n = static_cast<int>(fields.size());

@@ -187,6 +187,21 @@ class Toolkit {
   // read inside BindingsDeferred handed it back): the editor leaves it alone.
   bool IsDeferred(const Key& key) const;
 
+  // ---- the pop-up list ----
+  // One pop-up list (a lookup) is shown at a time on this terminal: the list
+  // holds a ListShown while it runs, and a list asked for while one is shown
+  // does not open.
+  bool list_shown() const { return list_shown_; }
+  class ListShown {
+   public:
+    explicit ListShown(Toolkit& tk) : tk_(tk) { tk_.list_shown_ = true; }
+    ~ListShown() { tk_.list_shown_ = false; }
+    ListShown(const ListShown&) = delete;
+    ListShown& operator=(const ListShown&) = delete;
+   private:
+    Toolkit& tk_;
+  };
+
   // ---- menu events ----
   // The key that opens the pull-down menu from any wait: Ctrl F10 unless set
   // (F10 itself belongs to the declaration screens).
@@ -327,6 +342,7 @@ class Toolkit {
   bool in_tick_hook_ = false;
   std::function<Key(Key)> screen_change_rule_;
   bool in_menu_ = false;
+  bool list_shown_ = false;
   bool status_notice_ = false;  // part 1 is a notice (SetStatusNotice) until the next key
   MenuBarView shown_bar_;  // the bar as last handed to the terminal (hit tests)
   Key menu_key_ = Key::CtrlF(10);

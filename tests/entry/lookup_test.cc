@@ -210,7 +210,45 @@ TEST_F(LookupTest, ListNeverOpensInsideAnother) {
   ASSERT_TRUE(RegisterList(ec, {RegisterOrder::kName, "", false, false}, h).ok());
   ASSERT_TRUE(inner.ok());
   EXPECT_FALSE(inner->has_value());
-  EXPECT_FALSE(LookupListOpen()) << "the guard is cleared on Esc";
+  EXPECT_FALSE(LookupListOpen(ec)) << "the guard is cleared on Esc";
+}
+
+// The guard lives with the terminal's toolkit: shown while the list runs, a
+// list asked for from inside it answers nullopt without reading a key, and
+// once the list is gone (left with a pick or with Esc) the next one opens.
+TEST_F(LookupTest, ListOverAListAnswersNothingAndTheNextOneOpens) {
+  Reference(55, {{{"NUMBAN", "237"}, {"NOMEBAN", "BANCO BRADESCO S.A."}},
+                 {{"NUMBAN", "001"}, {"NOMEBAN", "BANCO DO BRASIL S.A."}}});
+  ASSERT_TRUE(store::ABERTURA(ctx, areas, 55).ok());
+  LookupList list;
+  list.area = store::WorkAreaId::OfTable(55);
+  list.order = 1;
+  list.columns = {{"NUMBAN", "", "", "Nro.", "", false},
+                  {"NOMEBAN", "", "", "Nome", "", false}};
+  bool open_inside = false;
+  Result<std::optional<LookupPick>> inner = Status::Invalid("not run");
+  LookupList outer = list;
+  outer.key = [&](RecordBrowser&, screen::Key k) {
+    if (k != screen::Key::Alt('Y')) return KeyOutcome::kNotMine;
+    open_inside = LookupListOpen(ec);
+    inner = HBROWSE(ec, list);
+    return KeyOutcome::kHandled;
+  };
+  EXPECT_FALSE(LookupListOpen(ec));
+  term.Feed("{Alt Y}{Esc}");
+  Result<std::optional<LookupPick>> first = HBROWSE(ec, outer);
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_FALSE(first->has_value()) << "Esc reached the outer list: the inner one read no key";
+  EXPECT_TRUE(open_inside);
+  ASSERT_TRUE(inner.ok()) << inner.status().ToString();
+  EXPECT_FALSE(inner->has_value());
+  EXPECT_FALSE(LookupListOpen(ec));
+
+  term.Feed("{Enter}");
+  Result<std::optional<LookupPick>> next = HBROWSE(ec, list);
+  ASSERT_TRUE(next.ok()) << next.status().ToString();
+  ASSERT_TRUE(next->has_value());
+  EXPECT_FALSE(LookupListOpen(ec));
 }
 
 TEST(RegisterFootersTest, CountsAndPercentages) {

@@ -285,6 +285,27 @@ TEST_F(LcdprImportTest, DamagedFilesAreRefusedWithTheirLineAndRecord) {
        "(linha 61, registro 9999: quantidade de linhas diferente da lida)"},
       {"cut after 0010", golden.substr(0, golden.find("0030|")), "(linha 3, registro 0030: fim do arquivo)"},
       {"a line after 9999", golden + "Q200|012019|0|0|0|P\r\n", "(linha 62, registro Q200: registro depois do 9999)"},
+      {"special situation not a known code",
+       WithLine(golden, 1, "0000|LCDPR|0013|12345678909|JOSE DA SILVA|1|0||01012019|31122019"),
+       "(linha 1, registro 0000: situação especial)"},
+      {"situation date not a date",
+       WithLine(golden, 1, "0000|LCDPR|0013|12345678909|JOSE DA SILVA|2|0|3112|01012019|31122019"),
+       "(linha 1, registro 0000: campo data da situação sem data)"},
+      {"an opening record among the blocks", WithLine(golden, 6, LineOf(golden, 2)),
+       "(linha 6, registro 0010: registro desconhecido)"},
+      {"receipt past the amounts' limit",
+       WithLine(golden, 9,
+                "Q100|01012019|001|001|NF 10|1|VENDA DE SOJA|12345678000195|1|"
+                "1000000000000100000|0000000000000000000|0000000000000100000|P"),
+       "(linha 9, registro Q100: campo receita fora do limite)"},
+      {"month thirteen",
+       WithLine(golden, 49, "Q200|132019|0000000000000300000|0000000000000075000|0000000000000225000|P"),
+       "(linha 49, registro Q200: mês)"},
+      {"entry balance of no nature",
+       WithLine(golden, 9,
+                "Q100|01012019|001|001|NF 10|1|VENDA DE SOJA|12345678000195|1|"
+                "0000000000000100000|0000000000000000000|0000000000000100000|X"),
+       "(linha 9, registro Q100: natureza do saldo)"},
       {"third party of another property",
        WithLine(golden, 5, LineOf(golden, 5) + "\r\n0045|001|2|12345678000195|X|05000"),
        "(linha 6, registro 0045: imóvel sem registro 0040)"},
@@ -299,6 +320,22 @@ TEST_F(LcdprImportTest, DamagedFilesAreRefusedWithTheirLineAndRecord) {
                           c.where + ". Nada foi gravado."));
     EXPECT_TRUE(Snapshot() == before);
   }
+}
+
+// An account number of sixteen digits passes the field's own check but lies
+// beyond the range of the numbers the tables keep: the reader threw a
+// Decimal overflow out of the import (the program stopped) instead of
+// refusing the file. It is a damaged field now, and nothing is written.
+TEST_F(LcdprImportTest, AccountNumberBeyondTheTablesRangeIsADamagedField) {
+  SeedEarlierBook();
+  const auto before = Snapshot();
+  Result<ImportOutcome> r =
+      Read(WithLine(GoldenLcdpr(), 6, "0050|001|BR|001|BANCO UM|0123|9999999999999999"));
+  ASSERT_EQ(r.status().code(), StatusCode::kCorrupt) << r.status().ToString();
+  EXPECT_NE(r.status().message().find("(linha 6, registro 0050: campo conta fora do limite)"),
+            std::string::npos)
+      << r.status().message();
+  EXPECT_TRUE(Snapshot() == before);
 }
 
 TEST_F(LcdprImportTest, FileOfAnotherCpfOrOpenElsewhereWritesNothing) {
