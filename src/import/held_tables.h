@@ -19,8 +19,11 @@
 // the run's beginning on its next exclusive open, and the run log is rolled
 // forward (RecoverInterruptedImports). A loss of power loses at most the group
 // not yet synced, whose register and declaration records were not written.
-// The tables are synced once, at the run's commit, and only then does the log
-// go.
+// The rollback journals of the tables a declaration holds first are made
+// durable together, by one sync, before its image goes to the log. The tables
+// are made durable once, at the run's commit (one sync of the file system
+// where it can be done at once, store/replace.h), the journals removed and the
+// folder synced, and only then does the log go.
 //
 // The hold is bounded: the run commits and lets the tables go as soon as
 // another station waits for one of them, after the declaration it is writing,
@@ -149,6 +152,8 @@ class HeldTables {
   std::set<int> held_;
   std::set<int> touched_;
   std::set<int> written_;
+  // Tables held whose rollback journals are not yet synced (Log syncs them).
+  std::vector<std::string> unsynced_journals_;
   JournalHold log_;
   std::set<std::string> logged_;  // the CPFs of the run log
   // The group not yet durable: each CPF with its register and declaration records.
