@@ -473,8 +473,9 @@ TEST_F(ImportCrashTest, HeldRunSyncsItsJournalsBeforeItsTablesAndDropsTheLogLast
     bool finished = false;
     std::string failed_on;  // the file or folder of the failed call
   };
-  // Both files imported in one grouped run over `faulty` as `plan` sets it.
-  const auto run = [&](const std::function<void(platform::FaultEnv&)>& plan) {
+  // Both files imported in one grouped run over `faulty` as `plan` sets it;
+  // with `killed` the run is killed as soon as the first file failed.
+  const auto run = [&](const std::function<void(platform::FaultEnv&)>& plan, bool killed = false) {
     Restore(before);
     Run r;
     platform::FaultEnv faulty(env);
@@ -489,13 +490,34 @@ TEST_F(ImportCrashTest, HeldRunSyncsItsJournalsBeforeItsTablesAndDropsTheLogLast
       });
       in.held = &held;
       int i = 0;
-      for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+      for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"}) {
         r.done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+        if (killed && !r.done[0]) {
+          faulty.Clear();
+          faulty.CrashAfterWrites(0);
+        }
+      }
       r.finished = held.Commit().ok() && faulty.failures() == 0;
       faulty.Clear();
     }
     fareas.CloseAll();
     return r;
+  };
+  // Whether a table file of the folder has a record of `cpf`, read as it
+  // lies (the run holds the tables).
+  const auto TablesHold = [&](const std::string& cpf) {
+    Result<std::vector<platform::DirEntry>> files = env.ListDir("/data");
+    for (const platform::DirEntry& e : files.ok() ? *files : std::vector<platform::DirEntry>{}) {
+      if (!e.name.ends_with(".DBF")) continue;
+      Result<std::string> bytes = platform::ReadWholeFile(env, "/data/" + e.name);
+      if (bytes.ok() && bytes->find(cpf) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto recover = [&] {
+    Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+    areas.CloseAll();
+    return rec.status();
   };
   const auto rows_of = [](Tables t) {
     std::erase_if(t, [](const auto& table) { return table.second.empty(); });
@@ -520,26 +542,34 @@ TEST_F(ImportCrashTest, HeldRunSyncsItsJournalsBeforeItsTablesAndDropsTheLogLast
       for (int n = 1; n < 200 && !finished; ++n) {
         SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
         std::string failed_on;
-        const Run r = run([&](platform::FaultEnv& faulty) {
+        bool tables_had_a = false;  // when the failed call came
+        const auto plan = [&](platform::FaultEnv& faulty) {
           if (fault.from) {
             faulty.FailFrom(fault.op, n);
           } else {
             faulty.FailNth(fault.op, n);
           }
-          faulty.BeforeNth(fault.op, n, [&failed_on](const std::string& what) { failed_on = what; });
-        });
+          faulty.BeforeNth(fault.op, n, [&](const std::string& what) {
+            failed_on = what;
+            tables_had_a = TablesHold(kCpf);
+          });
+        };
+        const Run r = run(plan);
         finished = r.finished;
-        Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
-        areas.CloseAll();
-        ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+        ASSERT_OK(recover());
         const Tables a = rows_of(TaxpayerTables(kCpf)), b = rows_of(TaxpayerTables(kCpfB));
         EXPECT_TRUE(a == new_a || (!r.told.count(kCpf) && a == rows_of(old_a)));
         EXPECT_TRUE(b == new_b || (!r.told.count(kCpfB) && b == rows_of(old_b)));
         // The sync of the first declaration's rollback journals failed.
         if (!fault.from && !r.done[0] && (failed_on == "/data" || failed_on.ends_with(".DBF.JNL"))) {
           EXPECT_EQ(a, rows_of(old_a)) << "failed on " << failed_on;
+          EXPECT_FALSE(tables_had_a) << "a table written before its journal was durable";
           EXPECT_TRUE(r.done[1]);
           EXPECT_EQ(b, new_b);
+          // Killed right after that failure: the log holds nothing of it.
+          run(plan, /*killed=*/true);
+          ASSERT_OK(recover());
+          EXPECT_EQ(rows_of(TaxpayerTables(kCpf)), rows_of(old_a)) << "killed after " << failed_on;
         }
       }
       EXPECT_TRUE(finished);
