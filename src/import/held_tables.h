@@ -81,7 +81,8 @@ class HeldTables {
 
   // Multi-record table `number` of the data folder had exclusively (waiting as
   // an import waits; kLocked when the operator gives up) with a deferred run
-  // begun on it. At once when already held.
+  // begun on it, its journal not yet synced: the table must not be written
+  // before the next Log. At once when already held.
   Status Hold(int number);
   bool holds(int number) const { return held_.count(number) > 0; }
   bool holds_any() const { return !held_.empty(); }
@@ -94,8 +95,10 @@ class HeldTables {
   }
 
   // Appends the image of a declaration to the run log (made, held, when the
-  // run has none) before any of its tables is written. kIoError; kLocked when
-  // another station's run log is there.
+  // run has none) before any of its tables is written, having first made
+  // durable the rollback journals of the tables held since the last call (a
+  // failure of that sync appends nothing). kIoError; kLocked when another
+  // station's run log is there.
   Status Log(const DeclarationImage& image);
 
   // Declaration `cpf`, logged, has its multi-record tables written;
