@@ -5,9 +5,13 @@
 //
 //   BM_ImportCommand/1000      `batch import` of 1,000 files into a fresh data
 //                              folder: files/s.
-//   BM_ImportCommandCalls/50   the same for 50 files under `strace -f -c`: the
-//                              syncs and opens per declaration, start-up
-//                              included (skipped without strace).
+//   BM_ImportCommandCalls/50   the same for 50 (and 1,000) files under
+//                              `strace -f -c`: the syncs (syncfs counted as
+//                              one) and opens per declaration, start-up
+//                              included (skipped without strace). The groups
+//                              a run commits end every 200 ms as well, so a
+//                              loaded machine (tracing slows the run) shows
+//                              more of them: say the load.
 //   BM_CalcCommand/50          `batch calc --all` of 50 imported taxpayers.
 //   BM_CalcCommandCalls/50     `batch calc --all` of 50 calculated taxpayers
 //                              (nothing to change) under `strace -f -c`: the
@@ -175,7 +179,7 @@ void BM_ImportCommandCalls(benchmark::State& state) {
   state.counters["syncs/decl"] = syncs / done;
   state.counters["opens/decl"] = opens / done;
 }
-BENCHMARK(BM_ImportCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ImportCommandCalls)->Arg(50)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_CalcCommand(benchmark::State& state) {
   const int taxpayers = static_cast<int>(state.range(0));

@@ -104,6 +104,9 @@ class JournalHold {
   // Syncs the log, and its folder the first time: every image appended so far
   // is durable.
   Status Sync();
+  // The caller synced the log's folder (or its whole file system) after the
+  // log was renamed in: Sync needs not sync it again.
+  void FolderSynced() { folder_synced_ = true; }
 
  private:
   platform::Env* env_ = nullptr;

@@ -23,12 +23,15 @@ Status HeldTables::Hold(int number) {
     return Status::Ok();
   if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
   DODU_RETURN_IF_ERROR(internal::OpenExclusiveWaiting(ctx_, areas_, number));
-  if (Status st = store::BeginDeferredReplacements(ctx_.env,
-                                                   *areas_.Get(store::WorkAreaId::OfTable(number)));
+  store::WorkArea& area = *areas_.Get(store::WorkAreaId::OfTable(number));
+  // Its journal is made durable with those of the declaration's other tables
+  // and the run log's name, by one sync in Log, before any table is written.
+  if (Status st = store::BeginDeferredReplacements(ctx_.env, area, store::JournalSync::kByCaller);
       !st.ok()) {
     areas_.Close(store::WorkAreaId::OfTable(number));
     return st;
   }
+  unsynced_journals_.push_back(area.table().path());
   held_.insert(number);
   written_.insert(number);
   return Status::Ok();
@@ -38,6 +41,16 @@ Status HeldTables::Log(const DeclarationImage& image) {
   if (!log_.held()) {
     if (held_.empty()) since_ms_ = ctx_.env.clock().MonotonicMillis();
     DODU_ASSIGN_OR_RETURN(log_, CreateAppendedJournal(ctx_.env, RunJournalPath(ctx_.data_folder)));
+  }
+  // The rollback journals of the tables held since the last declaration are
+  // made durable together before the image goes in (a failure leaves nothing
+  // of this declaration in the log) and before any of their tables is
+  // written. The run log and the tables lie in the data folder, and the log's
+  // name went in before this sync: the log needs no folder sync of its own.
+  if (!unsynced_journals_.empty()) {
+    DODU_RETURN_IF_ERROR(store::SyncJournals(ctx_.env, unsynced_journals_));
+    unsynced_journals_.clear();
+    log_.FolderSynced();
   }
   if (group_.empty()) group_since_ms_ = ctx_.env.clock().MonotonicMillis();
   Status st = log_.Append(image);
@@ -99,6 +112,7 @@ Status HeldTables::LetGo(Status why) {
   for (int n : touched_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
+  unsynced_journals_.clear();
   logged_.clear();
   group_.clear();
   return why;
@@ -117,27 +131,22 @@ Status HeldTables::BeforeTaxpayer(const std::string& cpf) {
 
 Status HeldTables::Commit() {
   DODU_RETURN_IF_ERROR(EndGroup());
-  Status first;
-  auto keep = [&first](Status st) {
-    if (first.ok() && !st.ok()) first = std::move(st);
-  };
-  // The single-record tables first: once a rollback journal is gone nothing
-  // but the run log stands for what they hold.
+  // The single-record tables with the held ones, all durable before the first
+  // rollback journal goes: from then on nothing but the run log stands for
+  // what they hold. The journals' removal is durable before the log's: a log
+  // gone with a journal left would roll that table back to the run's
+  // beginning with nothing to redo it.
+  std::vector<store::WorkArea*> runs, also;
+  for (int n : held_) {
+    if (store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n))) runs.push_back(area);
+  }
   for (int n : touched_) {
-    store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n));
-    if (area == nullptr) continue;
-    keep(area->table().file().Sync());
-    for (size_t i = 0; i < area->order_count(); ++i) keep(area->order(i).index().Sync());
+    if (store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n))) also.push_back(area);
   }
-  if (first.ok()) {
-    for (int n : held_) {
-      if (store::WorkArea* area = areas_.Get(store::WorkAreaId::OfTable(n)))
-        keep(store::CommitDeferredReplacements(ctx_.env, *area));
-    }
-  }
+  Status first = store::CommitDeferredReplacementsTogether(ctx_.env, runs, also);
   // Every table durable: the declarations need their log no more. On a
   // failure it stays, and the next run rolls back and redoes.
-  if (first.ok()) keep(log_.Remove());
+  if (first.ok()) first = log_.Remove();
   return LetGo(first);
 }
 
@@ -150,6 +159,7 @@ Status HeldTables::Abort() {
   for (int n : held_) areas_.Close(store::WorkAreaId::OfTable(n));
   held_.clear();
   touched_.clear();
+  unsynced_journals_.clear();
   auto group = std::move(group_);
   group_.clear();
   logged_.clear();

@@ -19,8 +19,11 @@
 // the run's beginning on its next exclusive open, and the run log is rolled
 // forward (RecoverInterruptedImports). A loss of power loses at most the group
 // not yet synced, whose register and declaration records were not written.
-// The tables are synced once, at the run's commit, and only then does the log
-// go.
+// The rollback journals of the tables a declaration holds first are made
+// durable together, by one sync, before its image goes to the log. The tables
+// are made durable once, at the run's commit (one sync of the file system
+// where it can be done at once, store/replace.h), the journals removed and the
+// folder synced, and only then does the log go.
 //
 // The hold is bounded: the run commits and lets the tables go as soon as
 // another station waits for one of them, after the declaration it is writing,
@@ -78,7 +81,8 @@ class HeldTables {
 
   // Multi-record table `number` of the data folder had exclusively (waiting as
   // an import waits; kLocked when the operator gives up) with a deferred run
-  // begun on it. At once when already held.
+  // begun on it, its journal not yet synced: the table must not be written
+  // before the next Log. At once when already held.
   Status Hold(int number);
   bool holds(int number) const { return held_.count(number) > 0; }
   bool holds_any() const { return !held_.empty(); }
@@ -91,8 +95,10 @@ class HeldTables {
   }
 
   // Appends the image of a declaration to the run log (made, held, when the
-  // run has none) before any of its tables is written. kIoError; kLocked when
-  // another station's run log is there.
+  // run has none) before any of its tables is written, having first made
+  // durable the rollback journals of the tables held since the last call (a
+  // failure of that sync appends nothing). kIoError; kLocked when another
+  // station's run log is there.
   Status Log(const DeclarationImage& image);
 
   // Declaration `cpf`, logged, has its multi-record tables written;
@@ -149,6 +155,8 @@ class HeldTables {
   std::set<int> held_;
   std::set<int> touched_;
   std::set<int> written_;
+  // Tables held whose rollback journals are not yet synced (Log syncs them).
+  std::vector<std::string> unsynced_journals_;
   JournalHold log_;
   std::set<std::string> logged_;  // the CPFs of the run log
   // The group not yet durable: each CPF with its register and declaration records.

@@ -298,6 +298,13 @@ Result<uint64_t> MemoryEnv::FreeSpace(const std::string& path) {
   return state_->Free();
 }
 
+Status MemoryEnv::SyncFileSystem(const std::string& folder) {
+  if (!IsDirectory(folder)) return Status::NotFound(folder);
+  DODU_ASSIGN_OR_RETURN(bool network, IsNetworkFilesystem(folder));
+  if (network) return Status::NotFound(folder + ": a network share is synced file by file");
+  return Status::Ok();
+}
+
 Result<bool> MemoryEnv::IsNetworkFilesystem(const std::string& path) {
   std::string p = Normalize(path);
   if (!Exists(p)) return Status::NotFound(path + ": statfs: not found");

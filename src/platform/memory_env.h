@@ -55,10 +55,10 @@ class MemoryEnv final : public Env, public EnvExtensions {
                                                           const SpawnOptions&) override {
     return Status::NotFound((argv.empty() ? std::string() : argv[0]) + ": not in memory");
   }
-  // Nothing is kept back from the memory: OK for a folder that exists.
-  Status SyncFileSystem(const std::string& folder) override {
-    return IsDirectory(folder) ? Status::Ok() : Status::NotFound(folder);
-  }
+  // Nothing is kept back from the memory: OK for a folder that exists, but
+  // kNotFound on a folder set as a network share, as the real system answers
+  // there (the caller syncs file by file).
+  Status SyncFileSystem(const std::string& folder) override;
   Result<bool> IsNetworkFilesystem(const std::string& path) override;
   // Records the call and runs what was scripted for argv[0] (matched whole, then by
   // its last component): a handler, else an exit status. An unscripted program is

@@ -1,7 +1,9 @@
 #include "store/journal.h"
 
 #include <algorithm>
+#include <map>
 
+#include "platform/env_extensions.h"
 #include "platform/paths.h"
 #include "store/dbf_file.h"
 #include "store/dbf_format.h"
@@ -161,16 +163,38 @@ uint32_t Journal::RollbackGeneration() const {
   return g == 0 ? 1 : g;
 }
 
-Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal) {
+Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal,
+                    JournalSync sync) {
   const std::string path = JournalPathFor(table_path);
   const std::string bytes = Encode(journal);
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, internal::AsBytes(std::string_view(bytes))));
+  if (sync == JournalSync::kByCaller) return Status::Ok();
   DODU_RETURN_IF_ERROR(f->Sync());
   // Its entry too: a table changed after a power cut that lost the journal's
   // name could not be rolled back.
   return platform::SyncParentFolder(env, path);
+}
+
+Status SyncJournals(platform::Env& env, const std::vector<std::string>& table_paths) {
+  std::map<std::string, std::vector<std::string>> by_folder;
+  for (const std::string& t : table_paths) by_folder[platform::ParentPath(t)].push_back(JournalPathFor(t));
+  for (const auto& [folder, journals] : by_folder) {
+    const std::string where = folder.empty() ? env.CurrentFolder() : folder;
+    // One sync makes every journal's bytes and name durable at once.
+    Status all = platform::SyncFileSystem(env, where);
+    if (all.ok()) continue;
+    if (!all.IsNotFound()) return all;
+    for (const std::string& path : journals) {
+      DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
+                            env.Open(path, platform::OpenMode::kReadWrite));
+      DODU_RETURN_IF_ERROR(f->Sync());
+    }
+    // One folder sync for the names of all of them.
+    DODU_RETURN_IF_ERROR(env.SyncDir(where));
+  }
+  return Status::Ok();
 }
 
 Result<std::optional<Journal>> ReadJournal(platform::Env& env, const std::string& table_path) {

@@ -55,10 +55,23 @@ struct Journal {
   uint32_t RollbackGeneration() const;
 };
 
-// Writes the journal of `table_path` and syncs it. kIoError from the file
-// system; on failure the journal may be left incomplete (which a rollback
-// recognises and discards).
-Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal);
+// Whether a journal is made durable as it is written (its bytes and its name
+// in the folder), or left to the caller, who makes the journals of several
+// tables durable together (SyncJournals) before the first write to any of
+// those tables.
+enum class JournalSync { kNow, kByCaller };
+
+// Writes the journal of `table_path` and, with kNow, syncs it and its folder.
+// kIoError from the file system; on failure the journal may be left
+// incomplete (which a rollback recognises and discards).
+Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal,
+                    JournalSync sync = JournalSync::kNow);
+
+// Makes the journals of `table_paths`, written with kByCaller, durable: one
+// sync of the file system that holds them where that can be done at once
+// (platform::SyncFileSystem), else each journal and then its folder. kIoError;
+// the tables must not be written then.
+Status SyncJournals(platform::Env& env, const std::vector<std::string>& table_paths);
 
 // The journal of `table_path`: nullopt when there is none or it is incomplete
 // (a replacement that died while writing it). kIoError when it cannot be read.

@@ -1,9 +1,11 @@
 #include "store/replace.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
+#include "platform/env_extensions.h"
 #include "platform/paths.h"
 #include "store/journal.h"
 
@@ -257,7 +259,7 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
   return Replace(env, area, cpf_text, records, /*deferred=*/false);
 }
 
-Status BeginDeferredReplacements(platform::Env& env, WorkArea& area) {
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area, JournalSync sync) {
   Table& table = area.table();
   if (table.sharing() != Sharing::kExclusive || table.read_only())
     return Status::Invalid(table.path() + ": records are replaced only with the table held exclusively");
@@ -265,7 +267,7 @@ Status BeginDeferredReplacements(platform::Env& env, WorkArea& area) {
   DODU_RETURN_IF_ERROR(table.RefreshCount().status());
   if (table.file().NeedsRepair()) DODU_RETURN_IF_ERROR(table.file().Repair());
   DODU_ASSIGN_OR_RETURN(Journal journal, BuildJournal(env, table, area, {}, Plan{}, /*keep_tail=*/true));
-  if (Status st = WriteJournal(env, table.path(), journal); !st.ok()) {
+  if (Status st = WriteJournal(env, table.path(), journal, sync); !st.ok()) {
     (void)RemoveJournal(env, table.path());
     return st;
   }
@@ -281,6 +283,34 @@ Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea
 Status CommitDeferredReplacements(platform::Env& env, WorkArea& area) {
   DODU_RETURN_IF_ERROR(SyncTableAndOrders(area.table(), area));
   return RemoveJournal(env, area.table().path());
+}
+
+Status CommitDeferredReplacementsTogether(platform::Env& env, const std::vector<WorkArea*>& runs,
+                                          const std::vector<WorkArea*>& also) {
+  std::map<std::string, std::vector<WorkArea*>> by_folder;
+  for (const std::vector<WorkArea*>* areas : {&runs, &also}) {
+    for (WorkArea* area : *areas) by_folder[platform::ParentPath(area->table().path())].push_back(area);
+  }
+  auto where = [&env](const std::string& folder) {
+    return folder.empty() ? env.CurrentFolder() : folder;
+  };
+  for (const auto& [folder, areas] : by_folder) {
+    Status all = platform::SyncFileSystem(env, where(folder));
+    if (all.ok()) continue;
+    if (!all.IsNotFound()) return all;
+    for (WorkArea* area : areas) DODU_RETURN_IF_ERROR(SyncTableAndOrders(area->table(), *area));
+  }
+  // Every table durable: the journals may go. Each removal alone needs no
+  // sync of its own, since nothing is decided by one journal's going before
+  // another's; the folder's one sync below makes them all durable before the
+  // caller removes its own log.
+  std::set<std::string> folders;
+  for (WorkArea* area : runs) {
+    DODU_RETURN_IF_ERROR(env.Remove(JournalPathFor(area->table().path())));
+    folders.insert(platform::ParentPath(area->table().path()));
+  }
+  for (const std::string& folder : folders) DODU_RETURN_IF_ERROR(env.SyncDir(where(folder)));
+  return Status::Ok();
 }
 
 Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std::string_view cpf,

@@ -29,6 +29,7 @@
 #include "platform/env.h"
 #include "platform/status.h"
 #include "store/dbf_record.h"
+#include "store/journal.h"
 #include "store/table.h"
 #include "store/workarea.h"
 
@@ -79,11 +80,30 @@ Result<ReplaceStats> ReplaceFromWorkCopy(platform::Env& env, WorkArea& area, std
 // the caller rolls the run back (RecoverReplacement) and redoes from its log.
 // CommitDeferredReplacements syncs the table and its indexes and removes the
 // journal: the run's changes are durable from then on.
-Status BeginDeferredReplacements(platform::Env& env, WorkArea& area);
+//
+// Runs of several tables begun together: with JournalSync::kByCaller the
+// journal is written but not synced, and the caller makes the journals of all
+// the tables durable at once (SyncJournals, journal.h) before the first
+// replacement of any of them. The runs are committed together by
+// CommitDeferredReplacementsTogether.
+Status BeginDeferredReplacements(platform::Env& env, WorkArea& area,
+                                 JournalSync sync = JournalSync::kNow);
 Result<ReplaceStats> ReplaceTaxpayerRecordsDeferred(platform::Env& env, WorkArea& area,
                                                     std::string_view cpf,
                                                     const std::vector<Record>& records);
 Status CommitDeferredReplacements(platform::Env& env, WorkArea& area);
+
+// Commits the deferred runs of `runs` together, with `also` (tables the caller
+// wrote beside them that no journal covers, made durable in the same step).
+// Every table and index of both is made durable first: one sync of the file
+// system where that can be done at once (platform::SyncFileSystem), else file
+// by file. Only then are the journals removed, and their folder synced once:
+// from that sync on no run rolls back. A failure before the removals leaves
+// every journal (the next exclusive open rolls back); one after leaves those
+// not yet removed, or their removal not durable: the caller keeps its own log
+// so that the tables rolled back are redone. kIoError.
+Status CommitDeferredReplacementsTogether(platform::Env& env, const std::vector<WorkArea*>& runs,
+                                          const std::vector<WorkArea*>& also);
 
 // Rolls back an interrupted replacement of the table open in `area` (held
 // exclusively) and makes the open table and its orders reread their files.

@@ -1,5 +1,6 @@
 // A write that fails anywhere in an import leaves the taxpayer as it was
 // before, in every table, or as the file says, in every table; never a mix.
+#include <functional>
 #include <set>
 
 #include "import/control_numbers.h"
@@ -447,6 +448,134 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
       EXPECT_TRUE(finished) << "the run never went to its end";
     }
   }
+}
+
+// The rollback journals of a held run's tables are made durable by one sync
+// (of the file system, or on a network share of each journal and then the
+// folder) after the declaration's image is ready and before its tables are
+// written, and at the commit every table is made durable before the first
+// journal goes, the journals' removal before the run log's. Whatever sync,
+// folder sync or removal fails: a taxpayer told durable holds the new
+// declaration after the next run's recovery; a failure of the journals' sync
+// writes nothing of that declaration (it stays old, its image out of the log)
+// and the run goes on with the next.
+TEST_F(ImportCrashTest, HeldRunSyncsItsJournalsBeforeItsTablesAndDropsTheLogLast) {
+  WriteFile("/src/NEWA.DEC", Declaration({Payment("Q1"), Asset("B1"), Asset("B2")}));
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1")})));
+  const Tables old_a = TaxpayerTables(kCpf), old_b = TaxpayerTables(kCpfB);
+  const std::map<std::string, std::string> before = Snapshot();
+  HeldTables::Limits grouped;
+  grouped.group_declarations = 2;
+  grouped.group_ms = 3600 * 1000;
+  struct Run {
+    std::set<std::string> told;
+    bool done[2] = {false, false};
+    bool finished = false;
+    std::string failed_on;  // the file or folder of the failed call
+  };
+  // Both files imported in one grouped run over `faulty` as `plan` sets it;
+  // with `killed` the run is killed as soon as the first file failed.
+  const auto run = [&](const std::function<void(platform::FaultEnv&)>& plan, bool killed = false) {
+    Restore(before);
+    Run r;
+    platform::FaultEnv faulty(env);
+    store::OpenerContext fctx = ContextOver(faulty);
+    plan(faulty);
+    store::WorkAreas fareas;
+    {
+      ConversionInputs in;
+      HeldTables held(fctx, fareas, grouped);
+      held.OnDurable([&](const std::vector<std::string>& cpfs) {
+        r.told.insert(cpfs.begin(), cpfs.end());
+      });
+      in.held = &held;
+      int i = 0;
+      for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"}) {
+        r.done[i++] = ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+        if (killed && !r.done[0]) {
+          faulty.Clear();
+          faulty.CrashAfterWrites(0);
+        }
+      }
+      r.finished = held.Commit().ok() && faulty.failures() == 0;
+      faulty.Clear();
+    }
+    fareas.CloseAll();
+    return r;
+  };
+  // Whether a table file of the folder has a record of `cpf`, read as it
+  // lies (the run holds the tables).
+  const auto TablesHold = [&](const std::string& cpf) {
+    Result<std::vector<platform::DirEntry>> files = env.ListDir("/data");
+    for (const platform::DirEntry& e : files.ok() ? *files : std::vector<platform::DirEntry>{}) {
+      if (!e.name.ends_with(".DBF")) continue;
+      Result<std::string> bytes = platform::ReadWholeFile(env, "/data/" + e.name);
+      if (bytes.ok() && bytes->find(cpf) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto recover = [&] {
+    Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+    areas.CloseAll();
+    return rec.status();
+  };
+  const auto rows_of = [](Tables t) {
+    std::erase_if(t, [](const auto& table) { return table.second.empty(); });
+    return t;
+  };
+  struct Fault {
+    const char* name;
+    platform::FaultEnv::Op op;
+    bool from;  // every call from the nth on fails (the machine stopped there)
+  };
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    env.SetNetwork("/data", network);
+    ASSERT_TRUE(run([](platform::FaultEnv&) {}).finished);
+    const Tables new_a = rows_of(TaxpayerTables(kCpf)), new_b = rows_of(TaxpayerTables(kCpfB));
+    ASSERT_NE(new_a, rows_of(old_a));
+    ASSERT_NE(new_b, rows_of(old_b));
+    for (const Fault& fault : {Fault{"failed sync", platform::FaultEnv::Op::kSync, false},
+                               Fault{"failed folder sync", platform::FaultEnv::Op::kSyncDir, false},
+                               Fault{"removals stopped", platform::FaultEnv::Op::kRemove, true}}) {
+      bool finished = false;
+      for (int n = 1; n < 200 && !finished; ++n) {
+        SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+        std::string failed_on;
+        bool tables_had_a = false;  // when the failed call came
+        const auto plan = [&](platform::FaultEnv& faulty) {
+          if (fault.from) {
+            faulty.FailFrom(fault.op, n);
+          } else {
+            faulty.FailNth(fault.op, n);
+          }
+          faulty.BeforeNth(fault.op, n, [&](const std::string& what) {
+            failed_on = what;
+            tables_had_a = TablesHold(kCpf);
+          });
+        };
+        const Run r = run(plan);
+        finished = r.finished;
+        ASSERT_OK(recover());
+        const Tables a = rows_of(TaxpayerTables(kCpf)), b = rows_of(TaxpayerTables(kCpfB));
+        EXPECT_TRUE(a == new_a || (!r.told.count(kCpf) && a == rows_of(old_a)));
+        EXPECT_TRUE(b == new_b || (!r.told.count(kCpfB) && b == rows_of(old_b)));
+        // The sync of the first declaration's rollback journals failed.
+        if (!fault.from && !r.done[0] && (failed_on == "/data" || failed_on.ends_with(".DBF.JNL"))) {
+          EXPECT_EQ(a, rows_of(old_a)) << "failed on " << failed_on;
+          EXPECT_FALSE(tables_had_a) << "a table written before its journal was durable";
+          EXPECT_TRUE(r.done[1]);
+          EXPECT_EQ(b, new_b);
+          // Killed right after that failure: the log holds nothing of it.
+          run(plan, /*killed=*/true);
+          ASSERT_OK(recover());
+          EXPECT_EQ(rows_of(TaxpayerTables(kCpf)), rows_of(old_a)) << "killed after " << failed_on;
+        }
+      }
+      EXPECT_TRUE(finished);
+    }
+  }
+  env.SetNetwork("/data", false);
 }
 
 // A batch run let its tables go only on its time or count bound: a station

@@ -451,6 +451,70 @@ TEST(ReplaceJournalTest, JournalOfARewrittenTableIsSetAside) {
   EXPECT_EQ(Take(s.area().table()).everyone_else, packed.everyone_else);
 }
 
+// Deferred runs whose journals are made durable together and committed
+// together: every table durable before the first journal goes, one sync of the
+// file system for each step, else (a network share) each file and the folder
+// once. A sync, folder sync or removal failing at any point leaves the
+// taxpayer old or new after the next exclusive open; a failed sync of the
+// tables leaves the journal, so that the open rolls back.
+TEST(ReplaceTogetherTest, JournalsGoOnlyOnceEveryTableIsDurable) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    for (FaultEnv::Op op : {FaultEnv::Op::kSync, FaultEnv::Op::kSyncDir, FaultEnv::Op::kRemove}) {
+      bool finished = false;
+      for (int n = 1; n < 50 && !finished; ++n) {
+        SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " #" + std::to_string(n));
+        platform::MemoryEnv mem;
+        Populate(mem);
+        mem.SetNetwork("/data", network);
+        Snapshot before;
+        std::vector<std::string> wanted;
+        bool ok = false;
+        {
+          FaultEnv faulty(mem);
+          Station s(faulty);
+          R_ASSERT_OK(ABERTURA(s.ctx, s.areas, 4, true));
+          before = Take(s.area().table());
+          std::vector<Record> v = Version(s.area().table(), 6, "new");
+          wanted = Bytes(v);
+          faulty.ResetCounts();
+          faulty.FailNth(op, n);
+          Status st = BeginDeferredReplacements(faulty, s.area(), JournalSync::kByCaller);
+          if (st.ok()) st = SyncJournals(faulty, {kTable});
+          const int begin_syncs = faulty.count(FaultEnv::Op::kSync);
+          const int begin_dir_syncs = faulty.count(FaultEnv::Op::kSyncDir);
+          if (st.ok()) st = ReplaceTaxpayerRecordsDeferred(faulty, s.area(), kA, v).status();
+          const int syncs = faulty.count(FaultEnv::Op::kSync);
+          const int dir_syncs = faulty.count(FaultEnv::Op::kSyncDir);
+          if (st.ok()) st = CommitDeferredReplacementsTogether(faulty, {&s.area()}, {});
+          ok = st.ok();
+          finished = faulty.failures() == 0;
+          if (finished) {
+            // Local: one sync of the file system per step. Share: that sync
+            // refused, then the journal (and its folder), and the table and
+            // its indexes, each on its own.
+            const int files = 1 + static_cast<int>(s.area().order_count());
+            EXPECT_EQ(begin_syncs, network ? 2 : 1);
+            EXPECT_EQ(begin_dir_syncs, network ? 1 : 0);
+            EXPECT_EQ(faulty.count(FaultEnv::Op::kSync) - syncs, network ? 1 + files : 1);
+            EXPECT_EQ(faulty.count(FaultEnv::Op::kSyncDir) - dir_syncs, 1);
+          }
+          if (!ok && op == FaultEnv::Op::kSync) {
+            EXPECT_TRUE(mem.Exists(JournalPathFor(kTable))) << st.ToString();
+          }
+        }
+        if (mem.Exists(JournalPathFor(kTable))) {
+          auto t = Table::Open(mem, kTable, Sharing::kExclusive);
+          ASSERT_TRUE(t.ok()) << t.status().ToString();
+          EXPECT_EQ(Take(**t).taxpayer, before.taxpayer);
+        }
+        CheckOldOrNew(mem, before, wanted, ok);
+      }
+      EXPECT_TRUE(finished);
+    }
+  }
+}
+
 // A station killed (SIGKILL) in the middle of a replacement, on the real file
 // system: the next exclusive open rolls it back to one whole version.
 TEST(ReplaceKillTest, KilledMidwayLeavesOneWholeVersion) {
