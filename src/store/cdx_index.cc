@@ -143,6 +143,22 @@ Status CdxIndex::Impl::Refresh() {
 }
 
 Result<IndexLock> CdxIndex::Impl::Lock(platform::LockType type) {
+  if (table_lock != nullptr) {
+    DODU_RETURN_IF_ERROR(table_lock->Take(type));
+    IndexLock lock(this);
+    // Nobody else changed an index of the table since this one was last
+    // read or written: what is held is the file as it is.
+    if (loaded && seen_valid) {
+      DODU_ASSIGN_OR_RETURN(bool unchanged, table_lock->Unchanged(seen_word));
+      if (unchanged) return lock;
+    }
+    DODU_ASSIGN_OR_RETURN(uint64_t word, table_lock->Word());
+    seen_valid = false;
+    DODU_RETURN_IF_ERROR(Refresh());
+    seen_word = word;
+    seen_valid = true;
+    return lock;
+  }
   // Changes last microseconds; a lock held for seconds is a station stuck inside one.
   constexpr int64_t kWaitMillis = 5000;
   platform::Clock& clock = env->clock();
@@ -154,14 +170,35 @@ Result<IndexLock> CdxIndex::Impl::Lock(platform::LockType type) {
     if (clock.MonotonicMillis() >= deadline) return Status::Locked(path + ": index held by another station");
     clock.SleepFor(std::chrono::milliseconds(1));
   }
-  IndexLock lock(file.get());
+  IndexLock lock(this);
   DODU_RETURN_IF_ERROR(Refresh());
   return lock;
+}
+
+void CdxIndex::Impl::Unlock() {
+  if (table_lock != nullptr) {
+    table_lock->Release();
+  } else {
+    (void)file->Unlock(kChangeLockOffset, 1);
+  }
+}
+
+Status CdxIndex::Impl::Announce() {
+  seen_valid = false;
+  return table_lock != nullptr ? table_lock->AnnounceChange() : Status::Ok();
+}
+
+void CdxIndex::Impl::Written() {
+  if (table_lock == nullptr) return;
+  Result<uint64_t> word = table_lock->Word();
+  seen_valid = word.ok();
+  if (seen_valid) seen_word = *word;
 }
 
 void CdxIndex::Impl::Forget() {
   cache.clear();
   loaded = false;
+  seen_valid = false;
 }
 
 bool CdxIndex::Impl::CacheCurrent() {
@@ -271,6 +308,7 @@ Status CdxIndex::Impl::WriteHead(uint8_t state) {
 
 Status CdxIndex::Impl::BeginChange() {
   if (!writable) return Status::Invalid(path + ": index opened read only");
+  DODU_RETURN_IF_ERROR(Announce());
   was_interrupted = stamp.interrupted;
   root_changed = free_changed = false;
   ++counter;
@@ -279,7 +317,9 @@ Status CdxIndex::Impl::BeginChange() {
 
 Status CdxIndex::Impl::EndChange(uint32_t record_count) {
   stamp.record_count = record_count;
-  return WriteHead(was_interrupted ? cdx::kStateWriting : cdx::kStateClean);
+  DODU_RETURN_IF_ERROR(WriteHead(was_interrupted ? cdx::kStateWriting : cdx::kStateClean));
+  Written();
+  return Status::Ok();
 }
 
 bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const {
@@ -290,6 +330,10 @@ bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) co
 }
 
 Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
+  if (Status st = Announce(); !st.ok()) {
+    Forget();
+    return st;
+  }
   was_interrupted = false;
   root_changed = free_changed = false;
   ++counter;
@@ -300,7 +344,9 @@ Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
     // Whatever reached the file, the mark makes the next open rebuild it.
     (void)WriteStamp(cdx::kStateWriting);
     Forget();
+    return st;
   }
+  Written();
   return st;
 }
 
@@ -465,7 +511,13 @@ Status CdxIndex::Refresh() {
 Status CdxIndex::Sync() { return impl_->file->Sync(); }
 CdxIndex::Cursor CdxIndex::NewCursor() { return Cursor(impl_.get()); }
 
-Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, const Layout& layout, bool writable) {
+void CdxIndex::UseTableLock(IndexChangeLock* lock) {
+  impl_->table_lock = lock;
+  impl_->seen_valid = false;
+}
+
+Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, const Layout& layout, bool writable,
+                                IndexChangeLock* table_lock) {
   if (!env.Exists(path)) return Status::NotFound(path + ": index file not found");
   DODU_ASSIGN_OR_RETURN(auto file,
                         env.Open(path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead));
@@ -526,6 +578,7 @@ Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, con
   impl->pad = impl->expr.type() == KeyType::kCharacter ? ' ' : '\0';
   impl->tag_header = tag_header;
   impl->local = OnLocalDisk(env, path);
+  impl->table_lock = table_lock;
   {
     // Under the lock: a change another station is writing right now ends first.
     DODU_ASSIGN_OR_RETURN(IndexLock lock, impl->Lock(platform::LockType::kShared));
@@ -622,7 +675,7 @@ Status CdxIndex::KeyChange::End(Status st) {
   Impl* m = impl_;
   impl_ = nullptr;
   if (!st.ok()) m->Forget();
-  IndexLock release(m->file.get());
+  IndexLock release(m);
   return st;
 }
 
