@@ -158,6 +158,9 @@ struct CdxIndex::Impl {
   Result<std::vector<Step>> Edge(bool rightmost);
 
   Status Settle(std::vector<Step>& path, cdx::Node node, bool append);
+  // The node of `step`, to be changed and written: taken out of the cache
+  // (moved when nothing else holds it, else copied); step.node is left null.
+  cdx::Node TakeNode(Step& step);
   Status Shrink(std::vector<Step>& path, cdx::Node node);
 
   // The leaf an entry goes into or comes out of, as it is to be written, and
