@@ -58,44 +58,32 @@ Result<std::string> ReadExact(platform::File& file, uint64_t off, size_t n, cons
   return buf;
 }
 
-// A node that no longer fits, cut into nodes that do. An append at the right
-// edge leaves the full node as it is and starts a new one; otherwise the cut
-// is as even as the sizes allow.
-std::vector<std::vector<Entry>> SplitEntries(const std::vector<Entry>& all, bool leaf, int key_length, char pad,
-                                             bool append) {
-  auto fits = [&](auto first, auto last) {
-    std::vector<Entry> part(first, last);
+// A node that no longer fits, cut into nodes that do: the first entry of each
+// piece, then all.size(). An append at the right edge leaves the full node as
+// it is and starts a new one; otherwise the cut is as even as the sizes allow.
+// Measured in place: nothing is copied.
+std::vector<size_t> SplitPoints(const std::vector<Entry>& all, bool leaf, int key_length, char pad, bool append) {
+  auto fits = [&](size_t first, size_t last) {
+    std::span<const Entry> part(all.data() + first, last - first);
     return leaf ? cdx::LeafBytes(part, key_length, pad) <= cdx::kLeafSpace
                 : part.size() <= cdx::InteriorCapacity(key_length);
   };
   const size_t n = all.size();
-  if (fits(all.begin(), all.end())) return {all};
-  if (append && n >= 2 && fits(all.begin(), all.end() - 1)) {
-    return {std::vector<Entry>(all.begin(), all.end() - 1), std::vector<Entry>(all.end() - 1, all.end())};
-  }
+  if (fits(0, n)) return {0, n};
+  if (append && n >= 2 && fits(0, n - 1)) return {0, n - 1, n};
   for (size_t d = 0; d < n; ++d) {
     for (size_t j : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
       if (j == 0 || j >= n) continue;
-      if (fits(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(j)) &&
-          fits(all.begin() + static_cast<std::ptrdiff_t>(j), all.end())) {
-        return {std::vector<Entry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(j)),
-                std::vector<Entry>(all.begin() + static_cast<std::ptrdiff_t>(j), all.end())};
-      }
+      if (fits(0, j) && fits(j, n)) return {0, j, n};
     }
   }
   // Long keys: no cut in two fits, pack greedily (one entry always fits a node).
-  std::vector<std::vector<Entry>> parts;
-  std::vector<Entry> cur;
-  for (const Entry& e : all) {
-    cur.push_back(e);
-    if (cur.size() > 1 && !fits(cur.begin(), cur.end())) {
-      cur.pop_back();
-      parts.push_back(std::move(cur));
-      cur = {e};
-    }
+  std::vector<size_t> cuts{0};
+  for (size_t i = 1; i < n; ++i) {
+    if (!fits(cuts.back(), i + 1)) cuts.push_back(i);
   }
-  parts.push_back(std::move(cur));
-  return parts;
+  cuts.push_back(n);
+  return cuts;
 }
 
 }  // namespace
@@ -143,6 +131,22 @@ Status CdxIndex::Impl::Refresh() {
 }
 
 Result<IndexLock> CdxIndex::Impl::Lock(platform::LockType type) {
+  if (table_lock != nullptr) {
+    DODU_RETURN_IF_ERROR(table_lock->Take(type));
+    IndexLock lock(this);
+    // Nobody else changed an index of the table since this one was last
+    // read or written: what is held is the file as it is.
+    if (loaded && seen_valid) {
+      DODU_ASSIGN_OR_RETURN(bool unchanged, table_lock->Unchanged(seen_word));
+      if (unchanged) return lock;
+    }
+    DODU_ASSIGN_OR_RETURN(uint64_t word, table_lock->Word());
+    seen_valid = false;
+    DODU_RETURN_IF_ERROR(Refresh());
+    seen_word = word;
+    seen_valid = true;
+    return lock;
+  }
   // Changes last microseconds; a lock held for seconds is a station stuck inside one.
   constexpr int64_t kWaitMillis = 5000;
   platform::Clock& clock = env->clock();
@@ -154,14 +158,35 @@ Result<IndexLock> CdxIndex::Impl::Lock(platform::LockType type) {
     if (clock.MonotonicMillis() >= deadline) return Status::Locked(path + ": index held by another station");
     clock.SleepFor(std::chrono::milliseconds(1));
   }
-  IndexLock lock(file.get());
+  IndexLock lock(this);
   DODU_RETURN_IF_ERROR(Refresh());
   return lock;
+}
+
+void CdxIndex::Impl::Unlock() {
+  if (table_lock != nullptr) {
+    table_lock->Release();
+  } else {
+    (void)file->Unlock(kChangeLockOffset, 1);
+  }
+}
+
+Status CdxIndex::Impl::Announce() {
+  seen_valid = false;
+  return table_lock != nullptr ? table_lock->AnnounceChange() : Status::Ok();
+}
+
+void CdxIndex::Impl::Written() {
+  if (table_lock == nullptr) return;
+  Result<uint64_t> word = table_lock->Word();
+  seen_valid = word.ok();
+  if (seen_valid) seen_word = *word;
 }
 
 void CdxIndex::Impl::Forget() {
   cache.clear();
   loaded = false;
+  seen_valid = false;
 }
 
 bool CdxIndex::Impl::CacheCurrent() {
@@ -186,7 +211,8 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   DODU_ASSIGN_OR_RETURN(Node node,
                         cdx::DecodeNode(page, key_length, pad, Where(off), stamp.national_order));
   if (cache.size() > 8192) cache.clear();
-  auto p = std::make_shared<const Node>(std::move(node));
+  // Made mutable, held const: TakeNode may move a node out that only it holds.
+  std::shared_ptr<const Node> p = std::make_shared<Node>(std::move(node));
   cache[off] = p;
   return p;
 }
@@ -195,7 +221,7 @@ Status CdxIndex::Impl::Write(uint32_t off, Node node) {
   auto page = cdx::EncodeNode(node, off == root, key_length, pad);
   if (!page) return Status::Invalid(Where(off) + ": node overflow");
   DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(*page))));
-  cache[off] = std::make_shared<const Node>(std::move(node));
+  cache[off] = std::make_shared<Node>(std::move(node));
   return Status::Ok();
 }
 
@@ -271,6 +297,7 @@ Status CdxIndex::Impl::WriteHead(uint8_t state) {
 
 Status CdxIndex::Impl::BeginChange() {
   if (!writable) return Status::Invalid(path + ": index opened read only");
+  DODU_RETURN_IF_ERROR(Announce());
   was_interrupted = stamp.interrupted;
   root_changed = free_changed = false;
   ++counter;
@@ -279,7 +306,9 @@ Status CdxIndex::Impl::BeginChange() {
 
 Status CdxIndex::Impl::EndChange(uint32_t record_count) {
   stamp.record_count = record_count;
-  return WriteHead(was_interrupted ? cdx::kStateWriting : cdx::kStateClean);
+  DODU_RETURN_IF_ERROR(WriteHead(was_interrupted ? cdx::kStateWriting : cdx::kStateClean));
+  Written();
+  return Status::Ok();
 }
 
 bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const {
@@ -290,6 +319,10 @@ bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) co
 }
 
 Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
+  if (Status st = Announce(); !st.ok()) {
+    Forget();
+    return st;
+  }
   was_interrupted = false;
   root_changed = free_changed = false;
   ++counter;
@@ -300,7 +333,9 @@ Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
     // Whatever reached the file, the mark makes the next open rebuild it.
     (void)WriteStamp(cdx::kStateWriting);
     Forget();
+    return st;
   }
+  Written();
   return st;
 }
 
@@ -332,66 +367,87 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
   size_t level = path.size() - 1;
   uint32_t off = path[level].off;
   for (;;) {
-    auto groups = SplitEntries(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+    const std::vector<size_t> cuts =
+        SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+    const size_t pieces = cuts.size() - 1;
     std::vector<uint32_t> offs{off};
-    for (size_t i = 1; i < groups.size(); ++i) {
+    for (size_t i = 1; i < pieces; ++i) {
       DODU_ASSIGN_OR_RETURN(uint32_t o, Alloc());
       offs.push_back(o);
     }
     const bool is_root = off == root;
     uint32_t new_root = 0;
-    if (is_root && groups.size() > 1) {
+    if (is_root && pieces > 1) {
       DODU_ASSIGN_OR_RETURN(new_root, Alloc());
       root = new_root;
       root_changed = true;
     }
+    // The last entry of each piece, for the level above.
+    std::vector<Entry> lasts;
+    lasts.reserve(pieces);
+    for (size_t i = 0; i < pieces; ++i) {
+      const Entry& e = node.entries[cuts[i + 1] - 1];
+      lasts.push_back({e.key, e.recno, offs[i]});
+    }
     const uint32_t old_right = node.right;
-    for (size_t i = 0; i < groups.size(); ++i) {
+    for (size_t i = 0; i < pieces; ++i) {
       Node piece;
       piece.leaf = node.leaf;
       piece.left = i == 0 ? node.left : offs[i - 1];
-      piece.right = i + 1 < groups.size() ? offs[i + 1] : old_right;
-      piece.entries = groups[i];
+      piece.right = i + 1 < pieces ? offs[i + 1] : old_right;
+      if (pieces == 1) {
+        piece.entries = std::move(node.entries);
+      } else {
+        piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i])),
+                             std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])));
+      }
       DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
     }
-    if (groups.size() > 1 && old_right != cdx::kNoPage) {
+    if (pieces > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
       Node n = *nb;
       n.left = offs.back();
       DODU_RETURN_IF_ERROR(Write(old_right, std::move(n)));
     }
     if (is_root) {
-      if (groups.size() == 1) return Status::Ok();
+      if (pieces == 1) return Status::Ok();
       Node r;
       r.leaf = false;
-      for (size_t i = 0; i < groups.size(); ++i) {
-        r.entries.push_back({groups[i].back().key, groups[i].back().recno, offs[i]});
-      }
+      r.entries = std::move(lasts);
       node = std::move(r);
       off = new_root;
       append = false;
       continue;
     }
     --level;
-    Node parent = *path[level].node;
-    size_t idx = path[level].idx;
+    const size_t idx = path[level].idx;
+    {
+      const Node& above = *path[level].node;
+      const Entry& pe = above.entries[idx];
+      if (pieces == 1 && pe.key == lasts[0].key && pe.recno == lasts[0].recno) return Status::Ok();
+    }
+    Node parent = TakeNode(path[level]);
     append = append && idx + 1 == parent.entries.size();
-    bool changed = groups.size() > 1;
     Entry& pe = parent.entries[idx];
-    const Entry& last = groups[0].back();
-    if (pe.key != last.key || pe.recno != last.recno) {
-      pe.key = last.key;
-      pe.recno = last.recno;
-      changed = true;
+    pe.key = std::move(lasts[0].key);
+    pe.recno = lasts[0].recno;
+    for (size_t i = 1; i < pieces; ++i) {
+      parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(idx + i), std::move(lasts[i]));
     }
-    for (size_t i = 1; i < groups.size(); ++i) {
-      parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(idx + i),
-                            Entry{groups[i].back().key, groups[i].back().recno, offs[i]});
-    }
-    if (!changed) return Status::Ok();
     node = std::move(parent);
     off = path[level].off;
   }
+}
+
+Node CdxIndex::Impl::TakeNode(Step& step) {
+  // The node is about to change: the cache gives it up, and when nothing else
+  // holds it (no path but this one), its entries move out instead of being
+  // copied. Every change that fails afterwards forgets the whole cache.
+  auto it = cache.find(step.off);
+  if (it != cache.end() && it->second == step.node) cache.erase(it);
+  std::shared_ptr<const Node> held = std::move(step.node);
+  if (held.use_count() == 1) return std::move(const_cast<Node&>(*held));
+  return *held;
 }
 
 Status CdxIndex::Impl::Shrink(std::vector<Step>& path, Node node) {
@@ -465,7 +521,13 @@ Status CdxIndex::Refresh() {
 Status CdxIndex::Sync() { return impl_->file->Sync(); }
 CdxIndex::Cursor CdxIndex::NewCursor() { return Cursor(impl_.get()); }
 
-Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, const Layout& layout, bool writable) {
+void CdxIndex::UseTableLock(IndexChangeLock* lock) {
+  impl_->table_lock = lock;
+  impl_->seen_valid = false;
+}
+
+Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, const Layout& layout, bool writable,
+                                IndexChangeLock* table_lock) {
   if (!env.Exists(path)) return Status::NotFound(path + ": index file not found");
   DODU_ASSIGN_OR_RETURN(auto file,
                         env.Open(path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead));
@@ -526,6 +588,7 @@ Result<CdxIndex> CdxIndex::Open(platform::Env& env, const std::string& path, con
   impl->pad = impl->expr.type() == KeyType::kCharacter ? ' ' : '\0';
   impl->tag_header = tag_header;
   impl->local = OnLocalDisk(env, path);
+  impl->table_lock = table_lock;
   {
     // Under the lock: a change another station is writing right now ends first.
     DODU_ASSIGN_OR_RETURN(IndexLock lock, impl->Lock(platform::LockType::kShared));
@@ -543,12 +606,15 @@ Status CdxIndex::SetStamp(uint32_t generation, uint32_t record_count) {
 }
 
 Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithEntry(std::string_view key, uint32_t recno) {
-  DODU_ASSIGN_OR_RETURN(auto path, Descend([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, true));
-  Node leaf = *path.back().node;
+  DODU_ASSIGN_OR_RETURN(auto path, DescendBy([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, true));
   size_t idx = path.back().idx;
-  if (idx < leaf.entries.size() && leaf.entries[idx].key == key && leaf.entries[idx].recno == recno) {
-    return Status::Invalid(this->path + ": record " + std::to_string(recno) + " is already in the index");
+  {
+    const Node& found = *path.back().node;
+    if (idx < found.entries.size() && found.entries[idx].key == key && found.entries[idx].recno == recno) {
+      return Status::Invalid(this->path + ": record " + std::to_string(recno) + " is already in the index");
+    }
   }
+  Node leaf = TakeNode(path.back());
   leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(idx), Entry{std::string(key), recno, 0});
   const bool append = idx + 1 == leaf.entries.size();
   return LeafEdit{std::move(path), std::move(leaf), append};
@@ -557,7 +623,7 @@ Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithEntry(std::string_view key,
 Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view key, uint32_t recno) {
   auto absent = [&] { return Status::NotFound(this->path + ": record " + std::to_string(recno) + " not in the index"); };
   if (key.size() != static_cast<size_t>(key_length)) return absent();
-  DODU_ASSIGN_OR_RETURN(auto path, Descend([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, false));
+  DODU_ASSIGN_OR_RETURN(auto path, DescendBy([&](const Entry& e) { return EntryLess(e, key, recno, pad); }, false));
   if (path.empty()) return absent();
   Node leaf = *path.back().node;
   size_t idx = path.back().idx;
@@ -622,7 +688,7 @@ Status CdxIndex::KeyChange::End(Status st) {
   Impl* m = impl_;
   impl_ = nullptr;
   if (!st.ok()) m->Forget();
-  IndexLock release(m->file.get());
+  IndexLock release(m);
   return st;
 }
 

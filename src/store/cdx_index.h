@@ -8,13 +8,12 @@
 //
 // Sharing. A CdxIndex reads its file through platform::File and keeps decoded
 // nodes only while the file's change counter stays the same: every operation
-// starts by re-reading the small stamp at the top of the file (Refresh), so a
-// change written by another station is seen at the next seek or skip. Writers
-// must be serialised by the caller (the table's lock covering index updates), and
-// the caller calls nothing on the index between taking that lock and writing
-// except through these methods, which refresh first. Readers that run without
-// a lock may meet a change half-written by another station; they get kCorrupt
-// and may retry.
+// takes the index's lock and re-reads the small stamp at the top of the file
+// (Refresh), so a change written by another station is seen at the next seek
+// or skip. The index of a table takes the table's one lock of all its indexes
+// instead (UseTableLock), and re-reads the stamp only when that lock's change
+// word moved. Readers that run without a lock may meet a change half-written
+// by another station; they get kCorrupt and may retry.
 //
 // Crash safety. Each change marks the stamp "being written" before it touches a
 // node and clears the mark when done, so an index cut short by a killed process
@@ -40,6 +39,8 @@
 #include "store/key_expr.h"
 
 namespace dodu::store {
+
+class IndexChangeLock;
 
 struct CdxEntry {
   std::string key;     // exactly the expression's key length
@@ -83,8 +84,11 @@ class CdxIndex {
   // kCorrupt: not a valid index file, an expression that does not compile, or a
   // key length that disagrees with it (the opener rebuilds on kCorrupt).
   // kInvalid: a filtered, unique or descending tag (never written here).
+  // `table_lock`: the lock of the indexes of the table this index belongs to
+  // (as UseTableLock), taken for the open's look at the file; null: the index
+  // file's own lock.
   static Result<CdxIndex> Open(platform::Env& env, const std::string& path, const Layout& layout,
-                               bool writable = true);
+                               bool writable = true, IndexChangeLock* table_lock = nullptr);
 
   CdxIndex(CdxIndex&&) noexcept;
   CdxIndex& operator=(CdxIndex&&) noexcept;
@@ -94,6 +98,13 @@ class CdxIndex {
   const std::string& tag() const;
   const std::string& path() const;
   int key_length() const;
+
+  // Every change and every locked read of this index takes `lock`, the one
+  // lock of all the indexes of its table (lock_file.h), instead of the index
+  // file's own lock; null goes back to the file's own. Every station must
+  // lock an index one way: a table's indexes always by the table's lock. The
+  // lock must outlive its use here. Set it while nothing is held.
+  void UseTableLock(IndexChangeLock* lock);
 
   // Re-reads the stamp; drops cached nodes when the file changed since.
   Status Refresh();

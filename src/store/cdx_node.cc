@@ -1,6 +1,7 @@
 // The node codec of the compact index: interior nodes with whole keys, leaves
 // with the duplicate/trailing compression and per-node bit widths.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -57,7 +58,16 @@ Bits LeafBits(int key_length, uint32_t max_recno) {
 }
 
 size_t Trail(std::string_view key, char pad) {
+  // Mostly pad (a blank name, a zero number): eight bytes at a time first.
+  uint64_t pads = 0;
+  std::memset(&pads, static_cast<unsigned char>(pad), sizeof pads);
   size_t n = 0;
+  while (n + 8 <= key.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, key.data() + key.size() - n - 8, 8);
+    if (w != pads) break;
+    n += 8;
+  }
   while (n < key.size() && key[key.size() - 1 - n] == pad) ++n;
   return n;
 }
@@ -80,7 +90,7 @@ size_t LeafEntryBytes(int key_length, uint32_t max_recno) {
   return static_cast<size_t>(LeafBits(key_length, max_recno).bytes);
 }
 
-size_t LeafBytes(const std::vector<Entry>& entries, int key_length, char pad) {
+size_t LeafBytes(std::span<const Entry> entries, int key_length, char pad) {
   uint32_t max_recno = 0;
   size_t stored = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -139,12 +149,20 @@ bool EncodeLeafInto(char* page, std::span<const std::string_view> keys, std::spa
                     std::span<const uint16_t> trails, std::span<const uint16_t> dups) {
   const size_t klen = static_cast<size_t>(key_length);
   const size_t n = keys.size();
-  const bool given = !trails.empty();
-  auto trail_of = [&](size_t i) { return given ? size_t{trails[i]} : Trail(keys[i], pad); };
-  auto dup_of = [&](size_t i, size_t trail) {
-    if (i == 0) return size_t{0};
-    return given ? size_t{dups[i]} : Dup(keys[i - 1], keys[i], klen - trail);
-  };
+  // Every entry takes a byte at least.
+  if (n > kLeafSpace) return false;
+  // The counts, measured once for both passes below when not given.
+  std::array<uint16_t, kLeafSpace> own_trails, own_dups;
+  if (trails.empty()) {
+    for (size_t i = 0; i < n; ++i) {
+      own_trails[i] = static_cast<uint16_t>(Trail(keys[i], pad));
+      own_dups[i] = i == 0 ? 0 : static_cast<uint16_t>(Dup(keys[i - 1], keys[i], klen - own_trails[i]));
+    }
+    trails = std::span<const uint16_t>(own_trails.data(), n);
+    dups = std::span<const uint16_t>(own_dups.data(), n);
+  }
+  auto trail_of = [&](size_t i) { return size_t{trails[i]}; };
+  auto dup_of = [&](size_t i, size_t) { return i == 0 ? size_t{0} : size_t{dups[i]}; };
   uint32_t max_recno = 0;
   size_t stored_total = 0;
   for (size_t i = 0; i < n; ++i) {

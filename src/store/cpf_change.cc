@@ -46,10 +46,16 @@ Result<int> ChangeRecords(WorkArea& area, const std::string& from, const std::st
 // records.
 Status RebuildIndexes(OpenerContext& ctx, Table& t, const TableDef& def, const std::string& path) {
   DODU_ASSIGN_OR_RETURN(TableStamp stamp, t.Stamp());
+  // Under the lock of the table's indexes, as every change of them.
+  IndexChangeLock& index_lock = t.index_lock();
+  DODU_RETURN_IF_ERROR(index_lock.Take(platform::LockType::kExclusive));
+  Status st = index_lock.AnnounceChange();
   for (const IndexFile& f : CatalogueIndexFiles(ctx, def, path)) {
-    DODU_RETURN_IF_ERROR(BuildIndexFile(ctx.env, t.file(), f.path, f.expression, stamp).status());
+    if (!st.ok()) break;
+    st = BuildIndexFile(ctx.env, t.file(), f.path, f.expression, stamp).status();
   }
-  return Status::Ok();
+  index_lock.Release();
+  return st;
 }
 
 }  // namespace

@@ -44,12 +44,14 @@ std::string LockFilePath(const std::string& table_path) { return table_path + ".
 Result<std::unique_ptr<LockFile>> LockFile::Open(platform::Env& env, const std::string& table_path) {
   std::string lock_path = LockFilePath(table_path);
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f, ProbeConflict(env, lock_path, FolderOf(table_path)));
-  return std::unique_ptr<LockFile>(new LockFile(std::move(f)));
+  return std::unique_ptr<LockFile>(new LockFile(std::move(f), env.clock()));
 }
 
 Status LockFile::LockOpenMode(Sharing sharing) {
-  return file_->TryLock(kOpenModeByte, 1,
-                        sharing == Sharing::kShared ? LockType::kShared : LockType::kExclusive);
+  DODU_RETURN_IF_ERROR(file_->TryLock(kOpenModeByte, 1,
+                                      sharing == Sharing::kShared ? LockType::kShared : LockType::kExclusive));
+  index_lock_.exclusive_open_ = sharing == Sharing::kExclusive;
+  return Status::Ok();
 }
 
 Status LockFile::LockRecord(RecNo n) {
@@ -144,12 +146,23 @@ bool LockFile::OthersHoldExclusive() {
   return st.IsLocked();
 }
 
-Result<uint64_t> LockFile::ReadChangeWord() {
-  std::string buf(8, '\0');
-  DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(kChangeWord, internal::AsBytes(buf)));
-  if (got < 8) return uint64_t{0};
-  uint64_t lo = *internal::GetLe32(buf, 0), hi = *internal::GetLe32(buf, 4);
+namespace {
+
+uint64_t Le64At(const std::string& buf, size_t at) {
+  uint64_t lo = *internal::GetLe32(buf, at), hi = *internal::GetLe32(buf, at + 4);
   return lo | (hi << 32);
+}
+
+}  // namespace
+
+Result<uint64_t> LockFile::ReadChangeWord() {
+  // Both words in one read: an append holds the index lock when it looks.
+  const bool feed = index_lock_.held() && !index_lock_.word_known_ && !index_lock_.exclusive_open_;
+  std::string buf(feed ? 16 : 8, '\0');
+  DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(kChangeWord, internal::AsBytes(buf)));
+  if (feed) index_lock_.Found(got >= 16 ? Le64At(buf, 8) : 0);
+  if (got < 8) return uint64_t{0};
+  return Le64At(buf, 0);
 }
 
 Status LockFile::WriteChangeWord(uint64_t word) {
@@ -157,6 +170,88 @@ Status LockFile::WriteChangeWord(uint64_t word) {
   internal::PutLe32(buf, 0, static_cast<uint32_t>(word));
   internal::PutLe32(buf, 4, static_cast<uint32_t>(word >> 32));
   return file_->WriteAt(kChangeWord, internal::AsBytes(std::string_view(buf)));
+}
+
+Status IndexChangeLock::Take(LockType type) {
+  const bool exclusive = type == LockType::kExclusive;
+  if (depth_ > 0 && (exclusive_ || !exclusive)) {
+    ++depth_;
+    return Status::Ok();
+  }
+  if (!exclusive_open_) {
+    // Changes last microseconds; a lock held for seconds is a station stuck inside one.
+    constexpr int64_t kWaitMillis = 5000;
+    const int64_t deadline = clock_.MonotonicMillis() + kWaitMillis;
+    for (;;) {
+      Status st = file_.TryLock(kLockByte, 1, type);
+      if (st.ok()) break;
+      if (!st.IsLocked()) return st;
+      if (clock_.MonotonicMillis() >= deadline) {
+        return Status::Locked(file_.path() + ": the table's indexes are held by another station");
+      }
+      clock_.SleepFor(std::chrono::milliseconds(1));
+    }
+  }
+  if (depth_ == 0) {
+    // Read again at the first look of this hold (kept in memory under an
+    // exclusive open, where nobody else moves it).
+    if (exclusive_open_ && announced_) ++word_;
+    word_known_ = exclusive_open_;
+    announced_ = false;
+  }
+  exclusive_ = exclusive_ || exclusive;
+  ++depth_;
+  return Status::Ok();
+}
+
+void IndexChangeLock::Release() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  if (!exclusive_open_) (void)file_.Unlock(kLockByte, 1);
+  exclusive_ = false;
+}
+
+Status IndexChangeLock::Look() {
+  if (depth_ == 0) return Status::Invalid(file_.path() + ": index change word read without the lock");
+  if (!word_known_) {
+    std::string buf(8, '\0');
+    DODU_ASSIGN_OR_RETURN(size_t got, file_.ReadAt(kWordOffset, internal::AsBytes(buf)));
+    Found(got >= 8 ? Le64At(buf, 0) : 0);
+  }
+  return Status::Ok();
+}
+
+void IndexChangeLock::Found(uint64_t word) {
+  word_ = word;
+  word_known_ = true;
+  // Another station moved it since this open last did: the run of own
+  // changes starts again here.
+  if (word != own_to_) own_from_ = own_to_ = word;
+}
+
+Result<uint64_t> IndexChangeLock::Word() {
+  DODU_RETURN_IF_ERROR(Look());
+  return word_ + (announced_ ? 1 : 0);
+}
+
+Result<bool> IndexChangeLock::Unchanged(uint64_t seen) {
+  DODU_RETURN_IF_ERROR(Look());
+  return own_from_ <= seen && seen <= own_to_;
+}
+
+Status IndexChangeLock::AnnounceChange() {
+  if (depth_ == 0 || !exclusive_) return Status::Invalid(file_.path() + ": index changed without the lock");
+  if (announced_) return Status::Ok();
+  DODU_RETURN_IF_ERROR(Look());
+  const uint64_t word = word_;
+  if (!exclusive_open_) {
+    std::string buf(8, '\0');
+    internal::PutLe32(buf, 0, static_cast<uint32_t>(word + 1));
+    internal::PutLe32(buf, 4, static_cast<uint32_t>((word + 1) >> 32));
+    DODU_RETURN_IF_ERROR(file_.WriteAt(kWordOffset, internal::AsBytes(std::string_view(buf))));
+  }
+  announced_ = true;
+  own_to_ = word + 1;
+  return Status::Ok();
 }
 
 Status CheckFolderLocks(platform::Env& env, const std::string& folder) {

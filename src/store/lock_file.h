@@ -16,6 +16,8 @@
 //             an exclusive open, or for it to be free) holds a read lock here
 //             while it waits; a station holding the table for a long run (a
 //             batch import) tests it and lets the table go
+//   24        index change lock: one lock for all the table's index files (see
+//             IndexChangeLock below)
 //   32        header (append) lock
 //   64 + n    record n; the file lock is the write lock on [32, end), so it
 //             covers the header lock and every record
@@ -23,7 +25,8 @@
 // Change word: a rewrite that replaces the table (pack, zap...) writes the new
 // generation here before it renames the new file in, while holding the file
 // lock or the exclusive open. A station that sees the word change after one of
-// its locks reopens the table by name.
+// its locks reopens the table by name. Bytes 8 to 15 carry the index change
+// word (IndexChangeLock).
 #ifndef DODU_STORE_LOCK_FILE_H_
 #define DODU_STORE_LOCK_FILE_H_
 
@@ -46,12 +49,75 @@ enum class TableUse { kFree, kShared, kExclusive };
 // "X.DBF" -> "X.DBF.LCK".
 std::string LockFilePath(const std::string& table_path);
 
+// The change lock of a table's indexes (byte 24 of its lock file), one for
+// every index file of the table: held exclusively around every change of any
+// of them (an append holds it once for all of them), and shared around every
+// read of an index's tree that relies on it (doc/formats/cdx.md, Locking).
+//
+// Index change word (bytes 8 to 15): moved by every station before it writes
+// into an index of the table under this lock, and written at once, so that a
+// station killed inside a change leaves it moved too. A station that finds it
+// where it last saw it knows that nobody changed an index since, and keeps the
+// index headers and nodes it holds without reading them again.
+//
+// Under an exclusive open of the table nobody else can hold it: every take
+// succeeds at once, without a system call, and the word stays in memory.
+class IndexChangeLock {
+ public:
+  IndexChangeLock(platform::File& file, platform::Clock& clock) : file_(file), clock_(clock) {}
+  IndexChangeLock(const IndexChangeLock&) = delete;
+  IndexChangeLock& operator=(const IndexChangeLock&) = delete;
+
+  // Takes the lock, waiting up to 5 seconds for another station's hold
+  // (kLocked then; a change lasts microseconds). Re-entrant within this open:
+  // a take while held only counts (a shared hold asked for exclusive is raised
+  // to it, and stays so until the outermost release). Each take that
+  // succeeded is followed by one Release.
+  Status Take(platform::LockType type);
+  void Release();
+  bool held() const { return depth_ > 0; }
+
+  // The index change word as it is in this hold (read at the first call of
+  // the hold; one more once the hold announced a change). Only while held.
+  Result<uint64_t> Word();
+  // Whether an index of the table read or written at word `seen` (by this
+  // open) is as it was: every move of the word since was this open's own, so
+  // that every change of the index went through the one object that holds it.
+  // Only while held.
+  Result<bool> Unchanged(uint64_t seen);
+  // Called before writing into an index file while held exclusively: moves
+  // the word, once per hold. kInvalid when not held exclusively.
+  Status AnnounceChange();
+
+ private:
+  friend class LockFile;
+  inline static constexpr uint64_t kWordOffset = 8;
+
+  // Reads the word once per hold.
+  Status Look();
+  void Found(uint64_t word);
+  inline static constexpr uint64_t kLockByte = 24;
+
+  platform::File& file_;
+  platform::Clock& clock_;
+  bool exclusive_open_ = false;  // the table is held exclusively: no system calls
+  int depth_ = 0;
+  bool exclusive_ = false;
+  bool word_known_ = false;
+  bool announced_ = false;
+  uint64_t word_ = 0;
+  // The words this open moved the word through, with no other station's move
+  // between: from own_from_ (as found) to own_to_ (its last move).
+  uint64_t own_from_ = 0, own_to_ = 0;
+};
+
 class LockFile {
  public:
   inline static constexpr uint64_t kChangeWord = 0;     // 8 bytes
   inline static constexpr uint64_t kOpenModeByte = 16;
   inline static constexpr uint64_t kProbeByte = 17;
   inline static constexpr uint64_t kWaitingByte = 18;
+  inline static constexpr uint64_t kIndexByte = IndexChangeLock::kLockByte;
   inline static constexpr uint64_t kHeaderByte = 32;
   inline static constexpr uint64_t kRecordBase = 64;
 
@@ -92,16 +158,23 @@ class LockFile {
   // opened to watch the table (it would drop an open mode of its own).
   bool OthersHoldExclusive();
 
+  // The change word; read together with the index change word, which an
+  // IndexChangeLock held at that moment takes as its word of the hold.
   Result<uint64_t> ReadChangeWord();
   Status WriteChangeWord(uint64_t word);
 
   const std::string& path() const { return file_->path(); }
 
+  // The lock of the table's indexes, in this open.
+  IndexChangeLock& index_lock() { return index_lock_; }
+
  private:
   friend Result<TableUse> ProbeTableUse(platform::Env& env, const std::string& table_path);
-  explicit LockFile(std::unique_ptr<platform::File> f) : file_(std::move(f)) {}
+  LockFile(std::unique_ptr<platform::File> f, platform::Clock& clock)
+      : file_(std::move(f)), index_lock_(*file_, clock) {}
 
   std::unique_ptr<platform::File> file_;
+  IndexChangeLock index_lock_;
   std::set<uint32_t> records_;
   bool file_locked_ = false;
   bool header_locked_ = false;

@@ -58,14 +58,14 @@ struct IndexSlot {
 };
 
 // Opens the index at slot.path and decides whether it belongs to the table.
-void CheckIndex(platform::Env& env, const Layout& layout, const TableStamp& stamp,
-                IndexSlot& slot) {
+void CheckIndex(platform::Env& env, Table& table, const TableStamp& stamp, IndexSlot& slot) {
+  const Layout& layout = table.layout().fields();
   slot.index.reset();
   if (!env.Exists(slot.path)) {
     slot.state = IndexState::kMissing;
     return;
   }
-  Result<CdxIndex> idx = CdxIndex::Open(env, slot.path, layout);
+  Result<CdxIndex> idx = CdxIndex::Open(env, slot.path, layout, true, &table.index_lock());
   if (!idx.ok()) {
     slot.state = IndexState::kStale;
     return;
@@ -260,7 +260,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
   DODU_ASSIGN_OR_RETURN(TableStamp stamp, table->Stamp());
   bool all_good = true;
   for (IndexSlot& s : slots) {
-    CheckIndex(ctx.env, table->layout().fields(), stamp, s);
+    CheckIndex(ctx.env, *table, stamp, s);
     all_good = all_good && s.state == IndexState::kGood;
   }
 
@@ -279,7 +279,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
             all_good = false;
             continue;
           }
-          CheckIndex(ctx.env, table->layout().fields(), stamp, s);
+          CheckIndex(ctx.env, *table, stamp, s);
           all_good = all_good && s.state == IndexState::kGood;
         }
       }
@@ -321,8 +321,16 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
       Result<std::vector<CdxIndex>> built = BuildIndexFiles(ctx.env, table->file(), builds, stamp);
       if (!built.ok()) return done(built.status());
     }
-    for (size_t i = 0; i < rebuilt.size(); ++i) {
-      DODU_RETURN_IF_ERROR(done(ctx.env.Rename(builds[i].path, rebuilt[i]->path)));
+    {
+      // Renamed in under the lock of the table's indexes, as any change of them.
+      IndexChangeLock& index_lock = table->index_lock();
+      DODU_RETURN_IF_ERROR(done(index_lock.Take(platform::LockType::kExclusive)));
+      Status renamed = index_lock.AnnounceChange();
+      for (size_t i = 0; i < rebuilt.size() && renamed.ok(); ++i) {
+        renamed = ctx.env.Rename(builds[i].path, rebuilt[i]->path);
+      }
+      index_lock.Release();
+      DODU_RETURN_IF_ERROR(done(renamed));
     }
     if (!exclusive) {
       table.reset();
@@ -336,7 +344,7 @@ Status ABREARQ(OpenerContext& ctx, WorkAreas& areas, const OpenRequest& req) {
       DODU_ASSIGN_OR_RETURN(stamp, table->Stamp());
     }
     for (IndexSlot& s : slots) {
-      Result<CdxIndex> idx = CdxIndex::Open(ctx.env, s.path, table->layout().fields());
+      Result<CdxIndex> idx = CdxIndex::Open(ctx.env, s.path, table->layout().fields(), true, &table->index_lock());
       if (!idx.ok()) return done(idx.status());
       s.index.emplace(std::move(idx).value());
     }

@@ -56,7 +56,7 @@ Result<bool> IsCurrent(platform::Env& env, Table& table, const std::vector<Index
   std::vector<CdxIndex> opened;
   std::vector<KeyExpr> exprs;
   for (const IndexFile& f : indexes) {
-    Result<CdxIndex> index = CdxIndex::Open(env, f.path, table.layout().fields(), false);
+    Result<CdxIndex> index = CdxIndex::Open(env, f.path, table.layout().fields(), false, &table.index_lock());
     if (!index.ok()) return false;
     const CdxStamp& s = index->stamp();
     if (!s.present || s.interrupted || !s.national_order || index->expr().text() != f.expression ||

@@ -89,6 +89,15 @@ Status Table::Rewrite(const KeepFn& keep, const std::vector<Record>& appended) {
   }
   fresh.reset();
 
+  // The index files are replaced under the lock of the table's indexes, like
+  // any other change of them, and its word moves.
+  IndexChangeLock& index_lock = lock_->index_lock();
+  if (Status st = index_lock.Take(platform::LockType::kExclusive); !st.ok()) return cleanup(st);
+  struct Release {
+    IndexChangeLock& l;
+    ~Release() { l.Release(); }
+  } release{index_lock};
+  if (Status st = index_lock.AnnounceChange(); !st.ok()) return cleanup(st);
   // Other opens reopen the table once they see the word change after a lock;
   // it is written before the rename so that a crash right after the rename
   // cannot hide the replacement.

@@ -23,6 +23,27 @@ Status RollBackUnlessStale(platform::Env& env, const std::string& path) {
 
 std::string RecText(RecNo n) { return "record " + std::to_string(n.value); }
 
+// The table's index change lock held exclusively, once, around the updates of
+// all its indexes; nothing held for a table without indexes.
+class TableIndexHold {
+ public:
+  explicit TableIndexHold(IndexChangeLock& lock) : lock_(lock) {}
+  TableIndexHold(const TableIndexHold&) = delete;
+  TableIndexHold& operator=(const TableIndexHold&) = delete;
+  ~TableIndexHold() {
+    if (held_) lock_.Release();
+  }
+  Status Take() {
+    DODU_RETURN_IF_ERROR(lock_.Take(platform::LockType::kExclusive));
+    held_ = true;
+    return Status::Ok();
+  }
+
+ private:
+  IndexChangeLock& lock_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<Table>> Table::Open(platform::Env& env, const std::string& path,
@@ -144,6 +165,8 @@ Status Table::CanWrite(RecNo n) const {
 }
 
 Status Table::WriteLocked(RecNo n, const std::string& bytes) {
+  TableIndexHold indexes(lock_->index_lock());
+  if (!hooks_.empty()) DODU_RETURN_IF_ERROR(indexes.Take());
   DODU_ASSIGN_OR_RETURN(std::string before, dbf_->ReadRecord(n));
   // Each index whose key changes is marked before the record is written, so
   // that a failure from here on never leaves an index that looks sound
@@ -202,6 +225,10 @@ Result<RecNo> Table::Append(const Record& record) {
     LockFile& l;
     ~HeaderGuard() { l.UnlockHeader(); }
   } guard{*lock_};
+  // Taken before the look below, which then reads the index change word
+  // with the table's change word.
+  TableIndexHold indexes(lock_->index_lock());
+  if (!hooks_.empty()) DODU_RETURN_IF_ERROR(indexes.Take());
 
   DODU_RETURN_IF_ERROR(AfterLock());
   // Under the header lock no append is running anywhere: a size that disagrees
@@ -300,8 +327,16 @@ Status Table::PutMemo(Record& record, std::string_view field, std::string_view t
   return record.PutRaw(field, EncodeMemoBlock(*block));
 }
 
+void Table::AttachIndex(IndexHook& hook) {
+  hook.UseTableLock(&lock_->index_lock());
+  hooks_.push_back(&hook);
+}
+
 void Table::DetachIndex(IndexHook& hook) {
-  hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), &hook), hooks_.end());
+  const auto at = std::remove(hooks_.begin(), hooks_.end(), &hook);
+  if (at == hooks_.end()) return;
+  hooks_.erase(at, hooks_.end());
+  hook.UseTableLock(nullptr);
 }
 
 }  // namespace dodu::store

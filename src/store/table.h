@@ -9,7 +9,9 @@
 // Reading needs no lock. Writing a record needs its record lock, the file lock
 // or an exclusive open (kInvalid otherwise: a caller's mistake). Appending takes
 // the header lock for the moment the count is re-read, the record written and
-// the header updated, and leaves the new record locked.
+// the header updated, and leaves the new record locked. An append or a write
+// with indexes attached also holds the index change lock (lock_file.h) once
+// around the updates of all of them.
 //
 // Nothing is cached across a lock: after every lock taken, on append, and when a
 // read goes past the last known record, the count is re-read from the header,
@@ -111,9 +113,15 @@ class Table {
   // caller then writes the record. Needs a writable table.
   Status PutMemo(Record& record, std::string_view field, std::string_view text);
 
-  // Index maintenance. The hook must stay alive while attached.
-  void AttachIndex(IndexHook& hook) { hooks_.push_back(&hook); }
+  // Index maintenance. The hook must stay alive while attached, and takes the
+  // table's lock of all its indexes (IndexHook::UseTableLock) until detached.
+  // Each index file is attached once.
+  void AttachIndex(IndexHook& hook);
   void DetachIndex(IndexHook& hook);
+  // The lock of all the table's index files (lock_file.h): appends and record
+  // writes take it themselves around their index updates; others that change
+  // an index file of the table (a rebuild renamed in) take it too.
+  IndexChangeLock& index_lock() { return lock_->index_lock(); }
 
   // Whole-table rewrites (rewrite.cc). They need an exclusive open or the file
   // lock (kInvalid otherwise). The new table and every index's new file are

@@ -21,6 +21,7 @@
 namespace dodu::store {
 
 class DbfFile;
+class IndexChangeLock;
 
 struct TableStamp {
   uint32_t generation = 0;
@@ -93,6 +94,13 @@ class IndexHook {
   // by another station's, noticed after a lock): reopen the index file by name.
   // `table` is the table as now open.
   virtual Status OnReplaced(DbfFile& table) = 0;
+
+  // The table's lock of all its indexes (lock_file.h), given on attach and
+  // taken back (null) on detach: an index file of the table takes it for
+  // every change and locked read instead of a lock of its own. The table
+  // already holds it exclusively around every call above that changes an
+  // index, so one append takes it once for all of them.
+  virtual void UseTableLock(IndexChangeLock* /*lock*/) {}
 };
 
 }  // namespace dodu::store

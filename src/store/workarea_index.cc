@@ -125,9 +125,15 @@ std::optional<IndexHook::KeyBuild> OrderIndex::RewriteKeyBuild() {
 }
 
 Status OrderIndex::OnReplaced(DbfFile& table) {
-  DODU_ASSIGN_OR_RETURN(CdxIndex reopened, CdxIndex::Open(env_, path_, table.layout().fields()));
+  DODU_ASSIGN_OR_RETURN(CdxIndex reopened,
+                        CdxIndex::Open(env_, path_, table.layout().fields(), true, table_lock_));
   index_ = std::move(reopened);
   return Status::Ok();
+}
+
+void OrderIndex::UseTableLock(IndexChangeLock* lock) {
+  table_lock_ = lock;
+  index_.UseTableLock(lock);
 }
 
 }  // namespace dodu::store

@@ -58,12 +58,14 @@ class OrderIndex final : public IndexHook {
   Result<ReplacementFile> BuildForRewrite(DbfFile& table, const TableStamp& stamp) override;
   std::optional<KeyBuild> RewriteKeyBuild() override;
   Status OnReplaced(DbfFile& table) override;
+  void UseTableLock(IndexChangeLock* lock) override;
 
  private:
   platform::Env& env_;
   std::string path_;
   CdxIndex index_;
   std::optional<CdxIndex::KeyChange> pending_;
+  IndexChangeLock* table_lock_ = nullptr;
   uint64_t own_changes_ = 0;
 };
 

@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "dbf_testutil.h"
+#include "platform/fault_env.h"
 #include "platform/memory_env.h"
 #include "store/table.h"
+#include "store/workarea_index.h"
 
 namespace dodu::store {
 namespace {
@@ -18,6 +22,55 @@ namespace {
 using testing::C;
 using testing::Dec;
 using testing::N;
+
+// The three orders of the fixture's table, as its stations keep them.
+const std::vector<std::string> kThreeKeys = {"CPF", "STR(V,5,2)", "CPF+STR(V,5,2)"};
+
+std::string OrderPath(const std::string& table_path, size_t i) {
+  return table_path.substr(0, table_path.size() - 4) + std::string(1, static_cast<char>('A' + i)) + ".CDX";
+}
+
+// Builds the three orders of `table` (when `build`) and opens them attached
+// to it, as the opener does.
+Result<std::vector<std::unique_ptr<OrderIndex>>> AttachThreeOrders(platform::Env& env, Table& table,
+                                                                   bool build) {
+  std::vector<IndexBuild> files;
+  for (size_t i = 0; i < kThreeKeys.size(); ++i) files.push_back({OrderPath(table.path(), i), kThreeKeys[i]});
+  if (build) {
+    DODU_ASSIGN_OR_RETURN(TableStamp stamp, table.Stamp());
+    DODU_RETURN_IF_ERROR(BuildIndexFiles(env, table.file(), files, stamp).status());
+  }
+  std::vector<std::unique_ptr<OrderIndex>> orders;
+  for (const IndexBuild& f : files) {
+    DODU_ASSIGN_OR_RETURN(CdxIndex idx,
+                          CdxIndex::Open(env, f.path, table.layout().fields(), true, &table.index_lock()));
+    orders.push_back(std::make_unique<OrderIndex>(env, f.path, std::move(idx)));
+    table.AttachIndex(*orders.back());
+  }
+  return orders;
+}
+
+// Every record of `table` once in each of its three orders, under its key.
+void ExpectEveryRecordOnceInEachOrder(platform::Env& env, Table& table) {
+  for (size_t i = 0; i < kThreeKeys.size(); ++i) {
+    SCOPED_TRACE(kThreeKeys[i]);
+    auto idx = CdxIndex::Open(env, OrderPath(table.path(), i), table.layout().fields(), false);
+    ASSERT_OK(idx);
+    ASSERT_OK(idx->Check());
+    EXPECT_FALSE(idx->stamp().interrupted);
+    EXPECT_EQ(idx->stamp().record_count, table.record_count());
+    auto all = idx->ReadAll();
+    ASSERT_OK(all);
+    std::map<uint32_t, std::string> seen;
+    for (const CdxEntry& e : *all) EXPECT_TRUE(seen.emplace(e.recno, e.key).second) << "record " << e.recno << " twice";
+    ASSERT_EQ(seen.size(), table.record_count());
+    for (const auto& [n, key] : seen) {
+      auto image = table.file().ReadRecord(RecNo{n});
+      ASSERT_OK(image);
+      EXPECT_EQ(key, idx->expr().EvaluateImage(*image)) << "record " << n;
+    }
+  }
+}
 
 class LockTest : public ::testing::Test {
  protected:
@@ -266,6 +319,113 @@ TEST_F(LockTest, ConcurrentAppendsFromTwoProcessesLoseNothing) {
   }
   EXPECT_EQ(next[0], kEach);
   EXPECT_EQ(next[1], kEach);
+}
+
+// Two stations appending at the same moment to a table with three orders, one
+// of them changing the keys of half its records right after: each append and
+// each write changes the three index files under the one lock of the table's
+// indexes, so no station's node overwrites another's, nobody works from nodes
+// another changed since, and every order ends holding every record exactly
+// once, under its key.
+TEST_F(LockTest, AppendsOfTwoProcessesLeaveEveryRecordOnceInEachOfThreeOrders) {
+  constexpr int kEach = 400;
+  {
+    auto t = Open(Sharing::kExclusive);
+    ASSERT_OK(AttachThreeOrders(*env, *t, true));
+  }
+  std::vector<pid_t> kids;
+  for (char tag : {'X', 'Y'}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      auto cenv = platform::NewPosixEnv();
+      auto t = Table::Open(*cenv, path, Sharing::kShared);
+      if (!t.ok()) _exit(3);
+      auto orders = AttachThreeOrders(*cenv, **t, false);
+      if (!orders.ok()) _exit(4);
+      for (int i = 0; i < kEach; ++i) {
+        Record r = (*t)->BlankRecord();
+        char cpf[4];
+        snprintf(cpf, sizeof cpf, "%c%02d", tag, (i * 37) % 100);
+        if (!r.PutText("CPF", cpf).ok() || !r.PutNumber("V", core::Decimal::FromScaled(i, 2)).ok()) _exit(5);
+        Result<RecNo> n = (*t)->Append(r);
+        while (n.status().IsLocked()) n = (*t)->Append(r);
+        if (!n.ok()) _exit(6);
+        if (tag == 'Y' && i % 2 == 1) {
+          // Its keys change while the other station appends: the record
+          // moves in each order under the lock the appends take.
+          snprintf(cpf, sizeof cpf, "Z%02d", (i * 53) % 100);
+          if (!r.PutText("CPF", cpf).ok() || !r.PutNumber("V", core::Decimal::FromScaled(999 - i, 2)).ok()) {
+            _exit(7);
+          }
+          Status w = (*t)->Write(*n, r);
+          while (w.IsLocked()) w = (*t)->Write(*n, r);
+          if (!w.ok()) _exit(8);
+        }
+        (*t)->UnlockRecord(*n);
+      }
+      for (auto& o : *orders) (*t)->DetachIndex(*o);
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  auto t = Open(Sharing::kExclusive);
+  ASSERT_EQ(t->record_count(), 3u + 2 * kEach);
+  ExpectEveryRecordOnceInEachOrder(*env, *t);
+}
+
+// An append takes the lock of the table's indexes once for all of them: as
+// many locks with three orders as with one. A station holding that lock holds
+// off the other's appends (nothing written) and, held for a change, its
+// reads of any order of the table (on a network share, where every read of
+// an order takes the lock).
+TEST(TableIndexLockTest, OneLockForAllOrdersHoldsOffAppendsAndReads) {
+  platform::MemoryEnv mem;  // its clock advances when waited on
+  ASSERT_OK(mem.CreateDir("/share"));
+  mem.SetNetwork("/share", true);
+  platform::FaultEnv env(mem);
+  auto open_with_orders = [&](const std::string& path, size_t attached)
+      -> std::pair<std::unique_ptr<Table>, std::vector<std::unique_ptr<OrderIndex>>> {
+    EXPECT_OK(Table::Create(env, path, {C("CPF", 3), N("V", 5, 2)}, Sharing::kExclusive).status());
+    auto t = Table::Open(env, path, Sharing::kShared);
+    EXPECT_OK(t);
+    auto orders = AttachThreeOrders(env, **t, true);
+    EXPECT_OK(orders);
+    for (size_t i = attached; i < orders->size(); ++i) (*t)->DetachIndex(*(*orders)[i]);
+    return {std::move(t).value(), std::move(orders).value()};
+  };
+  auto [one, one_orders] = open_with_orders("/share/ONE.DBF", 1);
+  auto [t, orders] = open_with_orders("/share/IMP0920.DBF", 3);
+  Record r = t->BlankRecord();
+  ASSERT_OK(r.PutText("CPF", "AAA"));
+  int locks[2] = {0, 0};
+  for (Table* table : {one.get(), t.get()}) {
+    env.ResetCounts();
+    ASSERT_OK(table->Append(r));
+    locks[table == t.get()] = env.count(platform::FaultEnv::Op::kLock);
+  }
+  EXPECT_EQ(locks[1], locks[0]);
+  EXPECT_EQ(locks[1], 3);  // header, record, indexes
+
+  auto other = env.Open(LockFilePath(t->path()), platform::OpenMode::kReadWrite);  // another station
+  ASSERT_OK(other);
+  ASSERT_OK((*other)->TryLock(LockFile::kIndexByte, 1, platform::LockType::kExclusive));
+  EXPECT_EQ(t->Append(r).status().code(), StatusCode::kLocked);
+  EXPECT_EQ(*t->RefreshCount(), 1u);
+  auto cur = orders[2]->index().NewCursor();
+  EXPECT_EQ(cur.Seek("AAA").status().code(), StatusCode::kLocked);
+  ASSERT_OK((*other)->Unlock(LockFile::kIndexByte, 1));
+  ASSERT_OK((*other)->TryLock(LockFile::kIndexByte, 1, platform::LockType::kShared));  // a reader
+  EXPECT_TRUE(*cur.Seek("AAA"));
+  EXPECT_EQ(t->Append(r).status().code(), StatusCode::kLocked);
+  ASSERT_OK((*other)->Unlock(LockFile::kIndexByte, 1));
+  ASSERT_OK(t->Append(r));
+  for (auto& o : orders) t->DetachIndex(*o);
+  ExpectEveryRecordOnceInEachOrder(env, *t);
 }
 
 }  // namespace

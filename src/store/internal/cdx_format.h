@@ -125,7 +125,7 @@ size_t StoredKeyBytes(std::string_view prev, std::string_view key, char pad);
 size_t LeafEntryBytes(int key_length, uint32_t max_recno);
 // Bytes a leaf needs for `entries` (header excluded); more than kLeafSpace
 // means they do not fit one node.
-size_t LeafBytes(const std::vector<Entry>& entries, int key_length, char pad);
+size_t LeafBytes(std::span<const Entry> entries, int key_length, char pad);
 // Entries one interior node holds.
 size_t InteriorCapacity(int key_length);
 

@@ -13,6 +13,7 @@
 #include "core/collation.h"
 #include "platform/env.h"
 #include "store/cdx_index.h"
+#include "store/lock_file.h"
 #include "store/internal/cdx_format.h"
 
 namespace dodu::store {
@@ -30,26 +31,28 @@ void PutStamp(std::string& b, size_t base, uint32_t generation, uint32_t records
 
 }  // namespace cdx
 
-// A byte-range lock on the index file itself, far past its end, held around
-// every change (exclusive) and every read of the tree (shared): writers of two
-// stations never interleave their nodes, and a reader never sees half a change.
-// A rewrite replaces the file only under an exclusive open of the table, when
-// nobody else can hold it.
+// The lock of an index without a table: a byte-range lock on the index file
+// itself, far past its end. An index attached to a table (UseTableLock) takes
+// the table's IndexChangeLock instead (lock_file.h), one for all its indexes.
+// Either is held around every change (exclusive) and every read of the tree
+// (shared): writers of two stations never interleave their nodes, and a reader
+// never sees half a change. A rewrite replaces the file only under the file
+// lock or an exclusive open of the table, and every station reopens the index
+// after it.
 inline constexpr uint64_t kChangeLockOffset = 0x7FFFFF00;
 
+// A hold of the index's lock (Impl::Lock); released when destroyed.
 class IndexLock {
  public:
-  explicit IndexLock(platform::File* f) : f_(f) {}
-  IndexLock(IndexLock&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
+  explicit IndexLock(CdxIndex::Impl* m) : m_(m) {}
+  IndexLock(IndexLock&& o) noexcept : m_(o.m_) { o.m_ = nullptr; }
   IndexLock& operator=(IndexLock&&) = delete;
   // The lock stays held past this object: its new owner unlocks it.
-  void Detach() { f_ = nullptr; }
-  ~IndexLock() {
-    if (f_) (void)f_->Unlock(kChangeLockOffset, 1);
-  }
+  void Detach() { m_ = nullptr; }
+  inline ~IndexLock();
 
  private:
-  platform::File* f_;
+  CdxIndex::Impl* m_;
 };
 
 struct CdxIndex::Impl {
@@ -89,11 +92,24 @@ struct CdxIndex::Impl {
   bool root_changed = false, free_changed = false;
   std::unordered_map<uint32_t, std::shared_ptr<const cdx::Node>> cache;
 
+  // The table's lock of all its indexes, or null: the index file's own lock.
+  IndexChangeLock* table_lock = nullptr;
+  // The table's index change word at which this index was last read or
+  // changed (valid when seen_valid): while the word stays there, nobody
+  // changed any index of the table, and what is held is current.
+  uint64_t seen_word = 0;
+  bool seen_valid = false;
+
   explicit Impl(KeyExpr e) : expr(std::move(e)) {}
 
   // Takes the index lock, waiting a few seconds at most (kLocked then), and
-  // refreshes under it.
+  // refreshes under it (under a table's lock only when its word moved).
   Result<IndexLock> Lock(platform::LockType type);
+  void Unlock();
+  // Before the first write of a change: a table's lock moves its word.
+  Status Announce();
+  // After a change that succeeded: what is held is the index as written.
+  void Written();
   Status Refresh();
   Result<std::shared_ptr<const cdx::Node>> Read(uint32_t off);
   Status Write(uint32_t off, cdx::Node node);
@@ -142,6 +158,9 @@ struct CdxIndex::Impl {
   Result<std::vector<Step>> Edge(bool rightmost);
 
   Status Settle(std::vector<Step>& path, cdx::Node node, bool append);
+  // The node of `step`, to be changed and written: taken out of the cache
+  // (moved when nothing else holds it, else copied); step.node is left null.
+  cdx::Node TakeNode(Step& step);
   Status Shrink(std::vector<Step>& path, cdx::Node node);
 
   // The leaf an entry goes into or comes out of, as it is to be written, and
@@ -166,6 +185,10 @@ struct CdxIndex::Impl {
 
   std::string Where(uint32_t off) const;
 };
+
+IndexLock::~IndexLock() {
+  if (m_ != nullptr) m_->Unlock();
+}
 
 template <typename F>
 Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::DescendBy(const F& before, bool clamp) {
