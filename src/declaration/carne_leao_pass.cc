@@ -127,8 +127,13 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
   }
   store::Table& t = area->table();
   DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+  if (count == 0) return out;
+  // The rates are read several times a calculation: the table in one read
+  // (a few hundred short records) rather than one read a record.
+  DODU_ASSIGN_OR_RETURN(std::string all, t.file().ReadRecords(store::RecNo{1}, count));
+  const size_t length = t.layout().record_length();
+  for (size_t at = 0; at + length <= all.size(); at += length) {
+    store::Record r(t.shared_layout(), all.substr(at, length));
     if (r.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(std::string anomes, r.GetTrimmed("ANOMES"));
     std::optional<core::YearMonth> month = store::ParseAnoMes(TrimBlanks(anomes));
