@@ -80,7 +80,8 @@ Result<uint64_t> FolderInMemoryEnv::FreeSpace(const std::string& path) {
 }
 
 Result<bool> FolderInMemoryEnv::IsNetworkFilesystem(const std::string& path) {
-  return InMemory(path) ? false : base_.IsNetworkFilesystem(path);
+  if (IsKeptFolder(path) || InMemory(path)) return false;
+  return base_.IsNetworkFilesystem(path);
 }
 
 Result<SpawnResult> FolderInMemoryEnv::Spawn(const std::vector<std::string>& argv,
