@@ -15,7 +15,7 @@
 //   BM_CalcCommand/50          `batch calc --all` of 50 imported taxpayers.
 //   BM_CalcCommandCalls/50     `batch calc --all` of 50 calculated taxpayers
 //                              (nothing to change) under `strace -f -c`: the
-//                              opens, writes and syncs per taxpayer, which the
+//                              opens, reads, writes and syncs per taxpayer, which the
 //                              load of the machine does not change.
 //   BM_HandoverCommand/50      `batch handover --all` of 50 calculated
 //                              taxpayers, sealed by the stand-in seal tool the
@@ -220,7 +220,7 @@ void BM_CalcCommandCalls(benchmark::State& state) {
     return state.SkipWithError("no calculated copies of the real declaration");
   }
   const std::string summary = office.root() + "/strace.txt";
-  double opens = 0, writes = 0, syncs = 0;
+  double opens = 0, writes = 0, syncs = 0, reads = 0;
   for (auto _ : state) {
     std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
     for (const std::string& a : office.Command("calc", {"--all"})) argv.push_back(a);
@@ -231,9 +231,11 @@ void BM_CalcCommandCalls(benchmark::State& state) {
     opens += calls["open"] + calls["openat"] + calls["openat2"] + calls["creat"];
     writes += calls["write"] + calls["pwrite64"] + calls["pwritev"] + calls["writev"];
     syncs += calls["fsync"] + calls["fdatasync"] + calls["syncfs"] + calls["sync_file_range"];
+    reads += calls["read"] + calls["pread64"] + calls["preadv"] + calls["readv"];
   }
   const double done = static_cast<double>(taxpayers) * static_cast<double>(state.iterations());
   state.counters["opens/taxpayer"] = opens / done;
+  state.counters["reads/taxpayer"] = reads / done;
   state.counters["writes/taxpayer"] = writes / done;
   state.counters["syncs/taxpayer"] = syncs / done;
 }

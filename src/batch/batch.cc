@@ -24,7 +24,7 @@
 namespace dodu::batch {
 
 BatchStation::BatchStation(platform::Env& env, std::ostream& err, bool import_yes)
-    : policy(err, import_yes), wait_(policy), st(env, policy, wait_, policy) {}
+    : policy(err, import_yes), env_(env), wait_(policy), st(env_, policy, wait_, policy) {}
 
 BatchStation::~BatchStation() { st.areas.CloseAll(); }
 
@@ -37,7 +37,24 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.data_folder = o.data;
   so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
-  return declaration::StartStation(st, so, none);
+  DODU_RETURN_IF_ERROR(declaration::StartStation(st, so, none));
+  if (o.verb == "calc") return KeepWorkFolderInMemory();
+  return Status::Ok();
+}
+
+Status BatchStation::KeepWorkFolderInMemory() {
+  const std::string& work = st.ctx.work_folder;
+  // `folder` is `work` or lies under it.
+  auto holds = [&work](const std::string& folder) {
+    return platform::SameFolder(work, folder) ||
+           (folder.size() > work.size() && folder[work.size()] == '/' &&
+            platform::SameFolder(work, folder.substr(0, work.size())));
+  };
+  if (work.empty() || work.front() != '/' || holds(st.ctx.installation_folder) ||
+      holds(st.ctx.data_folder)) {
+    return Status::Ok();
+  }
+  return env_.KeepInMemory(work);
 }
 
 namespace internal {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "batch/internal/batch_run.h"
 #include "core/codepage.h"
@@ -60,7 +61,11 @@ std::string TextOf(const core::Variables& v, const std::string& name) {
   return t;
 }
 
-void PrintFigures(const core::Variables& v, const std::string& cpf, bool json, std::ostream& out) {
+// The taxpayer's figures go out in one piece: the program's output is
+// unbuffered (each taxpayer's lines reach a pipe as soon as they are done),
+// and one write a figure cost more than the figures did.
+void PrintFigures(const core::Variables& v, const std::string& cpf, bool json, std::ostream& to) {
+  std::ostringstream out;
   if (json) out << "{\"CPF\":" << JsonString(cpf);
   if (!json) out << "CPF=" << cpf << '\n';
   for (const Figure& f : CalcFigures()) {
@@ -79,6 +84,7 @@ void PrintFigures(const core::Variables& v, const std::string& cpf, bool json, s
     }
   }
   if (json) out << "}\n";
+  to << out.str();
 }
 
 std::string Tables(const std::vector<int>& tables) {

@@ -9,7 +9,6 @@
 #include "declaration/work_copy_rows.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
-#include "store/record_values.h"
 #include "store/selic_register.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
@@ -69,12 +68,14 @@ std::optional<size_t> CarneTable::Find(const std::string& cpfdepen) const {
 Result<CarneTable> ReadCarneTable(store::WorkArea& area) {
   CarneTable out;
   store::Table& t = area.table();
-  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo n, const store::Record& r) -> Status {
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(tax::CarneRow row, CarneRowOfRecord(r));
     out.rows.push_back(std::move(row));
-    out.recnos.push_back(n);
-    return Status::Ok();
-  }));
+    out.recnos.push_back(store::RecNo{n});
+  }
   return out;
 }
 
@@ -125,14 +126,21 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
     if (area == nullptr) return out;
   }
   store::Table& t = area->table();
-  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo, const store::Record& r) -> Status {
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  if (count == 0) return out;
+  // The rates are read several times a calculation: the table in one read
+  // (a few hundred short records) rather than one read a record.
+  DODU_ASSIGN_OR_RETURN(std::string all, t.file().ReadRecords(store::RecNo{1}, count));
+  const size_t length = t.layout().record_length();
+  for (size_t at = 0; at + length <= all.size(); at += length) {
+    store::Record r(t.shared_layout(), all.substr(at, length));
+    if (r.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(std::string anomes, r.GetTrimmed("ANOMES"));
     std::optional<core::YearMonth> month = store::ParseAnoMes(TrimBlanks(anomes));
-    if (!month) return Status::Ok();  // a row the register's own screen would not have written
+    if (!month) continue;  // a row the register's own screen would not have written
     DODU_ASSIGN_OR_RETURN(Decimal rate, r.GetNumber("TJM"));
     out.push_back({*month, rate});
-    return Status::Ok();
-  }));
+  }
   return out;
 }
 
@@ -140,14 +148,16 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
   std::vector<Dependant> out;
   if (area == nullptr) return out;
   store::Table& t = area->table();
-  DODU_RETURN_IF_ERROR(store::ForEachLive(t, [&](store::RecNo n, const store::Record& r) -> Status {
+  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
+  for (uint32_t n = 1; n <= count; ++n) {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
+    if (r.deleted()) continue;
     DODU_ASSIGN_OR_RETURN(Decimal code, r.GetNumber("CODIDEPEN"));
-    if (code >= Decimal::FromInt(kFirstNonDependantCode)) return Status::Ok();
+    if (code >= Decimal::FromInt(kFirstNonDependantCode)) continue;
     DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
     DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
-    out.push_back({TrimBlanks(cpf), name, n});
-    return Status::Ok();
-  }));
+    out.push_back({TrimBlanks(cpf), name, store::RecNo{n}});
+  }
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "store/dbf_header.h"
 
-#include <set>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "store/dbf_format.h"
 #include "store/internal/dbf_bytes.h"
@@ -61,11 +63,21 @@ bool DbfHeader::has_memo() const {
 Status ValidateLayout(const Layout& layout) {
   if (layout.empty()) return Status::Invalid("a table needs at least one field");
   if (layout.size() > dbf::kMaxFields) return Status::Invalid("too many fields");
-  std::set<std::string> names;
+  // The first field whose name an earlier one has (any case): sorting the
+  // names once is cheaper than a set of them, for tables of hundreds of fields.
+  std::vector<std::pair<std::string, size_t>> names;
+  names.reserve(layout.size());
+  for (size_t i = 0; i < layout.size(); ++i) names.emplace_back(Upper(layout[i].name), i);
+  std::sort(names.begin(), names.end());
+  size_t repeated = layout.size();
+  for (size_t i = 1; i < names.size(); ++i) {
+    if (names[i].first == names[i - 1].first) repeated = std::min(repeated, names[i].second);
+  }
   size_t record_length = 1;
-  for (const FieldSpec& f : layout) {
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const FieldSpec& f = layout[i];
     DODU_RETURN_IF_ERROR(CheckField(f));
-    if (!names.insert(Upper(f.name)).second) return Status::Invalid("field " + f.name + " repeated");
+    if (i == repeated) return Status::Invalid("field " + f.name + " repeated");
     record_length += static_cast<size_t>(f.length);
   }
   if (record_length > dbf::kMaxRecordLength) return Status::Invalid("record longer than 65535 bytes");

@@ -1,21 +1,14 @@
 #include "store/dbf_record.h"
 
+#include <algorithm>
+
 #include "store/dbf_format.h"
 #include "store/dbf_header.h"
 
 namespace dodu::store {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+char UpperNameChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view TrimBlanks(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -36,13 +29,28 @@ Result<RecordLayout> RecordLayout::Make(const Layout& fields) {
     offset += static_cast<size_t>(f.length);
   }
   l.record_length_ = offset;
+  l.by_name_.reserve(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string upper = fields[i].name;
+    for (char& c : upper) c = UpperNameChar(c);
+    l.by_name_.emplace_back(std::move(upper), static_cast<uint32_t>(i));
+  }
+  std::sort(l.by_name_.begin(), l.by_name_.end());
   return l;
 }
 
 std::optional<size_t> RecordLayout::IndexOf(std::string_view name) const {
-  for (size_t i = 0; i < slots_.size(); ++i)
-    if (SameName(slots_[i].spec.name, name)) return i;
-  return std::nullopt;
+  // Field names are at most 10 characters (ValidateLayout).
+  char upper[16];
+  if (name.size() > sizeof upper) return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperNameChar(name[i]);
+  const std::string_view key(upper, name.size());
+  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), key,
+                             [](const std::pair<std::string, uint32_t>& e, std::string_view k) {
+                               return std::string_view(e.first) < k;
+                             });
+  if (it == by_name_.end() || it->first != key) return std::nullopt;
+  return it->second;
 }
 
 const FieldSlot* RecordLayout::Find(std::string_view name) const {

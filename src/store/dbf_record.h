@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
@@ -60,6 +61,9 @@ class RecordLayout {
  private:
   Layout fields_;
   std::vector<FieldSlot> slots_;
+  // The slots by upper-case name, sorted: a record is read field by field,
+  // by name, hundreds of times a declaration.
+  std::vector<std::pair<std::string, uint32_t>> by_name_;
   size_t record_length_ = 1;
 };
 

@@ -1096,17 +1096,19 @@ TEST_F(BatchTest, HandoverSealsTheWholeRunInOneJavaMachine) {
 }
 
 // An Env over the real one whose opens of one table fail once a run has
-// loaded the declaration (its work copy exists): the save stops at that table
-// as when the disk or another station refuses it.
+// loaded the declaration (it has read `last_loaded`, the last table a load
+// copies): the save stops at that table as when the disk or another station
+// refuses it.
 class SaveBreaker final : public platform::Env {
  public:
-  SaveBreaker(platform::Env& base, std::string table, std::string work_copy)
-      : base_(base), table_(std::move(table)), work_copy_(std::move(work_copy)) {}
+  SaveBreaker(platform::Env& base, std::string table, std::string last_loaded)
+      : base_(base), table_(std::move(table)), last_loaded_(std::move(last_loaded)) {}
   Result<std::unique_ptr<platform::File>> Open(const std::string& path,
                                                platform::OpenMode mode) override {
-    if (path == table_ && base_.Exists(work_copy_)) {
+    if (path == table_ && loaded_) {
       return Status::IoError(path + ": refused by the test");
     }
+    if (path == last_loaded_) loaded_ = true;
     return base_.Open(path, mode);
   }
   bool Exists(const std::string& p) override { return base_.Exists(p); }
@@ -1136,7 +1138,8 @@ class SaveBreaker final : public platform::Env {
 
  private:
   platform::Env& base_;
-  std::string table_, work_copy_;
+  std::string table_, last_loaded_;
+  bool loaded_ = false;
 };
 
 TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
@@ -1146,9 +1149,7 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
 
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
-  const std::string work_copy = inst_ + "/TRAB99/TMP_0599.DBF";
-  ASSERT_FALSE(std::filesystem::exists(work_copy));
-  SaveBreaker env(*posix, data_ + "/IMP0520.DBF", work_copy);
+  SaveBreaker env(*posix, data_ + "/IMP0520.DBF", data_ + "/IMP2120.DBF");
   std::ostringstream out, err;
   // The run names its installation in the process environment, as a station
   // finds it; the variable is put back for the tests that follow.
@@ -1626,17 +1627,54 @@ TEST_F(BatchTest, CalcOfUnchangedDeclarationsWritesNothing) {
   }
 }
 
+// A run keeps what it can from one taxpayer to the next (the work copies,
+// emptied and filled again; the tables it opens): nothing of one taxpayer may
+// reach the next. Two unlike declarations (one with income received
+// cumulatively, one without) calculated in one run give each the figures it
+// gets alone, and the run writes nothing the runs alone had not written. The
+// work copies of a calc stay in memory: none is left in the terminal's work
+// folder.
+TEST_F(BatchTest, TaxpayersOfOneRunGetTheFiguresEachGetsAlone) {
+  Init();
+  const std::string rra = "11144477735", plain = "22233344405";
+  const std::string a = Source(rra + ".DEC", RraDeclaration(rra, "2", 9000000, 240, 70000));
+  const std::string b = Source(plain + ".DEC", Declaration(plain, "BRUNO COSTA"));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
+  const Outcome alone_a = Batch("calc " + Folders() + " " + rra);
+  const Outcome alone_b = Batch("calc " + Folders() + " " + plain);
+  ASSERT_EQ(alone_a.rc, 0) << alone_a.err;
+  ASSERT_EQ(alone_b.rc, 0) << alone_b.err;
+  // The figures themselves differ (past each one's CPF line).
+  ASSERT_NE(alone_a.out.substr(alone_a.out.find('\n')), alone_b.out.substr(alone_b.out.find('\n')));
+  const auto tables_a = TaxpayerTables(data_, rra);
+  const auto tables_b = TaxpayerTables(data_, plain);
+
+  for (const char* order : {"--all", "22233344405 11144477735"}) {
+    const Outcome both = Batch("calc " + Folders() + " " + order);
+    EXPECT_EQ(both.rc, 0) << order << "\n" << both.err;
+    const bool rra_first = std::string(order) == "--all";
+    EXPECT_EQ(both.out, rra_first ? alone_a.out + alone_b.out : alone_b.out + alone_a.out) << order;
+    EXPECT_TRUE(TaxpayerTables(data_, rra) == tables_a) << order;
+    EXPECT_TRUE(TaxpayerTables(data_, plain) == tables_b) << order;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(inst_ + "/TRAB99")) {
+    EXPECT_NE(e.path().filename().string().rfind("TMP_", 0), 0u) << e.path() << " left on disk";
+  }
+}
+
 // The register record of a taxpayer, marked open on `terminal` when the run's
-// save first opens the register (the work copy `work_copy` exists by then):
-// another station opened the declaration between the run's load and its save.
+// save first opens the register (the load has read `last_loaded`, the last
+// table it copies, by then): another station opened the declaration between
+// the run's load and its save.
 class OpenedMeanwhile final : public platform::Env {
  public:
-  OpenedMeanwhile(platform::Env& base, std::string data, std::string work_copy, std::string cpf)
-      : base_(base), data_(std::move(data)), work_copy_(std::move(work_copy)), cpf_(std::move(cpf)) {}
+  OpenedMeanwhile(platform::Env& base, std::string data, std::string last_loaded, std::string cpf)
+      : base_(base), data_(std::move(data)), last_loaded_(std::move(last_loaded)), cpf_(std::move(cpf)) {}
   Result<std::unique_ptr<platform::File>> Open(const std::string& path,
                                                platform::OpenMode mode) override {
     const std::string reg = data_ + "/IMP0920.DBF";
-    if (!marked_ && path == reg && base_.Exists(work_copy_)) {
+    if (path == last_loaded_) loaded_ = true;
+    if (!marked_ && path == reg && loaded_) {
       marked_ = true;
       auto t = store::Table::Open(base_, reg, store::Sharing::kShared);
       if (!t.ok()) return t.status();
@@ -1679,7 +1717,8 @@ class OpenedMeanwhile final : public platform::Env {
 
  private:
   platform::Env& base_;
-  std::string data_, work_copy_, cpf_;
+  std::string data_, last_loaded_, cpf_;
+  bool loaded_ = false;
   bool marked_ = false;
 };
 
@@ -1695,9 +1734,8 @@ TEST_F(BatchTest, CalcRefusesADeclarationAnotherTerminalOpenedBeforeItsSave) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
   const auto imported = TaxpayerTables(data_, cpf);
 
-  ASSERT_FALSE(std::filesystem::exists(inst_ + "/TRAB99/TMP_2199.DBF"));
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
-  OpenedMeanwhile env(*posix, data_, inst_ + "/TRAB99/TMP_2199.DBF", cpf);
+  OpenedMeanwhile env(*posix, data_, data_ + "/IMP2120.DBF", cpf);
   std::ostringstream out, err;
   const char* was = getenv("DIR2020");
   const std::string previous = was != nullptr ? was : "";

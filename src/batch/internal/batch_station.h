@@ -14,6 +14,7 @@
 #include "declaration/station.h"
 #include "declaration/station_start.h"
 #include "platform/env.h"
+#include "platform/folder_in_memory_env.h"
 #include "platform/status.h"
 
 namespace dodu::batch {
@@ -40,11 +41,21 @@ class BatchStation {
   BatchStation& operator=(const BatchStation&) = delete;
 
   // The station's start-up on the installation and data folders of `o`.
+  // For `calc` the terminal's work folder is then kept in memory for the run
+  // (platform/folder_in_memory_env.h): the work copies a load makes and a
+  // final save drops, once per taxpayer, never reach the disk. Not when the
+  // work folder holds the installation or the data folder (the station fell
+  // back on the data folder), nor for the verbs whose work files other
+  // programs read (the hand-over's seal, the print).
   Status Start(const BatchOptions& o);
 
   BatchPolicy policy;  // the operator: answers, messages, waits
 
  private:
+  // Keeps the work folder in memory for a calculation (see Start).
+  Status KeepWorkFolderInMemory();
+
+  platform::FolderInMemoryEnv env_;
   declaration::PromptsWaitObserver wait_;
 
  public:
