@@ -532,7 +532,7 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
                          const CarryOverAnswers& answers, const ConversionInputs& in,
                          RunObserver& observer) {
   return internal::CarryOverLoop(
-      ctx, areas, entries, in, observer, false,
+      ctx, areas, origin, entries, in, observer, false,
       [&](const std::string& cpf, const Existing&, const ConversionInputs& asking) {
         return CarryOverTaxpayer(origin, cpf, answers, asking);
       });
@@ -629,8 +629,9 @@ void CommonRegister(const Row& reg, Row& r) {
 }
 
 Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
-                       const std::vector<ListingEntry>& entries, const ConversionInputs& in,
-                       RunObserver& observer, bool convert_registered, const PlanMaker& make) {
+                       const PreviousYear& origin, const std::vector<ListingEntry>& entries,
+                       const ConversionInputs& in, RunObserver& observer, bool convert_registered,
+                       const PlanMaker& make) {
   ConversionInputs asking = in;
   asking.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
   // The tables are held for the run and the taxpayers decided in groups, as
@@ -661,6 +662,11 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
         if (existing->registered && !convert_registered) {
           ++c.existing;
           return;
+        }
+        if (const Row* reg = origin.Register(e.cpf); reg != nullptr) {
+          observer.Converting(e, *reg);
+        } else {
+          observer.Converting(e, Row().Set("CPF", e.cpf).Set("NOMECONTR", e.name));
         }
         Result<TaxpayerPlan> plan = make(e.cpf, *existing, asking);
         if (!plan.ok()) {
