@@ -692,16 +692,8 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
   // The last group made durable (after an Esc too), then the counters shown
   // with it.
   counting = &counters;
-  const Counters before_commit = counters;
-  const Status committed = run.Commit();
-  for (const std::string& cpf : outcomes.NeverDurable()) {
-    ++counters.not_converted;
-    observer.Refused(written[cpf].first,
-                     Status::IoError(core::Cp850(
-                         "não gravado em disco (completado na próxima execução, se possível)")));
-  }
-  if (!committed.ok()) observer.Refused(ListingEntry{}, committed);
-  if (!(counters == before_commit)) observer.ShowCounters(counters, false);
+  EndGroupedRun(run, outcomes, observer, counters, &Counters::not_converted,
+                [&](const std::string& cpf) { return written[cpf].first; });
   return counters;
 }
 
