@@ -1,8 +1,9 @@
 // The carry-over of last year's installation and the import of asset text
 // files, on disk: a thousand taxpayers of last year (ten assets, five income
 // lines and three payments each) carried into an empty data folder, and a
-// thousand asset text files read into registered taxpayers. Reports
-// taxpayers (files) per second.
+// thousand asset text files read into registered taxpayers, one by one and
+// through the import window's loop over the marked files. Reports taxpayers
+// (files) per second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -148,9 +149,9 @@ void BM_CarryOverOfTaxpayers(benchmark::State& state) {
 }
 BENCHMARK(BM_CarryOverOfTaxpayers)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_AssetTextFiles(benchmark::State& state) {
-  const int files = static_cast<int>(state.range(0));
-  Folder f;
+// A thousand "Bens" + CPF + ".TXT" files of ten assets each in the origin
+// folder; answers their CPFs.
+std::vector<std::string> WriteAssetFiles(Folder& f, int files) {
   std::vector<std::string> cpfs;
   for (int i = 0; i < files; ++i) {
     const std::string cpf = CpfOf(i);
@@ -163,18 +164,31 @@ void BM_AssetTextFiles(benchmark::State& state) {
     }
     (void)platform::WriteFileAtomic(*f.env, f.root + "/src/Bens" + cpf + ".TXT", text);
   }
+  return cpfs;
+}
+
+// The taxpayers registered in the data folder, its tables closed again.
+void Register(store::OpenerContext& ctx, store::WorkAreas& areas,
+              const std::vector<std::string>& cpfs) {
+  for (const std::string& cpf : cpfs) {
+    import::TaxpayerPlan plan;
+    plan.cpf = cpf;
+    plan.register_fields.Set("CPF", cpf).Set("NOMECONTR", std::string("X"));
+    (void)import::ApplyPlan(ctx, areas, plan);
+  }
+  areas.CloseAll();
+}
+
+void BM_AssetTextFiles(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Folder f;
+  const std::vector<std::string> cpfs = WriteAssetFiles(f, files);
   for (auto _ : state) {
     state.PauseTiming();
     f.FreshData();
     store::OpenerContext ctx = f.Context();
     store::WorkAreas areas;
-    for (const std::string& cpf : cpfs) {
-      import::TaxpayerPlan plan;
-      plan.cpf = cpf;
-      plan.register_fields.Set("CPF", cpf).Set("NOMECONTR", std::string("X"));
-      (void)import::ApplyPlan(ctx, areas, plan);
-    }
-    areas.CloseAll();
+    Register(ctx, areas, cpfs);
     state.ResumeTiming();
     for (const std::string& cpf : cpfs) {
       Result<import::ImportOutcome> r =
@@ -191,5 +205,44 @@ void BM_AssetTextFiles(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AssetTextFiles)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same files as the import window's code 20 reads them: listed, every one
+// marked, and the loop over the marked entries timed.
+void BM_MarkedAssetTextFiles(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  Folder f;
+  const std::vector<std::string> cpfs = WriteAssetFiles(f, files);
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.FreshData();
+    store::OpenerContext ctx = f.Context();
+    store::WorkAreas areas;
+    Register(ctx, areas, cpfs);
+    Result<std::vector<import::ListingEntry>> listed =
+        import::ListSmallFiles(ctx, areas, f.root + "/src", import::SmallFileKind::kAssetText);
+    if (!listed.ok() || static_cast<int>(listed->size()) != files) {
+      state.SkipWithError(listed.ok() ? "files not listed" : listed.status().ToString().c_str());
+      break;
+    }
+    for (import::ListingEntry& e : *listed) e.marked = true;
+    areas.CloseAll();
+    Quiet quiet;
+    state.ResumeTiming();
+    const import::Counters c = import::ImportMarkedSmallFiles(
+        ctx, areas, f.root + "/src", import::SmallFileKind::kAssetText, 2, *listed, quiet);
+    if (c.converted != files) {
+      state.SkipWithError(("imported " + std::to_string(c.converted) + " " + quiet.error).c_str());
+      break;
+    }
+  }
+  state.counters["files/s"] =
+      benchmark::Counter(static_cast<double>(files) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MarkedAssetTextFiles)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -147,6 +147,16 @@ class IdentificationScreen {
     return r;
   }
 
+  // The frame and every field with its value, nothing read.
+  Status Show() {
+    Prepare();
+    DrawFrame();
+    screen::Form form(tk_, vars_, Fields(), screen::FormOptions());
+    DODU_RETURN_IF_ERROR(form.Draw());
+    DrawInfo();
+    return Status::Ok();
+  }
+
  private:
   // What entering the screen settles before the fields are shown.
   void Prepare() {
@@ -630,6 +640,13 @@ Result<screen::FormResult> RunIdentificationScreen(EntryContext& ec, core::Varia
                                                    IdentPorts& ports, const IdentOptions& options) {
   IdentificationScreen s(ec, vars, ports, options);
   return s.Run();
+}
+
+Status ShowIdentificationScreen(EntryContext& ec, core::Variables& vars,
+                                const IdentOptions& options) {
+  IdentPorts none;
+  IdentificationScreen s(ec, vars, none, options);
+  return s.Show();
 }
 
 }  // namespace dodu::entry

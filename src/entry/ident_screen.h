@@ -64,6 +64,14 @@ struct IdentOptions {
 Result<screen::FormResult> RunIdentificationScreen(EntryContext& ec, core::Variables& vars,
                                                    IdentPorts& ports, const IdentOptions& options);
 
+// The screen's frame with the values of `vars` in its fields, nothing edited
+// and no key waited for (the carry-over shows each taxpayer so while it
+// converts him). `vars` may be a taxpayer's own: the screen's entry rules
+// (residence defaulted to Brazil, the rural flags) settle them as they do on
+// the declaration's. Errors: a variable the screen needs that `vars` lacks.
+Status ShowIdentificationScreen(EntryContext& ec, core::Variables& vars,
+                                const IdentOptions& options);
+
 }  // namespace dodu::entry
 
 #endif  // DODU_ENTRY_IDENT_SCREEN_H_

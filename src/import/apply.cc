@@ -1,12 +1,15 @@
 #include "import/apply.h"
 
 #include <algorithm>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "core/codepage.h"
 #include "import/declaration_journal.h"
+#include "import/held_tables.h"
+#include "import/internal/table_open.h"
+#include "import/internal/taxpayer_rows.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
@@ -15,8 +18,6 @@
 #include "store/rec_lock.h"
 #include "store/rec_lock_wait.h"
 #include "store/replace_wait.h"
-#include "import/held_tables.h"
-#include "import/internal/table_open.h"
 #include "store/table_request.h"
 
 namespace dodu::import {
@@ -106,23 +107,6 @@ using store::WorkAreas;
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// The taxpayer's live records in the area, by its CPF order.
-Result<std::vector<Record>> TaxpayerRecords(WorkArea& area, const std::string& cpf) {
-  std::vector<Record> out;
-  area.hide_deleted = true;
-  DODU_RETURN_IF_ERROR(area.SetOrder(1));
-  DODU_ASSIGN_OR_RETURN(bool hit, area.Seek(cpf));
-  if (!hit) return out;
-  while (!area.eof()) {
-    DODU_ASSIGN_OR_RETURN(Record r, area.Current());
-    DODU_ASSIGN_OR_RETURN(std::string c, r.GetTrimmed("CPF"));
-    if (c != cpf) break;
-    out.push_back(std::move(r));
-    DODU_RETURN_IF_ERROR(area.Skip(1));
-  }
-  return out;
 }
 
 // Text of a field with the blanks around it removed: numbers are stored
@@ -339,7 +323,7 @@ Result<ApplyReport> ApplyPlan(OpenerContext& ctx, WorkAreas& areas, const Taxpay
     if (!st.ok()) return st.IsCancelled() ? Status::Locked(st.message()) : st;
     if (run == nullptr) held.exclusive.push_back(n);
     WorkArea& area = *areas.Get(store::WorkAreaId::OfTable(n));
-    DODU_ASSIGN_OR_RETURN(old_records[n], TaxpayerRecords(area, plan.cpf));
+    DODU_ASSIGN_OR_RETURN(old_records[n], internal::TaxpayerRecords(area, plan.cpf));
     std::vector<Record>& out = new_records[n];
     if (auto u = plan.update.find(n); u != plan.update.end()) {
       out = old_records[n];

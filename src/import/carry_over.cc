@@ -533,7 +533,7 @@ Counters CarryOverMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
                          const CarryOverAnswers& answers, const ConversionInputs& in,
                          RunObserver& observer) {
   return internal::CarryOverLoop(
-      ctx, areas, entries, in, observer, false,
+      ctx, areas, origin, entries, in, observer, false,
       [&](const std::string& cpf, const Existing&, const ConversionInputs& asking) {
         return CarryOverTaxpayer(origin, cpf, answers, asking);
       });
@@ -629,8 +629,9 @@ void CommonRegister(const Row& reg, Row& r) {
 }
 
 Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
-                       const std::vector<ListingEntry>& entries, const ConversionInputs& in,
-                       RunObserver& observer, bool convert_registered, const PlanMaker& make) {
+                       const PreviousYear& origin, const std::vector<ListingEntry>& entries,
+                       const ConversionInputs& in, RunObserver& observer, bool convert_registered,
+                       const PlanMaker& make) {
   ConversionInputs asking = in;
   asking.confirm = [&](const std::vector<std::string>& l) { return observer.Confirm(l); };
   // The tables are held for the run and the taxpayers decided in groups, as
@@ -662,6 +663,11 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
           ++c.existing;
           return;
         }
+        if (const Row* reg = origin.Register(e.cpf); reg != nullptr) {
+          observer.Converting(e, *reg);
+        } else {
+          observer.Converting(e, Row().Set("CPF", e.cpf).Set("NOMECONTR", e.name));
+        }
         Result<TaxpayerPlan> plan = make(e.cpf, *existing, asking);
         if (!plan.ok()) {
           ++c.not_converted;
@@ -686,16 +692,8 @@ Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
   // The last group made durable (after an Esc too), then the counters shown
   // with it.
   counting = &counters;
-  const Counters before_commit = counters;
-  const Status committed = run.Commit();
-  for (const std::string& cpf : outcomes.NeverDurable()) {
-    ++counters.not_converted;
-    observer.Refused(written[cpf].first,
-                     Status::IoError(core::Cp850(
-                         "não gravado em disco (completado na próxima execução, se possível)")));
-  }
-  if (!committed.ok()) observer.Refused(ListingEntry{}, committed);
-  if (!(counters == before_commit)) observer.ShowCounters(counters, false);
+  EndGroupedRun(run, outcomes, observer, counters, &Counters::not_converted,
+                [&](const std::string& cpf) { return written[cpf].first; });
   return counters;
 }
 

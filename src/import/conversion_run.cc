@@ -1,6 +1,7 @@
 #include "import/conversion_run.h"
 
 #include "core/codepage.h"
+#include "import/held_tables.h"
 #include "import/internal/marked_run.h"
 #include "platform/paths.h"
 
@@ -55,6 +56,21 @@ Counters RunMarked(const std::vector<ListingEntry>& entries, RunObserver& observ
     if (c.remaining > 0 && observer.EscPending() && observer.Confirm({abandon})) break;
   }
   return c;
+}
+
+void EndGroupedRun(HeldTables& run, DurableOutcomes& outcomes, RunObserver& observer,
+                   Counters& counters, int Counters::*lost,
+                   const std::function<ListingEntry(const std::string& cpf)>& entry_of) {
+  const Counters before_commit = counters;
+  const Status committed = run.Commit();
+  for (const std::string& cpf : outcomes.NeverDurable()) {
+    ++(counters.*lost);
+    observer.Refused(entry_of(cpf),
+                     Status::IoError(core::Cp850(
+                         "não gravado em disco (completado na próxima execução, se possível)")));
+  }
+  if (!committed.ok()) observer.Refused(ListingEntry{}, committed);
+  if (!(counters == before_commit)) observer.ShowCounters(counters, false);
 }
 
 }  // namespace internal

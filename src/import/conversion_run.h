@@ -17,6 +17,7 @@
 
 #include "import/import_file.h"
 #include "import/listing.h"
+#include "import/row.h"
 
 namespace dodu::import {
 
@@ -43,6 +44,12 @@ class RunObserver {
   virtual void Refused(const ListingEntry& entry, const Status& why) = 0;
   // A taxpayer converted, with the notes of its summary.
   virtual void Converted(const ListingEntry& entry, const ImportOutcome& outcome) = 0;
+  // A taxpayer about to be converted, before anything of his is planned or
+  // written, with his identification as the origin's register holds it (the
+  // register's fields by name; CPF and NOMECONTR at least). The carry-overs
+  // tell it of each taxpayer they go on to convert; the screen shows him
+  // while he is converted.
+  virtual void Converting(const ListingEntry& /*entry*/, const Row& /*identification*/) {}
   // A departure or final-estate declaration the operator chose not to convert
   // into a rectifying one (`kind`: "Saida" or "Final"); nothing was written.
   virtual void Declined(const ListingEntry& /*entry*/, const std::string& /*kind*/) {}

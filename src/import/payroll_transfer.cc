@@ -47,28 +47,14 @@ Result<std::vector<Taxpayer>> ByTaxpayer(store::Table& table) {
   return out;
 }
 
-// The rows of `cpf` in table `n`: read through the run's own open of the table
-// when it holds it (no second open gets past its exclusive lock).
-Result<std::vector<Row>> RowsOf(store::OpenerContext& ctx, store::WorkAreas& areas,
-                                const HeldTables* run, int n, const std::string& cpf) {
-  store::WorkArea* area = areas.Get(store::WorkAreaId::OfTable(n));
-  if (run == nullptr || !run->holds(n) || area == nullptr) return internal::CurrentRows(ctx, n, cpf);
-  std::vector<Row> out;
-  store::Table& table = area->table();
-  for (uint32_t i = 1; i <= table.record_count(); ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, table.Read(store::RecNo{i}));
-    if (r.deleted() || store::TrimmedOr(r, "CPF") != cpf) continue;
-    out.push_back(RowFromRecord(r));
-  }
-  return out;
-}
-
 // The taxpayer's statements posted into its rows of the destination and
 // written in one step (in the run `held`, when given).
 Status Post(store::OpenerContext& ctx, store::WorkAreas& areas, const Taxpayer& t,
             bool add_register, HeldTables* held) {
-  DODU_ASSIGN_OR_RETURN(std::vector<Row> income, RowsOf(ctx, areas, held, kIncomeTable, t.cpf));
-  DODU_ASSIGN_OR_RETURN(std::vector<Row> payments, RowsOf(ctx, areas, held, kPaymentTable, t.cpf));
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> income,
+                        internal::CurrentRows(ctx, areas, held, kIncomeTable, t.cpf));
+  DODU_ASSIGN_OR_RETURN(std::vector<Row> payments,
+                        internal::CurrentRows(ctx, areas, held, kPaymentTable, t.cpf));
   PayrollRun run;
   for (const Row& s : t.statements) PostPayrollStatement(s, t.cpf, income, payments, run);
   TaxpayerPlan plan;

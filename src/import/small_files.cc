@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "import/apply.h"
 #include "import/carry_over.h"
+#include "import/held_tables.h"
 #include "import/internal/convert_util.h"
 #include "import/internal/marked_run.h"
 #include "import/internal/source_text.h"
@@ -451,10 +453,14 @@ Result<std::vector<ListingEntry>> ListSmallFiles(store::OpenerContext& ctx,
   return out;
 }
 
-Result<ImportOutcome> ImportSmallFile(
-    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& path,
-    SmallFileKind kind, const std::string& cpf, int sub,
-    const std::function<bool(const std::vector<std::string>&)>& confirm, int* lines) {
+namespace {
+
+// ImportSmallFile, within the run `run` when given.
+Result<ImportOutcome> ImportFileIn(
+    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& path, SmallFileKind kind,
+    const std::string& cpf, int sub,
+    const std::function<bool(const std::vector<std::string>&)>& confirm, int* lines,
+    HeldTables* run) {
   Result<std::string> bytes = platform::ReadWholeFile(ctx.env, path);
   if (!bytes.ok()) return Status::IoError(core::Cp850("Erro de leitura: ") + path);
   const std::string name = platform::BaseName(path);
@@ -473,7 +479,8 @@ Result<ImportOutcome> ImportSmallFile(
                                         : ReadAssetXml(name, *bytes, cpf);
     DODU_RETURN_IF_ERROR(rows.status());
     read = static_cast<int>(rows->size());
-    DODU_ASSIGN_OR_RETURN(std::vector<Row> current, internal::CurrentRows(ctx, kAssetTable, cpf));
+    DODU_ASSIGN_OR_RETURN(std::vector<Row> current,
+                          internal::CurrentRows(ctx, areas, run, kAssetTable, cpf));
     std::stable_sort(current.begin(), current.end(), [](const Row& a, const Row& b) {
       return a.NumberOf("I7_0") < b.NumberOf("I7_0");
     });
@@ -488,9 +495,18 @@ Result<ImportOutcome> ImportSmallFile(
   if (lines != nullptr) *lines = read;
   ImportOutcome out;
   out.cpf = cpf;
-  DODU_ASSIGN_OR_RETURN(out.report, ApplyPlan(ctx, areas, plan));
+  DODU_ASSIGN_OR_RETURN(out.report, ApplyPlan(ctx, areas, plan, run));
   out.notes = out.report.notes;
   return out;
+}
+
+}  // namespace
+
+Result<ImportOutcome> ImportSmallFile(
+    store::OpenerContext& ctx, store::WorkAreas& areas, const std::string& path, SmallFileKind kind,
+    const std::string& cpf, int sub,
+    const std::function<bool(const std::vector<std::string>&)>& confirm, int* lines) {
+  return ImportFileIn(ctx, areas, path, kind, cpf, sub, confirm, lines, nullptr);
 }
 
 Counters ImportMarkedSmallFiles(store::OpenerContext& ctx, store::WorkAreas& areas,
@@ -498,22 +514,52 @@ Counters ImportMarkedSmallFiles(store::OpenerContext& ctx, store::WorkAreas& are
                                 const std::vector<ListingEntry>& entries, RunObserver& observer,
                                 int* rows) {
   if (rows != nullptr) *rows = 0;
-  return internal::RunMarked(
+  // The files are written in one run and decided in groups, as the
+  // carry-over decides its taxpayers (held_tables.h): a file counts as
+  // imported, and is told, once its group is durable.
+  HeldTables run(ctx, areas, GroupedLimits());
+  struct Written {
+    ListingEntry entry;
+    ImportOutcome outcome;
+    int read = 0;
+  };
+  std::map<std::string, Written> written;
+  Counters* counting = nullptr;
+  DurableOutcomes outcomes([&](const std::string& cpf) {
+    auto it = written.find(cpf);
+    if (it == written.end()) return;
+    ++counting->converted;
+    if (rows != nullptr) *rows += it->second.read;
+    observer.Converted(it->second.entry, it->second.outcome);
+    written.erase(it);
+  });
+  run.OnDurable([&outcomes](const std::vector<std::string>& cpfs) { outcomes.Durable(cpfs); });
+  // No table stays held while the operator answers.
+  auto confirm = [&](const std::vector<std::string>& l) {
+    (void)run.Commit();
+    return observer.Confirm(l);
+  };
+  Counters counters = internal::RunMarked(
       entries, observer, core::Cp850("Abandona a importação dos dados? S/N"),
       [&](const ListingEntry& e, Counters& c) {
+        counting = &c;
         int read = 0;
-        Result<ImportOutcome> r = ImportSmallFile(
-            ctx, areas, platform::JoinPath(folder, e.file_name), kind, e.cpf, sub,
-            [&](const std::vector<std::string>& l) { return observer.Confirm(l); }, &read);
-        if (r.ok()) {
-          ++c.converted;
-          if (rows != nullptr) *rows += read;
-          observer.Converted(e, *r);
-        } else {
+        Result<ImportOutcome> r = ImportFileIn(ctx, areas, platform::JoinPath(folder, e.file_name),
+                                               kind, e.cpf, sub, confirm, &read, &run);
+        if (!r.ok()) {
           ++c.existing;
           if (!r.status().IsCancelled()) observer.Refused(e, r.status());
+          return;
         }
+        written[e.cpf] = {e, std::move(*r), read};
+        outcomes.Written(e.cpf);
       });
+  // The last group made durable (after an Esc too), then the counters shown
+  // with it.
+  counting = &counters;
+  internal::EndGroupedRun(run, outcomes, observer, counters, &Counters::existing,
+                          [&](const std::string& cpf) { return written[cpf].entry; });
+  return counters;
 }
 
 Result<int> WriteAccessCodes(store::OpenerContext& ctx, store::WorkAreas& areas,

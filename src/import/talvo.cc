@@ -345,7 +345,7 @@ Counters TalvoMarked(store::OpenerContext& ctx, store::WorkAreas& areas,
                      const TalvoAnswers& answers, const ConversionInputs& in,
                      RunObserver& observer) {
   return internal::CarryOverLoop(
-      ctx, areas, entries, in, observer, answers.replace_books,
+      ctx, areas, origin.tables, entries, in, observer, answers.replace_books,
       [&](const std::string& cpf, const Existing&, const ConversionInputs& asking) {
         return TalvoTaxpayer(origin, cpf, answers, asking);
       });

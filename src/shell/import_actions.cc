@@ -74,6 +74,9 @@ class ConvertingObserver : public import::RunObserver {
     }
   }
   bool EscPending() override { return inner_.EscPending(); }
+  void Converting(const import::ListingEntry& e, const import::Row& identification) override {
+    inner_.Converting(e, identification);
+  }
   void Refused(const import::ListingEntry& e, const Status& why) override {
     inner_.Refused(e, why);
   }

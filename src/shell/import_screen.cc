@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <variant>
 
 #include "core/codepage.h"
 #include "entry/edita.h"
+#include "entry/ident_screen.h"
 #include "entry/profile_import.h"
 #include "import/lcdpr_import.h"
 #include "import/listing.h"
@@ -16,8 +19,10 @@
 #include "shell/import_window.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/import_marking.h"
+#include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
+#include "store/work_areas.h"
 
 namespace dodu::shell {
 namespace {
@@ -46,13 +51,58 @@ std::string Number4(int n) {
   return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
 }
 
-// The counters window "CPF's" and the operator's answers during the loop.
+// The register's and the declaration record's fields as variables at their
+// empty values, those `identification` holds with its values (a value of
+// another type, as an outside program's table may have, left empty).
+core::VariableMap IdentificationVariables(const import::Row& identification) {
+  core::VariableMap vars;
+  for (store::WorkAreaId table : {store::kRegisterArea, store::kDeclarationArea}) {
+    const store::TableDef* def = store::FindTable(table.number());
+    if (def == nullptr) continue;
+    for (const store::FieldSpec& f : def->layout) {
+      if (vars.Has(f.name)) continue;
+      const import::Cell* cell = identification.Get(f.name);
+      switch (f.type) {
+        case store::FieldType::kChar: {
+          const std::string* t = cell != nullptr ? std::get_if<std::string>(cell) : nullptr;
+          std::string text = t != nullptr ? *t : std::string();
+          text.resize(f.length, ' ');
+          vars.Declare(f.name, core::Value(std::move(text)));
+          break;
+        }
+        case store::FieldType::kNumeric: {
+          const core::Decimal* d = cell != nullptr ? std::get_if<core::Decimal>(cell) : nullptr;
+          vars.Declare(f.name, core::Value(d != nullptr ? *d : core::Decimal()));
+          break;
+        }
+        case store::FieldType::kDate: {
+          const core::Date* d = cell != nullptr ? std::get_if<core::Date>(cell) : nullptr;
+          vars.Declare(f.name, core::Value(d != nullptr ? *d : core::Date()));
+          break;
+        }
+        case store::FieldType::kLogical: {
+          const bool* b = cell != nullptr ? std::get_if<bool>(cell) : nullptr;
+          vars.Declare(f.name, core::Value(b != nullptr && *b));
+          break;
+        }
+        case store::FieldType::kMemo:
+          break;
+      }
+    }
+  }
+  return vars;
+}
+
+// The counters window "CPF's" and the operator's answers during the loop; a
+// taxpayer a carry-over goes on to convert is shown in the identification
+// screen's layout, "Convertendo" beside his CPF, under the counters.
 class ScreenObserver : public import::RunObserver {
  public:
-  explicit ScreenObserver(screen::Toolkit& tk) : tk_(tk) {}
+  explicit ScreenObserver(ImportScreenContext& s) : s_(s), tk_(s.tk) {}
   bool Confirm(const std::vector<std::string>& lines) override { return Cp850YesNo(tk_, lines); }
   void ShowCounters(const import::Counters& c, bool first) override {
-    if (first) dialog_.emplace(tk_, 8, 28, 15, 52, "CPF's");
+    if (first)
+      dialog_.emplace(tk_, kCountersTop, kCountersLeft, kCountersBottom, kCountersRight, "CPF's");
     const std::pair<const char*, int> rows[] = {{" A converter", c.to_convert},
                                                 {" Convertidos", c.converted},
                                                 {" Já existente", c.existing},
@@ -68,6 +118,30 @@ class ScreenObserver : public import::RunObserver {
     std::optional<screen::Key> k = tk_.PollKey();
     return k && k->type == screen::KeyType::kEsc;
   }
+  void Converting(const import::ListingEntry&, const import::Row& identification) override {
+    // The counters stay on top: the layout goes around them.
+    const screen::SavedRegion counters =
+        tk_.Save(kCountersTop - 1, kCountersLeft - 1, kCountersBottom + 1, kCountersRight + 1);
+    core::VariableMap vars = IdentificationVariables(identification);
+    entry::IdentOptions options;
+    options.exercise = s_.ctx.year.empty() ? "20" : s_.ctx.year;
+    options.base_year = 2000 + std::stoi(options.exercise) - 1;
+    const platform::CivilTime now = tk_.clock().Now();
+    options.today = core::Date::FromYmd(now.year, now.month, now.day).value_or(core::Date());
+    if (!entry::ShowIdentificationScreen(s_.ec, vars, options).ok()) return;
+    tk_.Write(kConvertingRow, kConvertingCol, kConverting,
+              screen::ColourOr(tk_.colours().CORATEN, 0xC4));
+    converting_shown_ = true;
+    tk_.Restore(counters);
+    tk_.Flush();
+  }
+  // The run is over: "Convertendo" goes; the last taxpayer stays shown.
+  void Finished() {
+    if (!converting_shown_) return;
+    tk_.Write(kConvertingRow, kConvertingCol, std::string(sizeof kConverting - 1, ' '),
+              static_cast<screen::Attr>(tk_.colours().COR_TEL1));
+    tk_.Flush();
+  }
   void Refused(const import::ListingEntry& e, const Status& why) override {
     Cp850Error(tk_, WrapForBox({e.file_name, why.message()}));
   }
@@ -80,8 +154,17 @@ class ScreenObserver : public import::RunObserver {
   std::vector<std::pair<std::string, std::string>> replaced;
 
  private:
+  // The counters window (inside its frame).
+  static constexpr int kCountersTop = 8, kCountersLeft = 28, kCountersBottom = 15,
+                       kCountersRight = 52;
+  // "Convertendo": on the identification's first row, after its last field.
+  static constexpr int kConvertingRow = 1, kConvertingCol = 67;
+  static constexpr char kConverting[] = "Convertendo";
+
+  ImportScreenContext& s_;
   screen::Toolkit& tk_;
   std::optional<ScopedDialog> dialog_;
+  bool converting_shown_ = false;
 };
 
 }  // namespace
@@ -189,8 +272,9 @@ Status MarkAndConvert(
     }
     return Status::Ok();
   }
-  ScreenObserver observer(tk);
+  ScreenObserver observer(s);
   convert(entries, observer);
+  observer.Finished();
   // The figures of a declaration replaced by the import belong to the old one
   // until it is calculated again.
   if (s.recalculate && !observer.replaced.empty()) {

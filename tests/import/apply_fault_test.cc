@@ -197,15 +197,6 @@ class ImportCrashTest : public ApplyFaultTest {
     }
     return out;
   }
-
-  void Restore(const std::map<std::string, std::string>& files) {
-    for (const auto& [name, bytes] : Snapshot()) {
-      if (!files.count(name)) {
-        ASSERT_TRUE(env.Remove("/data/" + name).ok()) << name;
-      }
-    }
-    for (const auto& [name, bytes] : files) WriteFile("/data/" + name, bytes);
-  }
 };
 
 TEST_F(ImportCrashTest, KilledAtAnyWriteLeavesEachTaxpayerWholeOldOrWholeNew) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/codepage.h"
+#include "import/apply.h"
+#include "platform/fault_env.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 #include "store_fixture.h"
@@ -13,6 +17,7 @@ namespace dodu::import {
 namespace {
 
 constexpr char kCpf[] = "22222222303";
+constexpr char kOther[] = "33333333404";
 
 // An amount with its two decimals ("1500.00").
 std::string Money(const Row& r, const char* f) {
@@ -220,6 +225,122 @@ TEST_F(SmallFileImportTest, AssetsOverwriteInOrderAndAddTheRest) {
                               kCpf, 2, nullptr)
                   .ok());
   EXPECT_EQ(Texts(4, "I7_2"), (std::vector<std::string>{"CASA", "LOJA"}));
+}
+
+// The entries of the selection list for `files` (file name, CPF), all marked.
+std::vector<ListingEntry> Marked(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<ListingEntry> out;
+  for (const auto& [name, cpf] : files) {
+    ListingEntry e;
+    e.file_name = name;
+    e.cpf = cpf;
+    e.marked = true;
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The marked files are read in one run that holds the assets table: a second
+// file of a taxpayer lays its assets over what the first wrote (read through
+// the run's own open of the table), and each file counts once it is durable.
+TEST_F(SmallFileImportTest, MarkedFilesOfOneTaxpayerInOneRunLayOverEachOther) {
+  Register(kCpf);
+  Register(kOther);
+  WriteFile("/src/Bens22222222303.TXT", TextLine(kCpf));
+  std::string two = TextLine(kCpf) + TextLine(kCpf);
+  two.replace(two.rfind("CASA"), 4, "LOJA");
+  WriteFile("/src/Bens22222222303b.TXT", two);
+  WriteFile("/src/Bens33333333404.TXT", TextLine(kOther));
+  const std::vector<ListingEntry> entries = Marked({{"Bens22222222303.TXT", kCpf},
+                                                    {"Bens22222222303b.TXT", kCpf},
+                                                    {"Bens33333333404.TXT", kOther}});
+  testing::ScriptedRunObserver seen;
+  int rows = 0;
+  const Counters c = ImportMarkedSmallFiles(ctx, areas, "/src", SmallFileKind::kAssetText, 2,
+                                            entries, seen, &rows);
+  areas.CloseAll();
+  EXPECT_EQ(c.converted, 3);
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(seen.converted, (std::vector<std::string>{"Bens22222222303.TXT", "Bens22222222303b.TXT",
+                                                      "Bens33333333404.TXT"}));
+  EXPECT_TRUE(seen.refused.empty());
+  EXPECT_EQ(Texts(4, "I7_2"), (std::vector<std::string>{"CASA", "LOJA"}));
+  EXPECT_EQ(RecordsOf(4, kOther).size(), 1u);
+}
+
+// Killed after any write of a run over the marked files, or failing any write
+// or sync, each taxpayer holds his old assets or the file's (never a mix) once
+// the next start has recovered, and a file told imported holds.
+TEST_F(SmallFileImportTest, MarkedRunKilledOrFailingLeavesEachTaxpayerWhole) {
+  Register(kCpf);
+  Register(kOther);
+  std::string old_lines = TextLine(kCpf) + TextLine(kCpf);
+  old_lines.replace(old_lines.rfind("CASA"), 4, "VELHA");
+  WriteFile("/src/old.TXT", old_lines);
+  ASSERT_TRUE(
+      ImportSmallFile(ctx, areas, "/src/old.TXT", SmallFileKind::kAssetText, kCpf, 2, nullptr)
+          .ok());
+  areas.CloseAll();
+  std::string new_a = TextLine(kCpf);
+  new_a.replace(new_a.find("CASA"), 4, "NOVA");
+  WriteFile("/src/Bens22222222303.TXT", new_a);
+  WriteFile("/src/Bens33333333404.TXT", TextLine(kOther) + TextLine(kOther));
+  const std::vector<ListingEntry> entries =
+      Marked({{"Bens22222222303.TXT", kCpf}, {"Bens33333333404.TXT", kOther}});
+  auto assets = [&](const char* cpf) {
+    std::vector<std::string> out;
+    for (const store::Record& r : RecordsOf(4, cpf))
+      out.push_back(r.GetTrimmed("I7_2").value_or("?"));
+    return out;
+  };
+  const std::vector<std::string> old_of[2] = {assets(kCpf), assets(kOther)};
+  const std::map<std::string, std::string> before = Snapshot();
+  {
+    testing::ScriptedRunObserver seen;
+    ASSERT_EQ(
+        ImportMarkedSmallFiles(ctx, areas, "/src", SmallFileKind::kAssetText, 2, entries, seen)
+            .converted,
+        2);
+    areas.CloseAll();
+  }
+  const std::vector<std::string> new_of[2] = {assets(kCpf), assets(kOther)};
+  ASSERT_EQ(new_of[0], (std::vector<std::string>{"NOVA", "VELHA"}));
+  ASSERT_NE(new_of[1], old_of[1]);
+
+  for (const testing::PlannedFault& fault :
+       {testing::PlannedFault{"crash after write", true, platform::FaultEnv::Op::kWrite},
+        testing::PlannedFault{"failed write", false, platform::FaultEnv::Op::kWrite},
+        testing::PlannedFault{"failed sync", false, platform::FaultEnv::Op::kSync}}) {
+    bool finished = false;
+    int wrong = 0;
+    for (int n = 1; n < 1000 && !finished && wrong <= 3; ++n) {
+      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(n));
+      Restore(before);
+      testing::ScriptedRunObserver seen;
+      {
+        platform::FaultEnv faulty(env);
+        store::OpenerContext fctx = ContextOver(faulty);
+        fault.PlanOn(faulty, n);
+        store::WorkAreas fareas;
+        const Counters c = ImportMarkedSmallFiles(fctx, fareas, "/src", SmallFileKind::kAssetText,
+                                                  2, entries, seen);
+        finished = c.converted == 2 && (fault.crash ? !faulty.crashed() : faulty.failures() == 0);
+        fareas.CloseAll();
+      }
+      Result<std::vector<std::string>> recovered = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(recovered.ok()) << recovered.status().ToString();
+      for (int i = 0; i < 2; ++i) {
+        const std::vector<std::string> now = assets(i == 0 ? kCpf : kOther);
+        const bool told =
+            std::count(seen.converted.begin(), seen.converted.end(), entries[i].file_name) > 0;
+        const bool whole = now == new_of[i] || (!told && now == old_of[i]);
+        EXPECT_TRUE(whole) << entries[i].file_name << " told " << told;
+        wrong += !whole;
+      }
+    }
+    EXPECT_TRUE(finished) << "the run never went to its end";
+  }
 }
 
 TEST_F(SmallFileImportTest, RefusedFilesLeaveTheFolderAsItWas) {

@@ -110,6 +110,16 @@ class StoreFixture : public ::testing::Test {
     return out;
   }
 
+  // The data folder made what `files` (a Snapshot) held, and nothing else.
+  void Restore(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : Snapshot()) {
+      if (!files.count(name)) {
+        ASSERT_TRUE(env.Remove("/data/" + name).ok()) << name;
+      }
+    }
+    for (const auto& [name, bytes] : files) WriteFile("/data/" + name, bytes);
+  }
+
   // The live records of `cpf` in the data folder's declaration table
   // `number`, in record order; none when the table is missing.
   std::vector<store::Record> RecordsOf(int number, const std::string& cpf) {

@@ -1,10 +1,10 @@
 // The import of the official files on the virtual terminal: the folder
 // dialog, the marking of the selection list and the conversion.
 #include "shell/import_screen.h"
-#include "shell/import_window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +15,8 @@
 #include "platform/memory_env.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
+#include "shell/import_window.h"
+#include "store/catalogue.h"
 #include "store/table.h"
 #include "test_paths.h"
 
@@ -23,7 +25,8 @@ namespace {
 
 using core::Cp850;
 
-// The virtual terminal, keeping the status line each box was shown over.
+// The virtual terminal, keeping the status line each box was shown over and
+// the screen it left when it closed.
 class StatusAtBoxTerminal : public screen::VirtualTerminal {
  public:
   using VirtualTerminal::VirtualTerminal;
@@ -32,8 +35,12 @@ class StatusAtBoxTerminal : public screen::VirtualTerminal {
     std::string status = status_text();
     status.erase(status.find_last_not_of(' ') + 1);
     status_at_box.push_back(status);
+    std::vector<std::string> rows;
+    for (int r = 0; r < 25; ++r) rows.push_back(RowUtf8(r));
+    screen_at_box.push_back(std::move(rows));
   }
   std::vector<std::string> status_at_box;
+  std::vector<std::vector<std::string>> screen_at_box;
 };
 
 class ImportScreenTest : public ::testing::Test {
@@ -58,6 +65,35 @@ class ImportScreenTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& b : term.boxes()) out.push_back(b.lines.empty() ? "" : b.lines[0]);
     return out;
+  }
+
+  // A record of table `n` of `folder`'s year `year` (the table created with
+  // its first record); fields typed by the layout, dates as dd/mm/yyyy.
+  void AddRecord(const std::string& folder, int n, const std::string& year,
+                 const std::vector<std::pair<const char*, const char*>>& fields) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/IMP%02d%s.DBF", n, year.c_str());
+    auto t = store::Table::Open(env, folder + name, store::Sharing::kExclusive);
+    if (!t.ok()) {
+      t = store::Table::Create(env, folder + name, store::FindTable(n)->layout,
+                               store::Sharing::kExclusive);
+    }
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    store::Record r = (*t)->BlankRecord();
+    for (const auto& [field, value] : fields) {
+      const store::FieldSlot* f = r.layout().Find(field);
+      ASSERT_NE(f, nullptr) << field;
+      Status put;
+      if (f->spec.type == store::FieldType::kNumeric) {
+        put = r.PutNumber(field, *core::Decimal::Parse(value));
+      } else if (f->spec.type == store::FieldType::kDate) {
+        put = r.PutDate(field, *core::Date::ParseDmy(value));
+      } else {
+        put = r.PutText(field, value);
+      }
+      ASSERT_TRUE(put.ok()) << field << " " << put.ToString();
+    }
+    ASSERT_TRUE((*t)->Append(r).ok());
   }
 
   bool Registered() {
@@ -146,6 +182,72 @@ TEST_F(ImportScreenTest, TalvoCarryOverStopsAtEsc) {
   EXPECT_EQ(boxes.back(), Cp850("Abandona a conversão dos dados?"));
   EXPECT_EQ(term.status_at_box.back(), Cp850("ESC - Interrompe a conversão"));
   EXPECT_TRUE(Registered());  // one taxpayer, the other not reached
+}
+
+// Last year's taxpayer under way is shown in the identification screen's
+// layout with "Convertendo", under the counters, while he is converted (the
+// question of his final-estate declaration comes then); one already
+// registered is counted and never shown; once the run is over the last one
+// stays shown without "Convertendo".
+TEST_F(ImportScreenTest, CarriedTaxpayerIsShownWhileConverted) {
+  ASSERT_TRUE(env.CreateDir("/prev").ok());
+  const char* ana = "22222222303";
+  const char* bia = "33333333404";
+  AddRecord("/prev", 9, "19",
+            {{"CPF", ana},
+             {"NOMECONTR", "ANA ANTIGA"},
+             {"NASCIMENTO", "04/03/1980"},
+             {"ENDERECO", "RUA DAS FLORES"},
+             {"MUNICIPIO", "SAO PAULO"},
+             {"UF", "SP"}});
+  AddRecord("/prev", 9, "19", {{"CPF", bia}, {"NOMECONTR", "BIA ANTIGA"}});
+  for (const char* cpf : {ana, bia}) {
+    AddRecord("/prev", 1, "19", {{"CPF", cpf}, {"DECFINAL", cpf == ana ? "S" : "N"}});
+    for (int n : {2, 3, 4, 5}) AddRecord("/prev", n, "19", {{"CPF", cpf}});
+  }
+  AddRecord("/data", 9, "20", {{"CPF", bia}, {"NOMECONTR", "BIA JA AQUI"}});
+  std::vector<std::string> after;
+  (void)tk.BindKey(screen::Key::Alt('Q'), [&] {
+    for (int r = 0; r < 25; ++r) after.push_back(term.RowUtf8(r));
+  });
+  // The folders; both marked; sold assets and individuals' lines not carried;
+  // the final-estate declaration converted ("S"); a key that is not Esc
+  // between the two taxpayers; the counters read and left; the notes.
+  term.Feed("{Ctrl Y}/prev{Enter}{Enter}S{Down}S{Esc}NNSx{Alt Q}{Enter}{Enter}{Enter}");
+  ASSERT_TRUE(SEL_ITEM(s, 1, 0).ok());
+
+  std::vector<std::string> during;
+  for (size_t i = 0; i < term.boxes().size(); ++i) {
+    if (term.boxes()[i].lines[0] == "Essa e uma declaracao final de espolio.") {
+      during = term.screen_at_box[i];
+      EXPECT_EQ(term.status_at_box[i], Cp850("ESC - Interrompe a conversão"));
+    }
+  }
+  ASSERT_EQ(during.size(), 25u) << "the final-estate question was not asked";
+  auto row = [](const std::vector<std::string>& screen, int r) {
+    return r < static_cast<int>(screen.size()) ? screen[r] : std::string();
+  };
+  const std::string shown = [&] {
+    std::string all;
+    for (const std::string& r : during) all += r + "\n";
+    return all;
+  }();
+  EXPECT_NE(row(during, 0).find("Identificação do Contribuinte"), std::string::npos) << shown;
+  EXPECT_NE(row(during, 1).find("CPF 222.222.223-03"), std::string::npos) << shown;
+  EXPECT_NE(row(during, 1).find("Convertendo"), std::string::npos) << shown;
+  EXPECT_NE(row(during, 2).find("Nome       ANA ANTIGA"), std::string::npos) << shown;
+  EXPECT_NE(row(during, 3).find("Nascimento 04/03/1980  39 anos e 9 meses"), std::string::npos)
+      << shown;
+  EXPECT_NE(row(during, 15).find("UF SP  Município SAO PAUL"), std::string::npos) << shown;
+  // The counters over the layout.
+  EXPECT_NE(row(during, 9).find("A converter       2"), std::string::npos) << shown;
+  EXPECT_NE(row(during, 13).find("Faltam ......     2"), std::string::npos) << shown;
+
+  ASSERT_EQ(after.size(), 25u);
+  EXPECT_NE(row(after, 2).find("ANA ANTIGA"), std::string::npos) << row(after, 2);
+  EXPECT_EQ(row(after, 1).find("Convertendo"), std::string::npos) << row(after, 1);
+  EXPECT_NE(row(after, 10).find("Convertidos       1"), std::string::npos) << row(after, 10);
+  EXPECT_NE(row(after, 11).find("Já existente      1"), std::string::npos) << row(after, 11);
 }
 
 TEST_F(ImportScreenTest, FoldersShownAsTheSystemWritesThem) {

@@ -194,6 +194,11 @@ TEST_F(TmuxImportWindowTest, LastYearsTaxpayersAreCarriedAndOpenWithTheirAssets)
   ASSERT_TRUE(WaitFor("caso encontre lançamentos na P. Física qual")) << Capture();
   Keys("N");
   ASSERT_TRUE(WaitFor("Convertidos       2")) << Capture();
+  // Each taxpayer was shown in the identification's layout while converted;
+  // the last one stays under the counters.
+  ASSERT_TRUE(WaitFor("Identificação do Contribuinte")) << Capture();
+  ASSERT_TRUE(WaitFor("CPF 529.982.247-25")) << Capture();
+  ASSERT_TRUE(WaitFor("Nome       BIA ANTIGA")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Convertidos       2")) << Capture();
   ASSERT_NO_FATAL_FAILURE(Finish());
@@ -284,6 +289,8 @@ table(16, 'MES N(2,0); I2_1 N(14,2)', [{'cpf': ana, 'mes': 3, 'i2_1': 1500}])
   ASSERT_TRUE(WaitFor("Encontrando Imóveis Rurais já convertido anteriormente?")) << Capture();
   Keys("S");
   ASSERT_TRUE(WaitFor("Convertidos       2")) << Capture();
+  ASSERT_TRUE(WaitFor("Identificação do Contribuinte")) << Capture();
+  ASSERT_TRUE(WaitFor("Nome       DEMO NO TALVO")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitForGone("Convertidos       2")) << Capture();
   ASSERT_NO_FATAL_FAILURE(Finish());

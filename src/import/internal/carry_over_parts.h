@@ -49,14 +49,16 @@ using PlanMaker = std::function<Result<TaxpayerPlan>(const std::string& cpf,
 
 // The loop over the marked entries in name order: a taxpayer already in the
 // destination's register counts as " Já existente" unless
-// `convert_registered`; the others are planned and written (ApplyPlan). A
+// `convert_registered`; the others are told to the observer (Converting, with
+// `origin`'s register record of them), planned and written (ApplyPlan). A
 // declined declaration counts as not converted. The taxpayers are written in
 // one held run and decided in groups (held_tables.h): one counts as converted,
 // and is told to the observer, once its group is durable; an Esc ends the loop
 // once the group under way is.
 Counters CarryOverLoop(store::OpenerContext& ctx, store::WorkAreas& areas,
-                       const std::vector<ListingEntry>& entries, const ConversionInputs& in,
-                       RunObserver& observer, bool convert_registered, const PlanMaker& make);
+                       const PreviousYear& origin, const std::vector<ListingEntry>& entries,
+                       const ConversionInputs& in, RunObserver& observer, bool convert_registered,
+                       const PlanMaker& make);
 
 }  // namespace dodu::import::internal
 

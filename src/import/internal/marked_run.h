@@ -10,6 +10,11 @@
 #include "import/conversion_run.h"
 #include "import/listing.h"
 
+namespace dodu::import {
+class HeldTables;
+class DurableOutcomes;
+}  // namespace dodu::import
+
 namespace dodu::import::internal {
 
 // Counts the marked entries and shows the counters; then, in order, an entry
@@ -21,6 +26,16 @@ namespace dodu::import::internal {
 Counters RunMarked(const std::vector<ListingEntry>& entries, RunObserver& observer,
                    const std::string& abandon,
                    const std::function<void(const ListingEntry&, Counters&)>& one);
+
+// The end of a run over the marked entries whose writes are decided in groups
+// (held_tables.h): `run` committed, which makes its last group durable (the
+// caller's `outcomes` count those entries into `counters`); each entry written
+// whose group never became durable counted by `lost` and refused (its entry
+// from `entry_of`); a failed commit told; the counters shown again when they
+// changed.
+void EndGroupedRun(HeldTables& run, DurableOutcomes& outcomes, RunObserver& observer,
+                   Counters& counters, int Counters::*lost,
+                   const std::function<ListingEntry(const std::string& cpf)>& entry_of);
 
 }  // namespace dodu::import::internal
 
