@@ -38,23 +38,26 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
   DODU_RETURN_IF_ERROR(declaration::StartStation(st, so, none));
-  if (o.verb == "calc") return KeepWorkFolderInMemory();
+  if (o.verb == "calc") KeepWorkFolderInMemory();
   return Status::Ok();
 }
 
-Status BatchStation::KeepWorkFolderInMemory() {
+void BatchStation::KeepWorkFolderInMemory() {
   const std::string& work = st.ctx.work_folder;
   // `folder` is `work` or lies under it.
   auto holds = [&work](const std::string& folder) {
     return platform::SameFolder(work, folder) ||
-           (folder.size() > work.size() && folder[work.size()] == '/' &&
+           (folder.size() > work.size() &&
+            (work.back() == '/' || folder[work.size()] == '/') &&
             platform::SameFolder(work, folder.substr(0, work.size())));
   };
   if (work.empty() || work.front() != '/' || holds(st.ctx.installation_folder) ||
       holds(st.ctx.data_folder)) {
-    return Status::Ok();
+    return;
   }
-  return env_.KeepInMemory(work);
+  // A folder that cannot be kept in memory (the root) stays on disk, as any
+  // other verb's does.
+  (void)env_.KeepInMemory(work);
 }
 
 namespace internal {

@@ -53,7 +53,7 @@ class BatchStation {
 
  private:
   // Keeps the work folder in memory for a calculation (see Start).
-  Status KeepWorkFolderInMemory();
+  void KeepWorkFolderInMemory();
 
   platform::FolderInMemoryEnv env_;
   declaration::PromptsWaitObserver wait_;
