@@ -95,6 +95,30 @@ void LockFile::UnlockHeader() {
   header_locked_ = false;
 }
 
+Status LockFile::LockHeaderAndIndexes() {
+  if (file_locked_ || header_locked_ || index_lock_.held() || index_lock_.exclusive_open_) {
+    return Status::Invalid(path() + ": header and index locks taken together inside another lock");
+  }
+  DODU_RETURN_IF_ERROR(file_->TryLock(kIndexByte, kHeaderByte - kIndexByte + 1, LockType::kExclusive));
+  header_locked_ = true;
+  index_lock_.BeginHold(true);
+  return Status::Ok();
+}
+
+void LockFile::UnlockHeaderAndIndexes() {
+  if (!header_locked_) return;
+  header_locked_ = false;
+  if (index_lock_.depth_ == 1) {
+    index_lock_.depth_ = 0;
+    index_lock_.exclusive_ = false;
+    (void)file_->Unlock(kIndexByte, kHeaderByte - kIndexByte + 1);
+    return;
+  }
+  // A hold of the index lock still open: it releases its byte itself.
+  (void)file_->Unlock(kHeaderByte, 1);
+  index_lock_.Release();
+}
+
 void LockFile::UnlockAll() {
   if (file_locked_) {
     UnlockFileRange();
@@ -193,15 +217,22 @@ Status IndexChangeLock::Take(LockType type) {
     }
   }
   if (depth_ == 0) {
-    // Read again at the first look of this hold (kept in memory under an
-    // exclusive open, where nobody else moves it).
-    if (exclusive_open_ && announced_) ++word_;
-    word_known_ = exclusive_open_;
-    announced_ = false;
+    BeginHold(exclusive);
+    return Status::Ok();
   }
   exclusive_ = exclusive_ || exclusive;
   ++depth_;
   return Status::Ok();
+}
+
+void IndexChangeLock::BeginHold(bool exclusive) {
+  // The word is read again at the first look of the hold (kept in memory
+  // under an exclusive open, where nobody else moves it).
+  if (exclusive_open_ && announced_) ++word_;
+  word_known_ = exclusive_open_;
+  announced_ = false;
+  exclusive_ = exclusive;
+  depth_ = 1;
 }
 
 void IndexChangeLock::Release() {

@@ -93,6 +93,8 @@ class IndexChangeLock {
   friend class LockFile;
   inline static constexpr uint64_t kWordOffset = 8;
 
+  // A hold begins (the lock just taken, depth 1).
+  void BeginHold(bool exclusive);
   // Reads the word once per hold.
   Status Look();
   void Found(uint64_t word);
@@ -144,6 +146,13 @@ class LockFile {
   // The header lock around an append. Inside an own file lock it is covered.
   Status LockHeader();
   void UnlockHeader();
+  // The header lock and the index lock (a hold of index_lock()) in one call,
+  // for an append to a table with indexes: bytes 24 to 32. kLocked at once
+  // when another open holds either; kInvalid inside an own file lock, header
+  // lock or index hold (take them one by one then). Unlocked together, once
+  // every nested hold of the index lock is released.
+  Status LockHeaderAndIndexes();
+  void UnlockHeaderAndIndexes();
 
   // Releases record locks, the file lock and the header lock (not the open mode).
   void UnlockAll();

@@ -214,21 +214,39 @@ Result<RecNo> Table::Append(const Record& record) {
   if (record.bytes().size() != layout().record_length() ||
       record.layout().fields() != layout().fields())
     return Status::Invalid(path_ + ": record of another layout");
-  Status st = lock_->LockHeader();
-  for (int i = 1; st.IsLocked() && i < kHeaderLockTries; ++i) {
-    env_.clock().SleepFor(kHeaderLockPause);
-    st = lock_->LockHeader();
+  // With indexes, the header lock and theirs in one call when both are free
+  // (one lock and one unlock per append); else one by one, with the waits.
+  bool joined = false;
+  if (!hooks_.empty() && sharing_ != Sharing::kExclusive && !lock_->file_locked() &&
+      !lock_->index_lock().held()) {
+    Status j = lock_->LockHeaderAndIndexes();
+    if (!j.ok() && !j.IsLocked()) return j;
+    joined = j.ok();
   }
-  if (st.IsLocked()) return Status::Locked(path_ + ": another station is appending");
-  DODU_RETURN_IF_ERROR(st);
+  if (!joined) {
+    Status st = lock_->LockHeader();
+    for (int i = 1; st.IsLocked() && i < kHeaderLockTries; ++i) {
+      env_.clock().SleepFor(kHeaderLockPause);
+      st = lock_->LockHeader();
+    }
+    if (st.IsLocked()) return Status::Locked(path_ + ": another station is appending");
+    DODU_RETURN_IF_ERROR(st);
+  }
   struct HeaderGuard {
     LockFile& l;
-    ~HeaderGuard() { l.UnlockHeader(); }
-  } guard{*lock_};
+    bool joined;
+    ~HeaderGuard() {
+      if (joined) {
+        l.UnlockHeaderAndIndexes();
+      } else {
+        l.UnlockHeader();
+      }
+    }
+  } guard{*lock_, joined};
   // Taken before the look below, which then reads the index change word
   // with the table's change word.
   TableIndexHold indexes(lock_->index_lock());
-  if (!hooks_.empty()) DODU_RETURN_IF_ERROR(indexes.Take());
+  if (!hooks_.empty() && !joined) DODU_RETURN_IF_ERROR(indexes.Take());
 
   DODU_RETURN_IF_ERROR(AfterLock());
   // Under the header lock no append is running anywhere: a size that disagrees

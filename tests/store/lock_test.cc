@@ -409,7 +409,7 @@ TEST(TableIndexLockTest, OneLockForAllOrdersHoldsOffAppendsAndReads) {
     locks[table == t.get()] = env.count(platform::FaultEnv::Op::kLock);
   }
   EXPECT_EQ(locks[1], locks[0]);
-  EXPECT_EQ(locks[1], 3);  // header, record, indexes
+  EXPECT_EQ(locks[1], 2);  // header and indexes in one, record
 
   auto other = env.Open(LockFilePath(t->path()), platform::OpenMode::kReadWrite);  // another station
   ASSERT_OK(other);
