@@ -193,6 +193,8 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
       st.env, platform::JoinPath(services::RunningProgramFolder(), handover::kSealLauncherJar));
   handover::WriteOptions state;
   state.seal_machine = &seal_machine;
+  // Java comes up while the first declaration is loaded and written.
+  if (!cpfs->empty()) seal_machine.Warm(declaration::StationHandoverSettings(st, menu, 61).seal);
   int failed = 0;
   for (const std::string& cpf : *cpfs) {
     const bool ok = turn.Run(cpf, 61, [&] {

@@ -19,7 +19,9 @@ std::string TwoPlaces(int n) {
 const core::Value* Find(const core::Variables& v, std::string_view n) { return FindVar(v, n); }
 
 // Writes the document into the work folder; every write is checked and the
-// size read back.
+// size read back. The work document is scratch, not synced: only its copy in
+// the official folder is handed over, and that copy is made durable (see
+// PlaceDocument) from what is read back here.
 Result<WriteOutcome> WriteWorkDocument(platform::Env& env, Dialog& dialog, const Snapshot& in,
                                        core::Variables& vars, const std::string& path,
                                        const WriteOptions& options) {
@@ -39,7 +41,6 @@ Result<WriteOutcome> WriteWorkDocument(platform::Env& env, Dialog& dialog, const
   };
   auto outcome = WriteDeclaration(in, vars, dialog, sink, options);
   if (!outcome.ok()) return outcome.status();
-  DODU_RETURN_IF_ERROR((*file)->Sync());
   DODU_ASSIGN_OR_RETURN(uint64_t size, (*file)->Size());
   if (size != offset) return Status::IoError(path + ": short write");
   return outcome;

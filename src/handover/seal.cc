@@ -10,6 +10,14 @@ std::string FromHere(platform::Env& env, const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
   return platform::JoinPath(env.CurrentFolder(), path);
 }
+
+// What a launcher is started for: it serves one tool, one folder and one
+// environment.
+std::string LauncherFor(const SealConfig& config, const std::string& jar) {
+  std::string wanted = config.java + '\n' + config.start_folder + '\n' + jar;
+  for (const auto& [k, v] : config.extra_env) wanted += '\n' + k + '=' + v;
+  return wanted;
+}
 }  // namespace
 
 std::string FindSealJar(platform::Env& env, const SealConfig& config) {
@@ -47,6 +55,7 @@ void SealMachine::Stop() {
   if (child_ != nullptr) (void)child_->Finish();
   child_.reset();
   running_.clear();
+  ready_ = false;
 }
 
 Status SealMachine::Start(const SealConfig& config, const std::string& jar) {
@@ -65,27 +74,35 @@ Status SealMachine::Start(const SealConfig& config, const std::string& jar) {
     return child.status();
   }
   ++starts_;
-  Result<std::optional<std::string>> ready = (*child)->ReadLine();
+  child_ = std::move(child).value();
+  running_ = LauncherFor(config, jar);
+  ready_ = false;
+  return Status::Ok();
+}
+
+Status SealMachine::AwaitReady(const std::string& jar) {
+  if (ready_) return Status::Ok();
+  Result<std::optional<std::string>> ready = child_->ReadLine();
   if (!ready.ok() || !ready->has_value() || **ready != "ready") {
-    (void)(*child)->Finish();
+    Stop();
     broken_ = true;
     return Status::NotFound(launcher_jar_ + ": the seal launcher did not come up for " + jar);
   }
-  child_ = std::move(child).value();
+  ready_ = true;
   return Status::Ok();
+}
+
+void SealMachine::Warm(const SealConfig& config) {
+  if (broken_ || child_ != nullptr) return;
+  (void)Start(config, FromHere(env_, FindSealJar(env_, config)));
 }
 
 Result<SealRun> SealMachine::Seal(const SealConfig& config, const std::string& jar,
                                   const std::string& file) {
   if (broken_) return Status::NotFound("the seal launcher is not running");
-  // A launcher serves one tool, one folder and one environment.
-  std::string wanted = config.java + '\n' + config.start_folder + '\n' + jar;
-  for (const auto& [k, v] : config.extra_env) wanted += '\n' + k + '=' + v;
-  if (child_ != nullptr && running_ != wanted) Stop();
-  if (child_ == nullptr) {
-    DODU_RETURN_IF_ERROR(Start(config, jar));
-    running_ = wanted;
-  }
+  if (child_ != nullptr && running_ != LauncherFor(config, jar)) Stop();
+  if (child_ == nullptr) DODU_RETURN_IF_ERROR(Start(config, jar));
+  DODU_RETURN_IF_ERROR(AwaitReady(jar));
   // The answers are lines: a path with a line break in it goes the old way.
   if (file.find('\n') != std::string::npos) return Status::NotFound(file + ": not for the launcher");
   if (Status st = child_->WriteLine(file); !st.ok()) {
@@ -105,6 +122,7 @@ Result<SealRun> SealMachine::Seal(const SealConfig& config, const std::string& j
   Result<platform::SpawnResult> ended = child_->Finish();
   child_.reset();
   running_.clear();
+  ready_ = false;
   if (!ended.ok()) return ended.status();
   return SealRun{ended->exit_status};
 }

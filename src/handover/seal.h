@@ -49,9 +49,9 @@ Result<SealRun> RunSeal(platform::Env& env, const SealConfig& config, const std:
 // `java -jar <launcher> <IHash.jar>` in the start folder, which loads the tool
 // once and calls its entry point for each file it is sent, answering the
 // tool's exit status on a line of its own (see SealLauncher.java). Started at
-// the first seal; started again when the tool, the folder or the environment
-// change, or when the tool's exit ended it (that file's answer is then the
-// launcher's exit status).
+// the first seal, or before it by Warm; started again when the tool, the
+// folder or the environment change, or when the tool's exit ended it (that
+// file's answer is then the launcher's exit status).
 //
 // When the launcher is missing, the Env holds no conversation with a program,
 // or the launcher does not come up (java missing, a tool it cannot load), the
@@ -70,18 +70,28 @@ class SealMachine {
   // on its own).
   Result<SealRun> Seal(const SealConfig& config, const std::string& jar, const std::string& file);
 
+  // Starts the launcher for the seals RunSeal will ask of `config` without
+  // waiting for it to come up: the Java machine's start (a good part of a
+  // second) then runs beside the work before the first seal instead of
+  // before it. Nothing is reported: a launcher that does not come up is
+  // found at the first seal, which then goes the per-file way.
+  void Warm(const SealConfig& config);
+
   // Java machines started so far.
   int starts() const { return starts_; }
   bool broken() const { return broken_; }
 
  private:
   Status Start(const SealConfig& config, const std::string& jar);
+  // Reads the launcher's "ready" once after a start.
+  Status AwaitReady(const std::string& jar);
   void Stop();
 
   platform::Env& env_;
   std::string launcher_jar_;
   std::unique_ptr<platform::ChildProcess> child_;
   std::string running_;  // what the running launcher was started for
+  bool ready_ = false;   // its "ready" was read
   bool broken_ = false;
   int starts_ = 0;
 };

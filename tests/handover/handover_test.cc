@@ -199,6 +199,18 @@ TEST_F(HandoverTest, FailedWorkDocumentWriteIsNeverCopied) {
   EXPECT_NE(dialog_.AllText().find("Os dados n"), std::string::npos);
 }
 
+// The work document was synced before its copy was made, a sync of every
+// hand-over spent on a scratch file. Only what is handed over is synced: the
+// sealed document and the index, each with its folder.
+TEST_F(HandoverTest, SyncsOnlyTheFilesHandedOver) {
+  platform::FaultEnv counted(env_);
+  HandoverReport r = Run(counted);
+  ASSERT_TRUE(r.transferred) << r.status.ToString();
+  EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSync), 2);
+  EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSyncDir), 2);
+  EXPECT_EQ(Slurp(env_, kXml), Slurp(env_, "/work/Decla03.xml"));
+}
+
 TEST_F(HandoverTest, TruncatedWorkDocumentIsNeverCopied) {
   ASSERT_OK(env_.PutFile("/work/Decla03.xml", "<?xml version=\"1.0\"?><classe><contribuinte"));
   ASSERT_OK(env_.CreateDir("/irpf/22222222303"));

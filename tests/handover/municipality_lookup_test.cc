@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "handover/testutil.h"
+#include "platform/fault_env.h"
 #include "platform/memory_env.h"
 #include "store/catalogue.h"
 #include "store/table.h"
@@ -50,6 +52,54 @@ TEST(MunicipalityLookupTest, FirstTableThenTheSecond) {
         << c.name << "/" << c.uf;
   }
   EXPECT_EQ(FindMunicipalityCode(env, "/nowhere", "Sao Paulo", "SP"), "");
+}
+
+// Each lookup read the tables one record at a time: with the country's five
+// and a half thousand municipalities in each table, a taxpayer whose city is
+// in neither cost eleven thousand reads, most of a hand-over's own time. The
+// tables are now read in runs; a damaged record still hides only itself.
+TEST(MunicipalityLookupTest, ReadsTheTablesInRunsAndSkipsADamagedRecord) {
+  platform::MemoryEnv mem;
+  ASSERT_OK(mem.CreateDir("/inst"));
+  constexpr int kRecords = 5600;
+  // The same cities in both tables, the second's codes 4000 higher.
+  for (const char* file : {"/inst/TABMUNI.DBF", "/inst/TAB_MUNI.DBF"}) {
+    const int offset = file == std::string("/inst/TABMUNI.DBF") ? 0 : 4000;
+    auto table =
+        store::Table::Create(mem, file, store::FindTable(64)->layout, store::Sharing::kExclusive);
+    ASSERT_TRUE(table.ok()) << table.status().ToString();
+    for (int n = 1; n <= kRecords; ++n) {
+      store::Record rec = (*table)->BlankRecord();
+      ASSERT_OK(rec.PutText("NOMEMUNI", "CIDADE " + std::to_string(n)));
+      ASSERT_OK(rec.PutText("UNIFED", "MG"));
+      ASSERT_OK(rec.PutText("NROMUNI", std::to_string(n + offset)));
+      ASSERT_TRUE((*table)->Append(rec).ok());
+    }
+  }
+  platform::FaultEnv env(mem);
+  struct Case {
+    const char* name;
+    const char* code;
+  } cases[] = {{"CIDADE 5600", "5600"}, {"CIDADE 0", ""}};  // the last record; in neither table
+  for (const Case& c : cases) {
+    env.ResetCounts();
+    EXPECT_EQ(FindMunicipalityCode(env, "/inst", c.name, "MG"), c.code) << c.name;
+    EXPECT_LT(env.count(platform::FaultEnv::Op::kRead), 100) << c.name;
+  }
+  // Record 100 of the first table loses its deletion flag.
+  {
+    auto table = store::Table::Open(mem, "/inst/TABMUNI.DBF", store::Sharing::kExclusive);
+    ASSERT_TRUE(table.ok()) << table.status().ToString();
+    const store::DbfHeader& h = (*table)->file().header();
+    const uint64_t at = h.header_length + uint64_t{99} * h.record_length;
+    table->reset();
+    auto file = mem.Open("/inst/TABMUNI.DBF", platform::OpenMode::kReadWrite);
+    ASSERT_TRUE(file.ok());
+    const char bad = 'X';
+    ASSERT_OK((*file)->WriteAt(at, std::as_bytes(std::span(&bad, 1))));
+  }
+  EXPECT_EQ(FindMunicipalityCode(env, "/inst", "CIDADE 101", "MG"), "101");
+  EXPECT_EQ(FindMunicipalityCode(env, "/inst", "CIDADE 100", "MG"), "4100");
 }
 
 }  // namespace
