@@ -344,7 +344,7 @@ Result<LedgerTransfer> TransferLedger(store::OpenerContext& ctx, store::WorkArea
   plan.replace[import::kPaymentTable] = books.payments;
   std::vector<import::Row> marked;
   for (size_t i = 0; i < copies.size(); ++i) {
-    if (Trim(copies[i].GetText("CPF").value_or("")) != Trim(cpf)) continue;
+    if (store::TrimmedOr(copies[i], "CPF") != Trim(cpf)) continue;
     import::Row r = import::RowFromRecord(copies[i]);
     r.Set("CPF", key).Set("LANCADO", entries[i].transferred);
     marked.push_back(std::move(r));

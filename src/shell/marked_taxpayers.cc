@@ -90,7 +90,7 @@ Result<std::vector<MarkedTaxpayer>> MarkInList(store::OpenerContext& ctx, store:
   const Status given_back =
       WriteMarks(ctx, areas, [&](uint32_t n, const store::Record&) -> std::optional<std::string> {
         if (n > before.size()) return std::nullopt;
-        return before[n - 1].GetText("IMPRE").value_or("");
+        return store::TextOr(before[n - 1], "IMPRE");
       });
   DODU_RETURN_IF_ERROR(shown);
   DODU_RETURN_IF_ERROR(after.status());
