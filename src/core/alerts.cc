@@ -1,4 +1,4 @@
-#include "core/alerts.h"
+#include "core/internal/alerts.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "core/folder_names.h"
 
-#include "core/alerts.h"
 #include "core/codepage.h"
+#include "core/internal/alerts.h"
 
 namespace dodu::core {
 

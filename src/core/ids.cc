@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "core/alerts.h"
 #include "core/codepage.h"
 #include "core/id_format.h"
+#include "core/internal/alerts.h"
 #include "core/picture.h"
 #include "core/text_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "entry/adic_reg.h"
+#include "entry/internal/adic_reg.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "entry/assets_details.h"
+#include "entry/internal/assets_details.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "core/codepage.h"
-#include "entry/adic_reg.h"
 #include "entry/assets_cascade.h"
-#include "entry/assets_details.h"
-#include "entry/assets_runtime.h"
 #include "entry/edita.h"
+#include "entry/internal/adic_reg.h"
+#include "entry/internal/assets_details.h"
+#include "entry/internal/assets_runtime.h"
 #include "entry/internal/shared.h"
 #include "entry/monthly_values.h"
 #include "entry/record_write.h"

@@ -6,8 +6,8 @@
 
 #include "core/codepage.h"
 #include "entry/assets_cascade.h"
-#include "entry/assets_details.h"
-#include "entry/assets_runtime.h"
+#include "entry/internal/assets_details.h"
+#include "entry/internal/assets_runtime.h"
 #include "entry/internal/reference_code.h"
 #include "entry/internal/shared.h"
 #include "entry/lookup_fields.h"

@@ -1,4 +1,4 @@
-#include "entry/browse_keys.h"
+#include "entry/internal/browse_keys.h"
 
 namespace dodu::entry {
 

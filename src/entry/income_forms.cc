@@ -1,11 +1,11 @@
-#include "entry/income_forms.h"
+#include "entry/internal/income_forms.h"
 
 #include <memory>
 #include <optional>
 
 #include "core/codepage.h"
 #include "core/id_format.h"
-#include "entry/income_rules.h"
+#include "entry/internal/income_rules.h"
 #include "entry/internal/shared.h"
 #include "entry/profile_column.h"
 #include "entry/record_write.h"

@@ -1,8 +1,8 @@
-#include "entry/income_payers.h"
+#include "entry/internal/income_payers.h"
 
 #include <cctype>
 
-#include "entry/income_rows.h"
+#include "entry/internal/income_rows.h"
 #include "entry/internal/shared.h"
 #include "entry/record_write.h"
 #include "store/opener.h"

@@ -1,4 +1,4 @@
-#include "entry/income_rows.h"
+#include "entry/internal/income_rows.h"
 
 #include "declaration/record_fields.h"
 #include "store/record_values.h"

@@ -1,11 +1,11 @@
-#include "entry/income_rules.h"
+#include "entry/internal/income_rules.h"
 
 #include <cctype>
 
 #include "core/codepage.h"
 #include "core/id_format.h"
 #include "core/ids.h"
-#include "entry/income_rows.h"
+#include "entry/internal/income_rows.h"
 #include "entry/internal/shared.h"
 #include "screen/message_box.h"
 #include "store/record_values.h"

@@ -5,7 +5,7 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "entry/edita.h"
-#include "entry/income_rows.h"
+#include "entry/internal/income_rows.h"
 #include "store/work_areas.h"
 
 namespace dodu::entry {

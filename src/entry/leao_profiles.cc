@@ -4,7 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/ids.h"
-#include "entry/adic_reg.h"
+#include "entry/internal/adic_reg.h"
 #include "entry/internal/shared.h"
 #include "entry/monthly_values.h"
 #include "entry/record_browser.h"

@@ -2,8 +2,8 @@
 
 #include "core/id_format.h"
 #include "core/picture.h"
-#include "entry/adic_reg.h"
 #include "entry/ident_support.h"
+#include "entry/internal/adic_reg.h"
 #include "entry/internal/shared.h"
 #include "entry/record_write.h"
 #include "store/opener.h"

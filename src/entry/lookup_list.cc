@@ -5,7 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/collation.h"
-#include "entry/browse_keys.h"
+#include "entry/internal/browse_keys.h"
 #include "entry/temp_index.h"
 #include "screen/colour.h"
 #include "store/key_expr.h"

@@ -4,7 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
-#include "entry/browse_keys.h"
+#include "entry/internal/browse_keys.h"
 #include "entry/internal/shared.h"
 #include "screen/message_box.h"
 

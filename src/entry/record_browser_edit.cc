@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/picture.h"
-#include "entry/adic_reg.h"
 #include "entry/grid_cell_edit.h"
+#include "entry/internal/adic_reg.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/edit_buffer.h"

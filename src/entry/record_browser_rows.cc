@@ -7,8 +7,8 @@
 
 #include "core/codepage.h"
 #include "core/picture.h"
-#include "entry/adic_reg.h"
-#include "entry/browse_keys.h"
+#include "entry/internal/adic_reg.h"
+#include "entry/internal/browse_keys.h"
 #include "entry/record_browser.h"
 #include "entry/record_write.h"
 #include "screen/mens.h"

@@ -1,4 +1,4 @@
-#include "entry/rural_property_form.h"
+#include "entry/internal/rural_property_form.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "gains/average_cost.h"
 #include "gains/internal/amounts.h"
+#include "gains/internal/reductions.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
-#include "gains/reductions.h"
 
 namespace dodu::gains {
 namespace {

@@ -1,4 +1,4 @@
-#include "gains/reductions.h"
+#include "gains/internal/reductions.h"
 
 namespace dodu::gains {
 namespace {

@@ -1,4 +1,4 @@
-#include "handover/declaration_index.h"
+#include "handover/internal/declaration_index.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/codepage.h"
-#include "handover/declaration_index.h"
+#include "handover/internal/declaration_index.h"
 #include "handover/official_folder.h"
 #include "handover/value_formats.h"
 

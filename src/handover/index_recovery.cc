@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "core/codepage.h"
-#include "handover/declaration_index.h"
 #include "handover/document_writer.h"
+#include "handover/internal/declaration_index.h"
 #include "handover/official_folder.h"
 #include "handover/value_formats.h"
 #include "platform/paths.h"

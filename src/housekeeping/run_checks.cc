@@ -1,5 +1,5 @@
 #include "housekeeping/checks.h"
-#include "housekeeping/stages_late.h"
+#include "housekeeping/internal/stages_late.h"
 
 namespace dodu::housekeeping {
 

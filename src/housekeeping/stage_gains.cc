@@ -1,7 +1,7 @@
 // The check's stage of capital gains and estate.
 #include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
-#include "housekeeping/stages_late.h"
+#include "housekeeping/internal/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {

@@ -4,7 +4,7 @@
 #include "housekeeping/asset_pass.h"
 #include "housekeeping/internal/check_rows.h"
 #include "housekeeping/internal/field_reads.h"
-#include "housekeeping/stages_late.h"
+#include "housekeeping/internal/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/lcdpr_file.h"
+#include "import/internal/lcdpr_file.h"
 
 #include <algorithm>
 #include <cstdint>

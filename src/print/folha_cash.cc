@@ -1,4 +1,4 @@
-#include "print/folha_cash.h"
+#include "print/internal/folha_cash.h"
 
 #include "print/folha_writer.h"
 

@@ -2,8 +2,8 @@
 // model of the declaration, the bank data, and the net-worth evolution or the
 // cash balance.
 #include "core/picture.h"
-#include "print/folha_cash.h"
 #include "print/folha_writer.h"
+#include "print/internal/folha_cash.h"
 
 namespace dodu::print::folha {
 namespace {

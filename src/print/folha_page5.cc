@@ -1,9 +1,9 @@
 // Page 5 of the declaration printout: the cash-flow analysis, receipts and
 // expenses with their shares, the reserve or deficit and the verdict.
 #include "core/picture.h"
-#include "print/folha_cash.h"
-#include "print/folha_page5_verdict.h"
 #include "print/folha_writer.h"
+#include "print/internal/folha_cash.h"
+#include "print/internal/folha_page5_verdict.h"
 #include "tax/balance_detail.h"
 
 namespace dodu::print::folha {

@@ -1,4 +1,4 @@
-#include "print/folha_page5_verdict.h"
+#include "print/internal/folha_page5_verdict.h"
 
 #include "core/picture.h"
 

@@ -8,7 +8,7 @@
 #include "core/text_helpers.h"
 #include "gains/gain_values.h"
 #include "gains/limits.h"
-#include "print/gain_statement_writer.h"
+#include "print/internal/gain_statement_writer.h"
 
 namespace dodu::print {
 namespace gain_statement {

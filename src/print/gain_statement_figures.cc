@@ -8,7 +8,7 @@
 #include "core/picture.h"
 #include "gains/limits.h"
 #include "gains/progressive.h"
-#include "print/gain_statement_writer.h"
+#include "print/internal/gain_statement_writer.h"
 
 namespace dodu::print::gain_statement {
 namespace {

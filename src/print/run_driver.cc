@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
-#include "print/run_variable_income.h"
+#include "print/internal/run_variable_income.h"
 
 namespace dodu::print {
 namespace {

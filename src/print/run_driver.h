@@ -12,7 +12,7 @@
 // declaration fails to load is skipped the same way, never printed half empty.
 //
 // No screen and no table here: loading, the pause check and the hooks come
-// from the caller (shell/print_run.h puts the station behind them).
+// from the caller (shell/internal/print_run.h puts the station behind them).
 #ifndef DODU_PRINT_RUN_DRIVER_H_
 #define DODU_PRINT_RUN_DRIVER_H_
 

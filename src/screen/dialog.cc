@@ -1,7 +1,7 @@
 #include "screen/dialog.h"
 
+#include "screen/internal/status_bar.h"
 #include "screen/menu.h"
-#include "screen/status_bar.h"
 
 namespace dodu::screen {
 

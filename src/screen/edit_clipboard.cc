@@ -1,4 +1,4 @@
-#include "screen/edit_clipboard.h"
+#include "screen/internal/edit_clipboard.h"
 
 #include <algorithm>
 #include <cctype>

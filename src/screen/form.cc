@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "screen/edit_clipboard.h"
+#include "screen/internal/edit_clipboard.h"
 #include "screen/message_box.h"
 
 namespace dodu::screen {

@@ -23,7 +23,7 @@
 // - a hot key runs its callback with the active field in reach (the lookup
 //   lists open by the field's name, the calculator hands its result over);
 // - Ctrl V pastes the clipboard into the field converted to its type, Ctrl C
-//   copies the field's value as text (screen/edit_clipboard.h);
+//   copies the field's value as text (screen/internal/edit_clipboard.h);
 // - a menu choice made during the wait (Key::Menu) ends the form like an exit
 //   key, without validating, so the caller can unwind for it.
 #ifndef DODU_SCREEN_FORM_H_

@@ -1,4 +1,4 @@
-#include "screen/key_decoder.h"
+#include "screen/internal/key_decoder.h"
 
 #include <cctype>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "screen/colour.h"
 #include "screen/dialog.h"
-#include "screen/layout.h"
+#include "screen/internal/layout.h"
 #include "screen/toolkit.h"
 
 namespace dodu::screen {

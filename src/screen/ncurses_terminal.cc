@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "screen/internal/cp850.h"
-#include "screen/key_decoder.h"
-#include "screen/layout.h"
+#include "screen/internal/key_decoder.h"
+#include "screen/internal/layout.h"
 
 namespace dodu::screen {
 namespace {

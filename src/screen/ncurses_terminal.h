@@ -6,7 +6,7 @@
 // Ctrl V are keys; keys decoded from the raw bytes by DecodeKey (short ESC
 // delay); SGR mouse reports; xterm's modifyOtherKeys asked for, so Ctrl Enter
 // can be told from Enter where the terminal supports it. The rows are laid out
-// by ComputeLayout (screen/layout.h).
+// by ComputeLayout (screen/internal/layout.h).
 //
 // The terminal is given back (ncurses ended, mouse and key modes reset, the
 // palette restored) by the destructor, and also on SIGTERM, SIGHUP and SIGQUIT.

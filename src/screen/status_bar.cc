@@ -1,4 +1,4 @@
-#include "screen/status_bar.h"
+#include "screen/internal/status_bar.h"
 
 namespace dodu::screen {
 

@@ -6,7 +6,7 @@
 //
 // Coordinates given to a Terminal are application coordinates: rows 0..24 and
 // columns 0..79. Where the caption, menu and status rows go on the physical
-// screen is the back end's business (screen/layout.h states the rule).
+// screen is the back end's business (screen/internal/layout.h states the rule).
 //
 // Two back ends: the ncurses one (screen/ncurses_terminal.h) and the in-memory
 // VirtualTerminal (screen/virtual_terminal.h) that tests drive with key scripts.

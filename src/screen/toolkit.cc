@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "screen/dialog.h"
+#include "screen/internal/status_bar.h"
 #include "screen/menu.h"
 #include "screen/message_box.h"
-#include "screen/status_bar.h"
 #include "screen/virtual_terminal.h"
 
 namespace dodu::screen {

@@ -1,4 +1,4 @@
-#include "services/folder_identity.h"
+#include "services/internal/folder_identity.h"
 
 #include <cstdio>
 #include <random>

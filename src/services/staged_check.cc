@@ -1,4 +1,4 @@
-#include "services/staged_check.h"
+#include "services/internal/staged_check.h"
 
 #include <algorithm>
 #include <map>

@@ -1,11 +1,11 @@
-#include "services/staged_restore.h"
+#include "services/internal/staged_restore.h"
 
 #include "core/codepage.h"
 #include "platform/paths.h"
-#include "services/folder_identity.h"
 #include "services/internal/declaration_tables.h"
+#include "services/internal/folder_identity.h"
+#include "services/internal/staged_check.h"
 #include "services/internal/texts.h"
-#include "services/staged_check.h"
 #include "store/table.h"
 
 namespace dodu::services {

@@ -1,4 +1,4 @@
-#include "shell/agenda_screen.h"
+#include "shell/internal/agenda_screen.h"
 
 #include <cstdio>
 #include <string>
@@ -13,10 +13,10 @@
 #include "screen/menu.h"
 #include "screen/message_box.h"
 #include "services/agenda.h"
-#include "shell/calendar_screen.h"
+#include "shell/internal/calendar_screen.h"
 #include "shell/internal/list_columns.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/startup.h"
+#include "shell/internal/startup.h"
 #include "store/opener.h"
 #include "store/record_values.h"
 #include "store/work_areas.h"

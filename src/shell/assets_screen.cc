@@ -1,4 +1,4 @@
-#include "shell/assets_screen.h"
+#include "shell/internal/assets_screen.h"
 
 #include <memory>
 
@@ -11,8 +11,8 @@
 #include "entry/edita.h"
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
+#include "shell/internal/postcode_lookup.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/postcode_lookup.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/backup_options.h"
+#include "shell/internal/backup_options.h"
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include "services/backup.h"
 #include "services/download.h"
 #include "services/folder_text.h"
-#include "shell/folder_dialog.h"
+#include "shell/internal/folder_dialog.h"
 #include "store/folder_list.h"
 #include "store/work_areas.h"
 

@@ -1,4 +1,4 @@
-#include "shell/balance_screen.h"
+#include "shell/internal/balance_screen.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/box_wrap.h"
+#include "shell/internal/box_wrap.h"
 
 namespace dodu::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/calculation_screen.h"
+#include "shell/internal/calculation_screen.h"
 
 #include <optional>
 #include <utility>

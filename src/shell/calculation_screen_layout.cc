@@ -5,8 +5,8 @@
 #include "core/codepage.h"
 #include "core/picture.h"
 #include "screen/colour.h"
-#include "shell/calculation_screen.h"
 #include "shell/internal/calculation_layout.h"
+#include "shell/internal/calculation_screen.h"
 #include "shell/internal/screen_helpers.h"
 #include "tax/annual_rate.h"
 

@@ -1,4 +1,4 @@
-#include "shell/calculation_screen_ports.h"
+#include "shell/internal/calculation_screen_ports.h"
 
 #include <memory>
 #include <utility>

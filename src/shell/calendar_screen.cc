@@ -1,4 +1,4 @@
-#include "shell/calendar_screen.h"
+#include "shell/internal/calendar_screen.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/conference_options.h"
+#include "shell/internal/conference_options.h"
 
 #include <string>
 #include <vector>
@@ -7,10 +7,10 @@
 #include "declaration/session.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
-#include "shell/selection.h"
-#include "shell/selection_windows.h"
+#include "shell/internal/selection.h"
+#include "shell/internal/selection_windows.h"
+#include "shell/internal/station_services.h"
 #include "shell/station.h"
-#include "shell/station_services.h"
 
 namespace dodu::shell {
 namespace {

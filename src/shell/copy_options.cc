@@ -1,4 +1,4 @@
-#include "shell/copy_options.h"
+#include "shell/internal/copy_options.h"
 
 #include <optional>
 #include <string>
@@ -8,8 +8,8 @@
 #include "services/backup.h"
 #include "services/folder_text.h"
 #include "services/plain_copy.h"
-#include "shell/backup_options.h"
-#include "shell/folder_dialog.h"
+#include "shell/internal/backup_options.h"
+#include "shell/internal/folder_dialog.h"
 #include "store/opener.h"
 
 namespace dodu::shell {

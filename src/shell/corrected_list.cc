@@ -1,4 +1,4 @@
-#include "shell/corrected_list.h"
+#include "shell/internal/corrected_list.h"
 
 #include <string>
 #include <vector>

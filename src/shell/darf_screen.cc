@@ -1,4 +1,4 @@
-#include "shell/darf_screen.h"
+#include "shell/internal/darf_screen.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/darf_screen_dates.h"
+#include "shell/internal/darf_screen_dates.h"
 
 namespace dodu::shell {
 

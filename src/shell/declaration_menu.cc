@@ -1,4 +1,4 @@
-#include "shell/declaration_menu.h"
+#include "shell/internal/declaration_menu.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,7 +10,7 @@
 #include "declaration/recalculate.h"
 #include "screen/dialog.h"
 #include "screen/message_box.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 #include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "screen/colour.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 
 namespace dodu::shell {
 

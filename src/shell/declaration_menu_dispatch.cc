@@ -5,7 +5,7 @@
 #include "core/codepage.h"
 #include "core/date.h"
 #include "screen/message_box.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 #include "shell/internal/screen_helpers.h"
 #include "tax/calendar.h"
 

@@ -11,7 +11,7 @@
 #include "core/codepage.h"
 #include "screen/dialog.h"
 #include "screen/menu.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 #include "shell/internal/form_values.h"
 
 namespace dodu::shell {

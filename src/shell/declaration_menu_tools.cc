@@ -10,7 +10,7 @@
 #include "entry/monthly_values.h"
 #include "screen/form.h"
 #include "screen/message_box.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 #include "tax/exercise.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/declaration_screen.h"
+#include "shell/internal/declaration_screen.h"
 
 #include <array>
 #include <string>

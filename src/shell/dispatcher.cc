@@ -4,7 +4,7 @@
 
 #include "core/codepage.h"
 #include "declaration/handover_input.h"
-#include "shell/dispatcher_texts.h"
+#include "shell/internal/dispatcher_texts.h"
 #include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {

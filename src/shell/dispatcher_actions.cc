@@ -9,7 +9,7 @@
 
 #include "core/codepage.h"
 #include "shell/dispatcher.h"
-#include "shell/dispatcher_texts.h"
+#include "shell/internal/dispatcher_texts.h"
 #include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/export_options.h"
+#include "shell/internal/export_options.h"
 
 #include <optional>
 #include <set>
@@ -11,9 +11,9 @@
 #include "services/backup.h"
 #include "services/exports.h"
 #include "services/operator.h"
-#include "shell/backup_options.h"
-#include "shell/folder_dialog.h"
-#include "shell/marked_taxpayers.h"
+#include "shell/internal/backup_options.h"
+#include "shell/internal/folder_dialog.h"
+#include "shell/internal/marked_taxpayers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 

@@ -1,4 +1,4 @@
-#include "shell/fee_slips_menu.h"
+#include "shell/internal/fee_slips_menu.h"
 
 #include <optional>
 #include <string>
@@ -16,11 +16,11 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
-#include "shell/box_wrap.h"
+#include "shell/internal/box_wrap.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/register_marking.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/short_menu_actions.h"
+#include "shell/internal/short_menu_actions.h"
 #include "store/opener.h"
 #include "store/record_values.h"
 #include "store/work_areas.h"

@@ -1,4 +1,4 @@
-#include "shell/folder_dialog.h"
+#include "shell/internal/folder_dialog.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shell/folder_updates.h"
+#include "shell/internal/folder_updates.h"
 
 #include <functional>
 #include <map>

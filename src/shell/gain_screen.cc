@@ -1,4 +1,4 @@
-#include "shell/gain_screen.h"
+#include "shell/internal/gain_screen.h"
 
 #include <memory>
 

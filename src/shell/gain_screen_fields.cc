@@ -13,8 +13,8 @@
 #include "screen/toolkit_sink.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/gain_form.h"
+#include "shell/internal/postcode_lookup.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/postcode_lookup.h"
 #include "store/workarea.h"
 
 namespace dodu::shell::gainform {

@@ -3,7 +3,7 @@
 // every row, Alt - unmarks them; F1, F2, F3 order by name, CPF, status).
 #include "core/codepage.h"
 #include "entry/edita.h"
-#include "shell/handover_station.h"
+#include "shell/internal/handover_station.h"
 #include "shell/internal/register_marking.h"
 
 namespace dodu::shell {

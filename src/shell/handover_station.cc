@@ -1,4 +1,4 @@
-#include "shell/handover_station.h"
+#include "shell/internal/handover_station.h"
 
 #include <memory>
 

@@ -13,7 +13,7 @@
 #include "import/history_summary.h"
 #include "platform/paths.h"
 #include "screen/message_box.h"
-#include "shell/handover_station.h"
+#include "shell/internal/handover_station.h"
 #include "shell/internal/list_columns.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"

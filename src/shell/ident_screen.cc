@@ -1,4 +1,4 @@
-#include "shell/ident_screen.h"
+#include "shell/internal/ident_screen.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@
 #include "handover/receipts.h"
 #include "screen/message_box.h"
 #include "declaration/session.h"
-#include "shell/handover_station.h"
+#include "shell/internal/handover_station.h"
 #include "shell/station.h"
 #include "tax/quota.h"
 

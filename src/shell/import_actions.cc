@@ -1,4 +1,4 @@
-#include "shell/import_actions.h"
+#include "shell/internal/import_actions.h"
 
 #include <cstdio>
 #include <functional>
@@ -24,7 +24,7 @@
 #include "screen/dialog.h"
 #include "screen/mens.h"
 #include "screen/message_box.h"
-#include "shell/box_wrap.h"
+#include "shell/internal/box_wrap.h"
 #include "shell/internal/import_marking.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/catalogue.h"

@@ -1,4 +1,4 @@
-#include "shell/import_screen.h"
+#include "shell/internal/import_screen.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,10 +15,10 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
-#include "shell/box_wrap.h"
-#include "shell/import_window.h"
+#include "shell/internal/box_wrap.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/import_marking.h"
+#include "shell/internal/import_window.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"

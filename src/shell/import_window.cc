@@ -1,4 +1,4 @@
-#include "shell/import_window.h"
+#include "shell/internal/import_window.h"
 
 #include <functional>
 
@@ -6,7 +6,7 @@
 #include "screen/dialog.h"
 #include "screen/menu.h"
 #include "screen/message_box.h"
-#include "shell/import_actions.h"
+#include "shell/internal/import_actions.h"
 #include "shell/internal/screen_helpers.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/income_screen.h"
+#include "shell/internal/income_screen.h"
 
 #include <memory>
 

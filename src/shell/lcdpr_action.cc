@@ -1,9 +1,9 @@
-#include "shell/lcdpr_action.h"
+#include "shell/internal/lcdpr_action.h"
 
 #include "core/codepage.h"
 #include "declaration/lcdpr.h"
-#include "shell/box_wrap.h"
-#include "shell/declaration_screen.h"
+#include "shell/internal/box_wrap.h"
+#include "shell/internal/declaration_screen.h"
 #include "shell/station.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/leao_screen.h"
+#include "shell/internal/leao_screen.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/ledger_screen.h"
+#include "shell/internal/ledger_screen.h"
 
 #include <cstdio>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "screen/form_variables.h"
 #include "screen/menu.h"
 #include "screen/message_box.h"
-#include "shell/box_wrap.h"
+#include "shell/internal/box_wrap.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/opener.h"

@@ -1,4 +1,4 @@
-#include "shell/letter_editor.h"
+#include "shell/internal/letter_editor.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/mail_options.h"
+#include "shell/internal/mail_options.h"
 
 #include <memory>
 #include <optional>
@@ -17,11 +17,11 @@
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
 #include "services/mail.h"
-#include "shell/backup_options.h"
+#include "shell/internal/backup_options.h"
 #include "shell/internal/form_values.h"
+#include "shell/internal/print_run.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/print_run.h"
-#include "shell/short_menu_actions.h"
+#include "shell/internal/short_menu_actions.h"
 #include "store/opener.h"
 #include "store/record_values.h"
 #include "store/work_areas.h"

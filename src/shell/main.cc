@@ -27,12 +27,12 @@
 #include "platform/fixed_date_env.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/toolkit.h"
-#include "shell/backup_options.h"
-#include "shell/demo_install.h"
-#include "shell/main_loop.h"
-#include "shell/startup.h"
+#include "shell/internal/backup_options.h"
+#include "shell/internal/demo_install.h"
+#include "shell/internal/main_loop.h"
+#include "shell/internal/startup.h"
 #include "declaration/startup_args.h"
-#include "shell/station_services.h"
+#include "shell/internal/station_services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The folder prompts, the CPF change dialog and the wiring of the
 // maintenance options into the dispatcher.
-#include "shell/maintenance_screens.h"
+#include "shell/internal/maintenance_screens.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/marked_taxpayers.h"
+#include "shell/internal/marked_taxpayers.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/register_marking.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/selection_frame.h"
+#include "shell/internal/selection_frame.h"
 #include "store/rec_lock.h"
 #include "store/record_values.h"
 #include "store/table.h"

@@ -1,4 +1,4 @@
-#include "shell/menu_bar.h"
+#include "shell/internal/menu_bar.h"
 
 namespace dodu::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/option_lists.h"
+#include "shell/internal/option_lists.h"
 
 #include <memory>
 #include <set>

@@ -1,5 +1,5 @@
 // TRANF_PARTE: the screens of the partial copy.
-#include "shell/partial_copy_option.h"
+#include "shell/internal/partial_copy_option.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/people_screen.h"
+#include "shell/internal/people_screen.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/portal.h"
+#include "shell/internal/portal.h"
 
 #include <optional>
 #include <string>
@@ -15,8 +15,8 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
-#include "shell/handover_station.h"
 #include "shell/internal/form_values.h"
+#include "shell/internal/handover_station.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/postcode_lookup.h"
+#include "shell/internal/postcode_lookup.h"
 
 #include <optional>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "entry/ident_rules.h"
 #include "handover/municipality_lookup.h"
-#include "shell/backup_options.h"
+#include "shell/internal/backup_options.h"
 
 namespace dodu::shell {
 namespace {

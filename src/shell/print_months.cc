@@ -1,4 +1,4 @@
-#include "shell/print_months.h"
+#include "shell/internal/print_months.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/print_run.h"
+#include "shell/internal/print_run.h"
 
 #include <span>
 
@@ -16,7 +16,7 @@
 #include "screen/message_box.h"
 #include "screen/name_list.h"
 #include "shell/internal/form_values.h"
-#include "shell/print_screens.h"
+#include "shell/internal/print_screens.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/work_areas.h"

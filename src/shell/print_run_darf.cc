@@ -8,8 +8,8 @@
 #include "declaration/carne_leao_pass.h"
 #include "print/darf_print_run.h"
 #include "print/run_plan.h"
-#include "shell/print_run.h"
-#include "shell/print_screens.h"
+#include "shell/internal/print_run.h"
+#include "shell/internal/print_screens.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
 

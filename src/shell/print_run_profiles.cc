@@ -2,8 +2,8 @@
 // print, groups) and 54 (DARFs).
 #include "core/codepage.h"
 #include "entry/record_browser.h"
+#include "shell/internal/print_run.h"
 #include "shell/internal/register_marking.h"
-#include "shell/print_run.h"
 #include "store/record_values.h"
 
 namespace dodu::shell {

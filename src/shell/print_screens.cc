@@ -1,4 +1,4 @@
-#include "shell/print_screens.h"
+#include "shell/internal/print_screens.h"
 
 #include <unistd.h>
 

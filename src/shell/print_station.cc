@@ -1,4 +1,4 @@
-#include "shell/print_station.h"
+#include "shell/internal/print_station.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "declaration/gains_report.h"
 #include "declaration/office_reports.h"
 #include "entry/lookup.h"
-#include "shell/print_months.h"
+#include "shell/internal/print_months.h"
 #include "store/opener.h"
 
 namespace dodu::shell {

@@ -1,4 +1,4 @@
-#include "shell/removal_options.h"
+#include "shell/internal/removal_options.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shell/rural_screens.h"
+#include "shell/internal/rural_screens.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 // GET_CODIGO and its outcomes, the name search, the search in the other
 // folders and the selection loop of DECLARA.
-#include "shell/selection.h"
+#include "shell/internal/selection.h"
 
 #include "core/codepage.h"
 #include "core/ids.h"
@@ -13,7 +13,7 @@
 #include "screen/message_box.h"
 #include "shell/internal/form_values.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/selection_windows.h"
+#include "shell/internal/selection_windows.h"
 #include "shell/station.h"
 #include "store/folder_list.h"
 #include "store/opener.h"

@@ -1,4 +1,4 @@
-#include "shell/selection_frame.h"
+#include "shell/internal/selection_frame.h"
 
 #include <algorithm>
 

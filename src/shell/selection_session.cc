@@ -1,8 +1,8 @@
-#include "shell/selection_session.h"
+#include "shell/internal/selection_session.h"
 
 #include "entry/lookup.h"
 #include "entry/lookup_list.h"
-#include "shell/selection_windows.h"
+#include "shell/internal/selection_windows.h"
 #include "store/opener.h"
 #include "store/record_values.h"
 

@@ -1,4 +1,4 @@
-#include "shell/selection_windows.h"
+#include "shell/internal/selection_windows.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/short_menu_actions.h"
+#include "shell/internal/short_menu_actions.h"
 
 #include <optional>
 #include <set>
@@ -15,10 +15,10 @@
 #include "screen/form.h"
 #include "screen/form_variables.h"
 #include "screen/message_box.h"
-#include "shell/dispatcher_texts.h"
-#include "shell/folder_updates.h"
-#include "shell/handover_station.h"
+#include "shell/internal/dispatcher_texts.h"
+#include "shell/internal/folder_updates.h"
 #include "shell/internal/form_values.h"
+#include "shell/internal/handover_station.h"
 #include "shell/internal/screen_helpers.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/internal/startup.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // TRANOME(1): the screens of the transfer of declarations.
-#include "shell/transfer_option.h"
+#include "shell/internal/transfer_option.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@
 #include "declaration/transfer.h"
 #include "platform/paths.h"
 #include "screen/message_box.h"
+#include "shell/internal/marked_taxpayers.h"
 #include "shell/internal/screen_helpers.h"
-#include "shell/marked_taxpayers.h"
 #include "store/folder_list.h"
 #include "store/opener.h"
 #include "store/record_values.h"

@@ -1,4 +1,4 @@
-#include "shell/variable_income_screen.h"
+#include "shell/internal/variable_income_screen.h"
 
 #include <array>
 #include <optional>

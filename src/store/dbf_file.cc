@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/dbf_format.h"
 #include "store/internal/dbf_bytes.h"
+#include "store/internal/dbf_format.h"
 
 namespace dodu::store {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "store/dbf_format.h"
 #include "store/internal/dbf_bytes.h"
+#include "store/internal/dbf_format.h"
 #include "store/internal/routine_helpers.h"
 
 namespace dodu::store {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/dbf_format.h"
 #include "store/dbf_header.h"
+#include "store/internal/dbf_format.h"
 
 namespace dodu::store {
 namespace {

@@ -1,7 +1,7 @@
 #include "store/dbt_file.h"
 
-#include "store/dbf_format.h"
 #include "store/internal/dbf_bytes.h"
+#include "store/internal/dbf_format.h"
 
 namespace dodu::store {
 

@@ -1,4 +1,4 @@
-#include "core/line_reader.h"
+#include "core/internal/line_reader.h"
 
 #include <gtest/gtest.h>
 

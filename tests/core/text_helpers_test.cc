@@ -4,7 +4,7 @@
 
 #include "core/testutil.h"
 
-#include "core/alerts.h"
+#include "core/internal/alerts.h"
 #include "core/time_helpers.h"
 
 namespace dodu::core {

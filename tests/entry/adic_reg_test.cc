@@ -1,5 +1,5 @@
 // The presets of new records by profile, and F_TROCA's CPF stamp.
-#include "entry/adic_reg.h"
+#include "entry/internal/adic_reg.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ids.h"
-#include "entry/assets_details.h"
 #include "entry/assets_testutil.h"
 #include "entry/edita.h"
+#include "entry/internal/assets_details.h"
 #include "entry/record_browser.h"
 #include "store/opener.h"
 

@@ -1,5 +1,5 @@
 // The key table's thresholds by profile number.
-#include "entry/browse_keys.h"
+#include "entry/internal/browse_keys.h"
 
 #include <gtest/gtest.h>
 

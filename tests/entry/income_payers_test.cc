@@ -1,6 +1,6 @@
 // The income lines seen from the other lists: the payer sent to the shared
 // payers list, and a dependant's lines found and deleted with the dependant.
-#include "entry/income_payers.h"
+#include "entry/internal/income_payers.h"
 
 #include <gtest/gtest.h>
 

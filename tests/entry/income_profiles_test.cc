@@ -3,8 +3,8 @@
 // whole line and deleting a line.
 #include <gtest/gtest.h>
 
-#include "entry/income_forms.h"
 #include "entry/income_testutil.h"
+#include "entry/internal/income_forms.h"
 
 namespace dodu::entry::testing {
 namespace {

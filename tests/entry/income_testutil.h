@@ -14,7 +14,7 @@
 
 #include "core/variables.h"
 #include "entry/income_profiles.h"
-#include "entry/income_rows.h"
+#include "entry/internal/income_rows.h"
 #include "entry/record_browser.h"
 #include "entry/testutil.h"
 #include "tax/annual_calc.h"

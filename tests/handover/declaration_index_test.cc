@@ -1,4 +1,4 @@
-#include "handover/declaration_index.h"
+#include "handover/internal/declaration_index.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

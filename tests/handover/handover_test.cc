@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/codepage.h"
-#include "handover/declaration_index.h"
+#include "handover/internal/declaration_index.h"
 #include "handover/official_folder.h"
 #include "handover/testutil.h"
 #include "platform/fault_env.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check_fixture.h"
-#include "housekeeping/stages_late.h"
+#include "housekeeping/internal/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/codepage.h"
 #include "check_fixture.h"
-#include "housekeeping/stages_late.h"
+#include "housekeeping/internal/stages_late.h"
 
 namespace dodu::housekeeping {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/codepage.h"
 #include "import/apply.h"
 #include "import/import_file.h"
-#include "import/lcdpr_file.h"
+#include "import/internal/lcdpr_file.h"
 #include "import/store_fixture.h"
 #include "store/catalogue.h"
 #include "store/opener.h"

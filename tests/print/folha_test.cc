@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/fault_env.h"
-#include "print/folha_page5_verdict.h"
 #include "print/folha_testutil.h"
+#include "print/internal/folha_page5_verdict.h"
 #include "print/print_stream.h"
 
 namespace dodu::print::folha_test {

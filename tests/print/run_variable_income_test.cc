@@ -1,4 +1,4 @@
-#include "print/run_variable_income.h"
+#include "print/internal/run_variable_income.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/layout.h"
+#include "screen/internal/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/dialog.h"
-#include "screen/status_bar.h"
+#include "screen/internal/status_bar.h"
 #include "testutil.h"
 
 namespace dodu::screen {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/paths.h"
-#include "services/folder_identity.h"
+#include "services/internal/folder_identity.h"
 #include "services/testutil.h"
 #include "store/maintenance_testutil.h"
 #include "store/opener.h"

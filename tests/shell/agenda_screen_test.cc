@@ -1,7 +1,7 @@
 // The agenda on the virtual terminal: alarms fired from the toolkit's timer
 // with no key pressed, the calendar's screen and keys, and the agenda
 // window's cells refusing what is no date or no time.
-#include "shell/agenda_screen.h"
+#include "shell/internal/agenda_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "declaration/record_fields.h"
 #include "screen/colour.h"
 #include "screen/message_box.h"
-#include "shell/calendar_screen.h"
-#include "shell/startup.h"
+#include "shell/internal/calendar_screen.h"
+#include "shell/internal/startup.h"
 #include "startup_testutil.h"
 #include "store/catalogue.h"
 #include "store/table.h"

@@ -1,7 +1,7 @@
 // Screens 5, 22 and 23 over a loaded declaration: the split lists with their
 // totals and attention colour, the switch between the lists and to the zoom
 // screens, and the totals written to the declaration.
-#include "shell/assets_screen.h"
+#include "shell/internal/assets_screen.h"
 
 #include <gtest/gtest.h>
 

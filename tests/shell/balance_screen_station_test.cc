@@ -7,7 +7,7 @@
 #include "entry/record_browser.h"
 #include "platform/memory_env.h"
 #include "screen/virtual_terminal.h"
-#include "shell/balance_screen.h"
+#include "shell/internal/balance_screen.h"
 #include "declaration/testutil.h"
 #include "store/catalogue.h"
 #include "store/table.h"

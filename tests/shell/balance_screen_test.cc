@@ -1,7 +1,7 @@
 // The cash-balance screen on the virtual terminal: the two columns and the
 // result line, typed values recomputing the balance, the detail windows, the
 // wealth-sign list's total and the conference flag.
-#include "shell/balance_screen.h"
+#include "shell/internal/balance_screen.h"
 
 #include <gtest/gtest.h>
 

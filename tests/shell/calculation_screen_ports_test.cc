@@ -2,7 +2,7 @@
 // the calculation writes what it changes into the records, each reading sees
 // what the last write put there, and a total past the range of the numbers is
 // refused as a message instead of ending the program.
-#include "shell/calculation_screen_ports.h"
+#include "shell/internal/calculation_screen_ports.h"
 
 #include <gtest/gtest.h>
 

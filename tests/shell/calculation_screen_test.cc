@@ -1,7 +1,7 @@
 // The calculation screen on the virtual terminal: both layouts, the model
 // switch, typed values recomputing the summary, the foreign tax explanation
 // and the simulators.
-#include "shell/calculation_screen.h"
+#include "shell/internal/calculation_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "services/reference_tables.h"
 #include "entry/entry_context.h"
 #include "entry/profile.h"
-#include "shell/conference_options.h"
+#include "shell/internal/conference_options.h"
 #include "shell/declaration_menu_testutil.h"
-#include "shell/ident_screen.h"
-#include "shell/station_services.h"
+#include "shell/internal/ident_screen.h"
+#include "shell/internal/station_services.h"
 
 namespace dodu::shell::testing {
 namespace {

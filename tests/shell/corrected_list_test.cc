@@ -1,6 +1,6 @@
 // F5 of the selection: the corrected tax list over the register of the data
 // folder, table 44 held while it runs.
-#include "shell/corrected_list.h"
+#include "shell/internal/corrected_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "declaration/record_fields.h"
-#include "shell/darf_screen_dates.h"
+#include "shell/internal/darf_screen_dates.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // one taxpayer and the print work file it leaves, the payment-date checks,
 // the refused donation, the dates window and a run over two taxpayers that
 // reuses the first one's choices.
-#include "shell/darf_screen.h"
+#include "shell/internal/darf_screen.h"
 
 #include <gtest/gtest.h>
 

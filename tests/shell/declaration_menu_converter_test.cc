@@ -6,7 +6,7 @@
 #include <string>
 
 #include "declaration_menu_testutil.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 
 namespace dodu::shell::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen/keys.h"
-#include "shell/declaration_screen.h"
+#include "shell/internal/declaration_screen.h"
 
 namespace dodu::shell {
 namespace {

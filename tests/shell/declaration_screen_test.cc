@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "declaration_menu_testutil.h"
-#include "shell/declaration_menu_window.h"
+#include "shell/internal/declaration_menu_window.h"
 
 namespace dodu::shell::testing {
 namespace {

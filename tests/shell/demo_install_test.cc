@@ -1,4 +1,4 @@
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 
 #include <gtest/gtest.h>
 

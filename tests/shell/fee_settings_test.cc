@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/short_menu_actions.h"
+#include "shell/internal/short_menu_actions.h"
 #include "startup_testutil.h"
 
 namespace dodu::shell {

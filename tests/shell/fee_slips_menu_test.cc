@@ -1,7 +1,7 @@
 // Option 33 through a started station's dispatcher on the virtual terminal:
 // the payee's dialog and the single-slip dialog refusing bad input in the
 // field, with the defaults (table 43) and the slips (table 67) unchanged.
-#include "shell/fee_slips_menu.h"
+#include "shell/internal/fee_slips_menu.h"
 
 #include <gtest/gtest.h>
 

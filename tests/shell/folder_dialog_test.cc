@@ -1,6 +1,6 @@
 // The folder dialog TRANOME on the virtual terminal: its titles and start
 // values in each mode, F1 on the terminal's folders, and its checks.
-#include "shell/folder_dialog.h"
+#include "shell/internal/folder_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "declaration/gain_records.h"
 #include "gains/gain_chain.h"
-#include "shell/declaration_menu_window.h"
 #include "shell/gain_screen_testutil.h"
+#include "shell/internal/declaration_menu_window.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell::testing {

@@ -11,7 +11,7 @@
 #include "entry/entry_context.h"
 #include "entry/profile.h"
 #include "shell/declaration_menu_testutil.h"
-#include "shell/gain_screen.h"
+#include "shell/internal/gain_screen.h"
 
 namespace dodu::shell::testing {
 

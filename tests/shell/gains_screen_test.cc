@@ -6,8 +6,8 @@
 #include "entry/profile.h"
 #include "shell/declaration_menu_testutil.h"
 #include "declaration/gains_testutil.h"
-#include "shell/income_screen.h"
-#include "shell/station_services.h"
+#include "shell/internal/income_screen.h"
+#include "shell/internal/station_services.h"
 
 namespace dodu::shell::testing {
 namespace {

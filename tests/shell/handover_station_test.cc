@@ -1,4 +1,4 @@
-#include "shell/handover_station.h"
+#include "shell/internal/handover_station.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "declaration_menu_testutil.h"
 #include "handover/seal.h"
 #include "platform/paths.h"
-#include "shell/station_services.h"
+#include "shell/internal/station_services.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/table.h"

@@ -1,4 +1,4 @@
-#include "shell/ident_screen.h"
+#include "shell/internal/ident_screen.h"
 
 #include <gtest/gtest.h>
 

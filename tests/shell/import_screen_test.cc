@@ -1,6 +1,6 @@
 // The import of the official files on the virtual terminal: the folder
 // dialog, the marking of the selection list and the conversion.
-#include "shell/import_screen.h"
+#include "shell/internal/import_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/memory_env.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
-#include "shell/import_window.h"
+#include "shell/internal/import_window.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 #include "test_paths.h"

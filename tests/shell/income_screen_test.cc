@@ -1,7 +1,7 @@
 // Screens 1 and 3 on a loaded declaration in a real temporary folder: a line
 // typed into the titular's list reaches the work copy, the figures and, on
 // saving, the shared table.
-#include "shell/income_screen.h"
+#include "shell/internal/income_screen.h"
 
 #include <gtest/gtest.h>
 

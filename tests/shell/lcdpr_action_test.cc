@@ -9,8 +9,8 @@
 
 #include "declaration_menu_testutil.h"
 #include "platform/env.h"
-#include "shell/declaration_menu_window.h"
-#include "shell/lcdpr_action.h"
+#include "shell/internal/declaration_menu_window.h"
+#include "shell/internal/lcdpr_action.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {

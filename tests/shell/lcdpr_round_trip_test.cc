@@ -15,8 +15,8 @@
 #include "import/lcdpr_import.h"
 #include "platform/env.h"
 #include "platform/message_sink.h"
-#include "shell/declaration_menu_window.h"
-#include "shell/lcdpr_action.h"
+#include "shell/internal/declaration_menu_window.h"
+#include "shell/internal/lcdpr_action.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {

@@ -2,7 +2,7 @@
 // declaration: typing months in the typed fill modes, the inverse calculation,
 // the deduction question, a month built from income and cash-book lines, the
 // fill-mode and carried-value keys, the dependant switch and a golden dump.
-#include "shell/leao_screen.h"
+#include "shell/internal/leao_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The letter editor on the virtual terminal: a save that fails leaves the
 // template as it was, says so and keeps the text changed; "Texto" prints the
 // template with its layout into the terminal's work file.
-#include "shell/letter_editor.h"
+#include "shell/internal/letter_editor.h"
 
 #include <gtest/gtest.h>
 

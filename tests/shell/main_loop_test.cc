@@ -2,14 +2,14 @@
 // menu choices through the dispatcher, leaving with Alt T / "Fim" and the
 // "repeat for ever" after a declined exit.
 #include "declaration/record_fields.h"
-#include "shell/main_loop.h"
+#include "shell/internal/main_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/codepage.h"
-#include "shell/menu_bar.h"
+#include "shell/internal/menu_bar.h"
 #include "shell/menu_tree.h"
 #include "startup_testutil.h"
 #include "store/catalogue.h"

@@ -1,6 +1,6 @@
 // The maintenance screens on the virtual terminal: the folder prompts, the
 // status screens and the SELIC register.
-#include "shell/maintenance_screens.h"
+#include "shell/internal/maintenance_screens.h"
 
 #include <gtest/gtest.h>
 

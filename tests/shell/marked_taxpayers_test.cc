@@ -1,7 +1,7 @@
 // The walk over marked taxpayers on the virtual terminal: the frame and the
 // status line while a step runs, an Esc typed meanwhile asking whether to
 // abandon, and a step that fails ending the walk.
-#include "shell/marked_taxpayers.h"
+#include "shell/internal/marked_taxpayers.h"
 
 #include <gtest/gtest.h>
 

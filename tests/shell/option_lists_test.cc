@@ -1,6 +1,6 @@
 // Options 15 and 39: the folder list, the auxiliary lists and their CNPJ
 // tidying, through the dispatcher over real tables in an in-memory Env.
-#include "shell/option_lists.h"
+#include "shell/internal/option_lists.h"
 
 #include <gtest/gtest.h>
 

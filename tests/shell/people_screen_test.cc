@@ -1,6 +1,6 @@
 // Screen 4 on a declaration opened from real tables: people and payments
 // typed and saved, the heirs' question, the direct donation window.
-#include "shell/people_screen.h"
+#include "shell/internal/people_screen.h"
 
 #include <gtest/gtest.h>
 

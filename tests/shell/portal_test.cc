@@ -2,7 +2,7 @@
 // page chosen for each case, the items set by name, the focus and the submit,
 // the boxes on the way, and the access typed in option 10 written to the
 // register.
-#include "shell/portal.h"
+#include "shell/internal/portal.h"
 
 #include <gtest/gtest.h>
 

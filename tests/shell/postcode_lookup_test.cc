@@ -1,7 +1,7 @@
 // The station's postcode lookup: the service named by DODU_POSTCODE_SERVER
 // is asked only while VER_ATUAL allows and option 40 (1) has not switched the
 // lookup off; what it answers lands in a screen's variables at their widths.
-#include "shell/postcode_lookup.h"
+#include "shell/internal/postcode_lookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The month range of the cash books: the choice, the months asked again until
 // they are in range, and the questions that follow it.
-#include "shell/print_months.h"
+#include "shell/internal/print_months.h"
 
 #include <gtest/gtest.h>
 

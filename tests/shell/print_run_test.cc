@@ -1,5 +1,5 @@
 #include "declaration/record_fields.h"
-#include "shell/print_run.h"
+#include "shell/internal/print_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "declaration/testutil.h"
 #include "print/run_testutil.h"
 #include "shell/print_run_testutil.h"
-#include "shell/print_station.h"
+#include "shell/internal/print_station.h"
 #include "shell/testutil.h"
 
 namespace dodu::shell {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/print_run.h"
+#include "shell/internal/print_run.h"
 
 namespace dodu::shell::testing {
 

@@ -1,5 +1,5 @@
 // The printer choice, the reprint and the viewer on a started station.
-#include "shell/print_screens.h"
+#include "shell/internal/print_screens.h"
 
 #include <gtest/gtest.h>
 

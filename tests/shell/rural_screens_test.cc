@@ -3,7 +3,7 @@
 // screen 12, an asset sale on screen 16 going into the cash book, the debts'
 // "Totais" row, the bank accounts (107) and the accountant (108) of the
 // digital cash book.
-#include "shell/rural_screens.h"
+#include "shell/internal/rural_screens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The selection over the real register list and the real declaration
 // session: picks from the list on the virtual terminal, loads that mark the
 // register, and the recovery of a declaration a station left open.
-#include "shell/selection_session.h"
+#include "shell/internal/selection_session.h"
 
 #include <gtest/gtest.h>
 
+#include "shell/internal/selection_windows.h"
+#include "shell/internal/station_services.h"
 #include "shell/selection_testutil.h"
-#include "shell/selection_windows.h"
-#include "shell/station_services.h"
 
 namespace dodu::shell {
 namespace {

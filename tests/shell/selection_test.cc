@@ -2,7 +2,7 @@
 // outcome of one selection, the name search, the function keys and the
 // options' differences.
 #include "declaration/record_fields.h"
-#include "shell/selection.h"
+#include "shell/internal/selection.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "platform/testutil.h"
 #include "screen/toolkit_sink.h"
 #include "screen/virtual_terminal.h"
-#include "shell/selection.h"
+#include "shell/internal/selection.h"
 #include "shell/station.h"
 #include "store/folder_list.h"
 #include "store/opener.h"

@@ -1,7 +1,7 @@
 // The windows of the selection: the age and birthday notice, the details
 // window (F6), the warnings (F11), the status look-up and the progress bar.
 #include "declaration/record_fields.h"
-#include "shell/selection_windows.h"
+#include "shell/internal/selection_windows.h"
 
 #include <gtest/gtest.h>
 

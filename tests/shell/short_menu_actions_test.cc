@@ -3,7 +3,7 @@
 // contact flag (38), the municipality codes (40 (2)) and the recovery of the
 // official program's index (68); and the personal notes of an open
 // declaration (its menu's code 63).
-#include "shell/short_menu_actions.h"
+#include "shell/internal/short_menu_actions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 #include "declaration_menu_testutil.h"
 #include "platform/message_sink.h"
-#include "shell/folder_updates.h"
+#include "shell/internal/folder_updates.h"
 #include "store/catalogue.h"
 #include "store/folder_list.h"
 #include "store/opener.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "declaration_menu_testutil.h"
-#include "shell/balance_screen.h"
-#include "shell/calculation_screen_ports.h"
+#include "shell/internal/balance_screen.h"
+#include "shell/internal/calculation_screen_ports.h"
 #include "declaration/calc_hooks.h"
-#include "shell/station_services.h"
+#include "shell/internal/station_services.h"
 
 namespace dodu::shell::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/env.h"
 #include "screen/toolkit.h"
 #include "screen/virtual_terminal.h"
-#include "shell/startup.h"
+#include "shell/internal/startup.h"
 #include "shell/station.h"
 
 namespace dodu::shell {

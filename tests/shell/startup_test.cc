@@ -1,6 +1,6 @@
 // The start-up of a station against an installation in memory, with the date
 // and the operator's keys given by the test.
-#include "shell/startup.h"
+#include "shell/internal/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/memory_env.h"
 #include "platform/paths.h"
 #include "print/run_output.h"
-#include "shell/copy_options.h"
+#include "shell/internal/copy_options.h"
 #include "startup_testutil.h"
 
 namespace dodu::shell {

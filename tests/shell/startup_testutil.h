@@ -16,7 +16,7 @@
 #include "screen/toolkit.h"
 #include "screen/virtual_terminal.h"
 #include "declaration/settings_defaults.h"
-#include "shell/startup.h"
+#include "shell/internal/startup.h"
 #include "shell/station.h"
 #include "store/table.h"
 

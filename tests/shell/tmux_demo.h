@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 #include "test_paths.h"

@@ -11,7 +11,7 @@
 
 #include "declaration/record_fields.h"
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "declaration/settings_defaults.h"
 #include "shell/station.h"
 #include "shell/tmux_demo.h"

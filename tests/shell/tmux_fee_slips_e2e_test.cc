@@ -11,7 +11,7 @@
 #include "core/decimal.h"
 #include "golden_bytes.h"
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "store/catalogue.h"
 #include "store/table.h"

@@ -14,7 +14,7 @@
 
 #include "import/gain_records.h"
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "store/catalogue.h"
 #include "store/table.h"

@@ -15,7 +15,7 @@
 
 #include "core/decimal.h"
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "store/catalogue.h"
 #include "store/table.h"

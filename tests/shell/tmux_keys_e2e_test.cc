@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {

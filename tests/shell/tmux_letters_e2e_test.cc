@@ -17,7 +17,7 @@
 
 #include "import/testutil.h"
 #include "platform/env.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {

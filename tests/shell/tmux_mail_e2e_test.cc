@@ -18,7 +18,7 @@
 #include "platform/message_sink.h"
 #include "print/letter_merge.h"
 #include "print/letter_template.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "smtp_sink.h"
 #include "store/catalogue.h"

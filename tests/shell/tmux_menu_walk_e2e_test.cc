@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/declaration_menu_window.h"
-#include "shell/demo_install.h"
+#include "shell/internal/declaration_menu_window.h"
+#include "shell/internal/demo_install.h"
 #include "shell/menu_tree.h"
 #include "shell/tmux_demo.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {

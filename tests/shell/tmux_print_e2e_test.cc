@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 
 namespace dodu::shell {

@@ -13,7 +13,7 @@
 #include "core/decimal.h"
 #include "platform/env.h"
 #include "platform/message_sink.h"
-#include "shell/demo_install.h"
+#include "shell/internal/demo_install.h"
 #include "shell/tmux_demo.h"
 #include "store/opener.h"
 #include "store/opener_context.h"

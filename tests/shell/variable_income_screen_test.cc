@@ -3,7 +3,7 @@
 // person, the cell rules and their messages, the day-trade statement after
 // the common one changed, a dependant's statement, the older fund rows, the
 // labels and the declaration figures on leaving.
-#include "shell/variable_income_screen.h"
+#include "shell/internal/variable_income_screen.h"
 
 #include <gtest/gtest.h>
 

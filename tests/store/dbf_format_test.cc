@@ -5,9 +5,9 @@
 #include "dbf_testutil.h"
 #include "platform/memory_env.h"
 #include "store/dbf_file.h"
-#include "store/dbf_format.h"
 #include "store/dbf_header.h"
 #include "store/dbf_record.h"
+#include "store/internal/dbf_format.h"
 
 namespace dodu::store {
 namespace {

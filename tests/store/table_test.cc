@@ -7,7 +7,7 @@
 #include "dbf_testutil.h"
 #include "platform/fault_env.h"
 #include "platform/memory_env.h"
-#include "store/dbf_format.h"
+#include "store/internal/dbf_format.h"
 #include "store/table_copy.h"
 
 namespace dodu::store {

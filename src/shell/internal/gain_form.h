@@ -16,7 +16,7 @@
 #include "gains/gain_chain.h"
 #include "screen/form.h"
 #include "screen/form_variables.h"
-#include "shell/declaration_screen.h"
+#include "shell/internal/declaration_screen.h"
 #include "store/dbf_record.h"
 
 namespace dodu::store {

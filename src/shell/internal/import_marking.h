@@ -12,7 +12,7 @@
 #include "import/conversion_run.h"
 #include "import/listing.h"
 #include "platform/status.h"
-#include "shell/import_screen.h"
+#include "shell/internal/import_screen.h"
 
 namespace dodu::shell {
 

@@ -16,7 +16,7 @@
 #include "platform/message_sink.h"
 #include "screen/message_box.h"
 #include "screen/toolkit.h"
-#include "shell/box_wrap.h"
+#include "shell/internal/box_wrap.h"
 #include "store/dbf_record.h"
 #include "store/record_values.h"
 
