@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "batch/internal/batch_run.h"
+#include "declaration/session.h"
 #include "core/codepage.h"
 #include "core/text_helpers.h"
-#include "declaration/internal/tables.h"
 #include "services/reference_tables.h"
 #include "declaration/settings_defaults.h"
 #include "declaration/startup_args.h"
@@ -151,7 +151,7 @@ void BatchDisplay::ErrorBox(const std::vector<std::string>& lines) {
 Result<std::optional<store::Record>> RegisterRecord(declaration::StationContext& st,
                                                     const std::string& cpf) {
   if (st.areas.Get(store::kRegisterArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
+    DODU_RETURN_IF_ERROR(declaration::OpenRegisterShared(st.ctx, st.areas));
   }
   store::WorkArea& reg = *st.areas.Get(store::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));
@@ -181,7 +181,7 @@ Result<std::vector<std::string>> TaxpayersOf(declaration::StationContext& st,
     return cpfs;
   }
   if (st.areas.Get(store::kRegisterArea) == nullptr) {
-    DODU_RETURN_IF_ERROR(declaration::internal::OpenRegister(st.ctx, st.areas));
+    DODU_RETURN_IF_ERROR(declaration::OpenRegisterShared(st.ctx, st.areas));
   }
   store::WorkArea& reg = *st.areas.Get(store::kRegisterArea);
   DODU_RETURN_IF_ERROR(reg.SetOrder(1));

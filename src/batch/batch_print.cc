@@ -18,7 +18,6 @@
 #include "print/print_output.h"
 #include "print/printers.h"
 #include "print/run_plan.h"
-#include "declaration/internal/tables.h"
 #include "declaration/letter_page.h"
 #include "declaration/report_run.h"
 #include "declaration/station.h"

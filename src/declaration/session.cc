@@ -225,4 +225,8 @@ Result<std::vector<int>> RenumberLines(const std::vector<int>& numbers) {
   return out;
 }
 
+Status OpenRegisterShared(store::OpenerContext& ctx, store::WorkAreas& areas) {
+  return internal::OpenRegister(ctx, areas);
+}
+
 }  // namespace dodu::declaration

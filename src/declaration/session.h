@@ -307,6 +307,10 @@ int64_t ElapsedSeconds(int64_t start, int64_t end);
 // 9999 lines (they cannot be numbered in N(4)).
 Result<std::vector<int>> RenumberLines(const std::vector<int>& numbers);
 
+// The register (table 09) opened shared in its area, briefly waiting while
+// another station holds it, as a load opens it.
+Status OpenRegisterShared(store::OpenerContext& ctx, store::WorkAreas& areas);
+
 }  // namespace dodu::declaration
 
 #endif  // DODU_DECLARATION_SESSION_H_
