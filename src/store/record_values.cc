@@ -103,6 +103,26 @@ Status ForEachLive(Table& table, const LiveRecordFn& each) {
   return Status::Ok();
 }
 
+Status ForEachLiveUntil(Table& table, const LiveRecordUntilFn& each) {
+  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
+  for (uint32_t i = 1; i <= count; ++i) {
+    DODU_ASSIGN_OR_RETURN(Record r, table.Read(RecNo{i}));
+    if (r.deleted()) continue;
+    DODU_ASSIGN_OR_RETURN(bool go_on, each(RecNo{i}, r));
+    if (!go_on) break;
+  }
+  return Status::Ok();
+}
+
+void ForEachReadable(Table& table, const ReadableRecordFn& each) {
+  Result<uint32_t> count = table.RefreshCount();
+  for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
+    Result<Record> r = table.Read(RecNo{i});
+    if (!r.ok() || r->deleted()) continue;
+    if (!each(RecNo{i}, *r)) break;
+  }
+}
+
 Status ForEachLive(WorkArea& area, const LiveRecordFn& each) {
   return ForEachLive(area.table(), each);
 }

@@ -73,6 +73,17 @@ Status PutValue(Record& r, std::string_view field, const core::Value& value);
 using LiveRecordFn = std::function<Status(RecNo, const Record&)>;
 Status ForEachLive(Table& table, const LiveRecordFn& each);
 Status ForEachLive(WorkArea& area, const LiveRecordFn& each);
+// The same walk that may end early: `each` answers true to go on, false to
+// stop (the walk then answers Ok), or an error, which ends the walk and is its
+// result.
+using LiveRecordUntilFn = std::function<Result<bool>(RecNo, const Record&)>;
+Status ForEachLiveUntil(Table& table, const LiveRecordUntilFn& each);
+// A lenient walk for lookups that must not fail on a damaged table: a record
+// it cannot read is passed over like a deleted one, and a count it cannot
+// re-read is taken as an empty table. `each` answers true to go on, false to
+// stop.
+using ReadableRecordFn = std::function<bool(RecNo, const Record&)>;
+void ForEachReadable(Table& table, const ReadableRecordFn& each);
 // The live records themselves, in record order; with their numbers.
 Result<std::vector<Record>> LiveRecords(Table& table);
 Result<std::vector<std::pair<RecNo, Record>>> NumberedLiveRecords(Table& table);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "store/dbf_testutil.h"
 #include "store/opener_testutil.h"
 #include "store/workarea.h"
@@ -189,6 +190,56 @@ TEST_F(RecordTableTest, WalkSkipsDeletedRecordsAndStopsOnError) {
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1:ANA", "3:CARLA"}));
   EXPECT_EQ(walk_status.code(), StatusCode::kCorrupt);
+}
+
+TEST_F(RecordTableTest, WalksThatStopEarlyOrPassOverDamage) {
+  // Record 2 deleted; record 3's deletion flag overwritten with a byte that is
+  // neither blank nor '*', so it cannot be read.
+  ASSERT_TRUE(area->table().LockRecord(RecNo{2}).ok());
+  ASSERT_TRUE(area->table().SetDeleted(RecNo{2}, true).ok());
+  area->table().UnlockRecord(RecNo{2});
+  {
+    Result<std::unique_ptr<platform::File>> f = env.Open(kPath, platform::OpenMode::kReadWrite);
+    ASSERT_TRUE(f.ok());
+    const std::byte junk[] = {std::byte{'#'}};
+    // Header: 32 bytes, 32 a field, the terminator; records of 1 + 8 + 6 bytes.
+    ASSERT_TRUE((*f)->WriteAt(32 + 2 * 32 + 1 + 2 * 15, junk).ok());
+  }
+  struct Case {
+    const char* what;
+    bool lenient;     // ForEachReadable, else ForEachLiveUntil
+    uint32_t stop_at;  // the callback answers "stop" at this record (0: never)
+    std::vector<uint32_t> seen;
+    StatusCode code;  // of ForEachLiveUntil
+  };
+  const Case cases[] = {
+      {"strict walk ends on the damaged record", false, 0, {1}, StatusCode::kCorrupt},
+      {"strict walk stopped before the damage", false, 1, {1}, StatusCode::kOk},
+      {"lenient walk passes over it", true, 0, {1, 4}, StatusCode::kOk},
+      {"lenient walk stopped on the first", true, 1, {1}, StatusCode::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> seen;
+    if (c.lenient) {
+      ForEachReadable(area->table(), [&](RecNo n, const Record&) {
+        seen.push_back(n.value);
+        return n.value != c.stop_at;
+      });
+    } else {
+      Status st = ForEachLiveUntil(area->table(), [&](RecNo n, const Record&) -> Result<bool> {
+        seen.push_back(n.value);
+        return n.value != c.stop_at;
+      });
+      EXPECT_EQ(st.code(), c.code);
+    }
+    EXPECT_EQ(seen, c.seen);
+  }
+  // An error of the callback ends the walk and is its result.
+  Status st = ForEachLiveUntil(area->table(), [](RecNo, const Record&) -> Result<bool> {
+    return Status::Invalid("no");
+  });
+  EXPECT_EQ(st.code(), StatusCode::kInvalid);
 }
 
 TEST_F(RecordTableTest, WalkSeesRecordsAnotherStationAppended) {
