@@ -7,6 +7,7 @@
 #include "declaration/station.h"
 #include "platform/paths.h"
 #include "print/run_driver.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::declaration {
@@ -30,15 +31,15 @@ std::string CountryName(platform::Env& env, const std::string& installation_fold
   options.read_only = true;
   auto table = store::Table::Open(env, *path, store::Sharing::kShared, options);
   if (!table.ok()) return "";
-  for (uint32_t n = 1; n <= (*table)->record_count(); ++n) {
-    auto record = (*table)->Read(store::RecNo{n});
-    if (!record.ok() || record->deleted()) continue;
-    auto c = record->GetText("CODPAIS");
-    if (!c.ok() || TrimBlanksView(*c) != wanted) continue;
-    auto name = record->GetText("NOMPAIS");
-    return name.ok() ? std::string(TrimBlanksView(*name)) : "";
-  }
-  return "";
+  std::string found;
+  store::ForEachReadable(**table, [&](store::RecNo, const store::Record& record) {
+    auto c = record.GetText("CODPAIS");
+    if (!c.ok() || TrimBlanksView(*c) != wanted) return true;
+    auto name = record.GetText("NOMPAIS");
+    if (name.ok()) found = std::string(TrimBlanksView(*name));
+    return false;
+  });
+  return found;
 }
 
 int PromptsGainChoice::Kind(const std::vector<std::string>& items) {

@@ -11,6 +11,7 @@
 #include "import/internal/source_text.h"
 #include "platform/paths.h"
 #include "store/catalogue.h"
+#include "store/record_values.h"
 #include "store/table.h"
 
 namespace dodu::import {
@@ -70,16 +71,16 @@ std::string MunicipalityNameByCode(store::OpenerContext& ctx, const std::string&
   options.read_only = true;
   auto table = store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options);
   if (!table.ok()) return "";
-  for (uint32_t n = 1; n <= (*table)->record_count(); ++n) {
-    auto r = (*table)->Read(store::RecNo{n});
-    if (!r.ok() || r->deleted()) continue;
-    const std::string field = wanted.size() == 7 ? "CODCID" : "NROMUNI";
-    auto c = r->GetText(field);
-    if (!c.ok() || TrimBlanks(*c) != wanted) continue;
-    auto name = r->GetText("NOMEMUNI");
-    return name.ok() ? TrimBlanks(*name) : "";
-  }
-  return "";
+  const std::string field = wanted.size() == 7 ? "CODCID" : "NROMUNI";
+  std::string found;
+  store::ForEachReadable(**table, [&](store::RecNo, const store::Record& r) {
+    auto c = r.GetText(field);
+    if (!c.ok() || TrimBlanks(*c) != wanted) return true;
+    auto name = r.GetText("NOMEMUNI");
+    if (name.ok()) found = TrimBlanks(*name);
+    return false;
+  });
+  return found;
 }
 
 Result<ImportOutcome> ImportLcdprFile(

@@ -153,16 +153,14 @@ std::vector<std::string> DependantCpfs(declaration::DeclarationSession& s) {
   std::vector<std::string> out;
   store::WorkArea* people = s.WorkCopy(3);
   if (people == nullptr) return out;
-  Result<uint32_t> count = people->table().RefreshCount();
-  for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
-    Result<store::Record> r = people->table().Read(store::RecNo{i});
-    if (!r.ok() || r->deleted()) continue;
-    Result<core::Decimal> code = r->GetNumber("CODIDEPEN");
-    Result<std::string> cpf = r->GetTrimmed("CPFDEPEN");
+  store::ForEachReadable(people->table(), [&](store::RecNo, const store::Record& r) {
+    Result<core::Decimal> code = r.GetNumber("CODIDEPEN");
+    Result<std::string> cpf = r.GetTrimmed("CPFDEPEN");
     if (code.ok() && code->ToScaled(0) < 98 && cpf.ok() && !cpf->empty()) {
       out.push_back(core::TiraPonto(*cpf));
     }
-  }
+    return true;
+  });
   return out;
 }
 

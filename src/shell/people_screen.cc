@@ -335,33 +335,31 @@ Key Donation(ScreenContext& c, Deps& d, int code) {
 }  // namespace
 
 std::optional<FundRow> FindStateFund(store::WorkArea& funds, std::string_view state) {
-  Result<uint32_t> n = funds.table().RefreshCount();
-  for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
-    Result<store::Record> r = funds.table().Read(store::RecNo{i});
-    if (!r.ok() || r->deleted()) continue;
-    if (store::StrippedOr(*r, "NOME").rfind(std::string(state), 0) == 0 &&
-        store::StrippedOr(*r, "CIDADE").empty()) {
-      return FundRow{"", store::StrippedOr(*r, "CNPJ")};
+  std::optional<FundRow> found;
+  store::ForEachReadable(funds.table(), [&](store::RecNo, const store::Record& r) {
+    if (store::StrippedOr(r, "NOME").rfind(std::string(state), 0) == 0 &&
+        store::StrippedOr(r, "CIDADE").empty()) {
+      found = FundRow{"", store::StrippedOr(r, "CNPJ")};
     }
-  }
-  return std::nullopt;
+    return !found;
+  });
+  return found;
 }
 
 std::optional<FundRow> FindCityFund(store::WorkArea& funds, std::string_view state,
                                     std::string_view city) {
   const std::string wanted = Upper(Trim(city));
   if (wanted.empty()) return std::nullopt;
-  Result<uint32_t> n = funds.table().RefreshCount();
-  for (uint32_t i = 1; n.ok() && i <= *n; ++i) {
-    Result<store::Record> r = funds.table().Read(store::RecNo{i});
-    if (!r.ok() || r->deleted()) continue;
-    const std::string name = store::StrippedOr(*r, "CIDADE");
-    if (store::StrippedOr(*r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
+  std::optional<FundRow> found;
+  store::ForEachReadable(funds.table(), [&](store::RecNo, const store::Record& r) {
+    const std::string name = store::StrippedOr(r, "CIDADE");
+    if (store::StrippedOr(r, "NOME").rfind(std::string(state), 0) == 0 && !name.empty() &&
         Upper(name).rfind(wanted, 0) == 0) {
-      return FundRow{name, store::StrippedOr(*r, "CNPJ")};
+      found = FundRow{name, store::StrippedOr(r, "CNPJ")};
     }
-  }
-  return std::nullopt;
+    return !found;
+  });
+  return found;
 }
 
 int LastPaymentMonth(const core::Variables& vars) {

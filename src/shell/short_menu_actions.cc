@@ -253,13 +253,12 @@ std::optional<store::Record> FindInRegister(store::OpenerContext& ctx, const std
   Result<std::unique_ptr<store::Table>> reg =
       store::Table::Open(ctx.env, *path, store::Sharing::kShared);
   if (!reg.ok()) return std::nullopt;
-  Result<uint32_t> count = (*reg)->RefreshCount();
-  for (uint32_t i = 1; count.ok() && i <= *count; ++i) {
-    Result<store::Record> r = (*reg)->Read(store::RecNo{i});
-    if (!r.ok() || r->deleted()) continue;
-    if (store::StrippedOr(*r, "CPF") == cpf) return std::move(*r);
-  }
-  return std::nullopt;
+  std::optional<store::Record> found;
+  store::ForEachReadable(**reg, [&](store::RecNo, const store::Record& r) {
+    if (store::StrippedOr(r, "CPF") == cpf) found = r;
+    return !found;
+  });
+  return found;
 }
 
 }  // namespace
