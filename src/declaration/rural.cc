@@ -1,5 +1,7 @@
 #include "declaration/rural.h"
 
+#include <optional>
+
 #include "declaration/internal/tables.h"
 #include "declaration/session.h"
 #include "store/record_values.h"
@@ -45,15 +47,16 @@ Result<tax::RuralFigures> StoredFigures(DeclarationSession& s, std::string_view 
   store::WorkArea* w = s.areas().Get(store::kRuralArea);
   if (w == nullptr) return Status::NotFound("the rural work copy is not open");
   const std::string cpf = Trimmed(s.vars().Text("CPF"));
-  DODU_ASSIGN_OR_RETURN(uint32_t count, w->table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, w->table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(std::string act, r.GetTrimmed("ATV_BRASIL"));
-    DODU_ASSIGN_OR_RETURN(std::string who, r.GetTrimmed("CPF"));
-    if (act == activity && who == cpf) return FiguresOfRecord(r, activity == "S");
-  }
-  return tax::RuralFigures{};
+  std::optional<store::Record> mine;
+  DODU_RETURN_IF_ERROR(store::ForEachLiveUntil(
+      w->table(), [&](store::RecNo, const store::Record& r) -> Result<bool> {
+        DODU_ASSIGN_OR_RETURN(std::string act, r.GetTrimmed("ATV_BRASIL"));
+        DODU_ASSIGN_OR_RETURN(std::string who, r.GetTrimmed("CPF"));
+        if (act == activity && who == cpf) mine = r;
+        return !mine;
+      }));
+  if (!mine) return tax::RuralFigures{};
+  return FiguresOfRecord(*mine, activity == "S");
 }
 
 }  // namespace
@@ -63,14 +66,12 @@ Result<std::vector<RuralRow>> RuralRowsOf(DeclarationSession& s, int table,
   store::WorkArea* w = s.WorkCopy(table);
   if (w == nullptr) return Status::NotFound("the work copy of table " + Mm(table) + " is not open");
   std::vector<RuralRow> rows;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, w->table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, w->table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(std::string act, r.GetTrimmed("ATV_BRASIL"));
-    if (act != activity) continue;
-    rows.push_back({store::RecNo{i}, std::move(r)});
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(w->table(), [&](store::RecNo n, const store::Record& r) -> Status {
+        DODU_ASSIGN_OR_RETURN(std::string act, r.GetTrimmed("ATV_BRASIL"));
+        if (act == activity) rows.push_back({n, r});
+        return Status::Ok();
+      }));
   return rows;
 }
 

@@ -704,14 +704,15 @@ Status AJUST_DIR(store::OpenerContext& ctx, store::WorkAreas& areas, const std::
   if (list == nullptr) return Status::NotFound("folder list not open");
   std::string wanted = Upper(store::FolderListName(ctx, folder));
   while (!wanted.empty() && (wanted.back() == '\\' || wanted.back() == '/')) wanted.pop_back();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, list->table().RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, list->table().Read(store::RecNo{n}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(std::string d, r.GetTrimmed("DIRETOR"));
-    while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
-    if (Upper(d) == wanted) return Status::Ok();
-  }
+  bool listed = false;
+  DODU_RETURN_IF_ERROR(store::ForEachLiveUntil(
+      list->table(), [&](store::RecNo, const store::Record& r) -> Result<bool> {
+        DODU_ASSIGN_OR_RETURN(std::string d, r.GetTrimmed("DIRETOR"));
+        while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
+        listed = Upper(d) == wanted;
+        return !listed;
+      }));
+  if (listed) return Status::Ok();
   DODU_RETURN_IF_ERROR(store::ForEachLive(list->table(), [&](store::RecNo n, const store::Record&) {
     return store::ChangeRecord(
         ctx, *list, n, [](store::Record& r) { return r.PutText("SELEC", "N"); }, 5);
