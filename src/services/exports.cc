@@ -167,13 +167,11 @@ Result<std::string> ExportTable(store::OpenerContext& ctx, int kind) {
     options.read_only = true;
     DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
                           store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
-    DODU_ASSIGN_OR_RETURN(uint32_t count, table->RefreshCount());
-    for (uint32_t i = 1; i <= count; ++i) {
-      DODU_ASSIGN_OR_RETURN(Record r, table->Read(store::RecNo{i}));
-      if (r.deleted()) continue;
+    DODU_RETURN_IF_ERROR(store::ForEachLive(*table, [&](store::RecNo, const Record& r) {
       text += DelimitedLine(r);
       text += kLineEnd;
-    }
+      return Status::Ok();
+    }));
   }
   DODU_RETURN_IF_ERROR(platform::WriteFileReplacing(ctx.env, target, text));
   return target;
@@ -334,13 +332,11 @@ Result<std::unique_ptr<AssetExport>> AssetExport::Start(
   options.read_only = true;
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> table,
                         store::Table::Open(ctx.env, *resolved, store::Sharing::kShared, options));
-  DODU_ASSIGN_OR_RETURN(uint32_t count, table->RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(Record r, table->Read(store::RecNo{i}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(*table, [&](store::RecNo, const Record& r) {
     const std::string cpf = store::StrippedOr(r, "CPF");
-    if (cpfs.count(cpf) != 0) run->lines_[cpf].push_back(std::move(r));
-  }
+    if (cpfs.count(cpf) != 0) run->lines_[cpf].push_back(r);
+    return Status::Ok();
+  }));
   for (auto& [cpf, lines] : run->lines_) {
     std::stable_sort(lines.begin(), lines.end(), [](const Record& a, const Record& b) {
       return store::NumberOr(a, "I7_0") < store::NumberOr(b, "I7_0");
@@ -377,16 +373,14 @@ Result<std::string> AssetExport::TextOf(const std::vector<Record>& lines) {
     if (!r.deleted()) DODU_RETURN_IF_ERROR(table.SetDeleted(store::RecNo{n}, true));
   }
   std::string text;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, table.RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(Record r, table.Read(store::RecNo{i}));
-    if (r.deleted()) continue;
+  DODU_RETURN_IF_ERROR(store::ForEachLive(table, [&](store::RecNo, const Record& r) {
     for (size_t c = 0; c < columns; ++c) {
       if (c > 0) text += '\t';
       text += store::TrimmedOr(r, kTextColumns[c]);
     }
     text += kLineEnd;
-  }
+    return Status::Ok();
+  }));
   return text;
 }
 

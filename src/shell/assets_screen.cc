@@ -13,6 +13,7 @@
 #include "screen/toolkit.h"
 #include "shell/internal/postcode_lookup.h"
 #include "shell/internal/screen_helpers.h"
+#include "store/record_values.h"
 #include "store/work_areas.h"
 
 namespace dodu::shell {
@@ -234,17 +235,16 @@ Result<tax::AssetScreenTotals> ReadAssetTotals(store::WorkAreas& areas) {
                   std::initializer_list<const char*> fields) -> Status {
     store::WorkArea* a = areas.Get(area);
     if (a == nullptr) return Status::Ok();
-    DODU_ASSIGN_OR_RETURN(uint32_t count, a->table().RefreshCount());
-    for (uint32_t i = 1; i <= count; ++i) {
-      DODU_ASSIGN_OR_RETURN(store::Record r, a->table().Read(store::RecNo{i}));
-      if (r.deleted()) continue;
-      core::VariableMap row;
-      for (const char* f : fields) {
-        DODU_ASSIGN_OR_RETURN(core::Decimal v, r.GetNumber(f));
-        row.Declare(f, v);
-      }
-      out.push_back(std::move(row));
-    }
+    DODU_RETURN_IF_ERROR(
+        store::ForEachLive(a->table(), [&](store::RecNo, const store::Record& r) -> Status {
+          core::VariableMap row;
+          for (const char* f : fields) {
+            DODU_ASSIGN_OR_RETURN(core::Decimal v, r.GetNumber(f));
+            row.Declare(f, v);
+          }
+          out.push_back(std::move(row));
+          return Status::Ok();
+        }));
     return Status::Ok();
   };
   DODU_RETURN_IF_ERROR(read(store::kAssetsArea, asset_rows, {"I7_3", "I7_4", "I7_9"}));

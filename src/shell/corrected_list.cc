@@ -92,30 +92,29 @@ using screen_helpers::Utf8Box;
 Status FillCorrectedList(store::WorkArea& register_area, store::WorkArea& list,
                          const Decimal& rate) {
   DODU_RETURN_IF_ERROR(list.table().Zap());
-  DODU_ASSIGN_OR_RETURN(uint32_t count, register_area.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, register_area.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(Decimal balance, r.GetNumber("IMPPGRE"));
-    if (balance.IsZero()) continue;
-    DODU_ASSIGN_OR_RETURN(Decimal quotas, r.GetNumber("QTD_QUOTA"));
-    const tax::CorrectedTax t =
-        tax::CorrectTax(balance, static_cast<int>(quotas.ToScaled(0)), rate);
-    store::Record line = list.table().BlankRecord();
-    DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetText("CPF"));
-    DODU_ASSIGN_OR_RETURN(std::string name, r.GetText("NOMECONTR"));
-    DODU_ASSIGN_OR_RETURN(core::Date birth, r.GetDate("NASCIMENTO"));
-    DODU_RETURN_IF_ERROR(line.PutText("CPF", cpf));
-    DODU_RETURN_IF_ERROR(line.PutText("NOMECONTR", name));
-    DODU_RETURN_IF_ERROR(line.PutDate("NASCIMENTO", birth));
-    DODU_RETURN_IF_ERROR(line.PutNumber("IMPPGRE", balance));
-    DODU_RETURN_IF_ERROR(line.PutNumber("QTD_QUOTA", quotas));
-    DODU_RETURN_IF_ERROR(line.PutNumber("IMPOSTO", t.quota));
-    DODU_RETURN_IF_ERROR(line.PutNumber("RESTITU", t.refund));
-    DODU_RETURN_IF_ERROR(line.PutNumber("CORRIGI", t.corrected));
-    DODU_ASSIGN_OR_RETURN(store::RecNo n, list.table().Append(line));
-    list.table().UnlockRecord(n);
-  }
+  DODU_RETURN_IF_ERROR(store::ForEachLive(
+      register_area.table(), [&](store::RecNo, const store::Record& r) -> Status {
+        DODU_ASSIGN_OR_RETURN(Decimal balance, r.GetNumber("IMPPGRE"));
+        if (balance.IsZero()) return Status::Ok();
+        DODU_ASSIGN_OR_RETURN(Decimal quotas, r.GetNumber("QTD_QUOTA"));
+        const tax::CorrectedTax t =
+            tax::CorrectTax(balance, static_cast<int>(quotas.ToScaled(0)), rate);
+        store::Record line = list.table().BlankRecord();
+        DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetText("CPF"));
+        DODU_ASSIGN_OR_RETURN(std::string name, r.GetText("NOMECONTR"));
+        DODU_ASSIGN_OR_RETURN(core::Date birth, r.GetDate("NASCIMENTO"));
+        DODU_RETURN_IF_ERROR(line.PutText("CPF", cpf));
+        DODU_RETURN_IF_ERROR(line.PutText("NOMECONTR", name));
+        DODU_RETURN_IF_ERROR(line.PutDate("NASCIMENTO", birth));
+        DODU_RETURN_IF_ERROR(line.PutNumber("IMPPGRE", balance));
+        DODU_RETURN_IF_ERROR(line.PutNumber("QTD_QUOTA", quotas));
+        DODU_RETURN_IF_ERROR(line.PutNumber("IMPOSTO", t.quota));
+        DODU_RETURN_IF_ERROR(line.PutNumber("RESTITU", t.refund));
+        DODU_RETURN_IF_ERROR(line.PutNumber("CORRIGI", t.corrected));
+        DODU_ASSIGN_OR_RETURN(store::RecNo n, list.table().Append(line));
+        list.table().UnlockRecord(n);
+        return Status::Ok();
+      }));
   return Status::Ok();
 }
 

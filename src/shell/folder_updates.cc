@@ -107,17 +107,16 @@ Result<std::set<std::string>> OpenAtOtherTerminals(store::OpenerContext& ctx) {
   if (!path) return cpfs;
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<store::Table> reg,
                         store::Table::Open(ctx.env, *path, store::Sharing::kShared));
-  DODU_ASSIGN_OR_RETURN(uint32_t count, reg->RefreshCount());
   std::map<std::string, bool> running;  // each terminal probed once
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, reg->Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    const std::string nusuat = store::StrippedOr(r, "NUSUAT");
-    if (nusuat.empty() || nusuat == Trim(ctx.terminal)) continue;
-    auto [it, fresh] = running.try_emplace(nusuat, false);
-    if (fresh) it->second = store::IsTerminalRunning(ctx, nusuat);
-    if (it->second) cpfs.insert(store::StrippedOr(r, "CPF"));
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(*reg, [&](store::RecNo, const store::Record& r) -> Status {
+        const std::string nusuat = store::StrippedOr(r, "NUSUAT");
+        if (nusuat.empty() || nusuat == Trim(ctx.terminal)) return Status::Ok();
+        auto [it, fresh] = running.try_emplace(nusuat, false);
+        if (fresh) it->second = store::IsTerminalRunning(ctx, nusuat);
+        if (it->second) cpfs.insert(store::StrippedOr(r, "CPF"));
+        return Status::Ok();
+      }));
   return cpfs;
 }
 

@@ -47,17 +47,16 @@ Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, i
   std::set<std::string> seen;
   int removed = 0;
   Status st = [&]() -> Status {
-    DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-    for (uint32_t i = 1; i <= count; ++i) {
-      DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{i}));
-      if (r.deleted()) continue;
-      const std::string cnpj = store::StrippedOr(r, field);
-      // Lines without a CNPJ are not repetitions of one another.
-      if (BlankCnpj(cnpj)) continue;
-      if (seen.insert(cnpj).second) continue;
-      DODU_RETURN_IF_ERROR(t.SetDeleted(store::RecNo{i}, true));
-      ++removed;
-    }
+    DODU_RETURN_IF_ERROR(
+        store::ForEachLive(t, [&](store::RecNo at, const store::Record& r) -> Status {
+          const std::string cnpj = store::StrippedOr(r, field);
+          // Lines without a CNPJ are not repetitions of one another.
+          if (BlankCnpj(cnpj)) return Status::Ok();
+          if (seen.insert(cnpj).second) return Status::Ok();
+          DODU_RETURN_IF_ERROR(t.SetDeleted(at, true));
+          ++removed;
+          return Status::Ok();
+        }));
     return t.Pack();
   }();
   areas.Close(store::WorkAreaId::OfTable(number));
@@ -71,13 +70,12 @@ Result<int> RemoveRepeated(store::OpenerContext& ctx, store::WorkAreas& areas, i
 // The set of trimmed values of `field` in the live lines of `area`.
 Result<std::set<std::string>> ValuesOf(store::WorkArea& area, const char* field, bool digits_only) {
   std::set<std::string> out;
-  DODU_ASSIGN_OR_RETURN(uint32_t count, area.table().RefreshCount());
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, area.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    const std::string v = store::StrippedOr(r, field);
-    out.insert(digits_only ? Digits(v) : v);
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(area.table(), [&](store::RecNo, const store::Record& r) -> Status {
+        const std::string v = store::StrippedOr(r, field);
+        out.insert(digits_only ? Digits(v) : v);
+        return Status::Ok();
+      }));
   return out;
 }
 
@@ -112,21 +110,22 @@ Result<int> CopyLines(store::WorkArea& source, store::WorkArea& target, const ch
                       size_t name_width) {
   // Compared by digits: "12.345.678/0001-95" and "12345678000195" are one CNPJ.
   DODU_ASSIGN_OR_RETURN(std::set<std::string> present, ValuesOf(target, to_field, true));
-  DODU_ASSIGN_OR_RETURN(uint32_t count, source.table().RefreshCount());
   int added = 0;
-  for (uint32_t i = 1; i <= count; ++i) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, source.table().Read(store::RecNo{i}));
-    if (r.deleted()) continue;
-    const std::string cnpj = convert(store::StrippedOr(r, from_field));
-    if (cnpj.empty() || BlankCnpj(cnpj) || present.count(Digits(cnpj)) != 0) continue;
-    store::Record line = target.table().BlankRecord();
-    DODU_RETURN_IF_ERROR(line.PutText(to_field, cnpj));
-    DODU_RETURN_IF_ERROR(line.PutText("NOME", store::StrippedOr(r, "NOME").substr(0, name_width)));
-    DODU_ASSIGN_OR_RETURN(store::RecNo n, target.table().Append(line));
-    target.table().UnlockRecord(n);
-    present.insert(Digits(cnpj));
-    ++added;
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(source.table(), [&](store::RecNo, const store::Record& r) -> Status {
+        const std::string cnpj = convert(store::StrippedOr(r, from_field));
+        if (cnpj.empty() || BlankCnpj(cnpj) || present.count(Digits(cnpj)) != 0)
+          return Status::Ok();
+        store::Record line = target.table().BlankRecord();
+        DODU_RETURN_IF_ERROR(line.PutText(to_field, cnpj));
+        DODU_RETURN_IF_ERROR(
+            line.PutText("NOME", store::StrippedOr(r, "NOME").substr(0, name_width)));
+        DODU_ASSIGN_OR_RETURN(store::RecNo n, target.table().Append(line));
+        target.table().UnlockRecord(n);
+        present.insert(Digits(cnpj));
+        ++added;
+        return Status::Ok();
+      }));
   return added;
 }
 
