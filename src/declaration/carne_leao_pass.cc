@@ -9,6 +9,7 @@
 #include "declaration/work_copy_rows.h"
 #include "store/opener.h"
 #include "store/rec_lock.h"
+#include "store/record_values.h"
 #include "store/selic_register.h"
 #include "store/work_areas.h"
 #include "tax/calendar.h"
@@ -68,14 +69,13 @@ std::optional<size_t> CarneTable::Find(const std::string& cpfdepen) const {
 Result<CarneTable> ReadCarneTable(store::WorkArea& area) {
   CarneTable out;
   store::Table& t = area.table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(tax::CarneRow row, CarneRowOfRecord(r));
-    out.rows.push_back(std::move(row));
-    out.recnos.push_back(store::RecNo{n});
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(t, [&](store::RecNo at, const store::Record& r) -> Status {
+        DODU_ASSIGN_OR_RETURN(tax::CarneRow row, CarneRowOfRecord(r));
+        out.rows.push_back(std::move(row));
+        out.recnos.push_back(at);
+        return Status::Ok();
+      }));
   return out;
 }
 
@@ -148,16 +148,15 @@ Result<std::vector<Dependant>> ReadDependants(store::WorkArea* area) {
   std::vector<Dependant> out;
   if (area == nullptr) return out;
   store::Table& t = area->table();
-  DODU_ASSIGN_OR_RETURN(uint32_t count, t.RefreshCount());
-  for (uint32_t n = 1; n <= count; ++n) {
-    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(store::RecNo{n}));
-    if (r.deleted()) continue;
-    DODU_ASSIGN_OR_RETURN(Decimal code, r.GetNumber("CODIDEPEN"));
-    if (code >= Decimal::FromInt(kFirstNonDependantCode)) continue;
-    DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
-    DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
-    out.push_back({TrimBlanks(cpf), name, store::RecNo{n}});
-  }
+  DODU_RETURN_IF_ERROR(
+      store::ForEachLive(t, [&](store::RecNo at, const store::Record& r) -> Status {
+        DODU_ASSIGN_OR_RETURN(Decimal code, r.GetNumber("CODIDEPEN"));
+        if (code >= Decimal::FromInt(kFirstNonDependantCode)) return Status::Ok();
+        DODU_ASSIGN_OR_RETURN(std::string cpf, r.GetTrimmed("CPFDEPEN"));
+        DODU_ASSIGN_OR_RETURN(std::string name, r.GetTrimmed("NOMEDEPEN"));
+        out.push_back({TrimBlanks(cpf), name, at});
+        return Status::Ok();
+      }));
   return out;
 }
 
