@@ -72,6 +72,16 @@ void ExpectEveryRecordOnceInEachOrder(platform::Env& env, Table& table) {
   }
 }
 
+// Waits for each forked station; each must have exited with 0 (any other
+// status is the step of its loop that failed).
+void ExpectEveryChildDoneWell(const std::vector<pid_t>& kids) {
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 class LockTest : public ::testing::Test {
  protected:
   LockTest() : env(platform::NewPosixEnv()), path(dir / "IMP0920.DBF") {}
@@ -304,11 +314,7 @@ TEST_F(LockTest, ConcurrentAppendsFromTwoProcessesLoseNothing) {
     }
     kids.push_back(pid);
   }
-  for (pid_t pid : kids) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  ExpectEveryChildDoneWell(kids);
   auto t = Open(Sharing::kExclusive);
   ASSERT_EQ(t->record_count(), 3u + 2 * kEach);
   int next[2] = {0, 0};
@@ -368,11 +374,7 @@ TEST_F(LockTest, AppendsOfTwoProcessesLeaveEveryRecordOnceInEachOfThreeOrders) {
     }
     kids.push_back(pid);
   }
-  for (pid_t pid : kids) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  ExpectEveryChildDoneWell(kids);
   auto t = Open(Sharing::kExclusive);
   ASSERT_EQ(t->record_count(), 3u + 2 * kEach);
   ExpectEveryRecordOnceInEachOrder(*env, *t);
