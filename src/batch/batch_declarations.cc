@@ -12,6 +12,7 @@
 #include "services/reference_tables.h"
 #include "declaration/settings_defaults_terminal.h"
 #include "handover/handover.h"
+#include "handover/municipality_lookup.h"
 #include "handover/seal.h"
 #include "platform/paths.h"
 
@@ -191,8 +192,11 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   // beside the program (else one Java per seal).
   handover::SealMachine seal_machine(
       st.env, platform::JoinPath(services::RunningProgramFolder(), handover::kSealLauncherJar));
+  // The municipality tables are read once for the whole run.
+  handover::MunicipalityCodes municipalities(st.env, st.ctx.installation_folder);
   handover::WriteOptions state;
   state.seal_machine = &seal_machine;
+  state.municipalities = &municipalities;
   // Java comes up while the first declaration is loaded and written.
   if (!cpfs->empty()) seal_machine.Warm(declaration::StationHandoverSettings(st, menu, 61).seal);
   int failed = 0;

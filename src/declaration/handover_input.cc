@@ -102,7 +102,8 @@ Status StationRegisterWriter::Apply(const std::vector<handover::RegisterChange>&
 
 // ---- the hand-over ----------------------------------------------------------------
 
-Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSession& session) {
+Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSession& session,
+                                           handover::MunicipalityCodes* municipalities) {
   handover::Snapshot s;
   s.cpf = session.cpf();
   s.year_suffix = st.ctx.year;
@@ -114,9 +115,15 @@ Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSessio
   platform::Env& env = st.env;
   const std::string folder = st.ctx.installation_folder;
   s.country_name = [&env, folder](std::string_view code) { return CountryName(env, folder, code); };
-  s.municipality_code = [&env, folder](std::string_view name, std::string_view uf) {
-    return handover::FindMunicipalityCode(env, folder, name, uf);
-  };
+  if (municipalities != nullptr) {
+    s.municipality_code = [municipalities](std::string_view name, std::string_view uf) {
+      return municipalities->Code(name, uf);
+    };
+  } else {
+    s.municipality_code = [&env, folder](std::string_view name, std::string_view uf) {
+      return handover::FindMunicipalityCode(env, folder, name, uf);
+    };
+  }
   DODU_RETURN_IF_ERROR(handover::FillFromWorkAreas(session.areas(), s));
   return s;
 }
@@ -148,7 +155,7 @@ handover::HandoverReport HandOverOpenDeclaration(StationContext& st, Declaration
                                                  handover::WriteOptions& session_state) {
   PromptsHandOverDialog dialog(st);
   handover::HandoverReport report;
-  Result<handover::Snapshot> snapshot = StationSnapshot(st, session);
+  Result<handover::Snapshot> snapshot = StationSnapshot(st, session, session_state.municipalities);
   if (!snapshot.ok()) {
     // A work copy that cannot be read: nothing is written.
     dialog.Box(kErrorStyle,

@@ -93,9 +93,10 @@ class StationRegisterWriter : public handover::RegisterWriter {
 // The snapshot of the open declaration: the CPF, the station's clock, the
 // debit deadline and the exercise's constants, the country and municipality
 // lookups over the installation folder (read when asked; "" when unknown or
-// unreadable), and the rows of the session's work copies. The store's
-// status when a work copy cannot be read.
-Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSession& session);
+// unreadable; through `municipalities` when given), and the rows of the
+// session's work copies. The store's status when a work copy cannot be read.
+Result<handover::Snapshot> StationSnapshot(StationContext& st, DeclarationSession& session,
+                                           handover::MunicipalityCodes* municipalities = nullptr);
 
 // The hand-over settings of the station: the official folder from `menu.locirpf`
 // (native; "" when blank or not convertible), the work folder, the terminal,

@@ -37,6 +37,7 @@ struct WriteOutcome {
   bool ask_debit_again = true;  // false once the operator chose "do not ask again"
 };
 
+class MunicipalityCodes;
 class SealMachine;
 
 struct WriteOptions {
@@ -44,6 +45,9 @@ struct WriteOptions {
   bool ask_debit = true;
   // The run's one Java machine for its seals (seal.h), or none.
   SealMachine* seal_machine = nullptr;
+  // The run's municipality lookups (municipality_lookup.h), or none: each
+  // lookup reads the tables.
+  MunicipalityCodes* municipalities = nullptr;
 };
 
 // Writes the document. Fails with the sink's status when a piece could not be

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
-#include <optional>
+#include <functional>
+#include <iterator>
 
 #include "handover/value_formats.h"
 #include "platform/paths.h"
@@ -21,12 +21,11 @@ std::string UpperTrimmed(std::string_view text) {
   return out;
 }
 
-// What is sought, in capitals, and where a record holds it.
-struct MunicipalitySought {
-  std::string name, uf;
-  const store::FieldSlot* name_slot = nullptr;
-  const store::FieldSlot* uf_slot = nullptr;
-  const store::FieldSlot* code_slot = nullptr;  // null: a match answers ""
+// Where a record holds the name, the state and the code sought.
+struct MunicipalitySlots {
+  const store::FieldSlot* name = nullptr;
+  const store::FieldSlot* uf = nullptr;
+  const store::FieldSlot* code = nullptr;  // null: a match answers ""
 };
 
 std::string_view FieldBytes(std::string_view record, const store::FieldSlot& slot) {
@@ -42,16 +41,9 @@ bool SameInCapitals(std::string_view stored, std::string_view upper) {
          });
 }
 
-// The record's code when it is the municipality sought, else nullopt.
-std::optional<std::string> MunicipalityMatch(std::string_view record,
-                                             const MunicipalitySought& sought) {
-  if (record.empty() || record[0] == '*') return std::nullopt;
-  if (!SameInCapitals(FieldBytes(record, *sought.name_slot), sought.name) ||
-      !SameInCapitals(FieldBytes(record, *sought.uf_slot), sought.uf)) {
-    return std::nullopt;
-  }
-  if (sought.code_slot == nullptr) return "";
-  return std::string(Trim(FieldBytes(record, *sought.code_slot)));
+std::string RecordCode(std::string_view record, const MunicipalitySlots& slots) {
+  if (slots.code == nullptr) return "";
+  return std::string(Trim(FieldBytes(record, *slots.code)));
 }
 
 const store::FieldSlot* TextSlot(const store::RecordLayout& layout, std::string_view field) {
@@ -59,19 +51,22 @@ const store::FieldSlot* TextSlot(const store::RecordLayout& layout, std::string_
   return slot != nullptr && slot->spec.type == store::FieldType::kChar ? slot : nullptr;
 }
 
-std::string Lookup(platform::Env& env, const std::string& path, MunicipalitySought sought,
-                   const char* code_field) {
+// Shows `each` the live records of the table at `path`, in order, until it
+// answers true. A table that cannot be read, or has no name or state, shows
+// none.
+void WalkMunicipalities(
+    platform::Env& env, const std::string& path, const char* code_field,
+    const std::function<bool(std::string_view record, const MunicipalitySlots&)>& each) {
   auto resolved = platform::ResolveExisting(env, path);
-  if (!resolved.ok()) return "";
+  if (!resolved.ok()) return;
   store::TableOptions options;
   options.read_only = true;
   auto table = store::Table::Open(env, *resolved, store::Sharing::kShared, options);
-  if (!table.ok()) return "";
+  if (!table.ok()) return;
   const store::RecordLayout& layout = (*table)->layout();
-  sought.name_slot = TextSlot(layout, "NOMEMUNI");
-  sought.uf_slot = TextSlot(layout, "UNIFED");
-  sought.code_slot = TextSlot(layout, code_field);
-  if (sought.name_slot == nullptr || sought.uf_slot == nullptr) return "";
+  MunicipalitySlots slots{TextSlot(layout, "NOMEMUNI"), TextSlot(layout, "UNIFED"),
+                          TextSlot(layout, code_field)};
+  if (slots.name == nullptr || slots.uf == nullptr) return;
   // The table is read in runs of records, one read each, and compared in
   // place: a hand-over looks a municipality up for each taxpayer, and a read
   // and a decoded record per municipality made the two tables' eleven
@@ -80,32 +75,44 @@ std::string Lookup(platform::Env& env, const std::string& path, MunicipalitySoug
   const size_t length = std::max<size_t>(1, layout.record_length());
   const uint32_t per_run = static_cast<uint32_t>(std::max<size_t>(1, kLookupRunBytes / length));
   const uint32_t count = (*table)->record_count();
+  auto live = [&](std::string_view record) {
+    return !record.empty() && record[0] != '*' && each(record, slots);
+  };
   for (uint32_t first = 1; first <= count; first += per_run) {
     const uint32_t k = std::min(per_run, count - first + 1);
     Result<std::string> run = dbf.ReadRecords(store::RecNo{first}, k);
     for (uint32_t i = 0; i < k; ++i) {
-      std::optional<std::string> code;
       if (run.ok()) {
-        code = MunicipalityMatch(std::string_view(*run).substr(i * length, length), sought);
-      } else {
-        // A damaged record in the run: the others are still read, one by one.
-        Result<std::string> record = dbf.ReadRecord(store::RecNo{first + i});
-        if (record.ok()) code = MunicipalityMatch(*record, sought);
+        if (live(std::string_view(*run).substr(i * length, length))) return;
+        continue;
       }
-      if (code.has_value()) return *code;
+      // A damaged record in the run: the others are still read, one by one.
+      Result<std::string> record = dbf.ReadRecord(store::RecNo{first + i});
+      if (record.ok() && live(*record)) return;
     }
   }
-  return "";
+}
+
+const char* const kMunicipalityTables[] = {"TABMUNI.DBF", "TAB_MUNI.DBF"};
+
+std::string TablePath(const std::string& folder, const char* file) {
+  return folder.empty() || folder.back() == '/' ? folder + file : folder + "/" + file;
 }
 
 std::string FindCode(platform::Env& env, const std::string& folder, std::string_view name,
                      std::string_view uf, const char* code_field) {
-  MunicipalitySought sought;
-  sought.name = UpperTrimmed(name);
-  sought.uf = UpperTrimmed(uf);
-  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  for (const char* file : {"TABMUNI.DBF", "TAB_MUNI.DBF"}) {
-    std::string code = Lookup(env, base + file, sought, code_field);
+  const std::string upper_name = UpperTrimmed(name), upper_uf = UpperTrimmed(uf);
+  for (const char* file : kMunicipalityTables) {
+    std::string code;
+    WalkMunicipalities(env, TablePath(folder, file), code_field,
+                       [&](std::string_view record, const MunicipalitySlots& slots) {
+                         if (!SameInCapitals(FieldBytes(record, *slots.name), upper_name) ||
+                             !SameInCapitals(FieldBytes(record, *slots.uf), upper_uf)) {
+                           return false;
+                         }
+                         code = RecordCode(record, slots);
+                         return true;
+                       });
     if (!code.empty()) return code;
   }
   return "";
@@ -121,6 +128,29 @@ std::string FindMunicipalityCode(platform::Env& env, const std::string& folder,
 std::string FindMunicipalityIbgeCode(platform::Env& env, const std::string& folder,
                                      std::string_view name, std::string_view uf) {
   return FindCode(env, folder, name, uf, "CODCID");
+}
+
+MunicipalityCodes::MunicipalityCodes(platform::Env& env, std::string installation_folder)
+    : env_(env), folder_(std::move(installation_folder)) {}
+
+std::string MunicipalityCodes::Code(std::string_view name, std::string_view uf) {
+  const std::pair<std::string, std::string> key{UpperTrimmed(name), UpperTrimmed(uf)};
+  for (size_t t = 0; t < std::size(kMunicipalityTables); ++t) {
+    if (t == tables_.size()) {
+      // Read once: each name and state with the code of its first record.
+      Codes& codes = tables_.emplace_back();
+      WalkMunicipalities(env_, TablePath(folder_, kMunicipalityTables[t]), "NROMUNI",
+                         [&codes](std::string_view record, const MunicipalitySlots& slots) {
+                           codes.try_emplace({UpperTrimmed(FieldBytes(record, *slots.name)),
+                                              UpperTrimmed(FieldBytes(record, *slots.uf))},
+                                             RecordCode(record, slots));
+                           return false;
+                         });
+    }
+    auto found = tables_[t].find(key);
+    if (found != tables_[t].end() && !found->second.empty()) return found->second;
+  }
+  return "";
 }
 
 }  // namespace dodu::handover

@@ -6,8 +6,11 @@
 #ifndef DODU_HANDOVER_MUNICIPALITY_LOOKUP_H_
 #define DODU_HANDOVER_MUNICIPALITY_LOOKUP_H_
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -22,6 +25,23 @@ std::string FindMunicipalityCode(platform::Env& env, const std::string& installa
 // which the rural cash book's files carry; "" as above.
 std::string FindMunicipalityIbgeCode(platform::Env& env, const std::string& installation_folder,
                                      std::string_view name, std::string_view uf);
+
+// FindMunicipalityCode for the many hand-overs of one run: each table is read
+// once, at the first lookup that reaches it, and every later lookup answers
+// from what was read. Changes to the tables after that are not seen, so an
+// object lives for one run of hand-overs, not for a station's session.
+class MunicipalityCodes {
+ public:
+  MunicipalityCodes(platform::Env& env, std::string installation_folder);
+  std::string Code(std::string_view name, std::string_view uf);
+
+ private:
+  // Name and state in capitals to the code of the table's first record.
+  using Codes = std::map<std::pair<std::string, std::string>, std::string>;
+  platform::Env& env_;
+  std::string folder_;
+  std::vector<Codes> tables_;  // the tables read so far, in the order sought
+};
 
 }  // namespace dodu::handover
 

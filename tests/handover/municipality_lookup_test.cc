@@ -33,9 +33,16 @@ TEST(MunicipalityLookupTest, FirstTableThenTheSecond) {
   platform::MemoryEnv env;
   ASSERT_OK(env.CreateDir("/inst"));
   Fill(env, "/inst/TABMUNI.DBF",
-       {{"SAO PAULO", "SP", "7107", "3550308"}, {"CAMPINAS", "SP", "6291", "3509502"}});
+       {{"SAO PAULO", "SP", "7107", "3550308"},
+        {"CAMPINAS", "SP", "6291", "3509502"},
+        {"SEM CODIGO", "GO", "", ""},
+        {"SAO PAULO", "SP", "1111", "1111111"}});
   Fill(env, "/inst/TAB_MUNI.DBF",
-       {{"CAMPINAS", "SP", "9999", "9999999"}, {"NOVA CIDADE", "MT", "1234", "5100000"}});
+       {{"CAMPINAS", "SP", "9999", "9999999"},
+        {"NOVA CIDADE", "MT", "1234", "5100000"},
+        {"SEM CODIGO", "GO", "5555", "5200000"}});
+  // A run's lookups answer as the lookups one by one do.
+  MunicipalityCodes run(env, "/inst");
   struct Case {
     const char* name;
     const char* uf;
@@ -44,14 +51,43 @@ TEST(MunicipalityLookupTest, FirstTableThenTheSecond) {
   } cases[] = {{"Sao Paulo", "SP", "7107", "3550308"},
                {" campinas ", "sp", "6291", "3509502"},
                {"Nova Cidade", "MT", "1234", "5100000"},
+               // A blank code in the first table: the second one's.
+               {"Sem Codigo", "GO", "5555", "5200000"},
                {"Sao Paulo", "RJ", "", ""},
                {"", "", "", ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(FindMunicipalityCode(env, "/inst", c.name, c.uf), c.code) << c.name << "/" << c.uf;
     EXPECT_EQ(FindMunicipalityIbgeCode(env, "/inst", c.name, c.uf), c.ibge)
         << c.name << "/" << c.uf;
+    EXPECT_EQ(run.Code(c.name, c.uf), c.code) << c.name << "/" << c.uf;
   }
   EXPECT_EQ(FindMunicipalityCode(env, "/nowhere", "Sao Paulo", "SP"), "");
+  EXPECT_EQ(MunicipalityCodes(env, "/nowhere").Code("Sao Paulo", "SP"), "");
+}
+
+// A hand-over of a whole folder read both municipality tables for each
+// taxpayer, half of the hand-over's own time. A run reads each table once.
+TEST(MunicipalityLookupTest, ARunReadsEachTableOnce) {
+  platform::MemoryEnv mem;
+  ASSERT_OK(mem.CreateDir("/inst"));
+  Fill(mem, "/inst/TABMUNI.DBF", {{"SAO PAULO", "SP", "7107", "3550308"}});
+  Fill(mem, "/inst/TAB_MUNI.DBF", {{"NOVA CIDADE", "MT", "1234", "5100000"}});
+  platform::FaultEnv env(mem);
+  MunicipalityCodes run(env, "/inst");
+  struct Case {
+    const char* name;
+    const char* uf;
+    const char* code;
+    int opens;  // tables opened by this lookup
+  } cases[] = {{"Sao Paulo", "SP", "7107", 1},  // the second table is not needed yet
+               {"Nova Cidade", "MT", "1234", 1},
+               {"Cidade Nenhuma", "MT", "", 0},
+               {"SAO PAULO", "SP", "7107", 0}};
+  for (const Case& c : cases) {
+    env.ResetCounts();
+    EXPECT_EQ(run.Code(c.name, c.uf), c.code) << c.name;
+    EXPECT_EQ(env.count(platform::FaultEnv::Op::kOpen) > 0 ? 1 : 0, c.opens) << c.name;
+  }
 }
 
 // Each lookup read the tables one record at a time: with the country's five
@@ -100,6 +136,9 @@ TEST(MunicipalityLookupTest, ReadsTheTablesInRunsAndSkipsADamagedRecord) {
   }
   EXPECT_EQ(FindMunicipalityCode(env, "/inst", "CIDADE 101", "MG"), "101");
   EXPECT_EQ(FindMunicipalityCode(env, "/inst", "CIDADE 100", "MG"), "4100");
+  MunicipalityCodes run(env, "/inst");
+  EXPECT_EQ(run.Code("CIDADE 101", "MG"), "101");
+  EXPECT_EQ(run.Code("CIDADE 100", "MG"), "4100");
 }
 
 }  // namespace
