@@ -1,5 +1,6 @@
 #include "handover/value_formats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,17 +12,6 @@ namespace {
 
 using core::Decimal;
 using core::Rounding;
-
-// Digits of a non-negative integer with "." between groups of thousands.
-std::string GroupThousands(const std::string& digits) {
-  std::string out;
-  size_t n = digits.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += '.';
-    out += digits[i];
-  }
-  return out;
-}
 
 // The value rounded to `places` as sign, whole digits and decimal digits.
 struct NumberParts {
@@ -44,21 +34,36 @@ NumberParts SplitAt(const Decimal& value, int places) {
   return s;
 }
 
-std::string Grouped(const Decimal& value, int places) {
-  NumberParts s = SplitAt(value, places);
-  std::string out = s.negative ? "-" : "";
-  out += GroupThousands(s.whole);
-  if (places > 0) out += "," + s.frac;
+// The value rounded to `places`, "," before the decimals and, with
+// `grouped`, "." between groups of thousands. A document has tens of
+// thousands of amounts, most of them zero: they are made in one pass.
+std::string Formatted(const Decimal& value, int places, bool grouped) {
+  if (value.IsZero()) {
+    std::string zero = "0";
+    if (places > 0) zero.append(1, ',').append(static_cast<size_t>(places), '0');
+    return zero;
+  }
+  // ToFixed rounds half away from zero and drops the sign of a rounded zero.
+  const std::string fixed = value.ToFixed(places);
+  const size_t begin = !fixed.empty() && fixed[0] == '-' ? 1 : 0;
+  const size_t point = std::min(fixed.find('.'), fixed.size());
+  std::string out;
+  out.reserve(fixed.size() + (point - begin) / 3 + 1);
+  out.append(fixed, 0, begin);
+  for (size_t i = begin; i < point; ++i) {
+    if (grouped && i > begin && (point - i) % 3 == 0) out += '.';
+    out += fixed[i];
+  }
+  if (places > 0) {
+    out += ',';
+    if (point < fixed.size()) out.append(fixed, point + 1);
+  }
   return out;
 }
 
-std::string Plain(const Decimal& value, int places) {
-  NumberParts s = SplitAt(value, places);
-  std::string out = s.negative ? "-" : "";
-  out += s.whole;
-  if (places > 0) out += "," + s.frac;
-  return out;
-}
+std::string Grouped(const Decimal& value, int places) { return Formatted(value, places, true); }
+
+std::string Plain(const Decimal& value, int places) { return Formatted(value, places, false); }
 
 const char* ClosingText(Closing c) {
   switch (c) {
@@ -173,7 +178,11 @@ std::string FormatText(std::string_view cp850, TextMode mode) {
 }
 
 std::string ConvNro(const Decimal& value, Closing closing, NumberFormat format) {
-  return "\"" + FormatNumber(value, format) + "\"" + ClosingText(closing);
+  std::string out = "\"";
+  out += FormatNumber(value, format);
+  out += '"';
+  out += ClosingText(closing);
+  return out;
 }
 
 std::string PoeAspas(std::string_view cp850, Closing closing, TextMode mode, bool dots_when_empty) {
