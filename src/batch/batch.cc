@@ -38,11 +38,12 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
   DODU_RETURN_IF_ERROR(declaration::StartStation(st, so, none));
-  if (o.verb == "calc") KeepWorkFolderInMemory();
+  if (o.verb == "calc") KeepWorkFolderInMemory("");
+  if (o.verb == "handover") KeepWorkFolderInMemory(o.irpf);
   return Status::Ok();
 }
 
-void BatchStation::KeepWorkFolderInMemory() {
+void BatchStation::KeepWorkFolderInMemory(const std::string& official_folder) {
   const std::string& work = st.ctx.work_folder;
   // `folder` is `work` or lies under it.
   auto holds = [&work](const std::string& folder) {
@@ -52,7 +53,7 @@ void BatchStation::KeepWorkFolderInMemory() {
             platform::SameFolder(work, folder.substr(0, work.size())));
   };
   if (work.empty() || work.front() != '/' || holds(st.ctx.installation_folder) ||
-      holds(st.ctx.data_folder)) {
+      holds(st.ctx.data_folder) || (!official_folder.empty() && holds(official_folder))) {
     return;
   }
   // A folder that cannot be kept in memory (the root) stays on disk, as any

@@ -1013,6 +1013,54 @@ TEST_F(BatchTest, HandoverSealedByTheStandInSealTool) {
   }
 }
 
+// The hand-over wrote the load's work copies and its work document to the
+// disk, files made, written and dropped for each table of each taxpayer that
+// no other program reads (the seal tool reads the copy in the official
+// folder). They now stay in memory, but not when the official folder lies in
+// the work folder, where the seal tool would not have found the document.
+TEST_F(BatchTest, HandoverKeepsItsWorkFilesOffTheDisk) {
+  Init();
+  const std::string work = inst_ + "/TRAB99";
+  struct Case {
+    const char* what;
+    std::string cpf, irpf;
+    bool work_files_on_disk;
+  };
+  const std::vector<Case> cases = {
+      {"an official folder of its own", "11144477735", folder_ + "/irpf", false},
+      {"an official folder in the work folder", "22233344405", work + "/irpf", true},
+  };
+  std::string files;
+  for (const Case& c : cases) {
+    files += " '" + Source(c.cpf + "-IRPF-A-2020-2019-ORIGI.DEC",
+                           Declaration(c.cpf, "CONTRIBUINTE " + c.cpf, false, false)) + "'";
+  }
+  ASSERT_EQ(Batch("import " + Folders() + files).rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " --all").rc, 0);
+  // A seal tool that writes the seal beside the document it finds on the disk.
+  const std::string bin = folder_ + "/bin";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  WriteAll(bin + "/java", "#!/bin/sh\nf=\"$3\"\n[ -f \"$f\" ] && echo sealed > \"${f%.*}.conf\"\n");
+  ASSERT_EQ(chmod((bin + "/java").c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(c.irpf);
+    for (const auto& e : std::filesystem::directory_iterator(work)) {
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    }
+    Outcome o = Batch("handover " + Folders() + " --irpf '" + c.irpf + "' " + c.cpf, bin);
+    EXPECT_EQ(o.rc, 0) << c.what << "\n" << o.err;
+    EXPECT_EQ(o.out, c.cpf + "\ttransferido\n") << c.what;
+    EXPECT_TRUE(std::filesystem::exists(c.irpf + "/" + c.cpf + "/" + c.cpf + "-0000000000.conf"))
+        << c.what;
+    EXPECT_EQ(std::filesystem::exists(work + "/Decla99.xml"), c.work_files_on_disk) << c.what;
+    bool work_copies = false;
+    for (const auto& e : std::filesystem::directory_iterator(work)) {
+      work_copies |= e.path().filename().string().rfind("TMP_", 0) == 0;
+    }
+    EXPECT_EQ(work_copies, c.work_files_on_disk) << c.what;
+  }
+}
+
 // Each seal of a hand-over started a Java machine of its own (two per
 // taxpayer: the document and the index), most of what a hand-over of a whole
 // folder took. A run now seals everything in one machine, through our

@@ -41,19 +41,22 @@ class BatchStation {
   BatchStation& operator=(const BatchStation&) = delete;
 
   // The station's start-up on the installation and data folders of `o`.
-  // For `calc` the terminal's work folder is then kept in memory for the run
-  // (platform/folder_in_memory_env.h): the work copies a load makes and a
-  // final save drops, once per taxpayer, never reach the disk. Not when the
-  // work folder holds the installation or the data folder (the station fell
-  // back on the data folder), nor for the verbs whose work files other
-  // programs read (the hand-over's seal, the print).
+  // For `calc` and `handover` the terminal's work folder is then kept in
+  // memory for the run (platform/folder_in_memory_env.h): the work copies a
+  // load makes and a final save drops, once per taxpayer, and the hand-over's
+  // work document never reach the disk (the seal tool reads only the copy in
+  // the official folder). Not when the work folder holds the installation,
+  // the data or the official folder (the station fell back on the data
+  // folder, or the operator named a folder there), nor for the print, whose
+  // job files other programs read.
   Status Start(const BatchOptions& o);
 
   BatchPolicy policy;  // the operator: answers, messages, waits
 
  private:
-  // Keeps the work folder in memory for a calculation (see Start).
-  void KeepWorkFolderInMemory();
+  // Keeps the work folder in memory for a calculation or a hand-over to
+  // `official_folder` ("" for none) (see Start).
+  void KeepWorkFolderInMemory(const std::string& official_folder);
 
   platform::FolderInMemoryEnv env_;
   declaration::PromptsWaitObserver wait_;
