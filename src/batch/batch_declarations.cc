@@ -197,6 +197,9 @@ int BatchHandover(BatchStation& b, const BatchOptions& o, std::ostream& out, std
   handover::WriteOptions state;
   state.seal_machine = &seal_machine;
   state.municipalities = &municipalities;
+  // Each hand-over's files reach the disk with one sync of the official
+  // folder's file system instead of four.
+  state.durable_at_once = true;
   // Java comes up while the first declaration is loaded and written.
   if (!cpfs->empty()) seal_machine.Warm(declaration::StationHandoverSettings(st, menu, 61).seal);
   int failed = 0;

@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "handover/document_writer.h"
 #include "handover/value_formats.h"
+#include "platform/replace_file.h"
 
 namespace dodu::handover {
 namespace {
@@ -36,12 +37,12 @@ std::string_view ItemCpf(std::string_view item) {
   return end == std::string_view::npos ? "" : rest.substr(0, end);
 }
 
+}  // namespace
+
 std::string IndexPath(const std::string& folder) {
   if (folder.empty()) return kIndexFileName;
   return folder.back() == '/' ? folder + kIndexFileName : folder + "/" + kIndexFileName;
 }
-
-}  // namespace
 
 std::vector<std::string> SplitChunks(std::string_view text) {
   std::vector<std::string> chunks;
@@ -150,7 +151,9 @@ Status UpdateIndex(platform::Env& env, Dialog& dialog, const IndexUpdate& update
   }
   const std::string text =
       MergeIndex(old_text, exists, update.cpf_masked, update.identification, env.clock().Now());
-  if (Status st = platform::WriteFileAtomic(env, path, text); !st.ok()) {
+  Status written = update.durable_later ? platform::WriteFileReplacing(env, path, text)
+                                        : platform::WriteFileAtomic(env, path, text);
+  if (Status st = written; !st.ok()) {
     dialog.Box(8, {core::Cp850("Problemas na gravação da Declaração.")});
     return st;
   }

@@ -48,6 +48,11 @@ struct WriteOptions {
   // The run's municipality lookups (municipality_lookup.h), or none: each
   // lookup reads the tables.
   MunicipalityCodes* municipalities = nullptr;
+  // The files of each hand-over (the document, its seal file and the index)
+  // made durable together, by one sync of their file system once the index
+  // is sealed, instead of each with syncs of its own as it is written
+  // (handover.h).
+  bool durable_at_once = false;
 };
 
 // Writes the document. Fails with the sink's status when a piece could not be

@@ -6,6 +6,7 @@
 #include "handover/internal/declaration_index.h"
 #include "handover/official_folder.h"
 #include "handover/value_formats.h"
+#include "platform/env_extensions.h"
 
 namespace dodu::handover {
 namespace {
@@ -73,6 +74,27 @@ class TaxpayerTitledDialog final : public Dialog {
 HandoverReport HandOverOne(platform::Env& env, Dialog& dialog, const Snapshot& in,
                            core::Variables& vars, const HandoverSettings& settings,
                            RegisterWriter& register_writer, WriteOptions& session);
+
+// The document, its seal file and the index made durable by one sync of
+// their file system (file by file, with their folders, where it cannot be
+// synced at once); only then do the previous pair and the old backup go.
+Status MakeHandedOverDurable(platform::Env& env, const std::string& official_folder,
+                             const Placement& placed) {
+  Status st = platform::SyncFileSystem(env, official_folder);
+  if (st.IsNotFound()) {
+    st = Status::Ok();
+    for (const std::string& path : {placed.document, placed.seal_file, IndexPath(official_folder)}) {
+      auto file = env.Open(path, platform::OpenMode::kReadWrite);
+      if (!file.ok()) return file.status();
+      DODU_RETURN_IF_ERROR((*file)->Sync());
+    }
+    DODU_RETURN_IF_ERROR(platform::SyncParentFolder(env, placed.document));
+    DODU_RETURN_IF_ERROR(env.SyncDir(official_folder));
+  }
+  if (!st.ok()) return st;
+  for (const std::string& leftover : placed.leftovers) (void)env.Remove(leftover);
+  return Status::Ok();
+}
 
 }  // namespace
 
@@ -150,12 +172,17 @@ HandoverReport HandOverOne(platform::Env& env, Dialog& dialog, const Snapshot& i
 
   SealConfig seal = settings.seal;
   if (seal.machine == nullptr) seal.machine = session.seal_machine;
-  auto placed = PlaceDocument(env, dialog, settings.official_folder, in.cpf, work, seal);
+  const bool at_once = session.durable_at_once;
+  auto placed = PlaceDocument(env, dialog, settings.official_folder, in.cpf, work, seal, at_once);
   if (placed.ok()) {
     report.seal_exit_status = placed->seal_exit_status;
     IndexUpdate update{settings.official_folder, FormatCpf(in.cpf), IdentificationSet(in, vars),
-                       seal};
+                       seal, at_once};
     Status st = UpdateIndex(env, dialog, update);
+    if (st.ok() && at_once) {
+      st = MakeHandedOverDurable(env, settings.official_folder, *placed);
+      if (!st.ok()) dialog.Box(8, {core::Cp850("Problemas na gravação da Declaração.")});
+    }
     if (!st.ok()) {
       dialog.Box(8, {core::Cp850("Os dados não foram transferidos para o programa da receita!")});
       report.status = st;

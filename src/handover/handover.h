@@ -12,6 +12,11 @@
 //   4. the index, only once the document is sealed;
 //   5. only after all of that: the delivery date and, with the setting, the
 //      status of transmitted declarations, through the RegisterWriter.
+// The document and the index are each synced as they are written; with
+// WriteOptions::durable_at_once (a batch run) they are not, and one sync of
+// the official folder's file system after step 4 makes the document, its
+// seal file and the index durable before step 5 (the previous pair, kept
+// aside until then, goes afterwards).
 // Corrections the writer makes to the register (a wrong area code cleared,
 // the automatic-debit choice) are stored whatever the outcome.
 #ifndef DODU_HANDOVER_HANDOVER_H_

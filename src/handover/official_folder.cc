@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/text_helpers.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "store/folder_list.h"
 #include "store/opener_messages.h"
 
@@ -55,7 +56,8 @@ std::string FileErrorText(const Status& status, std::string_view name, bool fold
 
 Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
                                 const std::string& official_folder, std::string_view cpf,
-                                const std::string& work_document, const SealConfig& seal) {
+                                const std::string& work_document, const SealConfig& seal,
+                                bool durable_later) {
   const std::string folder = TaxpayerFolder(official_folder, cpf);
   // The official program's own folder is made only when the operator says
   // so: a mistyped or defaulted place would otherwise grow a whole folder
@@ -102,10 +104,10 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
     dialog.Box(8, lines);
     return restored.ok() ? why : restored;
   };
-  if (Status st = platform::WriteFileAtomic(env, xml, *content); !st.ok()) {
-    return fail(st, {core::Cp850("Problemas na gravação da Declaração.")});
-  }
-  Placement placement{xml, 0};
+  Status written = durable_later ? platform::WriteFileReplacing(env, xml, *content)
+                                 : platform::WriteFileAtomic(env, xml, *content);
+  if (!written.ok()) return fail(written, {core::Cp850("Problemas na gravação da Declaração.")});
+  Placement placement{xml, conf, 0, {}};
   auto run = RunSeal(env, seal, xml);
   if (run.ok()) placement.seal_exit_status = run->exit_status;
   if (!env.Exists(conf)) {
@@ -140,9 +142,13 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
   if (placement.seal_exit_status != 0) {
     dialog.StatusLine("IHash.jar: " + std::to_string(placement.seal_exit_status));
   }
-  if (had_xml) (void)env.Remove(xml + ".prev~");
-  if (had_conf) (void)env.Remove(conf + ".prev~");
-  if (env.Exists(bkp)) (void)env.Remove(bkp);
+  if (had_xml) placement.leftovers.push_back(xml + ".prev~");
+  if (had_conf) placement.leftovers.push_back(conf + ".prev~");
+  if (env.Exists(bkp)) placement.leftovers.push_back(bkp);
+  if (!durable_later) {
+    for (const std::string& leftover : placement.leftovers) (void)env.Remove(leftover);
+    placement.leftovers.clear();
+  }
   return placement;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "handover/seal.h"
 #include "handover/snapshot.h"
@@ -23,20 +24,28 @@ std::string TaxpayerFolder(const std::string& official_folder, std::string_view 
 
 struct Placement {
   std::string document;      // the sealed document's path
+  std::string seal_file;     // its seal file's path
   int seal_exit_status = 0;  // reported; a seal file decides success
+  // With `durable_later`: the previous pair and the old backup, to be removed
+  // once the new pair is durable.
+  std::vector<std::string> leftovers;
 };
 
 // DISQUETE: copies the complete work document into the taxpayer's folder and
 // seals it. The previous document and seal file are moved aside first and come
 // back when the seal fails; success needs a seal file made by this call. The
-// official program's old backup (".BKP") is deleted on success.
+// official program's old backup (".BKP") is deleted on success. With
+// `durable_later` the copy is not synced and the previous pair and the backup
+// are left to the caller (Placement::leftovers), which makes the new pair
+// durable first.
 //   kCorrupt   the work document is incomplete (no final "</classe>"): nothing copied
 //   kNotFound  no seal file after the call (java or IHash.jar missing, or failing)
 //   kIoError   the folder, the copy or the restore failed
 // Every failure is shown in `dialog` with the system's texts.
 Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
                                 const std::string& official_folder, std::string_view cpf,
-                                const std::string& work_document, const SealConfig& seal);
+                                const std::string& work_document, const SealConfig& seal,
+                                bool durable_later = false);
 
 // The official folder's setting must hold the component "APLICACAO" (any case).
 bool HasApplicationComponent(std::string_view rotajava);

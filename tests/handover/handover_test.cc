@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/codepage.h"
 #include "handover/internal/declaration_index.h"
 #include "handover/official_folder.h"
@@ -201,14 +206,62 @@ TEST_F(HandoverTest, FailedWorkDocumentWriteIsNeverCopied) {
 
 // The work document was synced before its copy was made, a sync of every
 // hand-over spent on a scratch file. Only what is handed over is synced: the
-// sealed document and the index, each with its folder.
+// sealed document and the index, each with its folder. A batch run makes
+// them durable at once, the seal file with them, by one sync of the file
+// system (file by file on a network share) before the delivery is stamped.
 TEST_F(HandoverTest, SyncsOnlyTheFilesHandedOver) {
-  platform::FaultEnv counted(env_);
-  HandoverReport r = Run(counted);
-  ASSERT_TRUE(r.transferred) << r.status.ToString();
-  EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSync), 2);
-  EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSyncDir), 2);
-  EXPECT_EQ(Slurp(env_, kXml), Slurp(env_, "/work/Decla03.xml"));
+  struct Case {
+    const char* what;
+    bool at_once, network;
+    int syncs, dir_syncs;  // file syncs include a sync of the whole file system
+  } cases[] = {
+      {"each file as it is written", false, false, 2, 2},
+      {"at once", true, false, 1, 0},
+      // The document, its seal file and the index after the refused sync.
+      {"at once on a network share", true, true, 4, 2},
+  };
+  ASSERT_OK(env_.PutFile(kXml, "previous document"));
+  for (const Case& c : cases) {
+    env_.SetNetwork("/irpf", c.network);
+    session_.durable_at_once = c.at_once;
+    register_.fields.clear();
+    platform::FaultEnv counted(env_);
+    // What each sync finds: the seal file and the index there, the previous
+    // document still aside.
+    std::vector<std::pair<bool, bool>> found;
+    std::function<void(const std::string&)> note = [&](const std::string&) {
+      found.emplace_back(env_.Exists(kConf) && env_.Exists(kIndex),
+                         env_.Exists(std::string(kXml) + ".prev~"));
+      counted.BeforeNth(platform::FaultEnv::Op::kSync, 1, note);
+    };
+    counted.BeforeNth(platform::FaultEnv::Op::kSync, 1, note);
+    HandoverReport r = Run(counted);
+    ASSERT_TRUE(r.transferred) << c.what << ": " << r.status.ToString();
+    EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSync), c.syncs) << c.what;
+    EXPECT_EQ(counted.count(platform::FaultEnv::Op::kSyncDir), c.dir_syncs) << c.what;
+    ASSERT_FALSE(found.empty()) << c.what;
+    EXPECT_EQ(found.front().first, c.at_once) << c.what << ": sealed before the first sync";
+    EXPECT_EQ(found.back().second, c.at_once) << c.what << ": previous document aside at the last";
+    EXPECT_FALSE(env_.Exists(std::string(kXml) + ".prev~")) << c.what;
+    EXPECT_EQ(Slurp(env_, kXml), Slurp(env_, "/work/Decla03.xml")) << c.what;
+    EXPECT_EQ(register_.fields, (std::vector<std::string>{"DENTREGA", "ESTATUS"})) << c.what;
+  }
+}
+
+// Handed over with its files made durable at once, a sync that fails leaves
+// the delivery unstamped and the previous document aside, as a failed write
+// of the document does.
+TEST_F(HandoverTest, AFailedSyncAtOnceStampsNoDelivery) {
+  ASSERT_OK(env_.PutFile(kXml, "previous document"));
+  session_.durable_at_once = true;
+  platform::FaultEnv failing(env_);
+  failing.FailNth(platform::FaultEnv::Op::kSync, 1);
+  HandoverReport r = Run(failing);
+  EXPECT_FALSE(r.transferred);
+  EXPECT_EQ(r.status.code(), StatusCode::kIoError) << r.status.ToString();
+  EXPECT_TRUE(register_.fields.empty());
+  EXPECT_EQ(Slurp(env_, std::string(kXml) + ".prev~"), "previous document");
+  EXPECT_NE(dialog_.AllText().find("Problemas na grava"), std::string::npos);
 }
 
 TEST_F(HandoverTest, TruncatedWorkDocumentIsNeverCopied) {

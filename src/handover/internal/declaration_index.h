@@ -47,7 +47,11 @@ struct IndexUpdate {
   std::string cpf_masked;
   std::string identification;  // IDENTIF of the declaration just handed over
   SealConfig seal;
+  bool durable_later = false;  // the new index is not synced: the caller makes it durable
 };
+
+// The index's path in the official data folder `folder`.
+std::string IndexPath(const std::string& folder);
 
 // The whole update. kLocked: the index stayed held for ten seconds ("ATENÇÃO!
 // Registro não disponível. Dado não será gravado." is shown); kIoError: it
