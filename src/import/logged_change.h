@@ -9,6 +9,13 @@
 // 2. each table of each taxpayer written in the log's order,
 // 3. every table written synced, and the log removed.
 //
+// When each table appears once in the change (a save), the multi-record
+// tables are replaced as one step (store/replace.h, PrepareReplacement): every
+// rollback journal written before step 2 and made durable by one sync, and in
+// step 3 every table made durable by one sync, then the journals removed and
+// their folder synced once. A save costs the same few syncs whatever the
+// number of tables it changes.
+//
 // A write that fails puts back what was written (the `before` images, written
 // the same way) and removes the log: nothing changed, and the message says so.
 // When the putting back fails too the log stays, unheld, and the next start

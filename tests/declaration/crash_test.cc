@@ -202,6 +202,51 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
   }
 }
 
+// A save synced each table it changed on its own: its rollback journal (the
+// file and the folder), the table and each index, the journal's removal, and
+// then the table and its indexes again before the intent log went; a
+// re-import recalculating fifty taxpayers took some 1,900 syncs. Now the
+// journals of all the tables are made durable by one sync, the tables by one
+// and the journals' removal by one folder sync: a save syncs as often whatever
+// the number of tables it changes.
+TEST(DeclarationSaveSyncsTest, ASaveSyncsAsOftenWhateverTheTablesItChanges) {
+  std::vector<int> syncs;
+  for (const bool debts_too : {false, true}) {
+    SCOPED_TRACE(debts_too ? "assets and debts" : "assets");
+    platform::MemoryEnv mem;
+    MakeFolders(mem, "");
+    TwoTaxpayers(mem, "");
+    {
+      // A first save numbers the lines as every save leaves them.
+      SessionStation st(mem, "");
+      auto s = st.Session();
+      ASSERT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
+      ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+    }
+    const Versions before = TaxpayerTables(mem, kCpfA);
+    platform::FaultEnv counted(mem);
+    SessionStation st(counted, "");
+    auto s = st.Session();
+    ASSERT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
+    for (const auto& [n, field] : {std::pair{4, "I7_2"}, std::pair{5, "I8_2"}}) {
+      if (n == 5 && !debts_too) continue;
+      store::WorkArea* copy = s->WorkCopy(n);
+      ASSERT_TRUE(copy->Top().ok());
+      store::Record r = *copy->Current();
+      ASSERT_TRUE(r.PutText(field, "EDITADO").ok());
+      ASSERT_TRUE(copy->WriteCurrent(r).ok());
+    }
+    counted.ResetCounts();
+    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+    syncs.push_back(counted.count(platform::FaultEnv::Op::kSync) +
+                    counted.count(platform::FaultEnv::Op::kSyncDir));
+    const Versions after = TaxpayerTables(mem, kCpfA);
+    EXPECT_NE(after.at(4), before.at(4));
+    EXPECT_EQ(after.at(5) != before.at(5), debts_too);
+  }
+  EXPECT_EQ(syncs[0], syncs[1]);
+}
+
 // Every record of `cpf` in tables 01 to 21, deleted ones too (their flag shows).
 Versions WholeDeclaration(platform::Env& env, const std::string& cpf) {
   Versions v;
