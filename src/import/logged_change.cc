@@ -6,6 +6,8 @@
 
 #include "core/codepage.h"
 #include "import/apply.h"
+#include "platform/env_extensions.h"
+#include "platform/paths.h"
 #include "store/replace.h"
 
 namespace dodu::import {
@@ -61,7 +63,9 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
     }
   }
   const std::string path = IntentLogPath(ctx.data_folder, change.after);
-  DODU_ASSIGN_OR_RETURN(JournalHold hold, WriteHeldJournal(ctx.env, path, change.after));
+  // Together, the log is made durable with the rollback journals (below).
+  DODU_ASSIGN_OR_RETURN(JournalHold hold,
+                        WriteHeldJournal(ctx.env, path, change.after, /*synced=*/!together));
 
   // Written so far (the failed one included: it may have changed part of it).
   std::vector<std::pair<std::string, int>> touched;
@@ -91,9 +95,10 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
   };
 
   // The multi-record tables: every replacement planned and its rollback
-  // journal written, the journals made durable by one sync before the first
-  // table is written (instead of two syncs for each journal, one for each
-  // table and index and one for each journal's removal).
+  // journal written, the journals and the log made durable by one sync before
+  // the first table is written (instead of two syncs for the log, two for
+  // each journal, one for each table and index and one for each journal's
+  // removal). That sync is the commit point of the change.
   std::vector<std::string> journals;
   std::vector<store::WorkArea*> runs, also;
   if (together) {
@@ -118,9 +123,17 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
         ready.emplace(t.number, std::move(prepared).value());
       }
     }
-    if (!journals.empty()) {
-      if (Status st = store::SyncJournals(ctx.env, journals); !st.ok()) return fail(st);
+    const std::string folder = platform::ParentPath(path);
+    Status st = platform::SyncFileSystem(ctx.env, folder.empty() ? ctx.env.CurrentFolder() : folder);
+    if (st.ok()) {
+      hold.FolderSynced();
+    } else if (st.IsNotFound()) {
+      // No sync of the whole file system (a network share): the log and its
+      // folder, then each journal and the folder once more.
+      st = hold.Sync();
+      if (st.ok() && !journals.empty()) st = store::SyncJournals(ctx.env, journals);
     }
+    if (!st.ok()) return fail(st);
   }
   for (const DeclarationImage& image : change.after) {
     for (const JournalTable& t : image.tables) {
