@@ -206,8 +206,11 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
 // A save cut by a loss of power after any write: each file keeps what was
 // synced and a prefix of the rest (platform/power_cut_env.h). Once another
 // station has started, A's tables are all old or all new (new when the save
-// had reported success) and B's untouched.
+// had reported success) and B's untouched. On a network share, where no sync
+// of the whole file system is had, each file and the folder are synced.
 TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
+  for (const bool network : {false, true}) {
+  SCOPED_TRACE(network ? "network share" : "local disk");
   Versions old_a, new_a, b;
   {
     platform::MemoryEnv mem;
@@ -232,6 +235,7 @@ TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
       platform::MemoryEnv mem;
       MakeFolders(mem, "");
       TwoTaxpayers(mem, "");
+      mem.SetNetwork("/data", network);
       bool saved = false;
       {
         platform::PowerCutEnv power(mem, "/data");
@@ -258,6 +262,7 @@ TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
     }
   }
   EXPECT_TRUE(finished);
+  }
 }
 
 // A save synced each table it changed on its own: its rollback journal (the
