@@ -35,7 +35,8 @@ Result<std::vector<store::Record>> LoggedRecords(store::Table& table, const Jour
   const size_t length = table.BlankRecord().bytes().size();
   std::vector<store::Record> records;
   for (const std::string& bytes : t.records) {
-    if (bytes.size() != length) return Status::Corrupt("a record of another layout for " + table.path());
+    if (bytes.size() != length)
+      return Status::Corrupt("a record of another layout for " + table.path());
     records.emplace_back(table.shared_layout(), bytes);
   }
   return records;
@@ -124,7 +125,8 @@ Status WriteLoggedChange(store::OpenerContext& ctx, const LoggedChange& change) 
       }
     }
     const std::string folder = platform::ParentPath(path);
-    Status st = platform::SyncFileSystem(ctx.env, folder.empty() ? ctx.env.CurrentFolder() : folder);
+    Status st =
+        platform::SyncFileSystem(ctx.env, folder.empty() ? ctx.env.CurrentFolder() : folder);
     if (st.ok()) {
       hold.FolderSynced();
     } else if (st.IsNotFound()) {

@@ -9,7 +9,9 @@ namespace dodu::platform {
 namespace {
 
 // The path as the tracking keys it: folder and name, separators tidied.
-std::string PowerCutKey(const std::string& path) { return JoinPath(ParentPath(path), BaseName(path)); }
+std::string PowerCutKey(const std::string& path) {
+  return JoinPath(ParentPath(path), BaseName(path));
+}
 
 class PowerCutFile final : public File {
  public:
@@ -49,8 +51,7 @@ class PowerCutFile final : public File {
 
 }  // namespace
 
-PowerCutEnv::PowerCutEnv(Env& base, std::string folder)
-    : base_(base), root_(PowerCutKey(folder)) {
+PowerCutEnv::PowerCutEnv(Env& base, std::string folder) : base_(base), root_(PowerCutKey(folder)) {
   (void)AdoptTree(root_);
 }
 
@@ -184,7 +185,8 @@ Status PowerCutEnv::SyncFileSystem(const std::string& folder) {
 
 namespace {
 
-void ApplyPowerCutChange(std::string& bytes, bool truncate, uint64_t offset, const std::string& data) {
+void ApplyPowerCutChange(std::string& bytes, bool truncate, uint64_t offset,
+                         const std::string& data) {
   if (truncate) {
     bytes.resize(offset, '\0');
     return;
@@ -252,7 +254,8 @@ Status PowerCutEnv::Cut(const Keep& keep) {
   for (const auto& [path, id] : left) {
     DODU_ASSIGN_OR_RETURN(std::unique_ptr<File> f, base_.Open(path, OpenMode::kTruncate));
     const std::string& bytes = contents[id];
-    DODU_RETURN_IF_ERROR(f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}));
+    DODU_RETURN_IF_ERROR(
+        f->WriteAt(0, {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}));
   }
   // And all of it is durable now, each name a file of its own again.
   nodes_.clear();

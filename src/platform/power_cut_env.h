@@ -147,7 +147,7 @@ class PowerCutEnv final : public Env, public EnvExtensions {
   std::string root_;
   int next_node_ = 1;
   std::map<int, Node> nodes_;
-  std::map<std::string, int> names_;  // whole path -> node, as the files are now
+  std::map<std::string, int> names_;            // whole path -> node, as the files are now
   std::map<std::string, Names> durable_names_;  // folder -> its durable names
   std::map<std::string, std::vector<NameChange>> pending_names_;
 };

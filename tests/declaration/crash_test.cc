@@ -12,13 +12,13 @@
 #include <map>
 
 #include "core/codepage.h"
-#include "platform/fault_env.h"
-#include "platform/memory_env.h"
-#include "platform/power_cut_env.h"
 #include "declaration/removal.h"
 #include "declaration/session.h"
 #include "declaration/testutil.h"
 #include "import/apply.h"
+#include "platform/fault_env.h"
+#include "platform/memory_env.h"
+#include "platform/power_cut_env.h"
 
 namespace dodu::declaration {
 namespace {
@@ -210,58 +210,61 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
 // of the whole file system is had, each file and the folder are synced.
 TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
   for (const bool network : {false, true}) {
-  SCOPED_TRACE(network ? "network share" : "local disk");
-  Versions old_a, new_a, b;
-  {
-    platform::MemoryEnv mem;
-    MakeFolders(mem, "");
-    TwoTaxpayers(mem, "");
-    old_a = TaxpayerTables(mem, kCpfA);
-    b = TaxpayerTables(mem, kCpfB);
-    SessionStation st(mem, "");
-    auto s = st.Session();
-    LoadAndEdit(*s);
-    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
-    new_a = TaxpayerTables(mem, kCpfA);
-  }
-  auto without_register = [](Versions v) {
-    v.erase(9);
-    return v;
-  };
-  bool finished = false;
-  for (int n = 0; !finished && n < 5000; n += 1 + n / 8) {
-    for (uint32_t seed = 0; seed < 3; ++seed) {
-      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " + std::to_string(seed));
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    Versions old_a, new_a, b;
+    {
       platform::MemoryEnv mem;
       MakeFolders(mem, "");
       TwoTaxpayers(mem, "");
-      mem.SetNetwork("/data", network);
-      bool saved = false;
-      {
-        platform::PowerCutEnv power(mem, "/data");
-        {
-          platform::FaultEnv faulty(power);
-          SessionStation st(faulty, "");
-          auto s = st.Session();
-          LoadAndEdit(*s);
-          faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
-          saved = s->SaveAll(declaration::SaveMode::kFinal).ok();
-          finished = !faulty.crashed();
-          st.areas.CloseAll();
-        }
-        ASSERT_TRUE(power.Cut(seed == 0 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
-                                        : platform::PowerCutEnv::KeepRandomPrefixes(seed * 31 + n))
-                        .ok());
-      }
-      NextStart(mem);
-      const Versions after = TaxpayerTables(mem, kCpfA);
-      const bool is_old = without_register(after) == without_register(old_a);
-      const bool is_new = without_register(after) == without_register(new_a);
-      EXPECT_TRUE(saved ? is_new : is_old || is_new);
-      EXPECT_EQ(TaxpayerTables(mem, kCpfB), b);
+      old_a = TaxpayerTables(mem, kCpfA);
+      b = TaxpayerTables(mem, kCpfB);
+      SessionStation st(mem, "");
+      auto s = st.Session();
+      LoadAndEdit(*s);
+      ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+      new_a = TaxpayerTables(mem, kCpfA);
     }
-  }
-  EXPECT_TRUE(finished);
+    auto without_register = [](Versions v) {
+      v.erase(9);
+      return v;
+    };
+    bool finished = false;
+    for (int n = 0; !finished && n < 5000; n += 1 + n / 8) {
+      for (uint32_t seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                     std::to_string(seed));
+        platform::MemoryEnv mem;
+        MakeFolders(mem, "");
+        TwoTaxpayers(mem, "");
+        mem.SetNetwork("/data", network);
+        bool saved = false;
+        {
+          platform::PowerCutEnv power(mem, "/data");
+          {
+            platform::FaultEnv faulty(power);
+            SessionStation st(faulty, "");
+            auto s = st.Session();
+            LoadAndEdit(*s);
+            faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+            saved = s->SaveAll(declaration::SaveMode::kFinal).ok();
+            finished = !faulty.crashed();
+            st.areas.CloseAll();
+          }
+          ASSERT_TRUE(power
+                          .Cut(seed == 0
+                                   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                                   : platform::PowerCutEnv::KeepRandomPrefixes(seed * 31 + n))
+                          .ok());
+        }
+        NextStart(mem);
+        const Versions after = TaxpayerTables(mem, kCpfA);
+        const bool is_old = without_register(after) == without_register(old_a);
+        const bool is_new = without_register(after) == without_register(new_a);
+        EXPECT_TRUE(saved ? is_new : is_old || is_new);
+        EXPECT_EQ(TaxpayerTables(mem, kCpfB), b);
+      }
+    }
+    EXPECT_TRUE(finished);
   }
 }
 

@@ -482,7 +482,8 @@ TEST_F(ImportCrashTest, GroupedRunCutByAPowerLossKeepsEachWhole) {
     {
       ConversionInputs in;
       HeldTables held(fctx, fareas, grouped);
-      held.OnDurable([&](const std::vector<std::string>& cpfs) { out.told.insert(cpfs.begin(), cpfs.end()); });
+      held.OnDurable(
+          [&](const std::vector<std::string>& cpfs) { out.told.insert(cpfs.begin(), cpfs.end()); });
       in.held = &held;
       bool done = true;
       for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
@@ -501,7 +502,8 @@ TEST_F(ImportCrashTest, GroupedRunCutByAPowerLossKeepsEachWhole) {
   int wrong = 0;
   for (int n = 0; n < 3000 && !finished && wrong <= 3; ++n) {
     for (uint32_t seed = 0; seed < 4; ++seed) {
-      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " + std::to_string(seed));
+      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                   std::to_string(seed));
       Restore(before);
       Outcome out;
       {
@@ -509,9 +511,10 @@ TEST_F(ImportCrashTest, GroupedRunCutByAPowerLossKeepsEachWhole) {
         out = run(power, n);
         finished = out.finished;
         // 0: only what was synced; 1: every byte written; else a prefix of each file's changes.
-        ASSERT_OK(power.Cut(seed == 0   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
-                            : seed == 1 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
-                                        : platform::PowerCutEnv::KeepRandomPrefixes(seed * 7919 + n)));
+        ASSERT_OK(power.Cut(seed == 0 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                            : seed == 1
+                                ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
+                                : platform::PowerCutEnv::KeepRandomPrefixes(seed * 7919 + n)));
       }
       Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
       areas.CloseAll();

@@ -541,7 +541,8 @@ std::map<uint32_t, std::string> AllRecords(platform::Env& env) {
 TEST(ReplacePowerCutTest, ARunOfReplacementsGoesBackWholeAfterAPowerCut) {
   const auto records_of = [](Table& t, const std::string& cpf, int count, const std::string& tag) {
     std::vector<Record> v;
-    for (int i = 1; i <= count; ++i) v.push_back(Asset(t, cpf, i * 10, tag + " " + std::to_string(i)));
+    for (int i = 1; i <= count; ++i)
+      v.push_back(Asset(t, cpf, i * 10, tag + " " + std::to_string(i)));
     return v;
   };
   // The run over `env`: A, B and C replaced (overwritten, grown, shrunk) and
@@ -553,7 +554,9 @@ TEST(ReplacePowerCutTest, ARunOfReplacementsGoesBackWholeAfterAPowerCut) {
     Status st = BeginDeferredReplacements(env, s.area(), JournalSync::kByCaller);
     if (st.ok()) st = SyncJournals(env, {kTable});
     for (const auto& [cpf, count] : {std::pair{kA, 4}, std::pair{kB, 5}, std::pair{kC, 2}}) {
-      if (st.ok()) st = ReplaceTaxpayerRecordsDeferred(env, s.area(), cpf, records_of(t, cpf, count, "new")).status();
+      if (st.ok())
+        st = ReplaceTaxpayerRecordsDeferred(env, s.area(), cpf, records_of(t, cpf, count, "new"))
+                 .status();
     }
     if (st.ok()) st = CommitDeferredReplacementsTogether(env, {&s.area()}, {});
     return st.ok();
@@ -574,7 +577,8 @@ TEST(ReplacePowerCutTest, ARunOfReplacementsGoesBackWholeAfterAPowerCut) {
   int wrong = 0;
   for (int n = 0; n < 400 && !finished && wrong < 3; ++n) {
     for (uint32_t seed = 0; seed < 6; ++seed) {
-      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " + std::to_string(seed));
+      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                   std::to_string(seed));
       platform::MemoryEnv mem;
       Populate(mem);
       bool committed = false;
@@ -588,16 +592,18 @@ TEST(ReplacePowerCutTest, ARunOfReplacementsGoesBackWholeAfterAPowerCut) {
         }
         // Seed 0: nothing but what was synced; 1: everything written (a
         // kill); the others: a prefix of each file's changes.
-        R_ASSERT_OK(power.Cut(seed == 0   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
-                              : seed == 1 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
-                                          : platform::PowerCutEnv::KeepRandomPrefixes(seed)));
+        R_ASSERT_OK(
+            power.Cut(seed == 0   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                      : seed == 1 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
+                                  : platform::PowerCutEnv::KeepRandomPrefixes(seed)));
       }
       const std::map<uint32_t, std::string> now = AllRecords(mem);
       const bool whole = committed ? now == after : (now == before || now == after);
       EXPECT_TRUE(whole) << (now == before ? "" : "neither as it was nor as committed");
       wrong += !whole;
       // Nor a temporary of the journal's rewrite left behind.
-      for (const platform::DirEntry& e : mem.ListDir("/data").value_or(std::vector<platform::DirEntry>{}))
+      for (const platform::DirEntry& e :
+           mem.ListDir("/data").value_or(std::vector<platform::DirEntry>{}))
         EXPECT_FALSE(e.name.ends_with(".tmp~")) << e.name;
       Station s(mem);
       R_ASSERT_OK(ABERTURA(s.ctx, s.areas, 4, true));
