@@ -12,6 +12,11 @@
 //                              a run commits end every 200 ms as well, so a
 //                              loaded machine (tracing slows the run) shows
 //                              more of them: say the load.
+//   BM_ReimportCommandCalls/50 the same 50 files imported again into the
+//                              folder that has them, under `strace -f -c`:
+//                              the syncs and opens per declaration of the
+//                              second run, the recalculation of the replaced
+//                              taxpayers included.
 //   BM_CalcCommand/50          `batch calc --all` of 50 imported taxpayers.
 //   BM_CalcCommandCalls/50     `batch calc --all` of 50 calculated taxpayers
 //                              (nothing to change) under `strace -f -c`: the
@@ -240,6 +245,32 @@ void BM_CalcCommandCalls(benchmark::State& state) {
   state.counters["syncs/taxpayer"] = syncs / done;
 }
 BENCHMARK(BM_CalcCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ReimportCommandCalls(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  if (Run({"strace", "-V"}) != 0) return state.SkipWithError("no strace");
+  Office office(files);
+  if (!office.ok()) return state.SkipWithError("no copies of the real declaration");
+  const std::string summary = office.root() + "/strace.txt";
+  double syncs = 0, opens = 0;
+  for (auto _ : state) {
+    if (!office.Fresh() || office.Batch("import", office.Files()) != 0)
+      return state.SkipWithError("the first import failed");
+    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
+    for (const std::string& a : office.Command("import", office.Files())) argv.push_back(a);
+    double wall = 0;
+    if (Run(argv, &wall) != 0) return state.SkipWithError("re-import failed");
+    state.SetIterationTime(wall);
+    std::map<std::string, double> calls = SyscallCounts(summary);
+    syncs += calls["fsync"] + calls["fdatasync"] + calls["syncfs"] + calls["sync"] +
+             calls["sync_file_range"];
+    opens += calls["open"] + calls["openat"] + calls["openat2"] + calls["creat"];
+  }
+  const double done = static_cast<double>(files) * static_cast<double>(state.iterations());
+  state.counters["syncs/decl"] = syncs / done;
+  state.counters["opens/decl"] = opens / done;
+}
+BENCHMARK(BM_ReimportCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_HandoverCommand(benchmark::State& state) {
   const int taxpayers = static_cast<int>(state.range(0));

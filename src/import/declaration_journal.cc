@@ -291,8 +291,8 @@ Result<JournalHold> PlaceHeldJournal(platform::Env& env, const std::string& path
 }  // namespace
 
 Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
-                                     const std::vector<DeclarationImage>& images) {
-  return PlaceHeldJournal(env, path, Encode(images), true);
+                                     const std::vector<DeclarationImage>& images, bool synced) {
+  return PlaceHeldJournal(env, path, Encode(images), synced);
 }
 
 Result<JournalHold> CreateAppendedJournal(platform::Env& env, const std::string& path) {

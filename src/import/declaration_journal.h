@@ -124,9 +124,14 @@ class JournalHold {
 // locked, syncs it, renames it in and syncs the folder: the log is there whole
 // or not at all, and held from before anybody can see it. kIoError from the
 // file system (nothing is left then); kLocked when a live writer holds a log
-// there already.
+// there already. With `synced` false the log is renamed in without a sync:
+// the caller makes it durable (JournalHold::Sync, or one sync of the file
+// system with the rollback journals of its tables) before the first table is
+// written; a log cut short by a power cut before then is incomplete, and
+// removed by the next start with nothing written under it.
 Result<JournalHold> WriteHeldJournal(platform::Env& env, const std::string& path,
-                                     const std::vector<DeclarationImage>& images);
+                                     const std::vector<DeclarationImage>& images,
+                                     bool synced = true);
 
 // An empty log at `path` that images are appended to one by one
 // (JournalHold::Append), held, renamed in whole but not synced. The images

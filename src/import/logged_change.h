@@ -9,6 +9,14 @@
 // 2. each table of each taxpayer written in the log's order,
 // 3. every table written synced, and the log removed.
 //
+// When each table appears once in the change (a save), the multi-record
+// tables are replaced as one step (store/replace.h, PrepareReplacement): the
+// log renamed in unsynced and every rollback journal written, all of them made
+// durable by one sync (the commit point) before step 2, and in step 3 every
+// table made durable by one sync, then the journals removed and their folder
+// synced once. A save costs the same four syncs whatever the number of tables
+// it changes.
+//
 // A write that fails puts back what was written (the `before` images, written
 // the same way) and removes the log: nothing changed, and the message says so.
 // When the putting back fails too the log stays, unheld, and the next start

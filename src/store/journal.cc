@@ -150,6 +150,22 @@ Result<uint32_t> ReadGeneration(platform::File& f, const std::string& path) {
   return *internal::GetLe32(head, dbf::kOffGeneration);
 }
 
+// The temporaries of rewrites of the journal at `jpath` that never got
+// renamed over it ("X.DBF.JNL.<pid>-<n>.tmp~", platform::TemporaryNameFor).
+// Only the holder of the table writes its journal: under the exclusive hold
+// of a rollback none of them is anybody's.
+Status RemoveJournalTemporaries(platform::Env& env, const std::string& jpath) {
+  const std::string folder = platform::ParentPath(jpath);
+  const std::string prefix = platform::BaseName(jpath) + ".";
+  DODU_ASSIGN_OR_RETURN(std::vector<platform::DirEntry> entries,
+                        env.ListDir(folder.empty() ? env.CurrentFolder() : folder));
+  for (const platform::DirEntry& e : entries) {
+    if (!e.is_dir && e.name.starts_with(prefix) && e.name.ends_with(".tmp~"))
+      DODU_RETURN_IF_ERROR(env.Remove(platform::JoinPath(folder, e.name)));
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 std::string JournalPathFor(const std::string& table_path) { return table_path + ".JNL"; }
@@ -167,6 +183,14 @@ Status WriteJournal(platform::Env& env, const std::string& table_path, const Jou
                     JournalSync sync) {
   const std::string path = JournalPathFor(table_path);
   const std::string bytes = Encode(journal);
+  if (sync == JournalSync::kNow && env.Exists(path)) {
+    // A journal already there may be all that can undo what the table holds
+    // now (a deferred run adding old bytes to its own). Rewritten in place, a
+    // power cut between its emptying and its sync could leave it short, and a
+    // short journal is thrown away: the new one goes under a temporary name,
+    // synced, renamed over it and the folder synced, as many syncs as in place.
+    return platform::WriteFileAtomic(env, path, bytes);
+  }
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f,
                         env.Open(path, platform::OpenMode::kTruncate));
   DODU_RETURN_IF_ERROR(f->WriteAt(0, internal::AsBytes(std::string_view(bytes))));
@@ -213,6 +237,8 @@ Status RemoveJournal(platform::Env& env, const std::string& table_path) {
 Result<bool> RollBackInterruptedReplacement(platform::Env& env, const std::string& table_path) {
   const std::string jpath = JournalPathFor(table_path);
   if (!env.Exists(jpath)) return false;
+  // A rewrite of the journal cut short before its rename left its temporary.
+  DODU_RETURN_IF_ERROR(RemoveJournalTemporaries(env, jpath));
   DODU_ASSIGN_OR_RETURN(std::optional<Journal> journal, ReadJournal(env, table_path));
   if (!journal) {
     // Cut short while it was being written: the table was not touched yet.

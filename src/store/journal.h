@@ -62,8 +62,12 @@ struct Journal {
 enum class JournalSync { kNow, kByCaller };
 
 // Writes the journal of `table_path` and, with kNow, syncs it and its folder.
-// kIoError from the file system; on failure the journal may be left
-// incomplete (which a rollback recognises and discards).
+// With kNow a journal already there (a deferred run adding to its own) is
+// replaced whole, through a temporary name synced and renamed over it: until
+// the folder's sync the old one stands, never a part of either. kIoError from
+// the file system; on failure a journal written where there was none may be
+// left incomplete (which a rollback recognises and discards), and one replaced
+// is left as it was.
 Status WriteJournal(platform::Env& env, const std::string& table_path, const Journal& journal,
                     JournalSync sync = JournalSync::kNow);
 

@@ -68,13 +68,7 @@ Status SyncTableAndOrders(Table& table, WorkArea& area) {
   return Status::Ok();
 }
 
-struct Plan {
-  std::vector<std::pair<RecNo, std::string>> writes;  // slot, new bytes
-  std::vector<RecNo> deletes;
-  std::vector<std::string> appends;
-  uint32_t unchanged = 0;
-  bool empty() const { return writes.empty() && deletes.empty() && appends.empty(); }
-};
+using Plan = ReplacementPlan;
 
 Result<Journal> BuildJournal(platform::Env& env, Table& table, WorkArea& area,
                              const std::vector<Slot>& slots, const Plan& plan,
@@ -172,10 +166,16 @@ Result<bool> RecoverReplacement(platform::Env& env, WorkArea& area) {
 
 namespace {
 
-// The replacement, durable on its own (`deferred` false) or inside a run begun
-// by BeginDeferredReplacements.
-Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_view cpf_text,
-                             const std::vector<Record>& records, bool deferred) {
+// What a replacement will do, planned with the table as it is (an interrupted
+// earlier replacement rolled back first unless `deferred`).
+struct Planned {
+  Plan plan;
+  std::vector<Slot> slots;
+  ReplaceStats stats;
+};
+
+Result<Planned> PlanFor(platform::Env& env, WorkArea& area, std::string_view cpf_text,
+                        const std::vector<Record>& records, bool deferred) {
   Table& table = area.table();
   const std::string& path = table.path();
   if (table.sharing() != Sharing::kExclusive || table.read_only())
@@ -197,7 +197,8 @@ Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_vie
     wanted.push_back(r.bytes());
   }
 
-  ReplaceStats stats;
+  Planned out;
+  ReplaceStats& stats = out.stats;
   // Inside a deferred run the journal there is the run's own.
   if (!deferred) {
     DODU_ASSIGN_OR_RETURN(stats.recovered, RecoverReplacement(env, area));
@@ -205,8 +206,9 @@ Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_vie
   DODU_RETURN_IF_ERROR(table.RefreshCount().status());
   if (table.file().NeedsRepair()) DODU_RETURN_IF_ERROR(table.file().Repair());
 
-  DODU_ASSIGN_OR_RETURN(std::vector<Slot> slots, TaxpayerSlots(table, *order, cpf));
-  Plan plan;
+  DODU_ASSIGN_OR_RETURN(out.slots, TaxpayerSlots(table, *order, cpf));
+  const std::vector<Slot>& slots = out.slots;
+  Plan& plan = out.plan;
   for (size_t i = 0; i < std::max(slots.size(), wanted.size()); ++i) {
     if (i < slots.size() && i < wanted.size()) {
       if (slots[i].bytes == wanted[i]) {
@@ -221,17 +223,27 @@ Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_vie
     }
   }
   stats.unchanged = plan.unchanged;
+  stats.rewritten = static_cast<uint32_t>(plan.writes.size());
+  stats.deleted = static_cast<uint32_t>(plan.deletes.size());
+  stats.appended = static_cast<uint32_t>(plan.appends.size());
+  return out;
+}
+
+// The replacement, durable on its own (`deferred` false) or inside a run begun
+// by BeginDeferredReplacements.
+Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_view cpf_text,
+                             const std::vector<Record>& records, bool deferred) {
+  DODU_ASSIGN_OR_RETURN(Planned planned, PlanFor(env, area, cpf_text, records, deferred));
+  const Plan& plan = planned.plan;
+  const std::vector<Slot>& slots = planned.slots;
+  Table& table = area.table();
+  const std::string& path = table.path();
+  ReplaceStats stats = planned.stats;
   if (plan.empty()) return stats;
-  auto counted = [&] {
-    stats.rewritten = static_cast<uint32_t>(plan.writes.size());
-    stats.deleted = static_cast<uint32_t>(plan.deletes.size());
-    stats.appended = static_cast<uint32_t>(plan.appends.size());
-    return stats;
-  };
   if (deferred) {
     DODU_RETURN_IF_ERROR(JournalOverwrites(env, table, slots, plan));
     DODU_RETURN_IF_ERROR(Apply(table, area, plan, /*sync=*/false));
-    return counted();
+    return stats;
   }
 
   DODU_ASSIGN_OR_RETURN(Journal journal, BuildJournal(env, table, area, slots, plan));
@@ -248,7 +260,7 @@ Result<ReplaceStats> Replace(platform::Env& env, WorkArea& area, std::string_vie
   };
   if (Status st = Apply(table, area, plan); !st.ok()) return undo(st);
   if (Status st = RemoveJournal(env, path); !st.ok()) return undo(st);
-  return counted();
+  return stats;
 }
 
 }  // namespace
@@ -257,6 +269,28 @@ Result<ReplaceStats> ReplaceTaxpayerRecords(platform::Env& env, WorkArea& area,
                                             std::string_view cpf_text,
                                             const std::vector<Record>& records) {
   return Replace(env, area, cpf_text, records, /*deferred=*/false);
+}
+
+Result<PreparedReplacement> PrepareReplacement(platform::Env& env, WorkArea& area,
+                                               std::string_view cpf,
+                                               const std::vector<Record>& records) {
+  DODU_ASSIGN_OR_RETURN(Planned planned, PlanFor(env, area, cpf, records, /*deferred=*/false));
+  PreparedReplacement out{std::move(planned.plan), planned.stats};
+  if (!out.journaled()) return out;
+  const std::string& path = area.table().path();
+  DODU_ASSIGN_OR_RETURN(Journal journal,
+                        BuildJournal(env, area.table(), area, planned.slots, out.plan));
+  if (Status st = WriteJournal(env, path, journal, JournalSync::kByCaller); !st.ok()) {
+    (void)RemoveJournal(env, path);  // the table was not touched
+    return st;
+  }
+  return out;
+}
+
+Result<ReplaceStats> ApplyPreparedReplacement(WorkArea& area, const PreparedReplacement& prepared) {
+  if (!prepared.journaled()) return prepared.stats;
+  DODU_RETURN_IF_ERROR(Apply(area.table(), area, prepared.plan, /*sync=*/false));
+  return prepared.stats;
 }
 
 Status BeginDeferredReplacements(platform::Env& env, WorkArea& area, JournalSync sync) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/env.h"
@@ -104,6 +105,38 @@ Status CommitDeferredReplacements(platform::Env& env, WorkArea& area);
 // so that the tables rolled back are redone. kIoError.
 Status CommitDeferredReplacementsTogether(platform::Env& env, const std::vector<WorkArea*>& runs,
                                           const std::vector<WorkArea*>& also);
+
+// A replacement prepared to be written with those of other tables as one
+// step, under the caller's intent log (a save: import/logged_change.h): the
+// rollback journals of all of them made durable by one sync before the first
+// write to any of them, the tables by one sync and the journals removed
+// together (CommitDeferredReplacementsTogether) once every one is written.
+//
+// PrepareReplacement checks and plans as ReplaceTaxpayerRecords does (and
+// rolls back an interrupted earlier replacement first), and writes the
+// journal of a plan with changes without a sync (JournalSync::kByCaller);
+// nothing of the table is written. The caller makes the journals durable
+// (SyncJournals) and then applies each, with the table still held:
+// ApplyPreparedReplacement writes the plan without a sync. A failure of it
+// leaves the part written under the journal: the caller rolls it back
+// (RecoverReplacement). A plan without changes has no journal and writes
+// nothing.
+struct ReplacementPlan {
+  std::vector<std::pair<RecNo, std::string>> writes;  // slot, new bytes
+  std::vector<RecNo> deletes;
+  std::vector<std::string> appends;
+  uint32_t unchanged = 0;
+  bool empty() const { return writes.empty() && deletes.empty() && appends.empty(); }
+};
+struct PreparedReplacement {
+  ReplacementPlan plan;
+  ReplaceStats stats;
+  bool journaled() const { return !plan.empty(); }
+};
+Result<PreparedReplacement> PrepareReplacement(platform::Env& env, WorkArea& area,
+                                               std::string_view cpf,
+                                               const std::vector<Record>& records);
+Result<ReplaceStats> ApplyPreparedReplacement(WorkArea& area, const PreparedReplacement& prepared);
 
 // Rolls back an interrupted replacement of the table open in `area` (held
 // exclusively) and makes the open table and its orders reread their files.

@@ -12,12 +12,13 @@
 #include <map>
 
 #include "core/codepage.h"
-#include "platform/fault_env.h"
-#include "platform/memory_env.h"
 #include "declaration/removal.h"
 #include "declaration/session.h"
 #include "declaration/testutil.h"
 #include "import/apply.h"
+#include "platform/fault_env.h"
+#include "platform/memory_env.h"
+#include "platform/power_cut_env.h"
 
 namespace dodu::declaration {
 namespace {
@@ -200,6 +201,116 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
       EXPECT_GT(points, 20);
     }
   }
+}
+
+// A save cut by a loss of power after any write: each file keeps what was
+// synced and a prefix of the rest (platform/power_cut_env.h). Once another
+// station has started, A's tables are all old or all new (new when the save
+// had reported success) and B's untouched. On a network share, where no sync
+// of the whole file system is had, each file and the folder are synced.
+TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network share" : "local disk");
+    Versions old_a, new_a, b;
+    {
+      platform::MemoryEnv mem;
+      MakeFolders(mem, "");
+      TwoTaxpayers(mem, "");
+      old_a = TaxpayerTables(mem, kCpfA);
+      b = TaxpayerTables(mem, kCpfB);
+      SessionStation st(mem, "");
+      auto s = st.Session();
+      LoadAndEdit(*s);
+      ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+      new_a = TaxpayerTables(mem, kCpfA);
+    }
+    auto without_register = [](Versions v) {
+      v.erase(9);
+      return v;
+    };
+    bool finished = false;
+    for (int n = 0; !finished && n < 5000; n += 1 + n / 8) {
+      for (uint32_t seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                     std::to_string(seed));
+        platform::MemoryEnv mem;
+        MakeFolders(mem, "");
+        TwoTaxpayers(mem, "");
+        mem.SetNetwork("/data", network);
+        bool saved = false;
+        {
+          platform::PowerCutEnv power(mem, "/data");
+          {
+            platform::FaultEnv faulty(power);
+            SessionStation st(faulty, "");
+            auto s = st.Session();
+            LoadAndEdit(*s);
+            faulty.CrashAfterWrites(n, n % 3 == 0 ? 0 : 7);
+            saved = s->SaveAll(declaration::SaveMode::kFinal).ok();
+            finished = !faulty.crashed();
+            st.areas.CloseAll();
+          }
+          ASSERT_TRUE(power
+                          .Cut(seed == 0
+                                   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                                   : platform::PowerCutEnv::KeepRandomPrefixes(seed * 31 + n))
+                          .ok());
+        }
+        NextStart(mem);
+        const Versions after = TaxpayerTables(mem, kCpfA);
+        const bool is_old = without_register(after) == without_register(old_a);
+        const bool is_new = without_register(after) == without_register(new_a);
+        EXPECT_TRUE(saved ? is_new : is_old || is_new);
+        EXPECT_EQ(TaxpayerTables(mem, kCpfB), b);
+      }
+    }
+    EXPECT_TRUE(finished);
+  }
+}
+
+// A save synced each table it changed on its own: its rollback journal (the
+// file and the folder), the table and each index, the journal's removal, and
+// then the table and its indexes again before the intent log went; a
+// re-import recalculating fifty taxpayers took some 1,900 syncs. Now the
+// journals of all the tables are made durable by one sync, the tables by one
+// and the journals' removal by one folder sync: a save syncs as often whatever
+// the number of tables it changes.
+TEST(DeclarationSaveSyncsTest, ASaveSyncsAsOftenWhateverTheTablesItChanges) {
+  std::vector<int> syncs;
+  for (const bool debts_too : {false, true}) {
+    SCOPED_TRACE(debts_too ? "assets and debts" : "assets");
+    platform::MemoryEnv mem;
+    MakeFolders(mem, "");
+    TwoTaxpayers(mem, "");
+    {
+      // A first save numbers the lines as every save leaves them.
+      SessionStation st(mem, "");
+      auto s = st.Session();
+      ASSERT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
+      ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+    }
+    const Versions before = TaxpayerTables(mem, kCpfA);
+    platform::FaultEnv counted(mem);
+    SessionStation st(counted, "");
+    auto s = st.Session();
+    ASSERT_TRUE(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}).ok());
+    for (const auto& [n, field] : {std::pair{4, "I7_2"}, std::pair{5, "I8_2"}}) {
+      if (n == 5 && !debts_too) continue;
+      store::WorkArea* copy = s->WorkCopy(n);
+      ASSERT_TRUE(copy->Top().ok());
+      store::Record r = *copy->Current();
+      ASSERT_TRUE(r.PutText(field, "EDITADO").ok());
+      ASSERT_TRUE(copy->WriteCurrent(r).ok());
+    }
+    counted.ResetCounts();
+    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+    syncs.push_back(counted.count(platform::FaultEnv::Op::kSync) +
+                    counted.count(platform::FaultEnv::Op::kSyncDir));
+    const Versions after = TaxpayerTables(mem, kCpfA);
+    EXPECT_NE(after.at(4), before.at(4));
+    EXPECT_EQ(after.at(5) != before.at(5), debts_too);
+  }
+  EXPECT_EQ(syncs[0], syncs[1]);
 }
 
 // Every record of `cpf` in tables 01 to 21, deleted ones too (their flag shows).

@@ -11,6 +11,7 @@
 #include "import/store_fixture.h"
 #include "import/testutil.h"
 #include "platform/fault_env.h"
+#include "platform/power_cut_env.h"
 #include "store/catalogue.h"
 #include "store/cdx_index.h"
 #include "store/opener.h"
@@ -439,6 +440,95 @@ TEST_F(ImportCrashTest, GroupedRunTellsOnlyDurableDeclarationsAndKeepsEachWhole)
       EXPECT_TRUE(finished) << "the run never went to its end";
     }
   }
+}
+
+// A loss of power instead of a kill: each file keeps what was synced and a
+// prefix of the rest, the folder the names it had at its last sync and a
+// prefix of the changes since. A grouped run re-importing two registered
+// taxpayers (their slots overwritten, its rollback journals grown), the power
+// cut after every write with several choices of what the disk had written
+// back: after the next run's recovery a taxpayer told durable holds the new
+// declaration, and every one is whole.
+TEST_F(ImportCrashTest, GroupedRunCutByAPowerLossKeepsEachWhole) {
+  WriteFile("/src/OLDA.DEC", Declaration({Payment("P1"), Asset("A1"), Asset("A2")}));
+  WriteFile("/src/OLDB.DEC", ForTaxpayerB(Declaration({Payment("S1"), Asset("C1")})));
+  WriteFile("/src/NEWA.DEC", Declaration({Payment("Q1"), Asset("B1")}));
+  WriteFile("/src/NEWB.DEC", ForTaxpayerB(Declaration({Payment("R1"), Asset("D1"), Asset("D2")})));
+  for (const char* f : {"/src/OLDA.DEC", "/src/OLDB.DEC"}) {
+    ASSERT_TRUE(ImportFile(ctx, areas, f, ImportMode::kWhole, {}).ok()) << f;
+    areas.CloseAll();
+  }
+  const auto rows_of = [](Tables t) {
+    std::erase_if(t, [](const auto& table) { return table.second.empty(); });
+    return t;
+  };
+  const Tables old_a = rows_of(TaxpayerTables(kCpf)), old_b = rows_of(TaxpayerTables(kCpfB));
+  const std::map<std::string, std::string> before = Snapshot();
+  HeldTables::Limits grouped;
+  grouped.group_declarations = 2;
+  grouped.group_ms = 3600 * 1000;
+  struct Outcome {
+    std::set<std::string> told;
+    bool finished = false;
+  };
+  // Both files in one grouped run over `over`, stopped after `writes` writes
+  // (none: to its end).
+  const auto run = [&](platform::Env& over, int writes) {
+    Outcome out;
+    platform::FaultEnv faulty(over);
+    store::OpenerContext fctx = ContextOver(faulty);
+    if (writes >= 0) faulty.CrashAfterWrites(writes, writes % 3 == 0 ? 0 : 5);
+    store::WorkAreas fareas;
+    {
+      ConversionInputs in;
+      HeldTables held(fctx, fareas, grouped);
+      held.OnDurable(
+          [&](const std::vector<std::string>& cpfs) { out.told.insert(cpfs.begin(), cpfs.end()); });
+      in.held = &held;
+      bool done = true;
+      for (const char* f : {"/src/NEWA.DEC", "/src/NEWB.DEC"})
+        done &= ImportFile(fctx, fareas, f, ImportMode::kWhole, in).ok();
+      out.finished = held.Commit().ok() && done && !faulty.crashed();
+    }
+    fareas.CloseAll();
+    return out;
+  };
+  ASSERT_TRUE(run(env, -1).finished);
+  const Tables new_a = rows_of(TaxpayerTables(kCpf)), new_b = rows_of(TaxpayerTables(kCpfB));
+  ASSERT_NE(new_a, old_a);
+  ASSERT_NE(new_b, old_b);
+
+  bool finished = false;
+  int wrong = 0;
+  for (int n = 0; n < 3000 && !finished && wrong <= 3; ++n) {
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                   std::to_string(seed));
+      Restore(before);
+      Outcome out;
+      {
+        platform::PowerCutEnv power(env, "/data");
+        out = run(power, n);
+        finished = out.finished;
+        // 0: only what was synced; 1: every byte written; else a prefix of each file's changes.
+        ASSERT_OK(power.Cut(seed == 0 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                            : seed == 1
+                                ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
+                                : platform::PowerCutEnv::KeepRandomPrefixes(seed * 7919 + n)));
+      }
+      Result<std::vector<std::string>> rec = RecoverInterruptedImports(ctx, areas);
+      areas.CloseAll();
+      ASSERT_TRUE(rec.ok()) << rec.status().ToString();
+      const Tables a = rows_of(TaxpayerTables(kCpf)), b = rows_of(TaxpayerTables(kCpfB));
+      const bool a_ok = a == new_a || (!out.told.count(kCpf) && a == old_a);
+      const bool b_ok = b == new_b || (!out.told.count(kCpfB) && b == old_b);
+      EXPECT_TRUE(a_ok) << "told: " << out.told.count(kCpf);
+      EXPECT_TRUE(b_ok) << "told: " << out.told.count(kCpfB);
+      EXPECT_EQ(IndexDamage(), "");
+      wrong += !a_ok + !b_ok;
+    }
+  }
+  EXPECT_TRUE(finished) << "the run never went to its end";
 }
 
 // The rollback journals of a held run's tables are made durable by one sync

@@ -19,6 +19,7 @@
 #include "platform/memory_env.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "platform/power_cut_env.h"
 #include "store/journal.h"
 #include "store/lock_file.h"
 #include "store/opener.h"
@@ -513,6 +514,103 @@ TEST(ReplaceTogetherTest, JournalsGoOnlyOnceEveryTableIsDurable) {
       EXPECT_TRUE(finished);
     }
   }
+}
+
+// Every record of the table, deleted ones too, by record number.
+std::map<uint32_t, std::string> AllRecords(platform::Env& env) {
+  std::map<uint32_t, std::string> out;
+  auto t = Table::Open(env, kTable, Sharing::kExclusive);
+  EXPECT_TRUE(t.ok()) << t.status().ToString();
+  if (!t.ok()) return out;
+  for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+    auto r = (*t)->Read(RecNo{n});
+    out[n] = r.ok() ? r->bytes() : r.status().ToString();
+  }
+  return out;
+}
+
+// Fault: inside a deferred run, the journal took the old bytes of a slot the
+// run was about to overwrite by being rewritten in place (emptied, written,
+// synced). A power cut between the emptying and the sync could leave it short;
+// the next open threw it away as incomplete, and with it the old bytes of the
+// slots the run had already overwritten: the table stayed half new. Now the
+// longer journal goes under a temporary name, synced, and is renamed over.
+// A run of three re-imported taxpayers, the power cut after every write with
+// several choices of what the disk had written back: the next open finds the
+// table as the run began, or as the run committed it.
+TEST(ReplacePowerCutTest, ARunOfReplacementsGoesBackWholeAfterAPowerCut) {
+  const auto records_of = [](Table& t, const std::string& cpf, int count, const std::string& tag) {
+    std::vector<Record> v;
+    for (int i = 1; i <= count; ++i)
+      v.push_back(Asset(t, cpf, i * 10, tag + " " + std::to_string(i)));
+    return v;
+  };
+  // The run over `env`: A, B and C replaced (overwritten, grown, shrunk) and
+  // committed; false when a call failed.
+  const auto run = [&](platform::Env& env) {
+    Station s(env);
+    if (!ABERTURA(s.ctx, s.areas, 4, true).ok()) return false;
+    Table& t = s.area().table();
+    Status st = BeginDeferredReplacements(env, s.area(), JournalSync::kByCaller);
+    if (st.ok()) st = SyncJournals(env, {kTable});
+    for (const auto& [cpf, count] : {std::pair{kA, 4}, std::pair{kB, 5}, std::pair{kC, 2}}) {
+      if (st.ok())
+        st = ReplaceTaxpayerRecordsDeferred(env, s.area(), cpf, records_of(t, cpf, count, "new"))
+                 .status();
+    }
+    if (st.ok()) st = CommitDeferredReplacementsTogether(env, {&s.area()}, {});
+    return st.ok();
+  };
+  platform::MemoryEnv pristine;
+  Populate(pristine);
+  const std::map<uint32_t, std::string> before = AllRecords(pristine);
+  std::map<uint32_t, std::string> after;
+  {
+    platform::MemoryEnv mem;
+    Populate(mem);
+    ASSERT_TRUE(run(mem));
+    after = AllRecords(mem);
+  }
+  ASSERT_NE(before, after);
+
+  bool finished = false;
+  int wrong = 0;
+  for (int n = 0; n < 400 && !finished && wrong < 3; ++n) {
+    for (uint32_t seed = 0; seed < 6; ++seed) {
+      SCOPED_TRACE("power cut at write " + std::to_string(n) + ", disk choice " +
+                   std::to_string(seed));
+      platform::MemoryEnv mem;
+      Populate(mem);
+      bool committed = false;
+      {
+        platform::PowerCutEnv power(mem, "/data");
+        {
+          FaultEnv faulty(power);
+          faulty.CrashAfterWrites(n, seed % 2 == 0 ? 0 : 5);
+          committed = run(faulty);
+          finished = !faulty.crashed();
+        }
+        // Seed 0: nothing but what was synced; 1: everything written (a
+        // kill); the others: a prefix of each file's changes.
+        R_ASSERT_OK(
+            power.Cut(seed == 0   ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepNone)
+                      : seed == 1 ? platform::PowerCutEnv::Keep(platform::PowerCutEnv::KeepAll)
+                                  : platform::PowerCutEnv::KeepRandomPrefixes(seed)));
+      }
+      const std::map<uint32_t, std::string> now = AllRecords(mem);
+      const bool whole = committed ? now == after : (now == before || now == after);
+      EXPECT_TRUE(whole) << (now == before ? "" : "neither as it was nor as committed");
+      wrong += !whole;
+      // Nor a temporary of the journal's rewrite left behind.
+      for (const platform::DirEntry& e :
+           mem.ListDir("/data").value_or(std::vector<platform::DirEntry>{}))
+        EXPECT_FALSE(e.name.ends_with(".tmp~")) << e.name;
+      Station s(mem);
+      R_ASSERT_OK(ABERTURA(s.ctx, s.areas, 4, true));
+      ExpectIndexesFresh(mem, s.area());
+    }
+  }
+  EXPECT_TRUE(finished);
 }
 
 // A station killed (SIGKILL) in the middle of a replacement, on the real file
