@@ -634,18 +634,115 @@ Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view k
   return LeafEdit{std::move(path), std::move(leaf), false};
 }
 
+Status CdxIndex::Impl::AddEntry(std::string_view key, uint32_t recno) {
+  // The index lock keeps the file as read: the path stays good.
+  DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithEntry(key, recno));
+  if (ChangesOnlyItsLeaf(edit, recno)) return AppendToLeaf(edit, recno);
+  // The mark already counts an appended record: a station killed inside the
+  // change leaves the count that tells the next append of the same number
+  // to take this entry out (Append).
+  stamp.record_count = std::max(stamp.record_count, recno);
+  Status st = BeginChange();
+  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append);
+  if (st.ok()) st = EndChange(stamp.record_count);
+  if (!st.ok()) Forget();
+  return st;
+}
+
+Status CdxIndex::Impl::RemoveEntry(std::string_view key, uint32_t recno, uint32_t count) {
+  DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithoutEntry(key, recno));
+  Status st = BeginChange();
+  if (st.ok()) st = Shrink(edit.path, std::move(edit.leaf));
+  if (st.ok()) st = EndChange(count);
+  if (!st.ok()) Forget();
+  return st;
+}
+
+Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::PathToLeafEntry(uint32_t leaf, const Entry& e,
+                                                                         uint32_t first) {
+  auto to = [&](const Entry& target) {
+    return DescendBy([&](const Entry& x) { return EntryLess(x, target.key, target.recno, pad); }, true);
+  };
+  // The path, pointed at `e`, when it ends in `leaf`.
+  auto at_e = [&](std::vector<Step>& path) {
+    if (path.empty() || path.back().off != leaf) return false;
+    const auto& es = path.back().node->entries;
+    for (size_t i = 0; i < es.size(); ++i) {
+      if (es[i].recno == e.recno && es[i].key == e.key) {
+        path.back().idx = i;
+        return true;
+      }
+    }
+    return false;
+  };
+  DODU_ASSIGN_OR_RETURN(std::vector<Step> path, to(e));
+  if (at_e(path)) return path;
+  DODU_ASSIGN_OR_RETURN(std::shared_ptr<const Node> node, Read(leaf));
+  for (const Entry& other : node->entries) {
+    if (other.recno >= first) continue;
+    DODU_ASSIGN_OR_RETURN(path, to(other));
+    if (at_e(path)) return path;
+    break;
+  }
+  return Status::Corrupt(Where(leaf) + ": index damaged: no parent leads to record " + std::to_string(e.recno));
+}
+
+Status CdxIndex::Impl::TakeOutRecordsFrom(uint32_t first) {
+  std::vector<std::pair<uint32_t, Entry>> found;
+  DODU_ASSIGN_OR_RETURN(std::vector<Step> edge, Edge(false));
+  if (edge.empty()) return Status::Ok();
+  uint32_t off = edge.back().off;
+  for (uint64_t walked = 0; off != cdx::kNoPage; ++walked) {
+    if (walked > file_size / cdx::kPageSize) return Status::Corrupt(Where(off) + ": index damaged: the leaves loop");
+    DODU_ASSIGN_OR_RETURN(std::shared_ptr<const Node> node, Read(off));
+    if (!node->leaf) return Status::Corrupt(Where(off) + ": index damaged: bad leaf chain");
+    for (const Entry& e : node->entries) {
+      if (e.recno >= first) found.emplace_back(off, e);
+    }
+    off = node->right;
+  }
+  for (const auto& [leaf, e] : found) {
+    DODU_ASSIGN_OR_RETURN(std::vector<Step> path, PathToLeafEntry(leaf, e, first));
+    const size_t idx = path.back().idx;
+    Node node = TakeNode(path.back());
+    node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(idx));
+    DODU_RETURN_IF_ERROR(Shrink(path, std::move(node)));
+  }
+  return Status::Ok();
+}
+
 Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
   Impl& m = *impl_;
   if (key.size() != static_cast<size_t>(m.key_length)) {
     return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
   }
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  // The index lock keeps the file as read: the path stays good.
-  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithEntry(key, recno));
-  if (m.ChangesOnlyItsLeaf(edit, recno)) return m.AppendToLeaf(edit, recno);
+  return m.AddEntry(key, recno);
+}
+
+Status CdxIndex::Append(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  if (key.size() != static_cast<size_t>(m.key_length)) {
+    return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
+  }
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  if (!m.stamp.present || m.stamp.record_count < recno) return m.AddEntry(key, recno);
+  // The index counts a record its table does not have: a station killed
+  // inside its append of the same number left its entry here.
   Status st = m.BeginChange();
-  if (st.ok()) st = m.Settle(edit.path, std::move(edit.leaf), edit.append);
-  if (st.ok()) st = m.EndChange(std::max(m.stamp.record_count, recno));
+  if (st.ok()) {
+    if (Status out = m.TakeOutRecordsFrom(recno); !out.ok()) {
+      // Left as they are, the mark stays: the opener rebuilds the index.
+      m.was_interrupted = true;
+      m.Forget();
+      st = m.Refresh();
+    }
+  }
+  if (st.ok()) {
+    Result<Impl::LeafEdit> edit = m.WithEntry(key, recno);
+    st = edit.ok() ? m.Settle(edit->path, std::move(edit->leaf), edit->append) : edit.status();
+  }
+  if (st.ok()) st = m.EndChange(m.was_interrupted ? std::max(m.stamp.record_count, recno) : recno);
   if (!st.ok()) m.Forget();
   return st;
 }
@@ -653,12 +750,13 @@ Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
 Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
   Impl& m = *impl_;
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithoutEntry(key, recno));
-  Status st = m.BeginChange();
-  if (st.ok()) st = m.Shrink(edit.path, std::move(edit.leaf));
-  if (st.ok()) st = m.EndChange(m.stamp.record_count);
-  if (!st.ok()) m.Forget();
-  return st;
+  return m.RemoveEntry(key, recno, m.stamp.record_count);
+}
+
+Status CdxIndex::TakeBackAppend(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  return m.RemoveEntry(key, recno, m.stamp.record_count == recno ? recno - 1 : m.stamp.record_count);
 }
 
 Status CdxIndex::Update(std::string_view old_key, std::string_view new_key, uint32_t recno) {

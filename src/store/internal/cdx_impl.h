@@ -182,6 +182,18 @@ struct CdxIndex::Impl {
   // so one write of the head and one of the leaf suffice.
   bool ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const;
   Status AppendToLeaf(LeafEdit& edit, uint32_t recno);
+  // Inside a change: takes out every entry of a record from `first` on. The
+  // leaves are walked left to right (record numbers follow no key order). A
+  // killed station may have written a leaf and not yet its parents: such an
+  // entry is reached through another entry of its leaf.
+  Status TakeOutRecordsFrom(uint32_t first);
+  // The path to leaf `leaf` through its entry `e`, or through another of its
+  // entries below `first` when a parent does not lead to `e`.
+  Result<std::vector<Step>> PathToLeafEntry(uint32_t leaf, const cdx::Entry& e, uint32_t first);
+  // Adds (key, recno) under the lock (Insert); the stamp then counts recno at least.
+  Status AddEntry(std::string_view key, uint32_t recno);
+  // Removes (key, recno) under the lock; the stamp then counts `count`.
+  Status RemoveEntry(std::string_view key, uint32_t recno, uint32_t count);
 
   std::string Where(uint32_t off) const;
 };
