@@ -311,14 +311,12 @@ Status CdxIndex::Impl::EndChange(uint32_t record_count) {
   return Status::Ok();
 }
 
-bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const {
+bool CdxIndex::Impl::AppendsWithoutMark(const LeafEdit& edit, uint32_t recno) const {
   if (!writable || !stamp.present || stamp.interrupted || recno <= stamp.record_count) return false;
-  // The last entry of a leaf is its parent's key: adding after it changes the parent.
-  if (edit.path.size() > 1 && edit.append) return false;
   return cdx::LeafBytes(edit.leaf.entries, key_length, pad) <= cdx::kLeafSpace;
 }
 
-Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
+Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno) {
   if (Status st = Announce(); !st.ok()) {
     Forget();
     return st;
@@ -328,7 +326,8 @@ Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
   ++counter;
   stamp.record_count = recno;
   Status st = WriteHead(cdx::kStateClean);
-  if (st.ok()) st = Write(edit.path.back().off, std::move(edit.leaf));
+  // The leaf fits: Settle writes it and then the parents whose last key changed.
+  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append);
   if (!st.ok()) {
     // Whatever reached the file, the mark makes the next open rebuild it.
     (void)WriteStamp(cdx::kStateWriting);
@@ -637,7 +636,7 @@ Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view k
 Status CdxIndex::Impl::AddEntry(std::string_view key, uint32_t recno) {
   // The index lock keeps the file as read: the path stays good.
   DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithEntry(key, recno));
-  if (ChangesOnlyItsLeaf(edit, recno)) return AppendToLeaf(edit, recno);
+  if (AppendsWithoutMark(edit, recno)) return AppendWithoutMark(edit, recno);
   // The mark already counts an appended record: a station killed inside the
   // change leaves the count that tells the next append of the same number
   // to take this entry out (Append).
@@ -658,31 +657,15 @@ Status CdxIndex::Impl::RemoveEntry(std::string_view key, uint32_t recno, uint32_
   return st;
 }
 
-Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::PathToLeafEntry(uint32_t leaf, const Entry& e,
-                                                                         uint32_t first) {
-  auto to = [&](const Entry& target) {
-    return DescendBy([&](const Entry& x) { return EntryLess(x, target.key, target.recno, pad); }, true);
-  };
-  // The path, pointed at `e`, when it ends in `leaf`.
-  auto at_e = [&](std::vector<Step>& path) {
-    if (path.empty() || path.back().off != leaf) return false;
+Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::PathToLeafEntry(uint32_t leaf, const Entry& e) {
+  // Past every parent key (an append after the last key killed before its
+  // parents were written) the descent takes the last child: the leaf it went into.
+  DODU_ASSIGN_OR_RETURN(std::vector<Step> path,
+                        DescendBy([&](const Entry& x) { return EntryLess(x, e.key, e.recno, pad); }, true));
+  if (!path.empty() && path.back().off == leaf) {
     const auto& es = path.back().node->entries;
-    for (size_t i = 0; i < es.size(); ++i) {
-      if (es[i].recno == e.recno && es[i].key == e.key) {
-        path.back().idx = i;
-        return true;
-      }
-    }
-    return false;
-  };
-  DODU_ASSIGN_OR_RETURN(std::vector<Step> path, to(e));
-  if (at_e(path)) return path;
-  DODU_ASSIGN_OR_RETURN(std::shared_ptr<const Node> node, Read(leaf));
-  for (const Entry& other : node->entries) {
-    if (other.recno >= first) continue;
-    DODU_ASSIGN_OR_RETURN(path, to(other));
-    if (at_e(path)) return path;
-    break;
+    const size_t idx = path.back().idx;
+    if (idx < es.size() && es[idx].recno == e.recno && es[idx].key == e.key) return path;
   }
   return Status::Corrupt(Where(leaf) + ": index damaged: no parent leads to record " + std::to_string(e.recno));
 }
@@ -702,7 +685,7 @@ Status CdxIndex::Impl::TakeOutRecordsFrom(uint32_t first) {
     off = node->right;
   }
   for (const auto& [leaf, e] : found) {
-    DODU_ASSIGN_OR_RETURN(std::vector<Step> path, PathToLeafEntry(leaf, e, first));
+    DODU_ASSIGN_OR_RETURN(std::vector<Step> path, PathToLeafEntry(leaf, e));
     const size_t idx = path.back().idx;
     Node node = TakeNode(path.back());
     node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(idx));

@@ -20,8 +20,9 @@
 // reports stamp().interrupted and must be rebuilt; a later change keeps that
 // mark. The stamp also carries the table's rewrite generation and record count,
 // for the opener to tell an index that does not belong to its table. An
-// append whose entry changes one leaf alone writes no mark: the stamp goes
-// first, clean and already counting the new record, then the leaf; killed in
+// append whose entry fits its leaf writes no mark: the stamp goes first,
+// clean and already counting the new record, then the leaf (and the parents
+// of the last leaf, when the entry went after the last key); killed in
 // between, the index counts a record its table does not, and the opener
 // rebuilds it (doc/formats/cdx.md).
 #ifndef DODU_STORE_CDX_INDEX_H_

@@ -5,6 +5,7 @@
 // without the record's key or with its old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "dbf_testutil.h"
@@ -354,6 +355,69 @@ TEST(IndexAppendFaultTest, AFailedAppendIsTakenBackFromEachOrderWithItsCount) {
         (void)ExpectRebuiltOrExact(mem, path, false);
       }
       ASSERT_LT(nth, 100);
+    }
+  }
+}
+
+
+// An index of twelve long keys, in leaves of three under a root. An append
+// after the last key fits the last leaf, and the root repeats that key: no
+// mark is written, the stamp goes first, then the leaf, then the root. A
+// station killed after any write of an append (there, or into any other gap
+// of the order) that left no mark must find the dead append's entry taken
+// out by the next append of the same number from a station that had the
+// index open, whether the root already led to it or not.
+TEST(IndexAppendFaultTest, AnAppendKilledWithoutAMarkIsTakenOutByTheNextOne) {
+  const Layout layout = {C("K", 150)};
+  constexpr uint32_t kKeys = 12;
+  auto key = [](uint32_t i, const std::string& tail = "") {
+    std::string k(120, static_cast<char>('A' + i));
+    k += tail;
+    k.resize(150, ' ');
+    return k;
+  };
+  std::vector<CdxEntry> before;
+  for (uint32_t i = 0; i < kKeys; ++i) before.push_back({key(i), i + 1});
+  for (uint32_t gap = 0; gap < kKeys; ++gap) {
+    for (int writes = 0;; ++writes) {
+      SCOPED_TRACE("after key " + std::to_string(gap) + ", killed after " + std::to_string(writes) + " writes");
+      platform::MemoryEnv mem;
+      {
+        auto expr = KeyExpr::Compile("K", layout);
+        ASSERT_OK(expr);
+        ASSERT_OK(CdxIndex::Create(mem, "/K.CDX", *expr, before, 1, kKeys));
+      }
+      auto other = CdxIndex::Open(mem, "/K.CDX", layout);
+      ASSERT_OK(other);
+      FaultEnv env(mem);
+      {
+        auto killed = CdxIndex::Open(env, "/K.CDX", layout);
+        ASSERT_OK(killed);
+        env.CrashAfterWrites(writes);
+        (void)killed->Append(key(gap, "Z"), kKeys + 1);
+      }
+      const bool crashed = env.crashed();
+      env.Clear();
+      if (!crashed) break;
+      auto left = CdxIndex::Open(mem, "/K.CDX", layout);
+      ASSERT_OK(left);
+      if (gap == kKeys - 1) {
+        ASSERT_FALSE(left->stamp().interrupted) << "an append after the last key marked the index";
+      } else if (left->stamp().interrupted) {
+        continue;  // a split: the opener rebuilds the index
+      }
+      const CdxEntry next{key((gap + 6) % kKeys, "Y"), kKeys + 1};
+      ASSERT_OK(other->Append(next.key, next.recno));
+      EXPECT_FALSE(other->stamp().interrupted);
+      EXPECT_EQ(other->stamp().record_count, kKeys + 1);
+      std::vector<CdxEntry> want = before;
+      want.push_back(next);
+      std::sort(want.begin(), want.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
+      auto all = other->ReadAll();
+      ASSERT_OK(all);
+      EXPECT_EQ(*all, want);
+      EXPECT_OK(other->Check());
+      ASSERT_LT(writes, 20);
     }
   }
 }

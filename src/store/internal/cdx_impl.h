@@ -174,22 +174,23 @@ struct CdxIndex::Impl {
   Result<LeafEdit> WithEntry(std::string_view key, uint32_t recno);
   // With (key, recno) taken out. kNotFound: not there.
   Result<LeafEdit> WithoutEntry(std::string_view key, uint32_t recno);
-  // An append whose entry changes its leaf alone (no split, the leaf's last
-  // key stays, no mark on the file): the stamp is written first, clean and
-  // already counting record `recno`, then the leaf. A process killed between
-  // the two leaves an index that counts a record the table does not (its
-  // header's count is written after every index), which the opener rebuilds;
-  // so one write of the head and one of the leaf suffice.
-  bool ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const;
-  Status AppendToLeaf(LeafEdit& edit, uint32_t recno);
+  // An append whose entry fits its leaf (no split, so no node allocated or
+  // freed) writes no mark: the stamp goes first, clean and already counting
+  // record `recno`, then the leaf, then, when the entry went after the leaf's
+  // last key, each parent whose last key it becomes, from the leaf up. A
+  // process killed in between leaves an index that counts a record its
+  // table does not (the table's count is written after every index): the
+  // opener rebuilds it, and the next append of that number takes the entry
+  // out (TakeOutRecordsFrom, which finds a leaf whose parents were not
+  // written yet through its other entries). Every other tree stays whole.
+  bool AppendsWithoutMark(const LeafEdit& edit, uint32_t recno) const;
+  Status AppendWithoutMark(LeafEdit& edit, uint32_t recno);
   // Inside a change: takes out every entry of a record from `first` on. The
-  // leaves are walked left to right (record numbers follow no key order). A
-  // killed station may have written a leaf and not yet its parents: such an
-  // entry is reached through another entry of its leaf.
+  // leaves are walked left to right (record numbers follow no key order).
   Status TakeOutRecordsFrom(uint32_t first);
-  // The path to leaf `leaf` through its entry `e`, or through another of its
-  // entries below `first` when a parent does not lead to `e`.
-  Result<std::vector<Step>> PathToLeafEntry(uint32_t leaf, const cdx::Entry& e, uint32_t first);
+  // The path to entry `e` of leaf `leaf`; kCorrupt when the descent to it
+  // ends elsewhere.
+  Result<std::vector<Step>> PathToLeafEntry(uint32_t leaf, const cdx::Entry& e);
   // Adds (key, recno) under the lock (Insert); the stamp then counts recno at least.
   Status AddEntry(std::string_view key, uint32_t recno);
   // Removes (key, recno) under the lock; the stamp then counts `count`.
