@@ -220,7 +220,11 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
 Status CdxIndex::Impl::Write(uint32_t off, Node node) {
   auto page = cdx::EncodeNode(node, off == root, key_length, pad);
   if (!page) return Status::Invalid(Where(off) + ": node overflow");
-  DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(*page))));
+  return WriteEncoded(off, *page, std::move(node));
+}
+
+Status CdxIndex::Impl::WriteEncoded(uint32_t off, std::string_view page, Node node) {
+  DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(page)));
   cache[off] = std::make_shared<Node>(std::move(node));
   return Status::Ok();
 }
@@ -311,12 +315,11 @@ Status CdxIndex::Impl::EndChange(uint32_t record_count) {
   return Status::Ok();
 }
 
-bool CdxIndex::Impl::AppendsWithoutMark(const LeafEdit& edit, uint32_t recno) const {
-  if (!writable || !stamp.present || stamp.interrupted || recno <= stamp.record_count) return false;
-  return cdx::LeafBytes(edit.leaf.entries, key_length, pad) <= cdx::kLeafSpace;
+bool CdxIndex::Impl::MayAppendWithoutMark(uint32_t recno) const {
+  return writable && stamp.present && !stamp.interrupted && recno > stamp.record_count;
 }
 
-Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno) {
+Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page) {
   if (Status st = Announce(); !st.ok()) {
     Forget();
     return st;
@@ -327,7 +330,7 @@ Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno) {
   stamp.record_count = recno;
   Status st = WriteHead(cdx::kStateClean);
   // The leaf fits: Settle writes it and then the parents whose last key changed.
-  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append);
+  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append, &page);
   if (!st.ok()) {
     // Whatever reached the file, the mark makes the next open rebuild it.
     (void)WriteStamp(cdx::kStateWriting);
@@ -362,12 +365,13 @@ Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::Edge(bool rightmost) {
   }
 }
 
-Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
+Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, const std::string* page) {
   size_t level = path.size() - 1;
   uint32_t off = path[level].off;
-  for (;;) {
+  for (;; page = nullptr) {
     const std::vector<size_t> cuts =
-        SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+        page != nullptr ? std::vector<size_t>{0, node.entries.size()}
+                        : SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
     const size_t pieces = cuts.size() - 1;
     std::vector<uint32_t> offs{off};
     for (size_t i = 1; i < pieces; ++i) {
@@ -400,7 +404,8 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
         piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i])),
                              std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])));
       }
-      DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
+      DODU_RETURN_IF_ERROR(page != nullptr ? WriteEncoded(offs[i], *page, std::move(piece))
+                                           : Write(offs[i], std::move(piece)));
     }
     if (pieces > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
@@ -636,7 +641,11 @@ Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view k
 Status CdxIndex::Impl::AddEntry(std::string_view key, uint32_t recno) {
   // The index lock keeps the file as read: the path stays good.
   DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithEntry(key, recno));
-  if (AppendsWithoutMark(edit, recno)) return AppendWithoutMark(edit, recno);
+  if (MayAppendWithoutMark(recno)) {
+    if (std::optional<std::string> page = cdx::EncodeNode(edit.leaf, edit.path.back().off == root, key_length, pad)) {
+      return AppendWithoutMark(edit, recno, *page);
+    }
+  }
   // The mark already counts an appended record: a station killed inside the
   // change leaves the count that tells the next append of the same number
   // to take this entry out (Append).

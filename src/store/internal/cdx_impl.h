@@ -113,6 +113,8 @@ struct CdxIndex::Impl {
   Status Refresh();
   Result<std::shared_ptr<const cdx::Node>> Read(uint32_t off);
   Status Write(uint32_t off, cdx::Node node);
+  // The same with the node already encoded into `page`.
+  Status WriteEncoded(uint32_t off, std::string_view page, cdx::Node node);
   Result<uint32_t> Alloc();
   Status Free(uint32_t off);
   Status WriteStamp(uint8_t state);
@@ -157,7 +159,9 @@ struct CdxIndex::Impl {
   // The leftmost (or rightmost) leaf; an empty path when the index is empty.
   Result<std::vector<Step>> Edge(bool rightmost);
 
-  Status Settle(std::vector<Step>& path, cdx::Node node, bool append);
+  // Writes the node of the path's end and what changes above it. `page`:
+  // that node already encoded, known to fit.
+  Status Settle(std::vector<Step>& path, cdx::Node node, bool append, const std::string* page = nullptr);
   // The node of `step`, to be changed and written: taken out of the cache
   // (moved when nothing else holds it, else copied); step.node is left null.
   cdx::Node TakeNode(Step& step);
@@ -183,8 +187,10 @@ struct CdxIndex::Impl {
   // opener rebuilds it, and the next append of that number takes the entry
   // out (TakeOutRecordsFrom, which finds a leaf whose parents were not
   // written yet through its other entries). Every other tree stays whole.
-  bool AppendsWithoutMark(const LeafEdit& edit, uint32_t recno) const;
-  Status AppendWithoutMark(LeafEdit& edit, uint32_t recno);
+  // The leaf is encoded once, before anything is written: the page that
+  // comes out is both the test that the entry fits and what is written.
+  bool MayAppendWithoutMark(uint32_t recno) const;
+  Status AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page);
   // Inside a change: takes out every entry of a record from `first` on. The
   // leaves are walked left to right (record numbers follow no key order).
   Status TakeOutRecordsFrom(uint32_t first);
