@@ -3,6 +3,8 @@
 #ifndef DODU_STORE_INTERNAL_CDX_IMPL_H_
 #define DODU_STORE_INTERNAL_CDX_IMPL_H_
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -249,7 +251,15 @@ Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::DescendBy(const F& bef
 // Key order: character keys (`pad` blank) in the national order of names,
 // numeric and date keys by their bytes; then the record number.
 inline int KeyCompare(std::string_view a, std::string_view b, char pad) {
-  if (pad == ' ') return core::CompareNational(a, b);
+  if (pad == ' ') {
+    // Equal bytes weigh the same: the weights decide from the first bytes
+    // that differ, found eight at a time (keys of one order often share long
+    // runs, blank names above all).
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+    return core::CompareNational(a.substr(i), b.substr(i));
+  }
   const int c = a.compare(b);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
