@@ -116,6 +116,7 @@ Status CdxIndex::Impl::Refresh() {
   free_head = cdx::Le32(h, cdx::kOffFreeList);
   if (loaded && c == counter) return Status::Ok();
   cache.clear();
+  leaf_page_off = 0;
   std::string t;
   if (TagHeaderInHead()) {
     t = h.substr(tag_header, 16);
@@ -185,6 +186,7 @@ void CdxIndex::Impl::Written() {
 
 void CdxIndex::Impl::Forget() {
   cache.clear();
+  leaf_page_off = 0;
   loaded = false;
   seen_valid = false;
 }
@@ -224,7 +226,12 @@ Status CdxIndex::Impl::Write(uint32_t off, Node node) {
 }
 
 Status CdxIndex::Impl::WriteEncoded(uint32_t off, std::string_view page, Node node) {
+  if (off == leaf_page_off) leaf_page_off = 0;
   DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(page)));
+  if (node.leaf) {
+    leaf_page.assign(page);
+    leaf_page_off = off;
+  }
   cache[off] = std::make_shared<Node>(std::move(node));
   return Status::Ok();
 }
@@ -243,6 +250,7 @@ Result<uint32_t> CdxIndex::Impl::Alloc() {
   free_head = cdx::Le32(page, cdx::kOffLeft);
   free_changed = true;
   cache.erase(off);
+  if (off == leaf_page_off) leaf_page_off = 0;
   return off;
 }
 
@@ -250,6 +258,7 @@ Status CdxIndex::Impl::Free(uint32_t off) {
   std::string page(cdx::kPageSize, '\0');
   cdx::PutLe32(page, cdx::kOffLeft, free_head);
   cdx::PutLe32(page, cdx::kOffRight, cdx::kNoPage);
+  if (off == leaf_page_off) leaf_page_off = 0;
   DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(page))));
   cache.erase(off);
   free_head = off;
@@ -317,6 +326,40 @@ Status CdxIndex::Impl::EndChange(uint32_t record_count) {
 
 bool CdxIndex::Impl::MayAppendWithoutMark(uint32_t recno) const {
   return writable && stamp.present && !stamp.interrupted && recno > stamp.record_count;
+}
+
+bool CdxIndex::Impl::PatchedLeafPage(const LeafEdit& edit, std::string& page) const {
+  const size_t n = edit.leaf.entries.size();
+  if (!edit.append || n < 2 || leaf_page_off == 0 || edit.path.back().off != leaf_page_off ||
+      leaf_page.size() != cdx::kPageSize || cdx::Le16(leaf_page, cdx::kOffKeyCount) != n - 1) {
+    return false;
+  }
+  const int recno_bits = static_cast<uint8_t>(leaf_page[cdx::kOffRecnoBits]);
+  const int dup_bits = static_cast<uint8_t>(leaf_page[cdx::kOffDupBits]);
+  const size_t bytes = static_cast<uint8_t>(leaf_page[cdx::kOffEntryBytes]);
+  const cdx::Entry& added = edit.leaf.entries[n - 1];
+  if (recno_bits < 32 && (added.recno >> recno_bits) != 0) return false;
+  // Trailing pad bytes, then the bytes shared with the key before (the rule
+  // of the encoder: the shared run stops where the padding starts).
+  const std::string_view key = added.key, prev = edit.leaf.entries[n - 2].key;
+  const size_t klen = key.size();
+  size_t trail = 0;
+  while (trail < klen && key[klen - 1 - trail] == pad) ++trail;
+  size_t dup = 0;
+  while (dup < klen - trail && prev[dup] == key[dup]) ++dup;
+  const size_t stored = klen - trail - dup;
+  const size_t free = cdx::Le16(leaf_page, cdx::kOffFreeSpace);
+  const size_t entries_end = cdx::kLeafStart + (n - 1) * bytes;
+  const size_t keys_start = entries_end + free;
+  if (bytes + stored > free || keys_start > cdx::kPageSize) return false;
+  page = leaf_page;
+  const uint64_t packed = uint64_t{added.recno} | (uint64_t{dup} << recno_bits) |
+                          (uint64_t{trail} << (recno_bits + dup_bits));
+  for (size_t j = 0; j < bytes; ++j) page[entries_end + j] = static_cast<char>((packed >> (8 * j)) & 0xFF);
+  std::memcpy(page.data() + keys_start - stored, key.data() + dup, stored);
+  cdx::PutLe16(page, cdx::kOffKeyCount, static_cast<uint16_t>(n));
+  cdx::PutLe16(page, cdx::kOffFreeSpace, static_cast<uint16_t>(free - bytes - stored));
+  return true;
 }
 
 Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page) {
@@ -642,6 +685,8 @@ Status CdxIndex::Impl::AddEntry(std::string_view key, uint32_t recno) {
   // The index lock keeps the file as read: the path stays good.
   DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithEntry(key, recno));
   if (MayAppendWithoutMark(recno)) {
+    std::string patched;
+    if (PatchedLeafPage(edit, patched)) return AppendWithoutMark(edit, recno, patched);
     if (std::optional<std::string> page = cdx::EncodeNode(edit.leaf, edit.path.back().off == root, key_length, pad)) {
       return AppendWithoutMark(edit, recno, *page);
     }

@@ -93,6 +93,12 @@ struct CdxIndex::Impl {
   uint64_t file_size = 0;
   bool root_changed = false, free_changed = false;
   std::unordered_map<uint32_t, std::shared_ptr<const cdx::Node>> cache;
+  // The leaf this open wrote last, as written (leaf_page_off 0: none held):
+  // the next append after its last key patches this page instead of
+  // encoding the whole leaf again. Dropped with the cache, and when the
+  // node is freed, taken from the free list or written otherwise.
+  uint32_t leaf_page_off = 0;
+  std::string leaf_page;
 
   // The table's lock of all its indexes, or null: the index file's own lock.
   IndexChangeLock* table_lock = nullptr;
@@ -192,6 +198,11 @@ struct CdxIndex::Impl {
   // The leaf is encoded once, before anything is written: the page that
   // comes out is both the test that the entry fits and what is written.
   bool MayAppendWithoutMark(uint32_t recno) const;
+  // The leaf's page with its new last entry added to leaf_page: when the
+  // edit added after the last entry of that very leaf, the record number
+  // fits the leaf's entry width and the key fits its free space. The page
+  // is the one EncodeNode would give. False: encode the leaf whole.
+  bool PatchedLeafPage(const LeafEdit& edit, std::string& page) const;
   Status AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page);
   // Inside a change: takes out every entry of a record from `first` on. The
   // leaves are walked left to right (record numbers follow no key order).
