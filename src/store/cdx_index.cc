@@ -116,6 +116,7 @@ Status CdxIndex::Impl::Refresh() {
   free_head = cdx::Le32(h, cdx::kOffFreeList);
   if (loaded && c == counter) return Status::Ok();
   cache.clear();
+  leaf_page_off = 0;
   std::string t;
   if (TagHeaderInHead()) {
     t = h.substr(tag_header, 16);
@@ -185,6 +186,7 @@ void CdxIndex::Impl::Written() {
 
 void CdxIndex::Impl::Forget() {
   cache.clear();
+  leaf_page_off = 0;
   loaded = false;
   seen_valid = false;
 }
@@ -220,7 +222,16 @@ Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
 Status CdxIndex::Impl::Write(uint32_t off, Node node) {
   auto page = cdx::EncodeNode(node, off == root, key_length, pad);
   if (!page) return Status::Invalid(Where(off) + ": node overflow");
-  DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(*page))));
+  return WriteEncoded(off, *page, std::move(node));
+}
+
+Status CdxIndex::Impl::WriteEncoded(uint32_t off, std::string_view page, Node node) {
+  if (off == leaf_page_off) leaf_page_off = 0;
+  DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(page)));
+  if (node.leaf) {
+    leaf_page.assign(page);
+    leaf_page_off = off;
+  }
   cache[off] = std::make_shared<Node>(std::move(node));
   return Status::Ok();
 }
@@ -239,6 +250,7 @@ Result<uint32_t> CdxIndex::Impl::Alloc() {
   free_head = cdx::Le32(page, cdx::kOffLeft);
   free_changed = true;
   cache.erase(off);
+  if (off == leaf_page_off) leaf_page_off = 0;
   return off;
 }
 
@@ -246,6 +258,7 @@ Status CdxIndex::Impl::Free(uint32_t off) {
   std::string page(cdx::kPageSize, '\0');
   cdx::PutLe32(page, cdx::kOffLeft, free_head);
   cdx::PutLe32(page, cdx::kOffRight, cdx::kNoPage);
+  if (off == leaf_page_off) leaf_page_off = 0;
   DODU_RETURN_IF_ERROR(file->WriteAt(off, Bytes(std::string_view(page))));
   cache.erase(off);
   free_head = off;
@@ -311,14 +324,45 @@ Status CdxIndex::Impl::EndChange(uint32_t record_count) {
   return Status::Ok();
 }
 
-bool CdxIndex::Impl::ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const {
-  if (!writable || !stamp.present || stamp.interrupted || recno <= stamp.record_count) return false;
-  // The last entry of a leaf is its parent's key: adding after it changes the parent.
-  if (edit.path.size() > 1 && edit.append) return false;
-  return cdx::LeafBytes(edit.leaf.entries, key_length, pad) <= cdx::kLeafSpace;
+bool CdxIndex::Impl::MayAppendWithoutMark(uint32_t recno) const {
+  return writable && stamp.present && !stamp.interrupted && recno > stamp.record_count;
 }
 
-Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
+bool CdxIndex::Impl::PatchedLeafPage(const LeafEdit& edit, std::string& page) const {
+  const size_t n = edit.leaf.entries.size();
+  if (!edit.append || n < 2 || leaf_page_off == 0 || edit.path.back().off != leaf_page_off ||
+      leaf_page.size() != cdx::kPageSize || cdx::Le16(leaf_page, cdx::kOffKeyCount) != n - 1) {
+    return false;
+  }
+  const int recno_bits = static_cast<uint8_t>(leaf_page[cdx::kOffRecnoBits]);
+  const int dup_bits = static_cast<uint8_t>(leaf_page[cdx::kOffDupBits]);
+  const size_t bytes = static_cast<uint8_t>(leaf_page[cdx::kOffEntryBytes]);
+  const cdx::Entry& added = edit.leaf.entries[n - 1];
+  if (recno_bits < 32 && (added.recno >> recno_bits) != 0) return false;
+  // Trailing pad bytes, then the bytes shared with the key before (the rule
+  // of the encoder: the shared run stops where the padding starts).
+  const std::string_view key = added.key, prev = edit.leaf.entries[n - 2].key;
+  const size_t klen = key.size();
+  size_t trail = 0;
+  while (trail < klen && key[klen - 1 - trail] == pad) ++trail;
+  size_t dup = 0;
+  while (dup < klen - trail && prev[dup] == key[dup]) ++dup;
+  const size_t stored = klen - trail - dup;
+  const size_t free = cdx::Le16(leaf_page, cdx::kOffFreeSpace);
+  const size_t entries_end = cdx::kLeafStart + (n - 1) * bytes;
+  const size_t keys_start = entries_end + free;
+  if (bytes + stored > free || keys_start > cdx::kPageSize) return false;
+  page = leaf_page;
+  const uint64_t packed = uint64_t{added.recno} | (uint64_t{dup} << recno_bits) |
+                          (uint64_t{trail} << (recno_bits + dup_bits));
+  for (size_t j = 0; j < bytes; ++j) page[entries_end + j] = static_cast<char>((packed >> (8 * j)) & 0xFF);
+  std::memcpy(page.data() + keys_start - stored, key.data() + dup, stored);
+  cdx::PutLe16(page, cdx::kOffKeyCount, static_cast<uint16_t>(n));
+  cdx::PutLe16(page, cdx::kOffFreeSpace, static_cast<uint16_t>(free - bytes - stored));
+  return true;
+}
+
+Status CdxIndex::Impl::AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page) {
   if (Status st = Announce(); !st.ok()) {
     Forget();
     return st;
@@ -328,7 +372,8 @@ Status CdxIndex::Impl::AppendToLeaf(LeafEdit& edit, uint32_t recno) {
   ++counter;
   stamp.record_count = recno;
   Status st = WriteHead(cdx::kStateClean);
-  if (st.ok()) st = Write(edit.path.back().off, std::move(edit.leaf));
+  // The leaf fits: Settle writes it and then the parents whose last key changed.
+  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append, &page);
   if (!st.ok()) {
     // Whatever reached the file, the mark makes the next open rebuild it.
     (void)WriteStamp(cdx::kStateWriting);
@@ -363,12 +408,13 @@ Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::Edge(bool rightmost) {
   }
 }
 
-Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
+Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, const std::string* page) {
   size_t level = path.size() - 1;
   uint32_t off = path[level].off;
-  for (;;) {
+  for (;; page = nullptr) {
     const std::vector<size_t> cuts =
-        SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+        page != nullptr ? std::vector<size_t>{0, node.entries.size()}
+                        : SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
     const size_t pieces = cuts.size() - 1;
     std::vector<uint32_t> offs{off};
     for (size_t i = 1; i < pieces; ++i) {
@@ -401,7 +447,8 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append) {
         piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i])),
                              std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])));
       }
-      DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
+      DODU_RETURN_IF_ERROR(page != nullptr ? WriteEncoded(offs[i], *page, std::move(piece))
+                                           : Write(offs[i], std::move(piece)));
     }
     if (pieces > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
@@ -634,18 +681,105 @@ Result<CdxIndex::Impl::LeafEdit> CdxIndex::Impl::WithoutEntry(std::string_view k
   return LeafEdit{std::move(path), std::move(leaf), false};
 }
 
+Status CdxIndex::Impl::AddEntry(std::string_view key, uint32_t recno) {
+  // The index lock keeps the file as read: the path stays good.
+  DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithEntry(key, recno));
+  if (MayAppendWithoutMark(recno)) {
+    std::string patched;
+    if (PatchedLeafPage(edit, patched)) return AppendWithoutMark(edit, recno, patched);
+    if (std::optional<std::string> page = cdx::EncodeNode(edit.leaf, edit.path.back().off == root, key_length, pad)) {
+      return AppendWithoutMark(edit, recno, *page);
+    }
+  }
+  // The mark already counts an appended record: a station killed inside the
+  // change leaves the count that tells the next append of the same number
+  // to take this entry out (Append).
+  stamp.record_count = std::max(stamp.record_count, recno);
+  Status st = BeginChange();
+  if (st.ok()) st = Settle(edit.path, std::move(edit.leaf), edit.append);
+  if (st.ok()) st = EndChange(stamp.record_count);
+  if (!st.ok()) Forget();
+  return st;
+}
+
+Status CdxIndex::Impl::RemoveEntry(std::string_view key, uint32_t recno, uint32_t count) {
+  DODU_ASSIGN_OR_RETURN(LeafEdit edit, WithoutEntry(key, recno));
+  Status st = BeginChange();
+  if (st.ok()) st = Shrink(edit.path, std::move(edit.leaf));
+  if (st.ok()) st = EndChange(count);
+  if (!st.ok()) Forget();
+  return st;
+}
+
+Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::PathToLeafEntry(uint32_t leaf, const Entry& e) {
+  // Past every parent key (an append after the last key killed before its
+  // parents were written) the descent takes the last child: the leaf it went into.
+  DODU_ASSIGN_OR_RETURN(std::vector<Step> path,
+                        DescendBy([&](const Entry& x) { return EntryLess(x, e.key, e.recno, pad); }, true));
+  if (!path.empty() && path.back().off == leaf) {
+    const auto& es = path.back().node->entries;
+    const size_t idx = path.back().idx;
+    if (idx < es.size() && es[idx].recno == e.recno && es[idx].key == e.key) return path;
+  }
+  return Status::Corrupt(Where(leaf) + ": index damaged: no parent leads to record " + std::to_string(e.recno));
+}
+
+Status CdxIndex::Impl::TakeOutRecordsFrom(uint32_t first) {
+  std::vector<std::pair<uint32_t, Entry>> found;
+  DODU_ASSIGN_OR_RETURN(std::vector<Step> edge, Edge(false));
+  if (edge.empty()) return Status::Ok();
+  uint32_t off = edge.back().off;
+  for (uint64_t walked = 0; off != cdx::kNoPage; ++walked) {
+    if (walked > file_size / cdx::kPageSize) return Status::Corrupt(Where(off) + ": index damaged: the leaves loop");
+    DODU_ASSIGN_OR_RETURN(std::shared_ptr<const Node> node, Read(off));
+    if (!node->leaf) return Status::Corrupt(Where(off) + ": index damaged: bad leaf chain");
+    for (const Entry& e : node->entries) {
+      if (e.recno >= first) found.emplace_back(off, e);
+    }
+    off = node->right;
+  }
+  for (const auto& [leaf, e] : found) {
+    DODU_ASSIGN_OR_RETURN(std::vector<Step> path, PathToLeafEntry(leaf, e));
+    const size_t idx = path.back().idx;
+    Node node = TakeNode(path.back());
+    node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(idx));
+    DODU_RETURN_IF_ERROR(Shrink(path, std::move(node)));
+  }
+  return Status::Ok();
+}
+
 Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
   Impl& m = *impl_;
   if (key.size() != static_cast<size_t>(m.key_length)) {
     return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
   }
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  // The index lock keeps the file as read: the path stays good.
-  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithEntry(key, recno));
-  if (m.ChangesOnlyItsLeaf(edit, recno)) return m.AppendToLeaf(edit, recno);
+  return m.AddEntry(key, recno);
+}
+
+Status CdxIndex::Append(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  if (key.size() != static_cast<size_t>(m.key_length)) {
+    return Status::Invalid(m.path + ": key of record " + std::to_string(recno) + " has the wrong length");
+  }
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  if (!m.stamp.present || m.stamp.record_count < recno) return m.AddEntry(key, recno);
+  // The index counts a record its table does not have: a station killed
+  // inside its append of the same number left its entry here.
   Status st = m.BeginChange();
-  if (st.ok()) st = m.Settle(edit.path, std::move(edit.leaf), edit.append);
-  if (st.ok()) st = m.EndChange(std::max(m.stamp.record_count, recno));
+  if (st.ok()) {
+    if (Status out = m.TakeOutRecordsFrom(recno); !out.ok()) {
+      // Left as they are, the mark stays: the opener rebuilds the index.
+      m.was_interrupted = true;
+      m.Forget();
+      st = m.Refresh();
+    }
+  }
+  if (st.ok()) {
+    Result<Impl::LeafEdit> edit = m.WithEntry(key, recno);
+    st = edit.ok() ? m.Settle(edit->path, std::move(edit->leaf), edit->append) : edit.status();
+  }
+  if (st.ok()) st = m.EndChange(m.was_interrupted ? std::max(m.stamp.record_count, recno) : recno);
   if (!st.ok()) m.Forget();
   return st;
 }
@@ -653,12 +787,13 @@ Status CdxIndex::Insert(std::string_view key, uint32_t recno) {
 Status CdxIndex::Remove(std::string_view key, uint32_t recno) {
   Impl& m = *impl_;
   DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
-  DODU_ASSIGN_OR_RETURN(Impl::LeafEdit edit, m.WithoutEntry(key, recno));
-  Status st = m.BeginChange();
-  if (st.ok()) st = m.Shrink(edit.path, std::move(edit.leaf));
-  if (st.ok()) st = m.EndChange(m.stamp.record_count);
-  if (!st.ok()) m.Forget();
-  return st;
+  return m.RemoveEntry(key, recno, m.stamp.record_count);
+}
+
+Status CdxIndex::TakeBackAppend(std::string_view key, uint32_t recno) {
+  Impl& m = *impl_;
+  DODU_ASSIGN_OR_RETURN(IndexLock lock, m.Lock(platform::LockType::kExclusive));
+  return m.RemoveEntry(key, recno, m.stamp.record_count == recno ? recno - 1 : m.stamp.record_count);
 }
 
 Status CdxIndex::Update(std::string_view old_key, std::string_view new_key, uint32_t recno) {

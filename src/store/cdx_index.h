@@ -20,8 +20,9 @@
 // reports stamp().interrupted and must be rebuilt; a later change keeps that
 // mark. The stamp also carries the table's rewrite generation and record count,
 // for the opener to tell an index that does not belong to its table. An
-// append whose entry changes one leaf alone writes no mark: the stamp goes
-// first, clean and already counting the new record, then the leaf; killed in
+// append whose entry fits its leaf writes no mark: the stamp goes first,
+// clean and already counting the new record, then the leaf (and the parents
+// of the last leaf, when the entry went after the last key); killed in
 // between, the index counts a record its table does not, and the opener
 // rebuilds it (doc/formats/cdx.md).
 #ifndef DODU_STORE_CDX_INDEX_H_
@@ -122,6 +123,20 @@ class CdxIndex {
   Status Insert(std::string_view key, uint32_t recno);
   // Removes (key, recno); kNotFound when absent.
   Status Remove(std::string_view key, uint32_t recno);
+
+  // The entry of a table's new last record, added under the table's header
+  // lock: `recno` is one past the records the table counts. As Insert, with
+  // one more duty. Entries for records from `recno` on belong to no record:
+  // a station killed inside its append wrote them and never the table's
+  // count. The stamp then counts `recno` already; only then are the leaves
+  // walked for them (once, after such a kill) and they are taken out in the
+  // same change as the new entry goes in. When they cannot be, the entry goes
+  // in all the same and the index stays marked for the opener's rebuild.
+  // Afterwards the stamp counts `recno`.
+  Status Append(std::string_view key, uint32_t recno);
+  // The table's append of `recno` failed after Append: removes the entry as
+  // Remove does, and the stamp counts recno - 1 again, as the table does.
+  Status TakeBackAppend(std::string_view key, uint32_t recno);
   // A record's key changed: its entry moves from old_key to new_key in one
   // change (one mark, see BeginKeyChange); nothing when equal. kCorrupt when
   // old_key is not there (the record was missing from the order): the stamp

@@ -23,6 +23,13 @@ Status RollBackUnlessStale(platform::Env& env, const std::string& path) {
 
 std::string RecText(RecNo n) { return "record " + std::to_string(n.value); }
 
+// Whether `r` is a record of `layout`: most come from the table itself and
+// share its layout object, which spares comparing every field.
+bool RecordFitsLayout(const Record& r, const RecordLayout& layout) {
+  if (r.bytes().size() != layout.record_length()) return false;
+  return &r.layout() == &layout || r.layout().fields() == layout.fields();
+}
+
 // The table's index change lock held exclusively, once, around the updates of
 // all its indexes; nothing held for a table without indexes.
 class TableIndexHold {
@@ -196,9 +203,7 @@ Status Table::WriteLocked(RecNo n, const std::string& bytes) {
 
 Status Table::Write(RecNo n, const Record& record) {
   DODU_RETURN_IF_ERROR(CanWrite(n));
-  if (record.bytes().size() != layout().record_length() ||
-      record.layout().fields() != layout().fields())
-    return Status::Invalid(path_ + ": record of another layout");
+  if (!RecordFitsLayout(record, layout())) return Status::Invalid(path_ + ": record of another layout");
   return WriteLocked(n, record.bytes());
 }
 
@@ -211,9 +216,7 @@ Status Table::SetDeleted(RecNo n, bool deleted) {
 
 Result<RecNo> Table::Append(const Record& record) {
   if (options_.read_only) return Status::Invalid(path_ + ": opened read only");
-  if (record.bytes().size() != layout().record_length() ||
-      record.layout().fields() != layout().fields())
-    return Status::Invalid(path_ + ": record of another layout");
+  if (!RecordFitsLayout(record, layout())) return Status::Invalid(path_ + ": record of another layout");
   // With indexes, the header lock and theirs in one call when both are free
   // (one lock and one unlock per append); else one by one, with the waits.
   bool joined = false;

@@ -6,7 +6,10 @@
 // every index built for it with one new generation; an index also records the
 // record count it covers. An index whose stamp disagrees with its table's is
 // stale (a crash between the renames of a rewrite, an append that died between
-// the index update and the table's header) and the opener rebuilds it.
+// the index update and the table's header) and the opener rebuilds it. A
+// station that holds the table open meets no opener: its next append finds
+// the index counting the record it is adding and takes out what the dead
+// append left (CdxIndex::Append).
 #ifndef DODU_STORE_TABLE_HOOK_H_
 #define DODU_STORE_TABLE_HOOK_H_
 

@@ -64,7 +64,7 @@ Result<std::vector<CdxIndex>> BuildIndexFiles(platform::Env& env, DbfFile& table
 }
 
 Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
-  DODU_RETURN_IF_ERROR(index_.Insert(index_.expr().EvaluateImage(record), recno.value));
+  DODU_RETURN_IF_ERROR(index_.Append(index_.expr().EvaluateImage(record), recno.value));
   ++own_changes_;
   return Status::Ok();
 }
@@ -72,7 +72,7 @@ Status OrderIndex::OnAppend(RecNo recno, std::string_view record) {
 void OrderIndex::OnAppendAbandoned(RecNo recno, std::string_view record) {
   // Left in, the entry would stand beside the one of the next record appended
   // under the same number, and the stamps would agree: nothing would rebuild it.
-  if (index_.Remove(index_.expr().EvaluateImage(record), recno.value).ok()) {
+  if (index_.TakeBackAppend(index_.expr().EvaluateImage(record), recno.value).ok()) {
     ++own_changes_;
     return;
   }

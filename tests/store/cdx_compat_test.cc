@@ -121,6 +121,38 @@ TEST_P(CdxCompat, IndexDumpListsOurKeysInOrder) {
   }
 }
 
+// Keys entered each after the last (rising numbers, or all blank names, as
+// a register fills): the leaf written last takes each new entry into its
+// page as written, without encoding the whole leaf again; index_dump must
+// read every entry of those pages.
+TEST_F(CdxCompat, KeysEachEnteredAfterTheLastAreListedInOrder) {
+  struct Rising {
+    const char* expr;
+    std::string (*key)(uint32_t);
+  };
+  const Rising kRising[] = {
+      {"CPF", [](uint32_t r) { return std::string(11 - std::to_string(r).size(), '0') + std::to_string(r); }},
+      {"UPPER(NOMECONTR)", [](uint32_t) { return std::string(53, ' '); }},
+  };
+  for (const Rising& c : kRising) {
+    SCOPED_TRACE(c.expr);
+    auto e = KeyExpr::Compile(c.expr, kCompatLayout);
+    ASSERT_OK(e);
+    const std::string path = dir_ / "RISING.CDX";
+    auto idx = CdxIndex::Create(*env_, path, *e, {}, 1, 0);
+    ASSERT_OK(idx);
+    for (uint32_t r = 1; r <= 3200; ++r) ASSERT_OK(idx->Insert(c.key(r), r));
+    ASSERT_OK(idx->Check());
+    std::vector<std::string> lines = Dump({"--type=char", path, idx->tag()});
+    ASSERT_EQ(lines.size(), 3200u);
+    for (uint32_t r = 1; r <= 3200; ++r) {
+      std::string key = c.key(r);
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      ASSERT_EQ(lines[r - 1], key + " " + std::to_string(r)) << "line " << r - 1;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, CdxCompat,
                          ::testing::Values(CompatCase{"IMP0920.CDX", "CPF", "char"},
                                            CompatCase{"IMP0920B.CDX", "UPPER(NOMECONTR)", "char"},

@@ -5,6 +5,7 @@
 // without the record's key or with its old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "dbf_testutil.h"
@@ -210,6 +211,214 @@ TEST(IndexAppendFaultTest, CrashAfterAnyWriteLeavesEachIndexExactOrRebuilt) {
       break;
     }
     ASSERT_LT(writes, 100);
+  }
+}
+
+
+// A station opened shared with the table's two orders, as a station keeps it.
+struct KeyedStation {
+  std::unique_ptr<Table> table;
+  std::vector<std::unique_ptr<OrderIndex>> orders;
+
+  static KeyedStation Open(platform::Env& env, const std::vector<std::string>& index_paths) {
+    KeyedStation s;
+    auto t = Table::Open(env, "/T.DBF", Sharing::kShared);
+    EXPECT_OK(t);
+    if (!t.ok()) return s;
+    s.table = std::move(t).value();
+    for (const std::string& path : index_paths) {
+      auto idx = CdxIndex::Open(env, path, s.table->layout().fields());
+      EXPECT_OK(idx);
+      if (!idx.ok()) continue;
+      s.orders.push_back(std::make_unique<OrderIndex>(env, path, std::move(*idx)));
+      s.table->AttachIndex(*s.orders.back());
+    }
+    return s;
+  }
+  Result<RecNo> Append(const std::string& key, int value) {
+    Record r = table->BlankRecord();
+    DODU_RETURN_IF_ERROR(r.PutText("K", key));
+    DODU_RETURN_IF_ERROR(r.PutNumber("V", core::Decimal::FromInt(value)));
+    DODU_ASSIGN_OR_RETURN(RecNo n, table->Append(r));
+    table->UnlockRecord(n);
+    return n;
+  }
+  void Close() {
+    for (auto& o : orders) table->DetachIndex(*o);
+    orders.clear();
+    table.reset();
+  }
+};
+
+// Fault mended: a station killed after its orders took the entries of its new
+// record n and before the table's count did, while another station held the
+// table open, let that station append its own record as n beside them. Both
+// entries of n then stood in each order under stamps that agreed with the
+// table, so nothing rebuilt the orders and every seek near them failed. The
+// next append now takes out what the killed station left (its order's stamp
+// counts n already), or leaves the order marked for the rebuild.
+TEST(IndexAppendFaultTest, AnAppendAfterAStationKilledInsideItsOwnLeavesEachOrderExact) {
+  const std::vector<std::string> kIndexes = {"/T.CDX", "/TV.CDX"};
+  struct Case {
+    const char* what;
+    std::string killed_key;  // the killed station's record
+    int killed_value;
+    std::string next_key;  // the other station's next record
+    int next_value;
+  };
+  const Case kCases[] = {
+      {"inside a leaf", "0150", 150, "0077", 77},
+      {"after the last key, then inside a leaf", "9999", 999, "0151", 151},
+      {"inside a leaf, then after the last key", "0150", 150, "9999", 999},
+      {"the same keys", "0150", 150, "0150", 150},
+  };
+  for (const Case& c : kCases) {
+    for (int writes = 0;; ++writes) {
+      SCOPED_TRACE(std::string(c.what) + ", killed after " + std::to_string(writes) + " writes");
+      platform::MemoryEnv mem;
+      BuildKeyedTable(mem);
+      {
+        auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
+        ASSERT_OK(t);
+        auto stamp = (*t)->Stamp();
+        ASSERT_OK(stamp);
+        ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
+      }
+      KeyedStation other = KeyedStation::Open(mem, kIndexes);
+      ASSERT_EQ(other.orders.size(), kIndexes.size());
+      // The other station has read its orders before the kill.
+      for (auto& o : other.orders) ASSERT_OK(o->index().Refresh());
+      FaultEnv env(mem);
+      {
+        KeyedStation killed = KeyedStation::Open(env, kIndexes);
+        ASSERT_EQ(killed.orders.size(), kIndexes.size());
+        env.CrashAfterWrites(writes);
+        (void)killed.Append(c.killed_key, c.killed_value);
+        killed.Close();
+      }
+      const bool crashed = env.crashed();
+      env.Clear();
+      Result<RecNo> n = other.Append(c.next_key, c.next_value);
+      ASSERT_OK(n);
+      EXPECT_EQ(n->value, crashed ? kKeyChangeRecords + 1u : kKeyChangeRecords + 2u);
+      other.Close();
+      for (const std::string& path : kIndexes) {
+        SCOPED_TRACE(path);
+        (void)ExpectRebuiltOrExact(mem, path, false);
+      }
+      if (!crashed) break;
+      ASSERT_LT(writes, 100);
+    }
+  }
+}
+
+
+// An append failing at any call is taken back from each order, whose stamp
+// then counts what the table counts again: the opener finds nothing to
+// rebuild, and the next append, under the same number, has no entry of the
+// failed one to look for.
+TEST(IndexAppendFaultTest, AFailedAppendIsTakenBackFromEachOrderWithItsCount) {
+  const std::vector<std::string> kIndexes = {"/T.CDX", "/TV.CDX"};
+  for (FaultEnv::Op op : {FaultEnv::Op::kWrite, FaultEnv::Op::kRead, FaultEnv::Op::kLock, FaultEnv::Op::kSize}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " " + std::to_string(nth));
+      platform::MemoryEnv mem;
+      BuildKeyedTable(mem);
+      {
+        auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
+        ASSERT_OK(t);
+        auto stamp = (*t)->Stamp();
+        ASSERT_OK(stamp);
+        ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
+      }
+      FaultEnv env(mem);
+      KeyedStation station = KeyedStation::Open(env, kIndexes);
+      ASSERT_EQ(station.orders.size(), kIndexes.size());
+      env.FailNth(op, nth);
+      Result<RecNo> failed = station.Append("0150", 150);
+      env.Clear();
+      if (env.failures() == 0) {
+        ASSERT_OK(failed);
+        break;
+      }
+      if (!failed.ok()) {
+        for (auto& o : station.orders) {
+          ASSERT_OK(o->index().Refresh());
+          if (o->index().stamp().interrupted) continue;
+          EXPECT_EQ(o->index().stamp().record_count, static_cast<uint32_t>(kKeyChangeRecords)) << o->path();
+        }
+        ASSERT_OK(station.Append("0077", 77));
+      }
+      station.Close();
+      for (const std::string& path : kIndexes) {
+        SCOPED_TRACE(path);
+        (void)ExpectRebuiltOrExact(mem, path, false);
+      }
+      ASSERT_LT(nth, 100);
+    }
+  }
+}
+
+
+// An index of twelve long keys, in leaves of three under a root. An append
+// after the last key fits the last leaf, and the root repeats that key: no
+// mark is written, the stamp goes first, then the leaf, then the root. A
+// station killed after any write of an append (there, or into any other gap
+// of the order) that left no mark must find the dead append's entry taken
+// out by the next append of the same number from a station that had the
+// index open, whether the root already led to it or not.
+TEST(IndexAppendFaultTest, AnAppendKilledWithoutAMarkIsTakenOutByTheNextOne) {
+  const Layout layout = {C("K", 150)};
+  constexpr uint32_t kKeys = 12;
+  auto key = [](uint32_t i, const std::string& tail = "") {
+    std::string k(120, static_cast<char>('A' + i));
+    k += tail;
+    k.resize(150, ' ');
+    return k;
+  };
+  std::vector<CdxEntry> before;
+  for (uint32_t i = 0; i < kKeys; ++i) before.push_back({key(i), i + 1});
+  for (uint32_t gap = 0; gap < kKeys; ++gap) {
+    for (int writes = 0;; ++writes) {
+      SCOPED_TRACE("after key " + std::to_string(gap) + ", killed after " + std::to_string(writes) + " writes");
+      platform::MemoryEnv mem;
+      {
+        auto expr = KeyExpr::Compile("K", layout);
+        ASSERT_OK(expr);
+        ASSERT_OK(CdxIndex::Create(mem, "/K.CDX", *expr, before, 1, kKeys));
+      }
+      auto other = CdxIndex::Open(mem, "/K.CDX", layout);
+      ASSERT_OK(other);
+      FaultEnv env(mem);
+      {
+        auto killed = CdxIndex::Open(env, "/K.CDX", layout);
+        ASSERT_OK(killed);
+        env.CrashAfterWrites(writes);
+        (void)killed->Append(key(gap, "Z"), kKeys + 1);
+      }
+      const bool crashed = env.crashed();
+      env.Clear();
+      if (!crashed) break;
+      auto left = CdxIndex::Open(mem, "/K.CDX", layout);
+      ASSERT_OK(left);
+      if (gap == kKeys - 1) {
+        ASSERT_FALSE(left->stamp().interrupted) << "an append after the last key marked the index";
+      } else if (left->stamp().interrupted) {
+        continue;  // a split: the opener rebuilds the index
+      }
+      const CdxEntry next{key((gap + 6) % kKeys, "Y"), kKeys + 1};
+      ASSERT_OK(other->Append(next.key, next.recno));
+      EXPECT_FALSE(other->stamp().interrupted);
+      EXPECT_EQ(other->stamp().record_count, kKeys + 1);
+      std::vector<CdxEntry> want = before;
+      want.push_back(next);
+      std::sort(want.begin(), want.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
+      auto all = other->ReadAll();
+      ASSERT_OK(all);
+      EXPECT_EQ(*all, want);
+      EXPECT_OK(other->Check());
+      ASSERT_LT(writes, 20);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #ifndef DODU_STORE_INTERNAL_CDX_IMPL_H_
 #define DODU_STORE_INTERNAL_CDX_IMPL_H_
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -91,6 +93,12 @@ struct CdxIndex::Impl {
   uint64_t file_size = 0;
   bool root_changed = false, free_changed = false;
   std::unordered_map<uint32_t, std::shared_ptr<const cdx::Node>> cache;
+  // The leaf this open wrote last, as written (leaf_page_off 0: none held):
+  // the next append after its last key patches this page instead of
+  // encoding the whole leaf again. Dropped with the cache, and when the
+  // node is freed, taken from the free list or written otherwise.
+  uint32_t leaf_page_off = 0;
+  std::string leaf_page;
 
   // The table's lock of all its indexes, or null: the index file's own lock.
   IndexChangeLock* table_lock = nullptr;
@@ -113,6 +121,8 @@ struct CdxIndex::Impl {
   Status Refresh();
   Result<std::shared_ptr<const cdx::Node>> Read(uint32_t off);
   Status Write(uint32_t off, cdx::Node node);
+  // The same with the node already encoded into `page`.
+  Status WriteEncoded(uint32_t off, std::string_view page, cdx::Node node);
   Result<uint32_t> Alloc();
   Status Free(uint32_t off);
   Status WriteStamp(uint8_t state);
@@ -157,7 +167,9 @@ struct CdxIndex::Impl {
   // The leftmost (or rightmost) leaf; an empty path when the index is empty.
   Result<std::vector<Step>> Edge(bool rightmost);
 
-  Status Settle(std::vector<Step>& path, cdx::Node node, bool append);
+  // Writes the node of the path's end and what changes above it. `page`:
+  // that node already encoded, known to fit.
+  Status Settle(std::vector<Step>& path, cdx::Node node, bool append, const std::string* page = nullptr);
   // The node of `step`, to be changed and written: taken out of the cache
   // (moved when nothing else holds it, else copied); step.node is left null.
   cdx::Node TakeNode(Step& step);
@@ -174,14 +186,34 @@ struct CdxIndex::Impl {
   Result<LeafEdit> WithEntry(std::string_view key, uint32_t recno);
   // With (key, recno) taken out. kNotFound: not there.
   Result<LeafEdit> WithoutEntry(std::string_view key, uint32_t recno);
-  // An append whose entry changes its leaf alone (no split, the leaf's last
-  // key stays, no mark on the file): the stamp is written first, clean and
-  // already counting record `recno`, then the leaf. A process killed between
-  // the two leaves an index that counts a record the table does not (its
-  // header's count is written after every index), which the opener rebuilds;
-  // so one write of the head and one of the leaf suffice.
-  bool ChangesOnlyItsLeaf(const LeafEdit& edit, uint32_t recno) const;
-  Status AppendToLeaf(LeafEdit& edit, uint32_t recno);
+  // An append whose entry fits its leaf (no split, so no node allocated or
+  // freed) writes no mark: the stamp goes first, clean and already counting
+  // record `recno`, then the leaf, then, when the entry went after the leaf's
+  // last key, each parent whose last key it becomes, from the leaf up. A
+  // process killed in between leaves an index that counts a record its
+  // table does not (the table's count is written after every index): the
+  // opener rebuilds it, and the next append of that number takes the entry
+  // out (TakeOutRecordsFrom, which finds a leaf whose parents were not
+  // written yet through its other entries). Every other tree stays whole.
+  // The leaf is encoded once, before anything is written: the page that
+  // comes out is both the test that the entry fits and what is written.
+  bool MayAppendWithoutMark(uint32_t recno) const;
+  // The leaf's page with its new last entry added to leaf_page: when the
+  // edit added after the last entry of that very leaf, the record number
+  // fits the leaf's entry width and the key fits its free space. The page
+  // is the one EncodeNode would give. False: encode the leaf whole.
+  bool PatchedLeafPage(const LeafEdit& edit, std::string& page) const;
+  Status AppendWithoutMark(LeafEdit& edit, uint32_t recno, const std::string& page);
+  // Inside a change: takes out every entry of a record from `first` on. The
+  // leaves are walked left to right (record numbers follow no key order).
+  Status TakeOutRecordsFrom(uint32_t first);
+  // The path to entry `e` of leaf `leaf`; kCorrupt when the descent to it
+  // ends elsewhere.
+  Result<std::vector<Step>> PathToLeafEntry(uint32_t leaf, const cdx::Entry& e);
+  // Adds (key, recno) under the lock (Insert); the stamp then counts recno at least.
+  Status AddEntry(std::string_view key, uint32_t recno);
+  // Removes (key, recno) under the lock; the stamp then counts `count`.
+  Status RemoveEntry(std::string_view key, uint32_t recno, uint32_t count);
 
   std::string Where(uint32_t off) const;
 };
@@ -230,7 +262,15 @@ Result<std::vector<CdxIndex::Impl::Step>> CdxIndex::Impl::DescendBy(const F& bef
 // Key order: character keys (`pad` blank) in the national order of names,
 // numeric and date keys by their bytes; then the record number.
 inline int KeyCompare(std::string_view a, std::string_view b, char pad) {
-  if (pad == ' ') return core::CompareNational(a, b);
+  if (pad == ' ') {
+    // Equal bytes weigh the same: the weights decide from the first bytes
+    // that differ, found eight at a time (keys of one order often share long
+    // runs, blank names above all).
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+    return core::CompareNational(a.substr(i), b.substr(i));
+  }
   const int c = a.compare(b);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
