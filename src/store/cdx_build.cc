@@ -6,6 +6,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "core/collation.h"
@@ -226,40 +227,41 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
       return Status::Invalid(path + ": record " + std::to_string(run.recnos[b]) + " given twice");
     }
   }
-  // The keys in index order, gathered once: the sorted positions point all over
-  // the run, and every pass below then reads them one after the other.
-  std::string ordered(items.size() * kl, '\0');
-  std::vector<uint32_t> ordered_recnos(items.size());
-  constexpr size_t kAhead = 8;
-  for (size_t p = 0; p < items.size(); ++p) {
-    if (p + kAhead < items.size()) __builtin_prefetch(run.keys.data() + items[p + kAhead].index * kl);
-    std::memcpy(ordered.data() + p * kl, run.keys.data() + items[p].index * kl, kl);
-    ordered_recnos[p] = run.Recno(items[p].index);
-  }
-  auto key_at = [&](size_t p) { return std::string_view(ordered).substr(p * kl, kl); };
-
-  // Each key's trailing pad bytes and the bytes it shares with the key before
-  // it in the order: what a leaf stores of it.
-  std::vector<uint16_t> trails(items.size()), dups(items.size());
-  for (size_t p = 0; p < items.size(); ++p) {
-    const std::string_view key = key_at(p);
-    const size_t t = cdx::TrailingPad(key, pad);
-    trails[p] = static_cast<uint16_t>(t);
-    dups[p] = p == 0 ? 0 : static_cast<uint16_t>(cdx::SharedPrefix(key_at(p - 1), key, kl - t));
-  }
-
-  // Leaf bounds: as many entries as fit, the way an append fills a leaf.
+  // One pass in index order: each key gathered (the sorted positions point
+  // all over the run; the passes after this one read them one after the
+  // other), its trailing pad bytes and the bytes it shares with the key
+  // before it (what a leaf stores of it), and where each leaf starts: as many
+  // entries as fit, the way an append fills a leaf.
+  const size_t n = items.size();
+  const std::unique_ptr<char[]> ordered(new char[std::max<size_t>(1, n * kl)]);
+  std::vector<uint32_t> ordered_recnos(n);
+  std::vector<uint16_t> trails(n), dups(n);
   std::vector<size_t> starts;
+  // A leaf entry's bytes by the bit width of the leaf's largest record number.
+  std::array<size_t, 33> entry_bytes{};
+  for (int w = 0; w <= 32; ++w) {
+    entry_bytes[static_cast<size_t>(w)] = cdx::LeafEntryBytes(klen, w == 0 ? 0u : uint32_t{1} << (w - 1));
+  }
   {
+    constexpr size_t kAhead = 8;
     size_t count = 0, stored = 0;
     uint32_t max_recno = 0;
-    for (size_t p = 0; p < items.size(); ++p) {
-      const uint32_t recno = ordered_recnos[p];
-      size_t add = kl - trails[p] - (count == 0 ? 0 : dups[p]);
+    for (size_t p = 0; p < n; ++p) {
+      if (p + kAhead < n) __builtin_prefetch(run.keys.data() + items[p + kAhead].index * kl);
+      char* const key = ordered.get() + p * kl;
+      std::memcpy(key, run.keys.data() + items[p].index * kl, kl);
+      const uint32_t recno = run.Recno(items[p].index);
+      ordered_recnos[p] = recno;
+      const size_t t = cdx::TrailingPad(std::string_view(key, kl), pad);
+      const size_t d = p == 0 ? 0 : cdx::SharedPrefix(std::string_view(key - kl, kl), std::string_view(key, kl), kl - t);
+      trails[p] = static_cast<uint16_t>(t);
+      dups[p] = static_cast<uint16_t>(d);
+      size_t add = kl - t - (count == 0 ? 0 : d);
       uint32_t mr = std::max(max_recno, recno);
-      if (count != 0 && (count + 1) * cdx::LeafEntryBytes(klen, mr) + stored + add > cdx::kLeafSpace) {
+      if (count != 0 && (count + 1) * entry_bytes[static_cast<size_t>(std::bit_width(mr))] + stored + add >
+                            cdx::kLeafSpace) {
         count = 0;
-        add = kl - trails[p];
+        add = kl - t;
         mr = recno;
         stored = 0;
       }
@@ -269,6 +271,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
       ++count;
     }
   }
+  auto key_at = [&](size_t p) { return std::string_view(ordered.get() + p * kl, kl); };
   const size_t leaves = std::max<size_t>(1, starts.size());
   const size_t cap = cdx::InteriorCapacity(klen);
   std::vector<size_t> level_pages{leaves};
@@ -292,7 +295,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
   uint32_t first = cdx::kFirstNode;
   for (size_t i = 0; i < leaves; ++i) {
     const size_t from = starts.empty() ? 0 : starts[i];
-    const size_t to = i + 1 < starts.size() ? starts[i + 1] : items.size();
+    const size_t to = i + 1 < starts.size() ? starts[i + 1] : n;
     keys.clear();
     recnos.clear();
     for (size_t p = from; p < to; ++p) {
