@@ -125,7 +125,8 @@ class KeySorter {
   }
 
   // a before b, both sharing their first `off` bytes: by head, then by the
-  // rest of the key, then by their place in the input.
+  // rest of the key; equal keys are not before each other, so a stable pass
+  // keeps them in input order.
   bool Before(const SortItem& a, const SortItem& b, size_t off) const {
     if (a.head != b.head) return a.head < b.head;
     const size_t from = off + 8;
