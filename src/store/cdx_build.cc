@@ -3,8 +3,10 @@
 // cdx_index.cc keeps the live index (reading, inserting, removing, checking).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "core/collation.h"
@@ -66,108 +68,132 @@ namespace {
 
 using KeyRun = CdxIndex::KeyRun;
 
-// The build's order: each entry as one fixed-width byte string that compares
-// with memcmp as the index orders (character keys: their weights in the
-// national order; others: their bytes; then the record number, big endian). The
-// first 8 bytes go into a word, so most comparisons are one integer compare.
+// The build's order: character keys by the weights of their bytes in the
+// national order (every byte has its own weight, so keys that share their
+// first n bytes share their first n weights), other keys by their bytes; equal
+// keys by record number. A most-significant-byte-first radix sort over the
+// entries' next 8 weights held in a word (`head`), stable, so that entries
+// handed over in record number order stay so among equal keys; a run that
+// shares its whole word takes the next 8 bytes, and short runs are put in
+// order by comparison.
 struct SortItem {
   uint64_t head;
   uint32_t index;
 };
 
-class SortKeys {
+class KeySorter {
  public:
-  SortKeys(const KeyRun& run, int key_length, char pad)
-      : klen_(static_cast<size_t>(key_length)), letters_(pad == ' ') {
-    width_ = klen_ + 4;
-    static const std::array<uint8_t, 256> weight = [] {
+  // Sorts the entries of `run`; those of one key keep their order in `order`
+  // (indexes into the run), by default the run's own.
+  KeySorter(const KeyRun& run, int key_length, char pad, std::span<const uint32_t> order = {})
+      : keys_(reinterpret_cast<const unsigned char*>(run.keys.data())),
+        klen_(static_cast<size_t>(key_length)),
+        letters_(pad == ' ') {
+    static const std::array<uint8_t, 256> weights = [] {
       std::array<uint8_t, 256> t{};
       for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = core::Cp850SortWeight(static_cast<uint8_t>(b));
       return t;
     }();
-    bytes_.assign(run.count * width_, '\0');
+    weight_ = weights.data();
     items_.resize(run.count);
     for (size_t i = 0; i < run.count; ++i) {
-      char* out = bytes_.data() + i * width_;
-      const char* key = run.keys.data() + i * klen_;
-      if (letters_) {
-        for (size_t j = 0; j < klen_; ++j) out[j] = static_cast<char>(weight[static_cast<uint8_t>(key[j])]);
-      } else {
-        std::memcpy(out, key, klen_);
-      }
-      const uint32_t r = run.Recno(i);
-      char* tail = out + width_ - 4;
-      for (size_t j = 0; j < 4; ++j) tail[j] = static_cast<char>((r >> (24 - 8 * j)) & 0xFF);
-      uint64_t head = 0;
-      for (size_t j = 0; j < 8; ++j) {
-        head = (head << 8) | (j < width_ ? static_cast<uint8_t>(out[j]) : 0u);
-      }
-      items_[i] = {head, static_cast<uint32_t>(i)};
+      const uint32_t index = order.empty() ? static_cast<uint32_t>(i) : order[i];
+      items_[i] = {Head(index, 0), index};
     }
-    RadixSortHeads();
-    // Runs of equal heads are put in order by the next 8 bytes, and so on.
-    for (size_t i = 0; i < items_.size();) {
-      size_t j = i + 1;
-      while (j < items_.size() && items_[j].head == items_[i].head) ++j;
-      if (j - i > 1) SortRun(i, j, 8);
-      i = j;
-    }
+    spare_.resize(items_.size());
+    Sort(0, items_.size(), 0);
+    std::vector<SortItem>().swap(spare_);
   }
 
   const std::vector<SortItem>& items() const { return items_; }
-  // True when sorted positions p - 1 and p are the same key of the same record.
-  bool SameAsPrevious(size_t p) const {
-    return p > 0 && items_[p - 1].head == items_[p].head &&
-           std::memcmp(bytes_.data() + items_[p - 1].index * width_,
-                                bytes_.data() + items_[p].index * width_, width_) == 0;
-  }
 
  private:
-  // Least significant byte first, stable; a byte all heads share costs no pass.
-  void RadixSortHeads() {
-    if (items_.size() < 2) return;
-    std::vector<SortItem> other(items_.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-      std::array<size_t, 257> at{};
-      for (const SortItem& it : items_) ++at[((it.head >> shift) & 0xFF) + 1];
-      if (at[((items_[0].head >> shift) & 0xFF) + 1] == items_.size()) continue;
+  static constexpr size_t kShortRun = 24;
+
+  // Bytes off .. off + 7 of the entry's key as weights in a big-endian word,
+  // zeros past the key's end.
+  uint64_t Head(uint32_t index, size_t off) const {
+    const unsigned char* k = keys_ + static_cast<size_t>(index) * klen_ + off;
+    const size_t n = std::min<size_t>(8, klen_ - off);
+    uint64_t h = 0;
+    if (!letters_ && n == 8) {
+      std::memcpy(&h, k, 8);
+      return __builtin_bswap64(h);
+    }
+    for (size_t j = 0; j < n; ++j) h = (h << 8) | (letters_ ? weight_[k[j]] : k[j]);
+    return h << (8 * (8 - n));
+  }
+
+  // a before b, both sharing their first `off` bytes: by head, then by the
+  // rest of the key; equal keys are not before each other, so a stable pass
+  // keeps them in input order.
+  bool Before(const SortItem& a, const SortItem& b, size_t off) const {
+    if (a.head != b.head) return a.head < b.head;
+    const size_t from = off + 8;
+    if (from < klen_) {
+      const std::string_view x(reinterpret_cast<const char*>(keys_) + static_cast<size_t>(a.index) * klen_, klen_);
+      const std::string_view y(reinterpret_cast<const char*>(keys_) + static_cast<size_t>(b.index) * klen_, klen_);
+      const size_t d = from + cdx::SharedPrefix(x.substr(from), y.substr(from), klen_ - from);
+      if (d < klen_) {
+        const auto cx = static_cast<unsigned char>(x[d]), cy = static_cast<unsigned char>(y[d]);
+        return letters_ ? weight_[cx] < weight_[cy] : cx < cy;
+      }
+    }
+    return false;
+  }
+
+  // Items [from, to), which share their first `off` key bytes, in order.
+  void Sort(size_t from, size_t to, size_t off) {
+    for (;;) {
+      const size_t n = to - from;
+      if (n < 2) return;
+      if (n <= kShortRun) {
+        // Insertion: a run in input order stays so among equal keys.
+        for (size_t i = from + 1; i < to; ++i) {
+          const SortItem it = items_[i];
+          size_t j = i;
+          for (; j > from && Before(it, items_[j - 1], off); --j) items_[j] = items_[j - 1];
+          items_[j] = it;
+        }
+        return;
+      }
+      // The bytes of the word every item shares are skipped at once.
+      uint64_t differ = 0;
+      const uint64_t first = items_[from].head;
+      for (size_t i = from + 1; i < to; ++i) differ |= items_[i].head ^ first;
+      if (differ == 0) {
+        off += 8;
+        if (off >= klen_) return;  // equal keys, still in input order
+        // The keys lie all over the run: each is asked for a few items ahead.
+        constexpr size_t kAhead = 8;
+        for (size_t i = from; i < to; ++i) {
+          if (i + kAhead < to) __builtin_prefetch(keys_ + static_cast<size_t>(items_[i + kAhead].index) * klen_ + off);
+          items_[i].head = Head(items_[i].index, off);
+        }
+        continue;
+      }
+      const int shift = 56 - (std::countl_zero(differ) / 8) * 8;
+      // Where each byte value's bucket starts; after the scatter, where it ends.
+      std::array<uint32_t, 257> at{};
+      for (size_t i = from; i < to; ++i) ++at[((items_[i].head >> shift) & 0xFF) + 1];
       for (size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
-      for (const SortItem& it : items_) other[at[(it.head >> shift) & 0xFF]++] = it;
-      items_.swap(other);
+      for (size_t i = from; i < to; ++i) spare_[from + at[(items_[i].head >> shift) & 0xFF]++] = items_[i];
+      std::memcpy(items_.data() + from, spare_.data() + from, n * sizeof(SortItem));
+      // The items of a bucket share the bytes of the word up to its byte; the
+      // recursion finds them shared and sorts on the bytes after.
+      for (size_t b = 0, start = 0; b < 256; start = at[b], ++b) {
+        if (at[b] - start > 1) Sort(from + start, from + at[b], off);
+      }
+      return;
     }
   }
 
-  // Bytes off .. off + 7 of the entry's string as a big-endian word, zeros past its end.
-  uint64_t Word(uint32_t index, size_t off) const {
-    const char* at = bytes_.data() + static_cast<size_t>(index) * width_ + off;
-    uint64_t w = 0;
-    if (off + 8 <= width_) {
-      std::memcpy(&w, at, 8);
-      return __builtin_bswap64(w);
-    }
-    for (size_t j = 0; j < 8; ++j) w = (w << 8) | (off + j < width_ ? static_cast<uint8_t>(at[j]) : 0u);
-    return w;
-  }
-
-  // Items [from, to), equal in their first `off` bytes, in order by the rest.
-  void SortRun(size_t from, size_t to, size_t off) {
-    if (off >= width_) return;
-    for (size_t i = from; i < to; ++i) items_[i].head = Word(items_[i].index, off);
-    std::sort(items_.begin() + static_cast<std::ptrdiff_t>(from), items_.begin() + static_cast<std::ptrdiff_t>(to),
-              [](const SortItem& a, const SortItem& b) { return a.head < b.head; });
-    for (size_t i = from; i < to;) {
-      size_t j = i + 1;
-      while (j < to && items_[j].head == items_[i].head) ++j;
-      if (j - i > 1) SortRun(i, j, off + 8);
-      i = j;
-    }
-  }
-
+  const unsigned char* keys_;
   size_t klen_;
   bool letters_;
-  size_t width_ = 0;
-  std::string bytes_;
+  const uint8_t* weight_ = nullptr;
   std::vector<SortItem> items_;
+  std::vector<SortItem> spare_;
 };
 
 // The whole index file for `run`: header, tag directory, tag header, then the
@@ -178,53 +204,65 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
   const int klen = expr.length();
   const size_t kl = static_cast<size_t>(klen);
   const char pad = expr.type() == KeyType::kCharacter ? ' ' : '\0';
-  SortKeys sorted(run, klen, pad);
+  // Entries handed over out of record number order are put in that order
+  // first, so that the sort keeps equal keys by record number; a record
+  // given twice can only be so then.
+  std::vector<uint32_t> by_recno;
+  bool repeats = false;
+  for (size_t i = 1; i < run.recnos.size() && by_recno.empty(); ++i) {
+    if (run.recnos[i] > run.recnos[i - 1]) continue;
+    by_recno.resize(run.count);
+    for (uint32_t j = 0; j < by_recno.size(); ++j) by_recno[j] = j;
+    std::stable_sort(by_recno.begin(), by_recno.end(),
+                     [&](uint32_t a, uint32_t b) { return run.recnos[a] < run.recnos[b]; });
+    for (size_t j = 1; j < by_recno.size(); ++j) {
+      repeats = repeats || run.recnos[by_recno[j]] == run.recnos[by_recno[j - 1]];
+    }
+  }
+  const KeySorter sorted(run, klen, pad, by_recno);
+  std::vector<uint32_t>().swap(by_recno);
   const std::vector<SortItem>& items = sorted.items();
-  for (size_t p = 1; p < items.size(); ++p) {
-    if (sorted.SameAsPrevious(p)) {
-      return Status::Invalid(path + ": record " + std::to_string(run.Recno(items[p].index)) + " given twice");
+  for (size_t p = 1; repeats && p < items.size(); ++p) {
+    const uint32_t a = items[p - 1].index, b = items[p].index;
+    if (run.recnos[a] == run.recnos[b] && run.keys.substr(a * kl, kl) == run.keys.substr(b * kl, kl)) {
+      return Status::Invalid(path + ": record " + std::to_string(run.recnos[b]) + " given twice");
     }
   }
-  // The keys in index order, gathered once: the sorted positions point all over
-  // the run, and every pass below then reads them one after the other.
-  std::string ordered(items.size() * kl, '\0');
-  std::vector<uint32_t> ordered_recnos(items.size());
-  constexpr size_t kAhead = 8;
-  for (size_t p = 0; p < items.size(); ++p) {
-    if (p + kAhead < items.size()) __builtin_prefetch(run.keys.data() + items[p + kAhead].index * kl);
-    std::memcpy(ordered.data() + p * kl, run.keys.data() + items[p].index * kl, kl);
-    ordered_recnos[p] = run.Recno(items[p].index);
-  }
-  auto key_at = [&](size_t p) { return std::string_view(ordered).substr(p * kl, kl); };
-
-  // Each key's trailing pad bytes and the bytes it shares with the key before
-  // it in the order: what a leaf stores of it.
-  std::vector<uint16_t> trails(items.size()), dups(items.size());
-  for (size_t p = 0; p < items.size(); ++p) {
-    const std::string_view key = key_at(p);
-    size_t t = 0;
-    while (t < kl && key[kl - 1 - t] == pad) ++t;
-    size_t d = 0;
-    if (p > 0) {
-      const std::string_view prev = key_at(p - 1);
-      while (d < kl - t && prev[d] == key[d]) ++d;
-    }
-    trails[p] = static_cast<uint16_t>(t);
-    dups[p] = static_cast<uint16_t>(d);
-  }
-
-  // Leaf bounds: as many entries as fit, the way an append fills a leaf.
+  // One pass in index order: each key gathered (the sorted positions point
+  // all over the run; the passes after this one read them one after the
+  // other), its trailing pad bytes and the bytes it shares with the key
+  // before it (what a leaf stores of it), and where each leaf starts: as many
+  // entries as fit, the way an append fills a leaf.
+  const size_t n = items.size();
+  const std::unique_ptr<char[]> ordered(new char[std::max<size_t>(1, n * kl)]);
+  std::vector<uint32_t> ordered_recnos(n);
+  std::vector<uint16_t> trails(n), dups(n);
   std::vector<size_t> starts;
+  // A leaf entry's bytes by the bit width of the leaf's largest record number.
+  std::array<size_t, 33> entry_bytes{};
+  for (int w = 0; w <= 32; ++w) {
+    entry_bytes[static_cast<size_t>(w)] = cdx::LeafEntryBytes(klen, w == 0 ? 0u : uint32_t{1} << (w - 1));
+  }
   {
+    constexpr size_t kAhead = 8;
     size_t count = 0, stored = 0;
     uint32_t max_recno = 0;
-    for (size_t p = 0; p < items.size(); ++p) {
-      const uint32_t recno = ordered_recnos[p];
-      size_t add = kl - trails[p] - (count == 0 ? 0 : dups[p]);
+    for (size_t p = 0; p < n; ++p) {
+      if (p + kAhead < n) __builtin_prefetch(run.keys.data() + items[p + kAhead].index * kl);
+      char* const key = ordered.get() + p * kl;
+      std::memcpy(key, run.keys.data() + items[p].index * kl, kl);
+      const uint32_t recno = run.Recno(items[p].index);
+      ordered_recnos[p] = recno;
+      const size_t t = cdx::TrailingPad(std::string_view(key, kl), pad);
+      const size_t d = p == 0 ? 0 : cdx::SharedPrefix(std::string_view(key - kl, kl), std::string_view(key, kl), kl - t);
+      trails[p] = static_cast<uint16_t>(t);
+      dups[p] = static_cast<uint16_t>(d);
+      size_t add = kl - t - (count == 0 ? 0 : d);
       uint32_t mr = std::max(max_recno, recno);
-      if (count != 0 && (count + 1) * cdx::LeafEntryBytes(klen, mr) + stored + add > cdx::kLeafSpace) {
+      if (count != 0 && (count + 1) * entry_bytes[static_cast<size_t>(std::bit_width(mr))] + stored + add >
+                            cdx::kLeafSpace) {
         count = 0;
-        add = kl - trails[p];
+        add = kl - t;
         mr = recno;
         stored = 0;
       }
@@ -234,6 +272,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
       ++count;
     }
   }
+  auto key_at = [&](size_t p) { return std::string_view(ordered.get() + p * kl, kl); };
   const size_t leaves = std::max<size_t>(1, starts.size());
   const size_t cap = cdx::InteriorCapacity(klen);
   std::vector<size_t> level_pages{leaves};
@@ -257,7 +296,7 @@ Result<std::string> BuildImage(const std::string& path, const KeyExpr& expr, con
   uint32_t first = cdx::kFirstNode;
   for (size_t i = 0; i < leaves; ++i) {
     const size_t from = starts.empty() ? 0 : starts[i];
-    const size_t to = i + 1 < starts.size() ? starts[i + 1] : items.size();
+    const size_t to = i + 1 < starts.size() ? starts[i + 1] : n;
     keys.clear();
     recnos.clear();
     for (size_t p = from; p < to; ++p) {

@@ -57,32 +57,11 @@ Bits LeafBits(int key_length, uint32_t max_recno) {
   return b;
 }
 
-size_t Trail(std::string_view key, char pad) {
-  // Mostly pad (a blank name, a zero number): eight bytes at a time first.
-  uint64_t pads = 0;
-  std::memset(&pads, static_cast<unsigned char>(pad), sizeof pads);
-  size_t n = 0;
-  while (n + 8 <= key.size()) {
-    uint64_t w = 0;
-    std::memcpy(&w, key.data() + key.size() - n - 8, 8);
-    if (w != pads) break;
-    n += 8;
-  }
-  while (n < key.size() && key[key.size() - 1 - n] == pad) ++n;
-  return n;
-}
-
-size_t Dup(std::string_view prev, std::string_view key, size_t limit) {
-  size_t n = 0;
-  while (n < limit && prev[n] == key[n]) ++n;
-  return n;
-}
-
 }  // namespace
 
 size_t StoredKeyBytes(std::string_view prev, std::string_view key, char pad) {
-  size_t trail = Trail(key, pad);
-  size_t dup = prev.empty() ? 0 : Dup(prev, key, key.size() - trail);
+  size_t trail = TrailingPad(key, pad);
+  size_t dup = prev.empty() ? 0 : SharedPrefix(prev, key, key.size() - trail);
   return key.size() - trail - dup;
 }
 
@@ -95,8 +74,8 @@ size_t LeafBytes(std::span<const Entry> entries, int key_length, char pad) {
   size_t stored = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     max_recno = std::max(max_recno, entries[i].recno);
-    size_t trail = Trail(entries[i].key, pad);
-    size_t dup = i == 0 ? 0 : Dup(entries[i - 1].key, entries[i].key, entries[i].key.size() - trail);
+    size_t trail = TrailingPad(entries[i].key, pad);
+    size_t dup = i == 0 ? 0 : SharedPrefix(entries[i - 1].key, entries[i].key, entries[i].key.size() - trail);
     stored += entries[i].key.size() - trail - dup;
   }
   return entries.size() * static_cast<size_t>(LeafBits(key_length, max_recno).bytes) + stored;
@@ -155,8 +134,8 @@ bool EncodeLeafInto(char* page, std::span<const std::string_view> keys, std::spa
   std::array<uint16_t, kLeafSpace> own_trails, own_dups;
   if (trails.empty()) {
     for (size_t i = 0; i < n; ++i) {
-      own_trails[i] = static_cast<uint16_t>(Trail(keys[i], pad));
-      own_dups[i] = i == 0 ? 0 : static_cast<uint16_t>(Dup(keys[i - 1], keys[i], klen - own_trails[i]));
+      own_trails[i] = static_cast<uint16_t>(TrailingPad(keys[i], pad));
+      own_dups[i] = i == 0 ? 0 : static_cast<uint16_t>(SharedPrefix(keys[i - 1], keys[i], klen - own_trails[i]));
     }
     trails = std::span<const uint16_t>(own_trails.data(), n);
     dups = std::span<const uint16_t>(own_dups.data(), n);

@@ -120,6 +120,72 @@ std::string FormatStrZero(Number n, int width, int decimals) {
   return s;
 }
 
+// Each byte's code page 850 upper case: a-z and the accented lower-case
+// letters that have an upper-case form in the code page.
+const std::array<unsigned char, 256>& Cp850UpperTable() {
+  static constexpr unsigned char kPairs[][2] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
+      {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
+      {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
+      {0x97, 0xEB}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0}, {0xA3, 0xE9},
+      {0xA4, 0xA5}, {0xC6, 0xC7}, {0xD0, 0xD1}, {0xE4, 0xE5}, {0xE7, 0xE8}, {0xEC, 0xED},
+  };
+  static const auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'a' + 'A');
+    for (const auto& p : kPairs) t[p[0]] = p[1];
+    return t;
+  }();
+  return table;
+}
+
+// STR(n, width, decimals) of a numeric field's text appended to `out`, as
+// FormatStr(ParseNumber(text)) gives it, for the texts a field holds: blanks,
+// a sign, at most 18 digits with an optional fraction, blanks. False, with
+// nothing appended, for any other text (the caller evaluates it in full).
+bool AppendStrOfField(std::string_view s, int width, int decimals, std::string& out) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  constexpr int kMaxFastDigits = 18;
+  uint64_t m = 0;
+  int digits = 0, scale = 0;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+  if (i < n && s[i] == '.') {
+    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits, ++scale) {
+      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (i != n || digits > kMaxFastDigits || digits - scale + decimals > kMaxFastDigits) return false;
+  // Rounded one decimal at a time, half away from zero, as FormatStr rounds.
+  for (; scale > decimals; --scale) m = m / 10 + (m % 10 >= 5 ? 1 : 0);
+  for (; scale < decimals; ++scale) m *= 10;
+  const bool negative = neg && m != 0;
+  char text[48];
+  char* const end = text + sizeof text;
+  char* p = end;
+  // At least one digit before the point: "0.05".
+  for (int k = 0; m != 0 || k <= decimals; ++k) {
+    if (decimals > 0 && k == decimals) *--p = '.';
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  if (negative) *--p = '-';
+  const size_t len = static_cast<size_t>(end - p);
+  const size_t w = static_cast<size_t>(width);
+  if (len > w) {
+    out.append(w, '*');
+  } else {
+    out.append(w - len, ' ');
+    out.append(p, len);
+  }
+  return true;
+}
+
 std::string EncodeDouble(double d) {
   if (d == 0) d = 0;  // -0 sorts with +0
   uint64_t bits = std::bit_cast<uint64_t>(d);
@@ -459,33 +525,51 @@ Result<KeyExpr> KeyExpr::Compile(std::string_view text, const Layout& layout) {
     e.field_lengths_.push_back(f.length);
     off += static_cast<size_t>(f.length);
   }
-  // Character fields, alone or joined: the key is their bytes as they stand.
-  auto plain = [&](const Node& n) {
-    return n.op == Op::kField && n.type == ValType::kChar && n.length == e.field_lengths_[n.field];
+  // Terms each over one field, alone or joined: the key is made from the
+  // image's bytes without evaluating the expression (AppendImageKey).
+  std::vector<const Node*> terms;
+  bool direct = true;
+  auto gather = [&](const Node& n, auto& self) -> void {
+    if (n.op == Op::kConcat) {
+      for (const Node& a : n.args) self(a, self);
+    } else {
+      terms.push_back(&n);
+    }
   };
-  std::vector<const Node*> parts;
-  if (plain(root)) {
-    parts.push_back(&root);
-  } else if (root.op == Op::kConcat && root.type == ValType::kChar) {
-    for (const Node& a : root.args) parts.push_back(plain(a) ? &a : nullptr);
-  }
+  if (root.type == ValType::kChar) gather(root, gather);
   size_t total = 0;
-  for (const Node* p : parts) {
-    if (p == nullptr) {
-      e.image_slices_.clear();
+  for (const Node* t : terms) {
+    const Node& arg = t->args.empty() ? *t : t->args[0];
+    if (arg.op != Op::kField) {
+      direct = false;
       break;
     }
-    const size_t len = std::min(static_cast<size_t>(p->length), static_cast<size_t>(e.length_) - total);
-    if (len > 0) e.image_slices_.emplace_back(e.image_offsets_[p->field], len);
-    total += len;
+    ImagePart part;
+    part.offset = e.image_offsets_[arg.field];
+    part.bytes = static_cast<size_t>(e.field_lengths_[arg.field]);
+    const bool whole = arg.type == ValType::kNumeric || static_cast<size_t>(arg.length) == part.bytes;
+    if (t->op == Op::kField && arg.type == ValType::kChar && whole) {
+      part.how = ImagePart::How::kCopy;
+    } else if (t->op == Op::kUpper && arg.type == ValType::kChar && whole) {
+      part.how = ImagePart::How::kUpper;
+    } else if (t->op == Op::kDtos && arg.type == ValType::kDate && whole) {
+      part.how = ImagePart::How::kDtos;
+    } else if (t->op == Op::kStr && arg.type == ValType::kNumeric) {
+      part.how = ImagePart::How::kStr;
+      part.width = t->a;
+      part.decimals = t->b;
+    } else {
+      direct = false;
+      break;
+    }
+    part.keep = std::min(static_cast<size_t>(t->length), static_cast<size_t>(e.length_) - total);
+    total += part.keep;
+    e.image_end_ = std::max(e.image_end_, part.offset + part.bytes);
+    if (part.keep > 0) e.image_parts_.push_back(part);
   }
-  if (total != static_cast<size_t>(e.length_)) e.image_slices_.clear();
-  // Slices in image order only, so that the last one bounds the image read.
-  for (size_t i = 1; i < e.image_slices_.size(); ++i) {
-    if (e.image_slices_[i].first < e.image_slices_[i - 1].first) {
-      e.image_slices_.clear();
-      break;
-    }
+  if (!direct || total != static_cast<size_t>(e.length_)) {
+    e.image_parts_.clear();
+    e.image_end_ = 0;
   }
   e.root_ = std::make_unique<Node>(std::move(root));
   return e;
@@ -497,7 +581,8 @@ KeyExpr::KeyExpr(const KeyExpr& o)
       length_(o.length_),
       image_offsets_(o.image_offsets_),
       field_lengths_(o.field_lengths_),
-      image_slices_(o.image_slices_),
+      image_parts_(o.image_parts_),
+      image_end_(o.image_end_),
       root_(o.root_ ? std::make_unique<Node>(*o.root_) : nullptr) {}
 
 KeyExpr& KeyExpr::operator=(const KeyExpr& o) {
@@ -527,29 +612,48 @@ std::string KeyExpr::EvaluateImage(std::string_view image) const {
 }
 
 void KeyExpr::AppendImageKey(std::string_view image, std::string& out) const {
-  if (image_slices_.empty() || image_slices_.back().first + image_slices_.back().second > image.size()) {
+  if (image_parts_.empty() || image_end_ > image.size()) {
     out += EvaluateImage(image);
     return;
   }
-  for (const auto& [off, len] : image_slices_) out.append(image.data() + off, len);
+  const size_t start = out.size();
+  for (const ImagePart& part : image_parts_) {
+    const char* field = image.data() + part.offset;
+    switch (part.how) {
+      case ImagePart::How::kCopy:
+        out.append(field, part.keep);
+        break;
+      case ImagePart::How::kUpper: {
+        const auto& upper = Cp850UpperTable();
+        const size_t at = out.size();
+        out.resize(at + part.keep);
+        char* to = out.data() + at;
+        for (size_t i = 0; i < part.keep; ++i) to[i] = static_cast<char>(upper[static_cast<unsigned char>(field[i])]);
+        break;
+      }
+      case ImagePart::How::kDtos:
+        if (IsBlank(std::string_view(field, part.bytes))) {
+          out.append(part.keep, ' ');
+        } else {
+          out.append(field, part.keep);
+        }
+        break;
+      case ImagePart::How::kStr: {
+        const size_t at = out.size();
+        if (!AppendStrOfField(std::string_view(field, part.bytes), part.width, part.decimals, out)) {
+          out.resize(start);
+          out += EvaluateImage(image);
+          return;
+        }
+        out.resize(at + part.keep);
+        break;
+      }
+    }
+  }
 }
 
 std::string UpperCp850(std::string_view text) {
-  // Lower-case letters of code page 850 and their upper-case bytes.
-  static constexpr unsigned char kPairs[][2] = {
-      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
-      {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
-      {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
-      {0x97, 0xEB}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0}, {0xA3, 0xE9},
-      {0xA4, 0xA5}, {0xC6, 0xC7}, {0xD0, 0xD1}, {0xE4, 0xE5}, {0xE7, 0xE8}, {0xEC, 0xED},
-  };
-  static const auto table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
-    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'a' + 'A');
-    for (const auto& p : kPairs) t[p[0]] = p[1];
-    return t;
-  }();
+  const auto& table = Cp850UpperTable();
   std::string out(text);
   for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   return out;

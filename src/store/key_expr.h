@@ -82,8 +82,10 @@ class KeyExpr {
   // The key of a DBF record image: deletion flag byte, then the fields in layout
   // order. An image shorter than the layout reads as blanks.
   std::string EvaluateImage(std::string_view image) const;
-  // Appends EvaluateImage(image) to `out`: for character fields alone or
-  // joined by "+", copied straight from the image (a whole build's keys).
+  // Appends EvaluateImage(image) to `out` (a whole build's keys). Character
+  // fields, UPPER, DTOS and STR of one field, alone or joined by "+", are
+  // taken straight from the image; a number STR cannot read that way (text
+  // after it, more than 18 digits) goes the way EvaluateImage goes.
   void AppendImageKey(std::string_view image, std::string& out) const;
 
  public:
@@ -97,9 +99,18 @@ class KeyExpr {
   int length_ = 0;
   std::vector<size_t> image_offsets_;  // field i starts at image_offsets_[i]
   std::vector<int> field_lengths_;
-  // Image ranges (offset, bytes) whose bytes joined are the key, when the
-  // expression is character fields alone or joined; empty otherwise.
-  std::vector<std::pair<size_t, size_t>> image_slices_;
+  // The key as parts each made from one field of the image, when the
+  // expression is such terms alone or joined; empty otherwise.
+  struct ImagePart {
+    enum class How : uint8_t { kCopy, kUpper, kDtos, kStr };
+    How how = How::kCopy;
+    size_t offset = 0;  // the field in the image
+    size_t bytes = 0;   // the field's bytes
+    size_t keep = 0;    // key bytes this part gives (fewer when the key is cut)
+    int width = 0, decimals = 0;  // kStr
+  };
+  std::vector<ImagePart> image_parts_;
+  size_t image_end_ = 0;  // where the last field the parts read ends
   std::unique_ptr<Node> root_;
 };
 

@@ -123,5 +123,27 @@ TEST(IndexBuildKeysTest, RecordKeysThatAreNotWholeAreRefused) {
   EXPECT_EQ(*two->ReadAll(), (std::vector<CdxEntry>{{"11111111111", 2}, {"22222222222", 1}}));
 }
 
+// Entries handed over out of record order: equal keys still run by record
+// number, one record may stand under two keys, and the same key of the same
+// record twice is refused wherever the two stand in the input.
+TEST(IndexBuildKeysTest, EntriesInAnyOrderAreOrderedByKeyThenRecord) {
+  platform::MemoryEnv env;
+  auto expr = KeyExpr::Compile("NOME", {C("NOME", 20)});
+  ASSERT_OK(expr);
+  auto key = [](std::string text) {
+    text.resize(20, ' ');
+    return text;
+  };
+  const std::string maria = key("MARIA DA CONCEI\x80\xc7O");  // its last 10 bytes past the first word
+  const std::string ana = key("ANA");
+  auto built = CdxIndex::Create(env, "/X.CDX", *expr, {{maria, 9}, {ana, 4}, {maria, 2}, {ana, 9}, {maria, 5}}, 1, 9);
+  ASSERT_OK(built);
+  EXPECT_EQ(*built->ReadAll(), (std::vector<CdxEntry>{{ana, 4}, {ana, 9}, {maria, 2}, {maria, 5}, {maria, 9}}));
+  for (uint32_t first : {1u, 7u}) {
+    auto twice = CdxIndex::Create(env, "/Y.CDX", *expr, {{maria, first}, {ana, 3}, {maria, 4}, {maria, first}}, 1, 9);
+    EXPECT_EQ(twice.status().code(), StatusCode::kInvalid) << "record " << first;
+  }
+}
+
 }  // namespace
 }  // namespace dodu::store

@@ -20,7 +20,8 @@ FieldSpec D(const std::string& n) { return {n, FieldType::kDate, 8, 0}; }
 
 const Layout kLayout = {C("CPF", 11), N("I7_0", 4), N("VALOR", 12, 2), D("DT_LC"), C("NOMECONTR", 53),
                         N("BEM_NRO", 2), N("RVAR_NRO", 2), C("DAY_TRADE", 1), C("ATV_BRASIL", 1),
-                        C("HORAG", 5), N("CODERR", 2), C("I7_2", 512)};
+                        C("HORAG", 5), N("CODERR", 2), C("I7_2", 512),
+                        N("SALDO", 22, 4)};
 
 // A record image: deletion flag, then each field's text as given (padded).
 std::string Image(const std::vector<std::string>& values) {
@@ -98,6 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"LEFT(CPF,3)+RIGHT(CPF,2)", {"12345678901"}, "12301"},
         EvalCase{"cpf + ( ATV_BRASIL )", {"1", "", "", "", "", "", "", "", "S"}, "1          S"},
         EvalCase{"ATV_BRASIL+CPF+DAY_TRADE", {"1", "", "", "", "", "", "", "X", "S"}, "S1          X"}));
+
+// A build takes STR, UPPER and DTOS keys straight from the record's bytes;
+// whatever a field holds, the key must be the one the expression gives.
+TEST(KeyExpr, BuildKeysAreTheExpressionsKeys) {
+  const std::vector<std::string> numbers = {
+      "", "0", "-0", "  -0.00", "2.50", "-2.50", "2.45", "-2.45", "0.05", "-0.04", "12345.67", "-12345.67",
+      "999999999.99", "+7", "-", ".", "1.", "  3  ", "12a", "1 2", "1e5", "--1", std::string(12, '\0'),
+      "0000000.01", "9.995", "-9.995", "123456789012345678", "1234567890123456789", "12345678901234.5678",
+      "-99999999999999.9999", "0.0001", "1234567890123456.78"};
+  const std::vector<std::string> exprs = {
+      "STR(VALOR)", "STR(VALOR,12,2)", "STR(VALOR,6)", "STR(VALOR,4,1)", "STR(VALOR,3)", "STR(VALOR,14,5)",
+      "CPF+STR(VALOR,8,3)+DTOS(DT_LC)", "STR(SALDO,22,4)", "STR(SALDO,20)", "STR(SALDO,25,8)",
+      "STR(SALDO,24,18)", "UPPER(NOMECONTR)+STR(SALDO,30,2)"};
+  for (const std::string& text : numbers) {
+    std::vector<std::string> rec(kLayout.size());
+    rec[0] = "12345678901";
+    rec[2] = text.substr(0, 12);
+    rec[3] = text.empty() ? std::string(8, '\0') : "20200630";
+    rec[4] = "jos\x82 \x87" + text;
+    rec[12] = text;
+    const std::string image = Image(rec);
+    for (const std::string& expr : exprs) {
+      auto e = KeyExpr::Compile(expr, kLayout);
+      ASSERT_OK(e);
+      std::string run = "x";
+      e->AppendImageKey(image, run);
+      EXPECT_EQ(run, "x" + e->EvaluateImage(image)) << expr << " of \"" << text << "\"";
+    }
+  }
+}
 
 TEST(KeyExpr, NumericAndDateKeysSortAsNumbers) {
   auto num = KeyExpr::Compile("VALOR", kLayout);

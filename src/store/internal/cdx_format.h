@@ -9,8 +9,10 @@
 #ifndef DODU_STORE_INTERNAL_CDX_FORMAT_H_
 #define DODU_STORE_INTERNAL_CDX_FORMAT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,6 +120,42 @@ uint32_t Be32(std::string_view b, size_t off);
 void PutLe16(std::string& b, size_t off, uint16_t v);
 void PutLe32(std::string& b, size_t off, uint32_t v);
 void PutBe32(std::string& b, size_t off, uint32_t v);
+
+// The two below find the first differing byte of two words loaded from
+// memory by its bit position, which needs the host's little-endian order.
+static_assert(std::endian::native == std::endian::little);
+
+// The pad bytes `key` ends with.
+inline size_t TrailingPad(std::string_view key, char pad) {
+  uint64_t pads = 0;
+  std::memset(&pads, static_cast<unsigned char>(pad), sizeof pads);
+  size_t n = 0;
+  while (n + 8 <= key.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, key.data() + key.size() - n - 8, 8);
+    if (w != pads) {
+      // The word's last byte is its most significant one (little endian).
+      return n + static_cast<size_t>(std::countl_zero(w ^ pads)) / 8;
+    }
+    n += 8;
+  }
+  while (n < key.size() && key[key.size() - 1 - n] == pad) ++n;
+  return n;
+}
+
+// The bytes `a` and `b` share from their start, `limit` at most (both hold
+// that many).
+inline size_t SharedPrefix(std::string_view a, std::string_view b, size_t limit) {
+  size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + n, 8);
+    std::memcpy(&y, b.data() + n, 8);
+    if (x != y) return n + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
 
 // Key bytes a leaf stores for `key` after `prev` (empty for the first of a node).
 size_t StoredKeyBytes(std::string_view prev, std::string_view key, char pad);
