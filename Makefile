@@ -27,9 +27,11 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The fuzz target (another compiler, another build folder) is built while the
-# tests run, on the CPU their waits leave; it runs for ten seconds after them.
+# tests run, on the CPU their waits leave (at a lower priority, so that it takes
+# no time from a test waiting for the program's screen); it runs for ten
+# seconds after them.
 test: build
-	@$(MAKE) --no-print-directory fuzz-build >$(BUILD)/fuzz-build.log 2>&1 & fuzz=$$!; \
+	@nice -n 10 $(MAKE) --no-print-directory fuzz-build >$(BUILD)/fuzz-build.log 2>&1 & fuzz=$$!; \
 	  (cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)); tests=$$?; \
 	  wait $$fuzz || { tail -40 $(BUILD)/fuzz-build.log; exit 1; }; \
 	  exit $$tests
