@@ -9,6 +9,10 @@ JOBS       ?= $(shell nproc)
 # screen, and the CPU the waits leave goes to the others.
 TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 3 )))
 DEMO       ?= $(CURDIR)/$(BUILD)/demo
+# The libraries are compiled in batches of sixteen files here: an eighth less
+# compile time than CMake's default of eight, for an edit that recompiles a
+# batch twice as large (a build folder of one's own may keep eight).
+LIB_BATCH  ?= 16
 
 .PHONY: all setup configure build test run bench test-asan fuzz fuzz-build clean
 
@@ -18,18 +22,22 @@ setup:
 	@./scripts/setup
 
 $(BUILD)/build.ninja: CMakeLists.txt | setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDODU_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDODU_WERROR=$(WERROR) \
+	  -DDODU_UNITY_LIB_BATCH=$(LIB_BATCH) >/dev/null
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDODU_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDODU_WERROR=$(WERROR) \
+	  -DDODU_UNITY_LIB_BATCH=$(LIB_BATCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The fuzz target (another compiler, another build folder) is built while the
-# tests run, on the CPU their waits leave; it runs for ten seconds after them.
+# tests run, on the CPU their waits leave (at a lower priority, so that it takes
+# no time from a test waiting for the program's screen); it runs for ten
+# seconds after them.
 test: build
-	@$(MAKE) --no-print-directory fuzz-build >$(BUILD)/fuzz-build.log 2>&1 & fuzz=$$!; \
+	@nice -n 10 $(MAKE) --no-print-directory fuzz-build >$(BUILD)/fuzz-build.log 2>&1 & fuzz=$$!; \
 	  (cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)); tests=$$?; \
 	  wait $$fuzz || { tail -40 $(BUILD)/fuzz-build.log; exit 1; }; \
 	  exit $$tests
@@ -55,7 +63,8 @@ test-asan: setup
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 fuzz-build: setup
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DDODU_UNITY_LIB_BATCH=$(LIB_BATCH) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target import_fuzz
 
 fuzz: fuzz-build

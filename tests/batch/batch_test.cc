@@ -409,140 +409,189 @@ TEST_F(BatchTest, ImportCalculateAndListGeneratedDeclarations) {
   EXPECT_TRUE(Snapshot(data_) == declarations) << "init changed the declarations";
 }
 
-TEST_F(BatchTest, RefusalsExitNonZeroAndLeaveTheDataAsTheyWere) {
-  Init();
-  const std::string good = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC",
-                                  Declaration("11144477735", "ANA PEREIRA"));
-  ASSERT_EQ(Batch("import " + Folders() + " '" + good + "'").rc, 0);
-  auto data = [&] { return Snapshot(data_); };
-  const auto before = data();
+// The refusals of the batch, a step each: every step starts from a fresh
+// installation with one imported declaration (ANA PEREIRA) and checks that
+// what was refused exits non-zero and leaves the data folder as it was. The
+// steps run apart, side by side.
+class BatchRefusalTest;
+struct RefusalStep {
+  const char* name;
+  void (BatchRefusalTest::*run)();
+};
+void PrintTo(const RefusalStep& step, std::ostream* os) { *os << step.name; }
 
-  struct Case {
-    const char* what;
-    std::string args;
-    const char* expected_err;
-  };
-  const std::string damaged = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
-                                     Declaration("22233344405", "BRUNO COSTA", true));
-  const std::vector<Case> cases = {
-      {"a damaged file", "import " + Folders() + " '" + damaged + "'", ""},
-      {"a missing file", "import " + Folders() + " '" + folder_ + "/src/none.DEC'", "arquivo não encontrado"},
-      {"a CPF not registered", "calc " + Folders() + " 22233344405", "não está cadastrado"},
-      {"a missing data folder",
-       "calc --installation '" + inst_ + "' --data '" + folder_ + "/none' --all", "pasta não encontrada"},
-  };
-  for (const Case& c : cases) {
-    Outcome o = Batch(c.args);
-    EXPECT_EQ(o.rc, 1) << c.what << "\n" << o.out << o.err;
-    EXPECT_NE(o.err.find(c.expected_err), std::string::npos) << c.what << "\n" << o.err;
-    EXPECT_TRUE(data() == before) << c.what << " changed the data folder";
+class BatchRefusalTest : public BatchTest, public ::testing::WithParamInterface<RefusalStep> {
+ protected:
+  void SetUp() override {
+    BatchTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Init();
+    if (HasFatalFailure()) return;
+    good_ = Source("11144477735-IRPF-A-2020-2019-ORIGI.DEC", Declaration("11144477735", "ANA PEREIRA"));
+    ASSERT_EQ(Batch("import " + Folders() + " '" + good_ + "'").rc, 0);
+    before_ = data();
   }
-  Outcome damaged_run = Batch(cases[0].args);
-  EXPECT_EQ(damaged_run.out.rfind("22233344405\t", 0), 0u) << damaged_run.out;
-  EXPECT_EQ(damaged_run.out.find("convertido"), std::string::npos) << damaged_run.out;
+  std::map<std::string, std::string> data() const { return Snapshot(data_); }
+
+ public:
+  // A damaged or missing file, a CPF not registered, a missing data folder.
+  void FilesAndFolders() {
+    struct Case {
+      const char* what;
+      std::string args;
+      const char* expected_err;
+    };
+    const std::string damaged = Source("22233344405-IRPF-A-2020-2019-ORIGI.DEC",
+                                       Declaration("22233344405", "BRUNO COSTA", true));
+    const std::vector<Case> cases = {
+        {"a damaged file", "import " + Folders() + " '" + damaged + "'", ""},
+        {"a missing file", "import " + Folders() + " '" + folder_ + "/src/none.DEC'", "arquivo não encontrado"},
+        {"a CPF not registered", "calc " + Folders() + " 22233344405", "não está cadastrado"},
+        {"a missing data folder",
+         "calc --installation '" + inst_ + "' --data '" + folder_ + "/none' --all", "pasta não encontrada"},
+    };
+    for (const Case& c : cases) {
+      Outcome o = Batch(c.args);
+      EXPECT_EQ(o.rc, 1) << c.what << "\n" << o.out << o.err;
+      EXPECT_NE(o.err.find(c.expected_err), std::string::npos) << c.what << "\n" << o.err;
+      EXPECT_TRUE(data() == before_) << c.what << " changed the data folder";
+    }
+    Outcome damaged_run = Batch(cases[0].args);
+    EXPECT_EQ(damaged_run.out.rfind("22233344405\t", 0), 0u) << damaged_run.out;
+    EXPECT_EQ(damaged_run.out.find("convertido"), std::string::npos) << damaged_run.out;
+  }
 
   // A declaration open on another terminal.
-  MarkOpenOn("07");
-  const auto marked = data();
-  Outcome open = Batch("calc " + Folders() + " 11144477735");
-  EXPECT_EQ(open.rc, 1);
-  EXPECT_NE(open.err.find("aberta no terminal 07"), std::string::npos) << open.err;
-  Outcome reimport = Batch("import " + Folders() + " --yes '" + good + "'");
-  EXPECT_EQ(reimport.rc, 1);
-  EXPECT_EQ(reimport.out,
-            "11144477735\tA declaração de ANA PEREIRA está aberta no terminal 07. Nada foi "
-            "gravado.\n");
-  EXPECT_TRUE(data() == marked) << "an import over a declaration open elsewhere wrote";
-  MarkOpenOn("  ");
-  EXPECT_TRUE(data() == before) << "a refused declaration changed the data folder";
+  void OpenOnAnotherTerminal() {
+    MarkOpenOn("07");
+    const auto marked = data();
+    Outcome open = Batch("calc " + Folders() + " 11144477735");
+    EXPECT_EQ(open.rc, 1);
+    EXPECT_NE(open.err.find("aberta no terminal 07"), std::string::npos) << open.err;
+    Outcome reimport = Batch("import " + Folders() + " --yes '" + good_ + "'");
+    EXPECT_EQ(reimport.rc, 1);
+    EXPECT_EQ(reimport.out,
+              "11144477735\tA declaração de ANA PEREIRA está aberta no terminal 07. Nada foi "
+              "gravado.\n");
+    EXPECT_TRUE(data() == marked) << "an import over a declaration open elsewhere wrote";
+    MarkOpenOn("  ");
+    EXPECT_TRUE(data() == before_) << "a refused declaration changed the data folder";
+  }
 
   // A declaration table held by another station while the declaration would
   // be loaded: the wait is refused, nothing is written.
-  {
-    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-    auto held = store::Table::Open(*env, data_ + "/IMP0220.DBF", store::Sharing::kExclusive);
-    ASSERT_TRUE(held.ok()) << held.status().ToString();
-    Outcome o = Batch("calc " + Folders() + " 11144477735");
-    EXPECT_EQ(o.rc, 1) << o.out;
-    EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta: outro terminal está usando o "
-                         "arquivo IMP0220.DBF"),
-              std::string::npos)
-        << o.err;
-    // In the operator's language only.
-    EXPECT_EQ(o.err.find("another station"), std::string::npos) << o.err;
-    EXPECT_EQ(o.out, "");
+  void TableHeldByAnotherStation() {
+    {
+      std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+      auto held = store::Table::Open(*env, data_ + "/IMP0220.DBF", store::Sharing::kExclusive);
+      ASSERT_TRUE(held.ok()) << held.status().ToString();
+      Outcome o = Batch("calc " + Folders() + " 11144477735");
+      EXPECT_EQ(o.rc, 1) << o.out;
+      EXPECT_NE(o.err.find("11144477735: a declaração não foi aberta: outro terminal está usando o "
+                           "arquivo IMP0220.DBF"),
+                std::string::npos)
+          << o.err;
+      // In the operator's language only.
+      EXPECT_EQ(o.err.find("another station"), std::string::npos) << o.err;
+      EXPECT_EQ(o.out, "");
+    }
+    EXPECT_TRUE(data() == before_) << "a refused table changed the data folder";
   }
-  EXPECT_TRUE(data() == before) << "a refused table changed the data folder";
 
   // A declaration with the installation's protected status is reported, not saved.
-  SetNumber(inst_ + "/DEFINE.DBF", "STATRAVA", 7);
-  SetNumber(data_ + "/IMP0920.DBF", "ESTATUS", 7);
-  const auto protected_before = data();
-  Outcome protected_calc = Batch("calc " + Folders() + " 11144477735");
-  EXPECT_EQ(protected_calc.rc, 1);
-  EXPECT_EQ(protected_calc.out, "");
-  EXPECT_NE(
-      protected_calc.err.find("11144477735: a declaração tem o status protegido 7 e não foi salva"),
-      std::string::npos)
-      << protected_calc.err;
-  EXPECT_TRUE(data() == protected_before) << "a protected declaration was written";
+  void ProtectedStatus() {
+    SetNumber(inst_ + "/DEFINE.DBF", "STATRAVA", 7);
+    SetNumber(data_ + "/IMP0920.DBF", "ESTATUS", 7);
+    const auto protected_before = data();
+    Outcome protected_calc = Batch("calc " + Folders() + " 11144477735");
+    EXPECT_EQ(protected_calc.rc, 1);
+    EXPECT_EQ(protected_calc.out, "");
+    EXPECT_NE(
+        protected_calc.err.find("11144477735: a declaração tem o status protegido 7 e não foi salva"),
+        std::string::npos)
+        << protected_calc.err;
+    EXPECT_TRUE(data() == protected_before) << "a protected declaration was written";
+  }
 
   // A damaged table of the data folder: every verb that reads it stops with
   // the file named, and nothing is repaired or written behind its back.
-  struct Damage {
-    const char* table;
-    std::string bytes;  // the file's new content
-    std::string args;
-    const char* expected_err;
-  };
-  const std::string pdf = " --report 1 --pdf '" + folder_ + "/x.pdf' --all";
-  const std::vector<Damage> damages = {
-      {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "list " + Folders(),
-       "IMP0920.DBF: header cut short"},
-      {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "calc " + Folders() + " --all",
-       "IMP0920.DBF: header cut short"},
-      {"IMP0220.DBF", std::string(3000, '\xA5'), "calc " + Folders() + " --all",
-       "11144477735: a declaração não foi aberta: Corrupt: "},
-      {"IMP0220.DBF", std::string(3000, '\xA5'), "print " + Folders() + pdf,
-       "11144477735: não impresso: Corrupt: "},
-  };
-  for (const Damage& d : damages) {
-    const std::string path = data_ + "/" + d.table;
-    const std::string good_bytes = ReadAll(path);
-    WriteAll(path, d.bytes);
-    const auto damaged_folder = data();
-    Outcome o = Batch(d.args);
-    EXPECT_EQ(o.rc, 1) << d.args << "\n" << o.err;
-    EXPECT_NE(o.err.find(d.expected_err), std::string::npos) << d.args << "\n" << o.err;
-    EXPECT_TRUE(data() == damaged_folder) << d.args << " changed the data folder";
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/x.pdf")) << d.args;
-    WriteAll(path, good_bytes);
+  void DamagedTables() {
+    struct Damage {
+      const char* table;
+      std::string bytes;  // the file's new content
+      std::string args;
+      const char* expected_err;
+    };
+    const std::string pdf = " --report 1 --pdf '" + folder_ + "/x.pdf' --all";
+    const std::vector<Damage> damages = {
+        {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "list " + Folders(),
+         "IMP0920.DBF: header cut short"},
+        {"IMP0920.DBF", ReadAll(data_ + "/IMP0920.DBF").substr(0, 100), "calc " + Folders() + " --all",
+         "IMP0920.DBF: header cut short"},
+        {"IMP0220.DBF", std::string(3000, '\xA5'), "calc " + Folders() + " --all",
+         "11144477735: a declaração não foi aberta: Corrupt: "},
+        {"IMP0220.DBF", std::string(3000, '\xA5'), "print " + Folders() + pdf,
+         "11144477735: não impresso: Corrupt: "},
+    };
+    for (const Damage& d : damages) {
+      const std::string path = data_ + "/" + d.table;
+      const std::string good_bytes = ReadAll(path);
+      WriteAll(path, d.bytes);
+      const auto damaged_folder = data();
+      Outcome o = Batch(d.args);
+      EXPECT_EQ(o.rc, 1) << d.args << "\n" << o.err;
+      EXPECT_NE(o.err.find(d.expected_err), std::string::npos) << d.args << "\n" << o.err;
+      EXPECT_TRUE(data() == damaged_folder) << d.args << " changed the data folder";
+      EXPECT_FALSE(std::filesystem::exists(folder_ + "/x.pdf")) << d.args;
+      WriteAll(path, good_bytes);
+    }
   }
 
   // A taxpayer deleted from the register is gone for every verb.
-  {
-    std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
-    auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kExclusive);
-    ASSERT_TRUE(t.ok()) << t.status().ToString();
-    ASSERT_TRUE((*t)->SetDeleted(store::RecNo{1}, true).ok());
+  void DeletedTaxpayer() {
+    {
+      std::unique_ptr<platform::Env> env = platform::NewPosixEnv();
+      auto t = store::Table::Open(*env, data_ + "/IMP0920.DBF", store::Sharing::kExclusive);
+      ASSERT_TRUE(t.ok()) << t.status().ToString();
+      ASSERT_TRUE((*t)->SetDeleted(store::RecNo{1}, true).ok());
+    }
+    const auto deleted = data();
+    EXPECT_EQ(Batch("list " + Folders()).out, "");
+    for (const std::string& verb :
+         std::vector<std::string>{"calc", "print --report 1 --pdf '" + folder_ + "/x.pdf'"}) {
+      Outcome named = Batch(verb + " " + Folders() + " 11144477735");
+      EXPECT_EQ(named.rc, 1) << verb;
+      EXPECT_TRUE(named.err.find("11144477735: não está cadastrado") != std::string::npos ||
+                  named.err.find("11144477735: não impresso: CPF não cadastrado") != std::string::npos)
+          << verb << "\n" << named.err;
+      EXPECT_EQ(Batch(verb + " " + Folders() + " --all").out, "") << verb;
+    }
+    EXPECT_TRUE(data() == deleted) << "a deleted taxpayer was written";
   }
-  const auto deleted = data();
-  EXPECT_EQ(Batch("list " + Folders()).out, "");
-  for (const std::string& verb :
-       std::vector<std::string>{"calc", "print --report 1 --pdf '" + folder_ + "/x.pdf'"}) {
-    Outcome named = Batch(verb + " " + Folders() + " 11144477735");
-    EXPECT_EQ(named.rc, 1) << verb;
-    EXPECT_TRUE(named.err.find("11144477735: não está cadastrado") != std::string::npos ||
-                named.err.find("11144477735: não impresso: CPF não cadastrado") != std::string::npos)
-        << verb << "\n" << named.err;
-    EXPECT_EQ(Batch(verb + " " + Folders() + " --all").out, "") << verb;
-  }
-  EXPECT_TRUE(data() == deleted) << "a deleted taxpayer was written";
 
   // Usage errors are told apart.
-  EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
-  EXPECT_EQ(Batch("frobnicate " + Folders()).rc, 2);
-}
+  void UsageErrors() {
+    EXPECT_EQ(Batch("calc " + Folders()).rc, 2);
+    EXPECT_EQ(Batch("frobnicate " + Folders()).rc, 2);
+    EXPECT_TRUE(data() == before_) << "a usage error changed the data folder";
+  }
+
+ protected:
+  std::string good_;
+  std::map<std::string, std::string> before_;
+};
+
+TEST_P(BatchRefusalTest, ExitsNonZeroAndLeavesTheDataAsItWas) { (this->*GetParam().run)(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, BatchRefusalTest,
+    ::testing::Values(RefusalStep{"FilesAndFolders", &BatchRefusalTest::FilesAndFolders},
+                      RefusalStep{"OpenOnAnotherTerminal", &BatchRefusalTest::OpenOnAnotherTerminal},
+                      RefusalStep{"TableHeldByAnotherStation", &BatchRefusalTest::TableHeldByAnotherStation},
+                      RefusalStep{"ProtectedStatus", &BatchRefusalTest::ProtectedStatus},
+                      RefusalStep{"DamagedTables", &BatchRefusalTest::DamagedTables},
+                      RefusalStep{"DeletedTaxpayer", &BatchRefusalTest::DeletedTaxpayer},
+                      RefusalStep{"UsageErrors", &BatchRefusalTest::UsageErrors}));
 
 TEST_F(BatchTest, AStationWithTheSameTerminalKeepsTheBatchOut) {
   Init();
