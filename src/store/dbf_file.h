@@ -46,6 +46,8 @@ class DbfFile {
   // The records this table has (see above), as of the last Refresh.
   uint32_t record_count() const { return count_; }
   bool NeedsRepair() const { return needs_repair_; }
+  // The version of the file on disk now (platform::File::Version).
+  Result<platform::FileVersion> Version() { return file_->Version(); }
 
   // Re-reads the header's count and the file size. kCorrupt when the header
   // can no longer be read.
