@@ -68,12 +68,9 @@ bool Variables::Logical(std::string_view name) const {
 }
 
 void VariableMap::Declare(std::string_view name, Value initial) {
-  std::string key = VariableKey(name);
-  auto it = values_.find(key);
-  if (it == values_.end()) {
-    values_.emplace(std::move(key), std::move(initial));
-    return;
-  }
+  // One descent: a new name goes in at once, its value moved only then.
+  auto [it, added] = values_.try_emplace(VariableKey(name), std::move(initial));
+  if (added) return;
   if (TypeOf(it->second) != TypeOf(initial)) ThrowWrongType(name, TypeOf(it->second), TypeOf(initial));
   it->second = std::move(initial);
 }

@@ -14,27 +14,29 @@ namespace dodu::declaration {
 
 FieldValues RecordFields(const store::Record& record) {
   FieldValues out;
-  for (const store::FieldSpec& f : record.layout().fields()) {
-    Result<std::optional<FieldData>> v = store::ReadValue(record, f.name);
-    if (v.ok() && *v) out.push_back({f.name, std::move(**v)});
+  for (const store::FieldSlot& f : record.layout().slots()) {
+    Result<std::optional<FieldData>> v = store::ReadValue(record, f);
+    if (v.ok() && *v) out.push_back({f.spec.name, std::move(**v)});
   }
   return out;
 }
 
 Result<FieldValues> RecordValues(const store::Record& record) {
   FieldValues out;
-  for (const store::FieldSpec& f : record.layout().fields()) {
-    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, store::ReadValue(record, f.name));
-    if (v) out.push_back({f.name, std::move(*v)});
+  for (const store::FieldSlot& f : record.layout().slots()) {
+    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, store::ReadValue(record, f));
+    if (v) out.push_back({f.spec.name, std::move(*v)});
   }
   return out;
 }
 
 Result<core::VariableMap> RecordVariables(const store::Record& record) {
   core::VariableMap row;
-  for (const store::FieldSpec& f : record.layout().fields()) {
-    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, store::ReadValue(record, f.name));
-    if (v) row.Declare(f.name, std::move(*v));
+  // By slot: the computations read every row several times a load, and a
+  // field looked up by its name costs more than its decoding.
+  for (const store::FieldSlot& f : record.layout().slots()) {
+    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, store::ReadValue(record, f));
+    if (v) row.Declare(f.spec.name, std::move(*v));
   }
   return row;
 }

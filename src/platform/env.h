@@ -53,6 +53,20 @@ class Clock {
 
 enum class LockType { kShared, kExclusive };
 
+// Which file an open file is, and which state of it: two equal versions of one
+// path are the same file with the same bytes. `settled` says a later change is
+// bound to show: a file written in the last moment may change again without
+// moving the time the system keeps (its clock is coarse), so callers trust an
+// unsettled version for nothing.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t changed_ns = 0;  // the last change of the file's bytes or status
+  bool settled = false;
+  bool operator==(const FileVersion&) const = default;
+};
+
 // An open file. Locks are open-file-description locks: they conflict between two
 // File objects even inside one process, and vanish when the File is closed or
 // the process dies.
@@ -70,6 +84,9 @@ class File {
   virtual Status TryLock(uint64_t offset, uint64_t length, LockType type) = 0;
   virtual Status Unlock(uint64_t offset, uint64_t length) = 0;
   virtual const std::string& path() const = 0;
+  // The file's version now. kInvalid where it cannot be told (a wrapper that
+  // does not know): callers then keep nothing they would check against it.
+  virtual Result<FileVersion> Version() { return Status::Invalid(path() + ": no version"); }
 };
 
 enum class OpenMode {

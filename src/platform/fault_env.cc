@@ -42,6 +42,7 @@ class FaultFile final : public File {
     return base_->Unlock(offset, length);
   }
   const std::string& path() const override { return base_->path(); }
+  Result<FileVersion> Version() override { return base_->Version(); }
 
  private:
   FaultEnv& env_;

@@ -1,6 +1,7 @@
 #include "platform/memory_env.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <set>
 
@@ -18,7 +19,16 @@ struct LockRecord {
   LockType type;
 };
 
+uint64_t NextInodeId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 struct Inode {
+  // Unique in the process, whatever env made it: a version never matches a
+  // file of another env or one made after this one was removed.
+  uint64_t id = NextInodeId();
+  uint64_t changes = 0;  // every write and truncation
   std::string data;
   std::vector<LockRecord> locks;
 };
@@ -127,7 +137,14 @@ class MemoryFile final : public File {
     if (end > d.size()) DODU_RETURN_IF_ERROR(Grow(end - d.size()));
     if (end > d.size()) d.resize(end, '\0');
     std::copy_n(reinterpret_cast<const char*>(data.data()), data.size(), d.data() + offset);
+    ++inode_->changes;
     return Status::Ok();
+  }
+
+  // Exact: every write moves it, so it is settled at once.
+  Result<FileVersion> Version() override {
+    return FileVersion{0, inode_->id, inode_->data.size(),
+                       static_cast<int64_t>(inode_->changes), true};
   }
 
   Result<uint64_t> Size() override { return static_cast<uint64_t>(inode_->data.size()); }
@@ -136,6 +153,7 @@ class MemoryFile final : public File {
     if (!writable_) return Status::IoError(path_ + ": truncate: opened read-only");
     if (size > inode_->data.size()) DODU_RETURN_IF_ERROR(Grow(size - inode_->data.size()));
     inode_->data.resize(size, '\0');
+    ++inode_->changes;
     return Status::Ok();
   }
 
@@ -200,7 +218,10 @@ Result<std::unique_ptr<File>> MemoryEnv::Open(const std::string& path, OpenMode 
     case OpenMode::kCreate:
     case OpenMode::kTruncate:
       if (!exists) it = state_->files.emplace(p, std::make_shared<Inode>()).first;
-      if (mode == OpenMode::kTruncate) it->second->data.clear();
+      if (mode == OpenMode::kTruncate) {
+        it->second->data.clear();
+        ++it->second->changes;
+      }
       break;
   }
   return std::unique_ptr<File>(new MemoryFile(state_, it->second, path, mode != OpenMode::kRead));

@@ -256,6 +256,24 @@ class PosixFile final : public File {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  Result<FileVersion> Version() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return ErrnoStatus("consultar", path_, errno);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    FileVersion v;
+    v.device = static_cast<uint64_t>(st.st_dev);
+    v.inode = static_cast<uint64_t>(st.st_ino);
+    v.size = static_cast<uint64_t>(st.st_size);
+    v.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    // The change time is taken from a clock that moves in ticks of a few
+    // milliseconds: a write in the same tick as the last one leaves it as it
+    // was. Once a whole second has passed since it, any later write moves it.
+    const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    v.settled = now_ns - v.changed_ns >= kSettledNs;
+    return v;
+  }
+
   Status Truncate(uint64_t size) override {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
       return Status::IoError(path_ + ": truncar: " + ErrnoText(errno));
@@ -291,6 +309,8 @@ class PosixFile final : public File {
       return Status::IoError(path_ + ": " + what + ": " + ErrnoText(errno));
     }
   }
+
+  static constexpr int64_t kSettledNs = 1000000000;
 
   int fd_;
   std::string path_;

@@ -851,6 +851,8 @@ Status CdxIndex::KeyChange::Commit(std::string_view old_key, std::string_view ne
 
 Status CdxIndex::KeyChange::Cancel() { return End(impl_->EndChange(impl_->stamp.record_count)); }
 
+Result<platform::FileVersion> CdxIndex::Version() { return impl_->file->Version(); }
+
 Result<std::vector<CdxEntry>> CdxIndex::ReadAll() {
   DODU_ASSIGN_OR_RETURN(IndexLock lock, impl_->Lock(platform::LockType::kShared));
   std::vector<CdxEntry> out;

@@ -152,6 +152,9 @@ class CdxIndex {
   class KeyChange;
   Result<KeyChange> BeginKeyChange();
 
+  // The version of the index file on disk now (platform::File::Version).
+  Result<platform::FileVersion> Version();
+
   // Every entry in index order (for checks and tests).
   Result<std::vector<CdxEntry>> ReadAll();
   // Walks the whole tree: order, sibling links, parent keys, node bounds.

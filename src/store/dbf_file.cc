@@ -1,6 +1,8 @@
 #include "store/dbf_file.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "store/internal/dbf_bytes.h"
 #include "store/internal/dbf_format.h"
@@ -18,6 +20,44 @@ Result<std::string> ReadExactly(platform::File& f, uint64_t offset, size_t n) {
   return buf;
 }
 
+// The record layouts of the process by the field descriptors they were made
+// from (the header's bytes after its first 32): every station opens the same
+// few dozen tables again and again, and a layout of hundreds of fields costs
+// more to check and index than the rest of the open. A layout depends on those
+// bytes alone, so one made once serves every table whose header carries them.
+class LayoutsByDescriptors {
+ public:
+  Result<std::shared_ptr<const RecordLayout>> Get(std::string_view header, const Layout& fields) {
+    const std::string key(header.substr(std::min(header.size(), dbf::kHeaderSize)));
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (auto it = made_.find(key); it != made_.end()) return it->second;
+    }
+    DODU_ASSIGN_OR_RETURN(RecordLayout made, RecordLayout::Make(fields));
+    auto layout = std::make_shared<const RecordLayout>(std::move(made));
+    std::lock_guard<std::mutex> hold(mutex_);
+    // Bounded: a process that meets ever new layouts (a conversion of many
+    // foreign tables) starts over rather than grow.
+    if (made_.size() >= kMostLayouts) made_.clear();
+    made_.emplace(key, layout);
+    return layout;
+  }
+
+ private:
+  static constexpr size_t kMostLayouts = 256;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const RecordLayout>> made_;
+};
+
+LayoutsByDescriptors& Layouts() {
+  static LayoutsByDescriptors* layouts = new LayoutsByDescriptors();
+  return *layouts;
+}
+
+// The first read of an open takes this much, so that the header of a table
+// of up to some hundred fields comes in one read.
+constexpr size_t kFirstHeaderRead = 8192;
+
 }  // namespace
 
 Result<std::unique_ptr<DbfFile>> DbfFile::Open(platform::Env& env, const std::string& path,
@@ -25,15 +65,18 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Open(platform::Env& env, const std::st
   DODU_ASSIGN_OR_RETURN(
       std::unique_ptr<platform::File> file,
       env.Open(path, writable ? platform::OpenMode::kReadWrite : platform::OpenMode::kRead));
-  DODU_ASSIGN_OR_RETURN(std::string first, ReadExactly(*file, 0, dbf::kHeaderSize));
-  DODU_ASSIGN_OR_RETURN(uint16_t header_length, PeekDbfHeaderLength(first, path));
-  DODU_ASSIGN_OR_RETURN(std::string whole, ReadExactly(*file, 0, header_length));
+  DODU_ASSIGN_OR_RETURN(std::string whole, ReadExactly(*file, 0, kFirstHeaderRead));
+  DODU_ASSIGN_OR_RETURN(uint16_t header_length, PeekDbfHeaderLength(whole, path));
+  if (whole.size() < header_length) {
+    DODU_ASSIGN_OR_RETURN(whole, ReadExactly(*file, 0, header_length));
+  }
+  whole.resize(std::min<size_t>(whole.size(), header_length));
   DODU_ASSIGN_OR_RETURN(DbfHeader header, DecodeDbfHeader(whole, path));
-  auto layout = RecordLayout::Make(header.fields);
+  auto layout = Layouts().Get(whole, header.fields);
   if (!layout.ok()) return Status::Corrupt(path + ": " + layout.status().message());
   std::unique_ptr<DbfFile> dbf(
       new DbfFile(path, std::move(file), std::move(header), std::move(layout).value()));
-  dbf->raw_head_ = first.substr(0, dbf::kHeaderSize);
+  dbf->raw_head_ = whole.substr(0, dbf::kHeaderSize);
   DODU_RETURN_IF_ERROR(dbf->Refresh());
   return dbf;
 }
@@ -44,7 +87,8 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Create(platform::Env& env, const std::
   if (header.version == dbf::kVersionPlain || header.version == dbf::kVersionWithMemo)
     header.version = header.has_memo() ? dbf::kVersionWithMemo : dbf::kVersionPlain;
   DODU_ASSIGN_OR_RETURN(std::string bytes, EncodeDbfHeader(header));
-  DODU_ASSIGN_OR_RETURN(RecordLayout layout, RecordLayout::Make(header.fields));
+  DODU_ASSIGN_OR_RETURN(std::shared_ptr<const RecordLayout> layout,
+                        Layouts().Get(bytes, header.fields));
   DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> file,
                         env.Open(path, platform::OpenMode::kTruncate));
   bytes.push_back(static_cast<char>(dbf::kEndOfFile));

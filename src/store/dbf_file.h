@@ -46,6 +46,8 @@ class DbfFile {
   // The records this table has (see above), as of the last Refresh.
   uint32_t record_count() const { return count_; }
   bool NeedsRepair() const { return needs_repair_; }
+  // The version of the file on disk now (platform::File::Version).
+  Result<platform::FileVersion> Version() { return file_->Version(); }
 
   // Re-reads the header's count and the file size. kCorrupt when the header
   // can no longer be read.
@@ -77,9 +79,9 @@ class DbfFile {
 
  private:
   DbfFile(std::string path, std::unique_ptr<platform::File> file, DbfHeader header,
-          RecordLayout layout)
+          std::shared_ptr<const RecordLayout> layout)
       : path_(std::move(path)), file_(std::move(file)), header_(std::move(header)),
-        layout_(std::make_shared<const RecordLayout>(std::move(layout))) {}
+        layout_(std::move(layout)) {}
   uint64_t RecordOffset(uint32_t index0) const {
     return header_.header_length + static_cast<uint64_t>(index0) * header_.record_length;
   }

@@ -63,23 +63,25 @@ Result<std::string> TextIfPresent(const Record& r, std::string_view field) {
 Result<std::optional<core::Value>> ReadValue(const Record& r, std::string_view field) {
   const FieldSlot* slot = r.layout().Find(field);
   if (slot == nullptr) return Status::NotFound("no field " + std::string(field));
-  switch (slot->spec.type) {
-    case FieldType::kChar: {
-      DODU_ASSIGN_OR_RETURN(std::string v, r.GetText(field));
-      return std::optional<core::Value>(std::move(v));
-    }
+  return ReadValue(r, *slot);
+}
+
+Result<std::optional<core::Value>> ReadValue(const Record& r, const FieldSlot& slot) {
+  const std::string_view bytes =
+      std::string_view(r.bytes()).substr(slot.offset, static_cast<size_t>(slot.spec.length));
+  switch (slot.spec.type) {
+    case FieldType::kChar:
+      return std::optional<core::Value>(std::string(bytes));
     case FieldType::kNumeric: {
-      DODU_ASSIGN_OR_RETURN(core::Decimal v, r.GetNumber(field));
+      DODU_ASSIGN_OR_RETURN(core::Decimal v, DecodeNumber(bytes, slot.spec));
       return std::optional<core::Value>(v);
     }
     case FieldType::kDate: {
-      DODU_ASSIGN_OR_RETURN(core::Date v, r.GetDate(field));
+      DODU_ASSIGN_OR_RETURN(core::Date v, DecodeDate(bytes, slot.spec));
       return std::optional<core::Value>(v);
     }
-    case FieldType::kLogical: {
-      DODU_ASSIGN_OR_RETURN(bool v, r.GetLogical(field));
-      return std::optional<core::Value>(v);
-    }
+    case FieldType::kLogical:
+      return std::optional<core::Value>(DecodeLogical(bytes));
     case FieldType::kMemo:
       break;
   }

@@ -58,6 +58,9 @@ Result<std::string> TextIfPresent(const Record& r, std::string_view field);
 // the record has no such field, kCorrupt when its bytes are not a value of its
 // type.
 Result<std::optional<core::Value>> ReadValue(const Record& r, std::string_view field);
+// The same for a slot of the record's own layout (r.layout().slots()), without
+// looking the field up by name: for walks over every field of a record.
+Result<std::optional<core::Value>> ReadValue(const Record& r, const FieldSlot& slot);
 // Puts `value` into the field by the value's type (text, number, date,
 // logical). kNotFound when the record has no such field, kInvalid when the
 // field is of another type or the value does not fit it (a number too wide for

@@ -2,7 +2,10 @@
 #include "store/workarea.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "platform/paths.h"
 #include "store/dbf_file.h"
@@ -20,6 +23,46 @@ Status CheckEntry(Table& table, OrderIndex& order, uint32_t recno) {
   return Status::Corrupt(order.path() + ": index damaged: a key leads to record " +
                          std::to_string(recno) + ", which " + table.path() +
                          " does not have (reindex)");
+}
+
+// An order found whole and right against its table, as the files were then.
+struct ComparedOrder {
+  platform::FileVersion table;
+  platform::FileVersion index;
+  uint32_t counter = 0;  // the index's change counter
+  uint32_t records = 0;  // the table's record count
+  bool operator==(const ComparedOrder&) const = default;
+};
+
+// The orders of the process found whole and right, by table and index file,
+// kept across opens: a station that opens the same unchanged tables again and
+// again (a batch run loads and saves one taxpayer after another) compares each
+// order once. An order counts as compared only while both files are the very
+// files compared, unchanged since (their versions, settled when kept), and the
+// index counts the same changes and records: a write of any station or of
+// another program to either file, or a rewrite renamed in, is a new version.
+class ComparedOrders {
+ public:
+  bool Holds(const std::string& key, const ComparedOrder& now) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = orders_.find(key);
+    return it != orders_.end() && it->second == now;
+  }
+  void Keep(const std::string& key, const ComparedOrder& order) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (orders_.size() >= kMostOrders && orders_.count(key) == 0) orders_.clear();
+    orders_[key] = order;
+  }
+
+ private:
+  static constexpr size_t kMostOrders = 1024;
+  std::mutex mutex_;
+  std::unordered_map<std::string, ComparedOrder> orders_;
+};
+
+ComparedOrders& OrdersComparedWhole() {
+  static ComparedOrders* orders = new ComparedOrders();
+  return *orders;
 }
 
 }  // namespace
@@ -191,8 +234,23 @@ Status WorkArea::VerifyOrderFor(std::string_view key) {
       return Status::Ok();
     }
     w.done = false;
+    // Taken before the comparison: a change written while it reads shows as a
+    // version other than this one next time.
+    std::optional<ComparedOrder> now;
+    Result<platform::FileVersion> table_version = table_->file().Version();
+    Result<platform::FileVersion> index_version = order.index().Version();
+    if (table_version.ok() && index_version.ok() && table_version->settled &&
+        index_version->settled && !order.index().stamp().interrupted) {
+      now = ComparedOrder{*table_version, *index_version, order.index().change_counter(), records};
+    }
+    const std::string key = table_->path() + '\n' + order.path();
+    if (now && OrdersComparedWhole().Holds(key, *now)) {
+      w = {true, order.index().change_counter(), order.own_changes()};
+      return Status::Ok();
+    }
     if (CompareWholeOrderWithRecords().ok()) {
       w = {true, order.index().change_counter(), order.own_changes()};
+      if (now) OrdersComparedWhole().Keep(key, *now);
       return Status::Ok();
     }
     // Damage somewhere, or another station's change caught half-way: the

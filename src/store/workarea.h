@@ -67,7 +67,9 @@ class WorkArea {
   // where a large table's cost is worth it. kInvalid without an active order.
   // Under an exclusive open the whole order is compared once (in one pass
   // over the records), and later calls rely on that while every change of the
-  // index since went through this open's own updates of it.
+  // index since went through this open's own updates of it. The process keeps
+  // such a comparison across opens too, while neither the table's file nor the
+  // index's has changed since (platform::FileVersion, settled ones only).
   Status VerifyOrderFor(std::string_view key);
 
   // The current record (kNotFound at eof).

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -1759,30 +1760,18 @@ TEST_F(BatchTest, TaxpayersOfOneRunGetTheFiguresEachGetsAlone) {
   }
 }
 
-// The register record of a taxpayer, marked open on `terminal` when the run's
-// save first opens the register (the load has read `last_loaded`, the last
-// table it copies, by then): another station opened the declaration between
-// the run's load and its save.
-class OpenedMeanwhile final : public platform::Env {
+// Another station's doing at a moment of a run: `change` runs once, just
+// before the run opens the first file for which `when` answers true.
+class ChangedMeanwhile final : public platform::Env {
  public:
-  OpenedMeanwhile(platform::Env& base, std::string data, std::string last_loaded, std::string cpf)
-      : base_(base), data_(std::move(data)), last_loaded_(std::move(last_loaded)), cpf_(std::move(cpf)) {}
+  ChangedMeanwhile(platform::Env& base, std::function<bool(const std::string&)> when,
+                   std::function<Status()> change)
+      : base_(base), when_(std::move(when)), change_(std::move(change)) {}
   Result<std::unique_ptr<platform::File>> Open(const std::string& path,
                                                platform::OpenMode mode) override {
-    const std::string reg = data_ + "/IMP0920.DBF";
-    if (path == last_loaded_) loaded_ = true;
-    if (!marked_ && path == reg && loaded_) {
-      marked_ = true;
-      auto t = store::Table::Open(base_, reg, store::Sharing::kShared);
-      if (!t.ok()) return t.status();
-      for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
-        auto r = (*t)->Read(store::RecNo{n});
-        if (!r.ok() || r->GetTrimmed("CPF").value_or("") != cpf_) continue;
-        DODU_RETURN_IF_ERROR((*t)->LockRecord(store::RecNo{n}));
-        DODU_RETURN_IF_ERROR(r->PutText("NUSUAT", "07"));
-        DODU_RETURN_IF_ERROR((*t)->Write(store::RecNo{n}, *r));
-        (*t)->UnlockRecord(store::RecNo{n});
-      }
+    if (!changed_ && when_(path)) {
+      changed_ = true;
+      DODU_RETURN_IF_ERROR(change_());
     }
     return base_.Open(path, mode);
   }
@@ -1810,14 +1799,44 @@ class OpenedMeanwhile final : public platform::Env {
   }
   platform::Clock& clock() override { return base_.clock(); }
   int ProcessId() override { return base_.ProcessId(); }
-  bool marked() const { return marked_; }
+  bool changed() const { return changed_; }
 
  private:
   platform::Env& base_;
-  std::string data_, last_loaded_, cpf_;
-  bool loaded_ = false;
-  bool marked_ = false;
+  std::function<bool(const std::string&)> when_;
+  std::function<Status()> change_;
+  bool changed_ = false;
 };
+
+// RunBatch in this process over `env`, DIR2020 as it was before.
+int RunBatchHere(platform::Env& env, const std::vector<std::string>& args, std::ostream& out,
+                 std::ostream& err) {
+  const char* was = getenv("DIR2020");
+  const std::string previous = was != nullptr ? was : "";
+  const int rc = RunBatch(env, args, out, err);
+  if (was != nullptr) {
+    setenv("DIR2020", previous.c_str(), 1);
+  } else {
+    unsetenv("DIR2020");
+  }
+  return rc;
+}
+
+// The register record of taxpayer `cpf` marked open on terminal 07, as
+// another station that opens the declaration marks it.
+Status MarkOpenOn07(platform::Env& env, const std::string& data, const std::string& cpf) {
+  auto t = store::Table::Open(env, data + "/IMP0920.DBF", store::Sharing::kShared);
+  if (!t.ok()) return t.status();
+  for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+    auto r = (*t)->Read(store::RecNo{n});
+    if (!r.ok() || r->GetTrimmed("CPF").value_or("") != cpf) continue;
+    DODU_RETURN_IF_ERROR((*t)->LockRecord(store::RecNo{n}));
+    DODU_RETURN_IF_ERROR(r->PutText("NUSUAT", "07"));
+    DODU_RETURN_IF_ERROR((*t)->Write(store::RecNo{n}, *r));
+    (*t)->UnlockRecord(store::RecNo{n});
+  }
+  return Status::Ok();
+}
 
 // A calc no longer marks the register while a declaration is open in it (its
 // save follows at once); a station that opened the declaration in between
@@ -1832,17 +1851,21 @@ TEST_F(BatchTest, CalcRefusesADeclarationAnotherTerminalOpenedBeforeItsSave) {
   const auto imported = TaxpayerTables(data_, cpf);
 
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
-  OpenedMeanwhile env(*posix, data_, data_ + "/IMP2120.DBF", cpf);
+  // When the run's save first opens the register (the load has read table
+  // 21, the last table it copies, by then): another station opened the
+  // declaration between the run's load and its save.
+  bool loaded = false;
+  ChangedMeanwhile env(
+      *posix,
+      [&](const std::string& path) {
+        if (path == data_ + "/IMP2120.DBF") loaded = true;
+        return loaded && path == data_ + "/IMP0920.DBF";
+      },
+      [&] { return MarkOpenOn07(*posix, data_, cpf); });
   std::ostringstream out, err;
-  const char* was = getenv("DIR2020");
-  const std::string previous = was != nullptr ? was : "";
-  const int rc = RunBatch(env, {"calc", "--installation", inst_, "--data", data_, cpf}, out, err);
-  if (was != nullptr) {
-    setenv("DIR2020", previous.c_str(), 1);
-  } else {
-    unsetenv("DIR2020");
-  }
-  ASSERT_TRUE(env.marked());
+  const int rc =
+      RunBatchHere(env, {"calc", "--installation", inst_, "--data", data_, cpf}, out, err);
+  ASSERT_TRUE(env.changed());
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find(cpf + ": o salvamento parou: "), std::string::npos) << err.str();
@@ -1857,6 +1880,133 @@ TEST_F(BatchTest, CalcRefusesADeclarationAnotherTerminalOpenedBeforeItsSave) {
   (void)r.PutText("NUSUAT", "");
   now[9][0] = r.bytes();
   EXPECT_TRUE(now == imported) << "the refused save wrote the declaration";
+}
+
+// A run opens the shared tables afresh for every taxpayer and keeps what it
+// found of an order's check from one taxpayer to the next while the files stay
+// as they were. A change another station makes between two taxpayers is seen
+// by the second: a row written through the store is what its load reads (its
+// save leaves the change there), and a key another program changed without
+// the index stops that taxpayer as a damaged index instead of leaving the row
+// out of the figures.
+TEST_F(BatchTest, ACalcRunSeesWhatAnotherStationChangedBetweenTwoTaxpayers) {
+  Init();
+  const std::string first = "11144477735", second = "22233344405";
+  const std::string a = Source(first + ".DEC", RraDeclaration(first, "1", 5000000, 120, 20000));
+  const std::string b = Source(second + ".DEC", RraDeclaration(second, "2", 9000000, 240, 70000));
+  ASSERT_EQ(Batch("import " + Folders() + " '" + a + "' '" + b + "'").rc, 0);
+  ASSERT_EQ(Batch("calc " + Folders() + " " + first + " " + second).rc, 0);
+  // A table other than the register and table 01 where the second has a row.
+  const auto rows = TaxpayerTables(data_, second);
+  int table = 0;
+  for (const auto& [n, records] : rows) {
+    if (n != 1 && n != 9 && !records.empty()) {
+      table = n;
+      break;
+    }
+  }
+  ASSERT_NE(table, 0) << "the second taxpayer has rows in no other table";
+  const std::string path = data_ + "/IMP" + (table < 10 ? "0" : "") + std::to_string(table) + "20.DBF";
+  // The tables' files settled (their change time a second old), as between
+  // the runs of an office: only then does a run keep an order's check.
+  usleep(1100 * 1000);
+  std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
+  // The table's lock file is the first file an open of the table opens: a
+  // change made then comes before the run holds the table.
+  const std::string lock_path = path + ".LCK";
+  auto opens_of_table = [&](int* count) {
+    return [&lock_path, count](const std::string& p) { return p == lock_path && ++*count == 0; };
+  };
+  // How often a run of the first taxpayer alone opens the table.
+  int first_alone = 0;
+  {
+    ChangedMeanwhile counting(*posix, opens_of_table(&first_alone), [] { return Status::Ok(); });
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBatchHere(counting, {"calc", "--installation", inst_, "--data", data_, first},
+                           out, err),
+              0)
+        << err.str();
+  }
+  ASSERT_GT(first_alone, 0);
+
+  // A row of taxpayer `cpf` in `table` changed by `change` (a station given
+  // the table open shared and the row's number).
+  auto change_row = [&](const std::string& cpf,
+                        const std::function<Status(store::Table&, store::RecNo)>& change) {
+    auto t = store::Table::Open(*posix, path, store::Sharing::kShared);
+    if (!t.ok()) return t.status();
+    for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+      auto r = (*t)->Read(store::RecNo{n});
+      if (r.ok() && !r->deleted() && r->GetTrimmed("CPF").value_or("") == cpf) {
+        return change(**t, store::RecNo{n});
+      }
+    }
+    return Status::NotFound("no row of " + cpf);
+  };
+  // A field of the row outside its table's keys and figures: its last text field.
+  std::string field;
+  {
+    auto t = store::Table::Open(*posix, path, store::Sharing::kShared);
+    ASSERT_TRUE(t.ok());
+    for (const store::FieldSpec& f : (*t)->layout().fields()) {
+      if (f.type == store::FieldType::kChar && f.name != "CPF") field = f.name;
+    }
+  }
+  ASSERT_FALSE(field.empty());
+  std::string written;
+  auto through_the_store = [&](store::Table& t, store::RecNo n) -> Status {
+    DODU_RETURN_IF_ERROR(t.LockRecord(n));
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(n));
+    DODU_RETURN_IF_ERROR(r.PutText(field, "MUDADO EM OUTRO TERMINAL"));
+    written = r.bytes();
+    Status st = t.Write(n, r);
+    t.UnlockRecord(n);
+    return st;
+  };
+  // The first taxpayer's row given to the second, its index entry left
+  // under the first: only a whole comparison of the order finds it.
+  auto key_without_index = [&](store::Table& t, store::RecNo n) -> Status {
+    DODU_ASSIGN_OR_RETURN(store::Record r, t.Read(n));
+    DODU_RETURN_IF_ERROR(r.PutText("CPF", second));
+    return t.file().WriteRecord(n, r.bytes());
+  };
+  struct Case {
+    const char* change;
+    std::string row_of;
+    std::function<Status(store::Table&, store::RecNo)> make;
+    bool second_fails;
+  };
+  const Case cases[] = {
+      {"a row written through the store", second, through_the_store, false},
+      {"a key changed without the index", first, key_without_index, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    int opens = -(first_alone + 1);
+    Status made = Status::Invalid("not made");
+    ChangedMeanwhile env(*posix, opens_of_table(&opens), [&] {
+      made = change_row(c.row_of, c.make);
+      return made;
+    });
+    std::ostringstream out, err;
+    const int rc = RunBatchHere(
+        env, {"calc", "--installation", inst_, "--data", data_, first, second}, out, err);
+    ASSERT_TRUE(env.changed());
+    ASSERT_TRUE(made.ok()) << made.ToString();
+    EXPECT_NE(out.str().find(first), std::string::npos) << out.str();
+    if (c.second_fails) {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(out.str().find(second), std::string::npos) << out.str();
+      EXPECT_NE(err.str().find("index damaged"), std::string::npos) << err.str();
+      continue;
+    }
+    EXPECT_EQ(rc, 0) << err.str();
+    EXPECT_NE(out.str().find(second), std::string::npos) << out.str();
+    const auto now = TaxpayerTables(data_, second);
+    ASSERT_TRUE(now.count(table));
+    EXPECT_NE(std::find(now.at(table).begin(), now.at(table).end(), written), now.at(table).end())
+        << "the run's save put the row back as it was before the change";
+  }
 }
 
 }  // namespace

@@ -230,6 +230,48 @@ TEST_P(EnvContractTest, LocksBehaveAsOpenFileDescriptionLocks) {
   EXPECT_OK(fb.TryLock(0, 0, X));
 }
 
+// A store keeps what it checked of a file against the file's version: a
+// change that left a settled version as it was would go unseen. Every change
+// moves a settled version (a version taken in the same moment as the file's
+// last write may stay, and is not settled).
+TEST_P(EnvContractTest, EveryChangeMovesASettledVersion) {
+  struct Case {
+    const char* change;
+    std::function<Status(Env&, File&)> make;
+  };
+  const Case cases[] = {
+      {"the same bytes written again", [](Env&, File& f) { return f.WriteAt(0, Bytes("abc")); }},
+      {"a byte written", [](Env&, File& f) { return f.WriteAt(1, Bytes("x")); }},
+      {"a truncation to its own size", [](Env&, File& f) { return f.Truncate(3); }},
+      {"another file renamed over it",
+       [this](Env& env, File&) -> Status {
+         auto other = env.Open(P("b"), OpenMode::kTruncate);
+         DODU_RETURN_IF_ERROR(other.status());
+         DODU_RETURN_IF_ERROR((*other)->WriteAt(0, Bytes("abc")));
+         return env.Rename(P("b"), P("a"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto f = env_->Open(P("a"), OpenMode::kTruncate);
+    ASSERT_OK(f);
+    ASSERT_OK((*f)->WriteAt(0, Bytes("abc")));
+    auto before = (*f)->Version();
+    ASSERT_OK(before);
+    ASSERT_OK(c.make(*env_, **f));
+    auto again = env_->Open(P("a"), OpenMode::kRead);
+    ASSERT_OK(again);
+    auto after = (*again)->Version();
+    ASSERT_OK(after);
+    EXPECT_FALSE(before->settled && *before == *after);
+    if (GetParam() != Kind::kPosix) {
+      // In memory every write is told apart at once.
+      EXPECT_TRUE(before->settled);
+      EXPECT_FALSE(*before == *after);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllEnvs, EnvContractTest,
                          ::testing::Values(Kind::kPosix, Kind::kMemory, Kind::kFaultOverMemory));
 

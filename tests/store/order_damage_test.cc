@@ -4,6 +4,8 @@
 // adding paths call.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbf_testutil.h"
 #include "platform/fault_env.h"
 #include "platform/memory_env.h"
@@ -26,7 +28,14 @@ std::string LargeTableKey(uint32_t i) {
 
 class LargeOrderDamageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Build(); }
+  // The table and its index made afresh (closing what is open), held
+  // exclusively in `area`.
+  void Build() {
+    area.reset();
+    for (const char* f : {"/L.DBF", "/L.CDX", "/L.DBF.LCK"}) {
+      if (mem.Exists(f)) ASSERT_OK(mem.Remove(f));
+    }
     // Wide records: the full check reads the table in runs of about 1 MiB,
     // and this table takes two of them.
     auto t = Table::Create(env, "/L.DBF", {C("K", 5), C("NOME", 3000)}, Sharing::kExclusive);
@@ -48,6 +57,17 @@ class LargeOrderDamageTest : public ::testing::Test {
         std::make_unique<WorkArea>(WorkAreaId::OfTable(1), "L", std::move(*t), std::move(orders));
   }
   CdxIndex& index() { return area->order(0).index(); }
+  // The table opened shared with its order, as another station opens it.
+  void OpenShared(std::unique_ptr<WorkArea>& out) {
+    auto t = Table::Open(env, "/L.DBF", Sharing::kShared);
+    ASSERT_OK(t);
+    auto idx = CdxIndex::Open(env, "/L.CDX", (*t)->layout().fields());
+    ASSERT_OK(idx);
+    std::vector<std::unique_ptr<OrderIndex>> orders;
+    orders.push_back(std::make_unique<OrderIndex>(env, "/L.CDX", std::move(*idx)));
+    out = std::make_unique<WorkArea>(WorkAreaId::OfTable(1), "L", std::move(*t), std::move(orders));
+    ASSERT_OK(out->SetOrder(1));
+  }
 
   platform::MemoryEnv mem;
   platform::FaultEnv env{mem};  // counts the reads
@@ -143,19 +163,9 @@ TEST_F(LargeOrderDamageTest, ExclusiveOpenComparesTheWholeOrderOnceForItsOwnAppe
 // a program that leaves the index alone, brings the comparison back.
 TEST_F(LargeOrderDamageTest, SharedOpenComparesTheWholeOrderOnceWhileOnlyItsOwnAppendsCame) {
   area.reset();
-  auto open_shared = [&](std::unique_ptr<WorkArea>& out) {
-    auto t = Table::Open(env, "/L.DBF", Sharing::kShared);
-    ASSERT_OK(t);
-    auto idx = CdxIndex::Open(env, "/L.CDX", (*t)->layout().fields());
-    ASSERT_OK(idx);
-    std::vector<std::unique_ptr<OrderIndex>> orders;
-    orders.push_back(std::make_unique<OrderIndex>(env, "/L.CDX", std::move(*idx)));
-    out = std::make_unique<WorkArea>(WorkAreaId::OfTable(1), "L", std::move(*t), std::move(orders));
-    ASSERT_OK(out->SetOrder(1));
-  };
   std::unique_ptr<WorkArea> other;
-  open_shared(area);
-  open_shared(other);
+  OpenShared(area);
+  OpenShared(other);
   auto append = [](WorkArea& a, const std::string& key) {
     Record r = a.table().BlankRecord();
     ASSERT_OK(r.PutText("K", key));
@@ -191,6 +201,86 @@ TEST_F(LargeOrderDamageTest, SharedOpenComparesTheWholeOrderOnceWhileOnlyItsOwnA
   ASSERT_OK(area->Seek(LargeTableKey(90200)));
   Status st = area->VerifyOrderFor(LargeTableKey(90200));
   EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
+}
+
+// A batch calculation opens every shared table afresh for each taxpayer, and
+// each small order was compared whole at its first seek: tables nobody had
+// touched read whole again for every taxpayer. The process now keeps a whole
+// comparison across opens while neither the table's file nor the index's
+// changed since; a change of either, by another station through the store or
+// by a program that leaves the index alone, brings the comparison back.
+TEST_F(LargeOrderDamageTest, WholeComparisonHoldsAcrossOpensUntilEitherFileChanges) {
+  auto append = [](WorkArea& a) {
+    Record r = a.table().BlankRecord();
+    ASSERT_OK(r.PutText("K", LargeTableKey(90000)));
+    auto n = a.table().Append(r);
+    ASSERT_OK(n);
+    a.table().UnlockRecord(*n);
+  };
+  auto write_name = [](WorkArea& a) {
+    ASSERT_OK(a.table().LockRecord(RecNo{5}));
+    auto r = a.table().Read(RecNo{5});
+    ASSERT_OK(r);
+    ASSERT_OK(r->PutText("NOME", "OUTRO NOME"));
+    ASSERT_OK(a.table().Write(RecNo{5}, *r));
+    a.table().UnlockRecord(RecNo{5});
+  };
+  auto raw_key = [](WorkArea& a) {
+    auto r = a.table().Read(RecNo{5});
+    ASSERT_OK(r);
+    ASSERT_OK(r->PutText("K", "99998"));
+    ASSERT_OK(a.table().file().WriteRecord(RecNo{5}, r->bytes()));
+  };
+  auto raw_append = [](WorkArea& a) {
+    Record r = a.table().BlankRecord();
+    ASSERT_OK(r.PutText("K", LargeTableKey(90200)));
+    ASSERT_OK(a.table().file().AppendBulk(r.bytes(), {2020, 1, 1}));
+  };
+  struct Case {
+    const char* between;
+    std::function<void(WorkArea&)> change;
+    bool compared_again;
+    const char* damaged_key;  // the key the order is then damaged for, or null
+  };
+  const Case cases[] = {
+      {"nothing", [](WorkArea&) {}, false, nullptr},
+      {"another station's append through the index", append, true, nullptr},
+      {"another station's write of a field outside the key", write_name, true, nullptr},
+      {"another program's change of a key, the index left alone", raw_key, true, "99998"},
+      {"another program's append past the index", raw_append, true, "90200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    Build();
+    area.reset();
+    OpenShared(area);
+    ASSERT_OK(area->Seek("99999", true));
+    env.ResetCounts();
+    ASSERT_OK(area->VerifyOrderFor("99999"));
+    const int whole = env.count(platform::FaultEnv::Op::kRead);
+    area.reset();
+
+    std::unique_ptr<WorkArea> other;
+    OpenShared(other);
+    c.change(*other);
+    other.reset();
+
+    OpenShared(area);
+    ASSERT_OK(area->Seek("99999", true));
+    env.ResetCounts();
+    Status st = area->VerifyOrderFor(c.damaged_key != nullptr ? c.damaged_key : "99999");
+    if (c.damaged_key != nullptr) {
+      EXPECT_TRUE(st.IsCorrupt()) << st.ToString();
+      continue;
+    }
+    EXPECT_OK(st);
+    const int reads = env.count(platform::FaultEnv::Op::kRead);
+    if (c.compared_again) {
+      EXPECT_GT(reads, whole / 2);
+    } else {
+      EXPECT_LT(reads, whole / 2);
+    }
+  }
 }
 
 }  // namespace
