@@ -263,8 +263,10 @@ class TmuxDemoTest : public ::dodu::testing::TmuxProgramTest {
 
   // The program itself run with `arguments` (the shell reads them): its
   // standard output and error together, and its exit status.
-  std::pair<std::string, int> RunProgram(const std::string& arguments) const {
-    return RunCommand("'" + program_ + "' " + arguments + " 2>&1");
+  // `environment`: assignments put before the command ("PATH=... ").
+  std::pair<std::string, int> RunProgram(const std::string& arguments,
+                                         const std::string& environment = "") const {
+    return RunCommand(environment + "'" + program_ + "' " + arguments + " 2>&1");
   }
 
   // A whole file's bytes; "" when it cannot be read.

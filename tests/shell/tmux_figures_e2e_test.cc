@@ -6,6 +6,7 @@
 // Skipped where tmux or the built program is missing.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,14 +53,18 @@ class TmuxFiguresTest : public testing::TmuxDemoTest {
     ASSERT_TRUE(WaitFor(kMenuBar)) << Capture();
   }
 
-  // The document the batch's hand-over writes for the demo taxpayer (its
-  // work copy: without the seal tool the official folder gets nothing).
+  // The document the batch's hand-over places in the official folder for the
+  // demo taxpayer. A stand-in for Java seals it (without a seal the official
+  // folder keeps nothing, and the batch's work copy stays in memory).
   std::string HandedOverDocument(const std::string& demo) {
-    const std::string irpf = folder_ + "/irpf";
-    (void)testing::RunCommand("mkdir -p '" + irpf + "'");
+    const std::string irpf = folder_ + "/irpf", bin = folder_ + "/bin";
+    (void)testing::RunCommand("mkdir -p '" + irpf + "' '" + bin + "'");
+    std::ofstream(bin + "/java") << "#!/bin/sh\nf=\"$3\"\n[ -f \"$f\" ] && echo sealed > \"${f%.*}.conf\"\n";
+    (void)testing::RunCommand("chmod 755 '" + bin + "/java'");
     (void)RunProgram("batch handover --installation '" + demo + "' --data '" + demo +
-                     "' --irpf '" + irpf + "' " + kDemoTaxpayerCpf);
-    return ReadText(demo + "/TRAB99/Decla99.xml");
+                         "' --irpf '" + irpf + "' " + kDemoTaxpayerCpf,
+                     "PATH='" + bin + "':\"$PATH\" ");
+    return ReadText(irpf + "/" + kDemoTaxpayerCpf + "/" + kDemoTaxpayerCpf + "-0000000000.xml");
   }
 
   // The demo taxpayer's live rows of declaration table `number` in `demo`.
