@@ -31,6 +31,14 @@ Status Restore(platform::Env& env, const std::string& xml, const std::string& co
   return result;
 }
 
+// The seal tool's file and its name made durable.
+Status SyncSealFile(platform::Env& env, const std::string& path) {
+  auto file = env.Open(path, platform::OpenMode::kReadWrite);
+  if (!file.ok()) return file.status();
+  DODU_RETURN_IF_ERROR((*file)->Sync());
+  return platform::SyncParentFolder(env, path);
+}
+
 }  // namespace
 
 std::string DocumentBaseName(std::string_view cpf) { return std::string(cpf) + "-0000000000"; }
@@ -146,6 +154,11 @@ Result<Placement> PlaceDocument(platform::Env& env, Dialog& dialog,
   if (had_conf) placement.leftovers.push_back(conf + ".prev~");
   if (env.Exists(bkp)) placement.leftovers.push_back(bkp);
   if (!durable_later) {
+    // The seal tool writes its file without a sync: it and its name are made
+    // durable before the previous pair goes and the delivery is stamped, or a
+    // power cut could leave a declaration marked delivered without its seal.
+    Status sealed = SyncSealFile(env, conf);
+    if (!sealed.ok()) return fail(sealed, {core::Cp850("Problemas na gravação da Declaração.")});
     for (const std::string& leftover : placement.leftovers) (void)env.Remove(leftover);
     placement.leftovers.clear();
   }

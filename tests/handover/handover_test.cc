@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -215,7 +216,8 @@ TEST_F(HandoverTest, SyncsOnlyTheFilesHandedOver) {
     bool at_once, network;
     int syncs, dir_syncs;  // file syncs include a sync of the whole file system
   } cases[] = {
-      {"each file as it is written", false, false, 2, 2},
+      // The document, the seal file (with its folder's names) and the index.
+      {"each file as it is written", false, false, 3, 3},
       {"at once", true, false, 1, 0},
       // The document, its seal file and the index after the refused sync.
       {"at once on a network share", true, true, 4, 2},
@@ -229,7 +231,9 @@ TEST_F(HandoverTest, SyncsOnlyTheFilesHandedOver) {
     // What each sync finds: the seal file and the index there, the previous
     // document still aside.
     std::vector<std::pair<bool, bool>> found;
-    std::function<void(const std::string&)> note = [&](const std::string&) {
+    std::vector<std::string> synced;
+    std::function<void(const std::string&)> note = [&](const std::string& path) {
+      synced.push_back(path);
       found.emplace_back(env_.Exists(kConf) && env_.Exists(kIndex),
                          env_.Exists(std::string(kXml) + ".prev~"));
       counted.BeforeNth(platform::FaultEnv::Op::kSync, 1, note);
@@ -242,26 +246,46 @@ TEST_F(HandoverTest, SyncsOnlyTheFilesHandedOver) {
     ASSERT_FALSE(found.empty()) << c.what;
     EXPECT_EQ(found.front().first, c.at_once) << c.what << ": sealed before the first sync";
     EXPECT_EQ(found.back().second, c.at_once) << c.what << ": previous document aside at the last";
+    // The seal file durable before the delivery is stamped: in the sync of
+    // the whole file system, or a sync of its own.
+    if (!c.at_once) {
+      EXPECT_NE(std::find(synced.begin(), synced.end(), kConf), synced.end()) << c.what;
+    }
     EXPECT_FALSE(env_.Exists(std::string(kXml) + ".prev~")) << c.what;
     EXPECT_EQ(Slurp(env_, kXml), Slurp(env_, "/work/Decla03.xml")) << c.what;
     EXPECT_EQ(register_.fields, (std::vector<std::string>{"DENTREGA", "ESTATUS"})) << c.what;
   }
 }
 
-// Handed over with its files made durable at once, a sync that fails leaves
-// the delivery unstamped and the previous document aside, as a failed write
-// of the document does.
-TEST_F(HandoverTest, AFailedSyncAtOnceStampsNoDelivery) {
-  ASSERT_OK(env_.PutFile(kXml, "previous document"));
-  session_.durable_at_once = true;
-  platform::FaultEnv failing(env_);
-  failing.FailNth(platform::FaultEnv::Op::kSync, 1);
-  HandoverReport r = Run(failing);
-  EXPECT_FALSE(r.transferred);
-  EXPECT_EQ(r.status.code(), StatusCode::kIoError) << r.status.ToString();
-  EXPECT_TRUE(register_.fields.empty());
-  EXPECT_EQ(Slurp(env_, std::string(kXml) + ".prev~"), "previous document");
-  EXPECT_NE(dialog_.AllText().find("Problemas na grava"), std::string::npos);
+// A sync that fails leaves the delivery unstamped and the previous document
+// in place, as a failed write of the document does: at once, the one sync of
+// the file system; file by file, the seal file's own.
+TEST_F(HandoverTest, AFailedSyncStampsNoDelivery) {
+  struct Case {
+    const char* what;
+    bool at_once;
+    int failing_sync;
+    std::string previous_at;  // where the previous document is found afterwards
+  } cases[] = {
+      {"at once", true, 1, std::string(kXml) + ".prev~"},  // put back by the next hand-over
+      {"the seal file's, file by file", false, 2, kXml},
+  };
+  for (const Case& c : cases) {
+    ASSERT_OK(env_.PutFile(kXml, "previous document"));
+    for (const std::string& aside : {std::string(kXml) + ".prev~", std::string(kConf)})
+      if (env_.Exists(aside)) ASSERT_OK(env_.Remove(aside));
+    session_.durable_at_once = c.at_once;
+    register_.fields.clear();
+    dialog_ = decltype(dialog_)();
+    platform::FaultEnv failing(env_);
+    failing.FailNth(platform::FaultEnv::Op::kSync, c.failing_sync);
+    HandoverReport r = Run(failing);
+    EXPECT_FALSE(r.transferred) << c.what;
+    EXPECT_EQ(r.status.code(), StatusCode::kIoError) << c.what << ": " << r.status.ToString();
+    EXPECT_TRUE(register_.fields.empty()) << c.what;
+    EXPECT_EQ(Slurp(env_, c.previous_at), "previous document") << c.what;
+    EXPECT_NE(dialog_.AllText().find("Problemas na grava"), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(HandoverTest, TruncatedWorkDocumentIsNeverCopied) {
