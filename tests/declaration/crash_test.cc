@@ -93,6 +93,26 @@ bool Injected(const platform::FaultEnv& faulty, Fault f) {
   return f == Fault::kCrash ? faulty.crashed() : faulty.failures() > 0;
 }
 
+// A's tables before and after a save of the edit, and B's, in a folder of
+// the two taxpayers.
+struct SaveVersions {
+  Versions old_a, new_a, b;
+};
+SaveVersions VersionsAroundASave() {
+  SaveVersions v;
+  platform::MemoryEnv mem;
+  MakeFolders(mem, "");
+  TwoTaxpayers(mem, "");
+  v.old_a = TaxpayerTables(mem, kCpfA);
+  v.b = TaxpayerTables(mem, kCpfB);
+  SessionStation st(mem, "");
+  auto s = st.Session();
+  LoadAndEdit(*s);
+  EXPECT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
+  v.new_a = TaxpayerTables(mem, kCpfA);
+  return v;
+}
+
 // Fault: the assets renumbered line by line in the work copy, cut short and
 // renumbered again by the recovery's save, came out in another order.
 // Fault: a save killed between two tables left some tables with the old
@@ -105,19 +125,11 @@ bool Injected(const platform::FaultEnv& faulty, Fault f) {
 // untouched, the register offers the recovery exactly when the old ones
 // stayed, and a failure says whether it was undone or will be completed.
 TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
-  Versions old_a, new_a, b;
-  {
-    platform::MemoryEnv mem;
-    MakeFolders(mem, "");
-    TwoTaxpayers(mem, "");
-    old_a = TaxpayerTables(mem, kCpfA);
-    b = TaxpayerTables(mem, kCpfB);
-    SessionStation st(mem, "");
-    auto s = st.Session();
-    LoadAndEdit(*s);
-    ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
-    new_a = TaxpayerTables(mem, kCpfA);
-  }
+  SaveVersions versions = VersionsAroundASave();
+  ASSERT_FALSE(HasFailure());
+  Versions& old_a = versions.old_a;
+  Versions& new_a = versions.new_a;
+  Versions& b = versions.b;
   ASSERT_NE(old_a[4], new_a[4]);
   ASSERT_NE(old_a[5], new_a[5]);
   // The register as loaded (NUSUAT "01") and as saved, for the comparison.
@@ -211,19 +223,11 @@ TEST(DeclarationCrashTest, SaveCutShortAnywhereLeavesOldOrNewTables) {
 TEST(DeclarationCrashTest, SaveCutByAPowerLossLeavesOldOrNewTables) {
   for (const bool network : {false, true}) {
     SCOPED_TRACE(network ? "network share" : "local disk");
-    Versions old_a, new_a, b;
-    {
-      platform::MemoryEnv mem;
-      MakeFolders(mem, "");
-      TwoTaxpayers(mem, "");
-      old_a = TaxpayerTables(mem, kCpfA);
-      b = TaxpayerTables(mem, kCpfB);
-      SessionStation st(mem, "");
-      auto s = st.Session();
-      LoadAndEdit(*s);
-      ASSERT_TRUE(s->SaveAll(declaration::SaveMode::kFinal).ok());
-      new_a = TaxpayerTables(mem, kCpfA);
-    }
+    SaveVersions versions = VersionsAroundASave();
+    ASSERT_FALSE(HasFailure());
+    Versions& old_a = versions.old_a;
+    Versions& new_a = versions.new_a;
+    Versions& b = versions.b;
     auto without_register = [](Versions v) {
       v.erase(9);
       return v;

@@ -46,6 +46,16 @@ void BuildKeyedTable(platform::Env& env) {
   ASSERT_OK(BuildIndexFile(env, (*t)->file(), "/T.CDX", "K", *stamp));
 }
 
+// The keyed table with a second order, on V, in /TV.CDX.
+void BuildKeyedTableWithValueOrder(platform::Env& env) {
+  BuildKeyedTable(env);
+  auto t = Table::Open(env, "/T.DBF", Sharing::kExclusive);
+  ASSERT_OK(t);
+  auto stamp = (*t)->Stamp();
+  ASSERT_OK(stamp);
+  ASSERT_OK(BuildIndexFile(env, (*t)->file(), "/TV.CDX", "V", *stamp));
+}
+
 // The index `index_path` on `env` either is one the opener rebuilds (marked
 // interrupted, or, when `count_may_disagree`, stamped for a record count the
 // table does not have) or lists exactly the keys of the table's records.
@@ -165,14 +175,7 @@ TEST(IndexAppendFaultTest, CrashAfterAnyWriteLeavesEachIndexExactOrRebuilt) {
   for (int writes = 0;; ++writes) {
     SCOPED_TRACE("crash after " + std::to_string(writes) + " writes");
     platform::MemoryEnv mem;
-    BuildKeyedTable(mem);
-    {
-      auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
-      ASSERT_OK(t);
-      auto stamp = (*t)->Stamp();
-      ASSERT_OK(stamp);
-      ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
-    }
+    ASSERT_NO_FATAL_FAILURE(BuildKeyedTableWithValueOrder(mem));
     FaultEnv env(mem);
     size_t done = 0;
     {
@@ -276,14 +279,7 @@ TEST(IndexAppendFaultTest, AnAppendAfterAStationKilledInsideItsOwnLeavesEachOrde
     for (int writes = 0;; ++writes) {
       SCOPED_TRACE(std::string(c.what) + ", killed after " + std::to_string(writes) + " writes");
       platform::MemoryEnv mem;
-      BuildKeyedTable(mem);
-      {
-        auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
-        ASSERT_OK(t);
-        auto stamp = (*t)->Stamp();
-        ASSERT_OK(stamp);
-        ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
-      }
+      ASSERT_NO_FATAL_FAILURE(BuildKeyedTableWithValueOrder(mem));
       KeyedStation other = KeyedStation::Open(mem, kIndexes);
       ASSERT_EQ(other.orders.size(), kIndexes.size());
       // The other station has read its orders before the kill.
@@ -323,14 +319,7 @@ TEST(IndexAppendFaultTest, AFailedAppendIsTakenBackFromEachOrderWithItsCount) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " " + std::to_string(nth));
       platform::MemoryEnv mem;
-      BuildKeyedTable(mem);
-      {
-        auto t = Table::Open(mem, "/T.DBF", Sharing::kExclusive);
-        ASSERT_OK(t);
-        auto stamp = (*t)->Stamp();
-        ASSERT_OK(stamp);
-        ASSERT_OK(BuildIndexFile(mem, (*t)->file(), "/TV.CDX", "V", *stamp));
-      }
+      ASSERT_NO_FATAL_FAILURE(BuildKeyedTableWithValueOrder(mem));
       FaultEnv env(mem);
       KeyedStation station = KeyedStation::Open(env, kIndexes);
       ASSERT_EQ(station.orders.size(), kIndexes.size());
