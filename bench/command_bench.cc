@@ -149,7 +149,24 @@ void BM_ImportCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCommand)->Arg(1000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_ImportCommandCalls(benchmark::State& state) {
+// The calls of each system call `strace -f -c -o summary` counted.
+std::map<std::string, double> SyscallCounts(const std::string& summary) {
+  std::map<std::string, double> calls;
+  // "% time seconds usecs/call calls errors syscall": the calls of each.
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 5 || f[0].find('.') == std::string::npos) continue;
+    calls[f.back()] += std::stod(f[3]);
+  }
+  return calls;
+}
+
+// The syncs and opens per declaration of an import under `strace -f -c`: into
+// a fresh folder, or (`again`) into one where the same files were imported.
+void ImportCalls(benchmark::State& state, bool again) {
   const int files = static_cast<int>(state.range(0));
   if (Run({"strace", "-V"}) != 0) return state.SkipWithError("no strace");
   Office office(files);
@@ -158,32 +175,24 @@ void BM_ImportCommandCalls(benchmark::State& state) {
   double syncs = 0, opens = 0;
   for (auto _ : state) {
     if (!office.Fresh()) return state.SkipWithError("init failed");
+    if (again && office.Batch("import", office.Files()) != 0)
+      return state.SkipWithError("the first import failed");
     std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
     for (const std::string& a : office.Command("import", office.Files())) argv.push_back(a);
     double wall = 0;
     if (Run(argv, &wall) != 0) return state.SkipWithError("import failed");
     state.SetIterationTime(wall);
-    // "% time seconds usecs/call calls errors syscall": the calls of each.
-    std::ifstream in(summary);
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::vector<std::string> f;
-      for (std::string w; fields >> w;) f.push_back(w);
-      if (f.size() < 5 || f[0].find('.') == std::string::npos) continue;
-      const std::string& call = f.back();
-      const double count = std::stod(f[3]);
-      if (call == "fsync" || call == "fdatasync" || call == "syncfs" || call == "sync" ||
-          call == "sync_file_range") {
-        syncs += count;
-      } else if (call == "open" || call == "openat" || call == "openat2" || call == "creat") {
-        opens += count;
-      }
-    }
+    std::map<std::string, double> calls = SyscallCounts(summary);
+    syncs += calls["fsync"] + calls["fdatasync"] + calls["syncfs"] + calls["sync"] +
+             calls["sync_file_range"];
+    opens += calls["open"] + calls["openat"] + calls["openat2"] + calls["creat"];
   }
   const double done = static_cast<double>(files) * static_cast<double>(state.iterations());
   state.counters["syncs/decl"] = syncs / done;
   state.counters["opens/decl"] = opens / done;
 }
+
+void BM_ImportCommandCalls(benchmark::State& state) { ImportCalls(state, false); }
 BENCHMARK(BM_ImportCommandCalls)->Arg(50)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_CalcCommand(benchmark::State& state) {
@@ -200,21 +209,6 @@ void BM_CalcCommand(benchmark::State& state) {
       static_cast<double>(taxpayers) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CalcCommand)->Arg(50)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
-
-// The calls of each system call `strace -f -c -o summary` counted.
-std::map<std::string, double> SyscallCounts(const std::string& summary) {
-  std::map<std::string, double> calls;
-  // "% time seconds usecs/call calls errors syscall": the calls of each.
-  std::ifstream in(summary);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    for (std::string w; fields >> w;) f.push_back(w);
-    if (f.size() < 5 || f[0].find('.') == std::string::npos) continue;
-    calls[f.back()] += std::stod(f[3]);
-  }
-  return calls;
-}
 
 void BM_CalcCommandCalls(benchmark::State& state) {
   const int taxpayers = static_cast<int>(state.range(0));
@@ -246,30 +240,7 @@ void BM_CalcCommandCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_ReimportCommandCalls(benchmark::State& state) {
-  const int files = static_cast<int>(state.range(0));
-  if (Run({"strace", "-V"}) != 0) return state.SkipWithError("no strace");
-  Office office(files);
-  if (!office.ok()) return state.SkipWithError("no copies of the real declaration");
-  const std::string summary = office.root() + "/strace.txt";
-  double syncs = 0, opens = 0;
-  for (auto _ : state) {
-    if (!office.Fresh() || office.Batch("import", office.Files()) != 0)
-      return state.SkipWithError("the first import failed");
-    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", summary};
-    for (const std::string& a : office.Command("import", office.Files())) argv.push_back(a);
-    double wall = 0;
-    if (Run(argv, &wall) != 0) return state.SkipWithError("re-import failed");
-    state.SetIterationTime(wall);
-    std::map<std::string, double> calls = SyscallCounts(summary);
-    syncs += calls["fsync"] + calls["fdatasync"] + calls["syncfs"] + calls["sync"] +
-             calls["sync_file_range"];
-    opens += calls["open"] + calls["openat"] + calls["openat2"] + calls["creat"];
-  }
-  const double done = static_cast<double>(files) * static_cast<double>(state.iterations());
-  state.counters["syncs/decl"] = syncs / done;
-  state.counters["opens/decl"] = opens / done;
-}
+void BM_ReimportCommandCalls(benchmark::State& state) { ImportCalls(state, true); }
 BENCHMARK(BM_ReimportCommandCalls)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_HandoverCommand(benchmark::State& state) {
