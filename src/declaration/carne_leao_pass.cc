@@ -1,6 +1,7 @@
 #include "declaration/carne_leao_pass.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "declaration/internal/tables.h"
 #include "declaration/internal/values.h"
@@ -131,6 +132,16 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
   // The rates are read several times a calculation: the table in one read
   // (a few hundred short records) rather than one read a record.
   DODU_ASSIGN_OR_RETURN(std::string all, t.file().ReadRecords(store::RecNo{1}, count));
+  // The same bytes give the same rates: a run over a folder reads the table
+  // before every calculation, and it changes a few times a year.
+  static std::mutex last_mutex;
+  static std::string last_bytes;
+  static std::shared_ptr<const store::RecordLayout> last_layout;
+  static std::vector<tax::SelicRow> last_rows;
+  {
+    std::lock_guard<std::mutex> hold(last_mutex);
+    if (last_layout == t.shared_layout() && last_bytes == all) return last_rows;
+  }
   const size_t length = t.layout().record_length();
   for (size_t at = 0; at + length <= all.size(); at += length) {
     store::Record r(t.shared_layout(), all.substr(at, length));
@@ -141,6 +152,10 @@ Result<std::vector<tax::SelicRow>> ReadSelicRows(store::OpenerContext& ctx,
     DODU_ASSIGN_OR_RETURN(Decimal rate, r.GetNumber("TJM"));
     out.push_back({*month, rate});
   }
+  std::lock_guard<std::mutex> hold(last_mutex);
+  last_bytes = std::move(all);
+  last_layout = t.shared_layout();
+  last_rows = out;
   return out;
 }
 

@@ -41,6 +41,44 @@ Result<core::VariableMap> RecordVariables(const store::Record& record) {
   return row;
 }
 
+Result<RecordRow> RecordRow::Of(const store::Record& record) {
+  RecordRow row;
+  row.layout_ = record.shared_layout();
+  const std::vector<store::FieldSlot>& slots = record.layout().slots();
+  row.values_.reserve(slots.size());
+  row.present_.reserve(slots.size());
+  for (const store::FieldSlot& f : slots) {
+    DODU_ASSIGN_OR_RETURN(std::optional<FieldData> v, store::ReadValue(record, f));
+    row.present_.push_back(v.has_value());
+    row.values_.push_back(v ? std::move(*v) : core::Value());
+  }
+  return row;
+}
+
+const core::Value* RecordRow::Find(std::string_view name) const {
+  if (!layout_) return nullptr;
+  const std::optional<size_t> i = layout_->IndexOf(name);
+  return i && present_[*i] ? &values_[*i] : nullptr;
+}
+
+bool RecordRow::Has(std::string_view name) const { return Find(name) != nullptr; }
+
+core::ValueType RecordRow::Type(std::string_view name) const { return core::TypeOf(Get(name)); }
+
+const core::Value& RecordRow::Get(std::string_view name) const {
+  const core::Value* v = Find(name);
+  if (v == nullptr) core::ThrowUnknownVariable(name);
+  return *v;
+}
+
+void RecordRow::Set(std::string_view name, core::Value value) {
+  core::Value* v = const_cast<core::Value*>(Find(name));
+  if (v == nullptr) core::ThrowUnknownVariable(name);
+  if (core::TypeOf(*v) != core::TypeOf(value))
+    core::ThrowWrongType(name, core::TypeOf(*v), core::TypeOf(value));
+  *v = std::move(value);
+}
+
 Status PutFields(store::Record& record, const FieldValues& fields) {
   for (const FieldValue& f : fields) {
     if (record.layout().Find(f.name) == nullptr) continue;

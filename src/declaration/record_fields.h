@@ -5,17 +5,17 @@
 #ifndef DODU_DECLARATION_RECORD_FIELDS_H_
 #define DODU_DECLARATION_RECORD_FIELDS_H_
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/variables.h"
 #include "declaration/settings_defaults.h"
 #include "platform/status.h"
 
-namespace dodu::core {
-class VariableMap;
-}  // namespace dodu::core
-
 namespace dodu::store {
 class Record;
+class RecordLayout;
 class WorkArea;
 struct OpenerContext;
 }  // namespace dodu::store
@@ -33,6 +33,29 @@ Result<FieldValues> RecordValues(const store::Record& record);
 // row: character fields as stored, numbers, dates, logicals. Fails with the
 // first field that cannot be read.
 Result<core::VariableMap> RecordVariables(const store::Record& record);
+
+// The same row kept by field slot: its names are the layout's, looked up
+// without a map of its own, so that reading the thousands of rows of a folder's
+// calculation builds no tree per row. Case-insensitive names, fixed types, as
+// every Variables.
+class RecordRow final : public core::Variables {
+ public:
+  // Fails with the first field that cannot be read.
+  static Result<RecordRow> Of(const store::Record& record);
+
+  bool Has(std::string_view name) const override;
+  core::ValueType Type(std::string_view name) const override;
+  const core::Value& Get(std::string_view name) const override;
+  void Set(std::string_view name, core::Value value) override;
+
+ private:
+  // The slot of `name` when the row has a value there (not a memo field).
+  const core::Value* Find(std::string_view name) const;
+
+  std::shared_ptr<const store::RecordLayout> layout_;
+  std::vector<core::Value> values_;  // by slot
+  std::vector<bool> present_;        // by slot: false for a memo field
+};
 // Puts `fields` into `record`; names the layout lacks are skipped. kInvalid
 // (record unchanged from that field on) when a value does not fit its field.
 Status PutFields(store::Record& record, const FieldValues& fields);

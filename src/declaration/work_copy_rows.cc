@@ -34,7 +34,7 @@ Result<CalculationRows> CalculationRows::Read(const WorkCopyLookup& work_copy) {
     store::WorkArea* area = work_copy ? work_copy(table) : nullptr;
     if (!area) continue;
     DODU_RETURN_IF_ERROR(store::ForEachLive(*area, [&](store::RecNo n, const store::Record& record) {
-      DODU_ASSIGN_OR_RETURN(core::VariableMap row, RecordVariables(record));
+      DODU_ASSIGN_OR_RETURN(RecordRow row, RecordRow::Of(record));
       const core::Variables* kept = &out.rows_.emplace_back(std::move(row));
       switch (table) {
         case kIncome:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "declaration/record_fields.h"
 #include "platform/status.h"
 #include "store/dbf_record.h"
 #include "store/opener_context.h"
@@ -48,7 +49,7 @@ class CalculationRows {
                const std::vector<tax::RowChange>& changes) const;
 
  private:
-  std::deque<core::VariableMap> rows_;  // stable addresses for view_
+  std::deque<RecordRow> rows_;  // stable addresses for view_
   // The record number of each row, by RowTable (income, people, payments).
   std::array<std::vector<store::RecNo>, 3> recnos_;
   tax::DeclarationRows view_;

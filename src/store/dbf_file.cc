@@ -6,6 +6,7 @@
 
 #include "store/internal/dbf_bytes.h"
 #include "store/internal/dbf_format.h"
+#include "store/internal/routine_helpers.h"
 
 namespace dodu::store {
 
@@ -27,13 +28,25 @@ Result<std::string> ReadExactly(platform::File& f, uint64_t offset, size_t n) {
 // bytes alone, so one made once serves every table whose header carries them.
 class LayoutsByDescriptors {
  public:
+  // The layout made before from the descriptors of `header`, or null.
+  std::shared_ptr<const RecordLayout> Find(std::string_view header) {
+    const std::string_view key = header.substr(std::min(header.size(), dbf::kHeaderSize));
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = made_.find(std::string(key));
+    return it == made_.end() ? nullptr : it->second;
+  }
+
   Result<std::shared_ptr<const RecordLayout>> Get(std::string_view header, const Layout& fields) {
     const std::string key(header.substr(std::min(header.size(), dbf::kHeaderSize)));
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (auto it = made_.find(key); it != made_.end()) return it->second;
     }
-    DODU_ASSIGN_OR_RETURN(RecordLayout made, RecordLayout::Make(fields));
+    // Named as a header read back names them, so that a layout found by its
+    // descriptors has the fields their decoding gives.
+    Layout named = fields;
+    for (FieldSpec& f : named) f.name = internal::Upper(f.name);
+    DODU_ASSIGN_OR_RETURN(RecordLayout made, RecordLayout::Make(named));
     auto layout = std::make_shared<const RecordLayout>(std::move(made));
     std::lock_guard<std::mutex> hold(mutex_);
     // Bounded: a process that meets ever new layouts (a conversion of many
@@ -71,6 +84,14 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Open(platform::Env& env, const std::st
     DODU_ASSIGN_OR_RETURN(whole, ReadExactly(*file, 0, header_length));
   }
   whole.resize(std::min<size_t>(whole.size(), header_length));
+  // Descriptors met before were checked then: only the first bytes are new.
+  if (std::shared_ptr<const RecordLayout> known = Layouts().Find(whole)) {
+    DODU_ASSIGN_OR_RETURN(DbfHeader header, DecodeDbfHeaderOfKnownFields(whole, path, known->fields()));
+    std::unique_ptr<DbfFile> dbf(new DbfFile(path, std::move(file), std::move(header), std::move(known)));
+    dbf->raw_head_ = whole.substr(0, dbf::kHeaderSize);
+    DODU_RETURN_IF_ERROR(dbf->Refresh());
+    return dbf;
+  }
   DODU_ASSIGN_OR_RETURN(DbfHeader header, DecodeDbfHeader(whole, path));
   auto layout = Layouts().Get(whole, header.fields);
   if (!layout.ok()) return Status::Corrupt(path + ": " + layout.status().message());

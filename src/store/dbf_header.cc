@@ -1,6 +1,9 @@
 #include "store/dbf_header.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,9 +63,10 @@ bool DbfHeader::has_memo() const {
   return false;
 }
 
-Status ValidateLayout(const Layout& layout) {
-  if (layout.empty()) return Status::Invalid("a table needs at least one field");
-  if (layout.size() > dbf::kMaxFields) return Status::Invalid("too many fields");
+namespace {
+
+// The whole check of a layout (ValidateLayout below).
+Status CheckLayout(const Layout& layout) {
   // The first field whose name an earlier one has (any case): sorting the
   // names once is cheaper than a set of them, for tables of hundreds of fields.
   std::vector<std::pair<std::string, size_t>> names;
@@ -81,6 +85,59 @@ Status ValidateLayout(const Layout& layout) {
     record_length += static_cast<size_t>(f.length);
   }
   if (record_length > dbf::kMaxRecordLength) return Status::Invalid("record longer than 65535 bytes");
+  return Status::Ok();
+}
+
+// Every field of a layout as it is given (name, type, length, decimals), in
+// a few bytes each: the key of the layouts found valid before.
+std::string LayoutKey(const Layout& layout) {
+  std::string key;
+  key.reserve(layout.size() * 16);
+  for (const FieldSpec& f : layout) {
+    key.push_back(static_cast<char>(f.name.size()));
+    key.append(f.name);
+    key.push_back(static_cast<char>(f.type));
+    const int parts[] = {f.length, f.decimals};
+    key.append(reinterpret_cast<const char*>(parts), sizeof parts);
+  }
+  return key;
+}
+
+// The layouts of the process found valid: the same few dozen tables are made
+// again and again (the work copies of every declaration loaded), each of
+// hundreds of fields.
+class ValidLayouts {
+ public:
+  bool Has(const std::string& key) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return valid_.count(key) > 0;
+  }
+  void Add(std::string key) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (valid_.size() >= kMost) valid_.clear();
+    valid_.insert(std::move(key));
+  }
+
+ private:
+  static constexpr size_t kMost = 256;
+  std::mutex mutex_;
+  std::unordered_set<std::string> valid_;
+};
+
+ValidLayouts& Valid() {
+  static ValidLayouts* valid = new ValidLayouts();
+  return *valid;
+}
+
+}  // namespace
+
+Status ValidateLayout(const Layout& layout) {
+  if (layout.empty()) return Status::Invalid("a table needs at least one field");
+  if (layout.size() > dbf::kMaxFields) return Status::Invalid("too many fields");
+  std::string key = LayoutKey(layout);
+  if (Valid().Has(key)) return Status::Ok();
+  DODU_RETURN_IF_ERROR(CheckLayout(layout));
+  Valid().Add(std::move(key));
   return Status::Ok();
 }
 
@@ -135,12 +192,12 @@ Result<uint16_t> PeekDbfHeaderLength(std::string_view first32, const std::string
   return *len;
 }
 
-Result<DbfHeader> DecodeDbfHeader(std::string_view bytes, const std::string& path) {
-  auto corrupt = [&](const std::string& why) { return Status::Corrupt(path + ": " + why); };
-  DODU_ASSIGN_OR_RETURN(uint16_t header_length, PeekDbfHeaderLength(bytes, path));
-  if (bytes.size() < header_length) return corrupt("header cut short");
-  bytes = bytes.substr(0, header_length);
+namespace {
 
+// The first 32 bytes of a header of `header_length` bytes.
+Result<DbfHeader> DecodeFirstBytes(std::string_view bytes, const std::string& path,
+                                   uint16_t header_length) {
+  auto corrupt = [&](const std::string& why) { return Status::Corrupt(path + ": " + why); };
   DbfHeader h;
   h.version = *GetU8(bytes, dbf::kOffVersion);
   switch (h.version) {
@@ -161,6 +218,35 @@ Result<DbfHeader> DecodeDbfHeader(std::string_view bytes, const std::string& pat
   h.record_length = *GetLe16(bytes, dbf::kOffRecordLength);
   h.generation = *GetLe32(bytes, dbf::kOffGeneration);
   h.language_driver = *GetU8(bytes, dbf::kOffLanguageDriver);
+  return h;
+}
+
+Status CheckRecordLength(const DbfHeader& h, size_t record_length, const std::string& path) {
+  if (record_length == h.record_length) return Status::Ok();
+  return Status::Corrupt(path + ": record length " + std::to_string(h.record_length) +
+                         " does not match its fields (" + std::to_string(record_length) + ")");
+}
+
+}  // namespace
+
+Result<DbfHeader> DecodeDbfHeaderOfKnownFields(std::string_view bytes, const std::string& path,
+                                               const Layout& fields) {
+  DODU_ASSIGN_OR_RETURN(uint16_t header_length, PeekDbfHeaderLength(bytes, path));
+  if (bytes.size() < header_length) return Status::Corrupt(path + ": header cut short");
+  DODU_ASSIGN_OR_RETURN(DbfHeader h, DecodeFirstBytes(bytes, path, header_length));
+  size_t record_length = 1;
+  for (const FieldSpec& f : fields) record_length += static_cast<size_t>(f.length);
+  DODU_RETURN_IF_ERROR(CheckRecordLength(h, record_length, path));
+  h.fields = fields;
+  return h;
+}
+
+Result<DbfHeader> DecodeDbfHeader(std::string_view bytes, const std::string& path) {
+  auto corrupt = [&](const std::string& why) { return Status::Corrupt(path + ": " + why); };
+  DODU_ASSIGN_OR_RETURN(uint16_t header_length, PeekDbfHeaderLength(bytes, path));
+  if (bytes.size() < header_length) return corrupt("header cut short");
+  bytes = bytes.substr(0, header_length);
+  DODU_ASSIGN_OR_RETURN(DbfHeader h, DecodeFirstBytes(bytes, path, header_length));
 
   size_t pos = dbf::kHeaderSize;
   size_t record_length = 1;
@@ -193,9 +279,7 @@ Result<DbfHeader> DecodeDbfHeader(std::string_view bytes, const std::string& pat
     pos += dbf::kDescriptorSize;
   }
   if (h.fields.empty()) return corrupt("no fields");
-  if (record_length != h.record_length)
-    return corrupt("record length " + std::to_string(h.record_length) +
-                   " does not match its fields (" + std::to_string(record_length) + ")");
+  DODU_RETURN_IF_ERROR(CheckRecordLength(h, record_length, path));
   return h;
 }
 

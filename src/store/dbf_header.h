@@ -46,6 +46,12 @@ Result<uint16_t> PeekDbfHeaderLength(std::string_view first32, const std::string
 // Decodes a whole header (header_length bytes). kCorrupt names `path`.
 Result<DbfHeader> DecodeDbfHeader(std::string_view bytes, const std::string& path);
 
+// The same for a header whose field descriptors were decoded before into
+// `fields` (the same bytes after the first 32): only the first 32 bytes are
+// read and checked.
+Result<DbfHeader> DecodeDbfHeaderOfKnownFields(std::string_view bytes, const std::string& path,
+                                               const Layout& fields);
+
 }  // namespace dodu::store
 
 #endif  // DODU_STORE_DBF_HEADER_H_
