@@ -8,6 +8,9 @@
 #include "declaration/carne_leao_pass.h"
 #include "declaration/testutil.h"
 #include "declaration/work_copy_rows.h"
+#include "store/catalogue.h"
+#include "store/selic_register.h"
+#include "store/table.h"
 
 namespace dodu::declaration {
 namespace {
@@ -181,6 +184,42 @@ TEST_F(LeaoPassTest, WholeCalculationTakesTheCarneLeaoThroughItsHook) {
   EXPECT_EQ(Var("I13_08"), "3000");
   EXPECT_EQ(Var("I13_29"), "95.2");  // nothing paid: the due is carried (SO_REC false)
   EXPECT_EQ(Carne("I2_601"), "95.2");
+}
+
+// The SELIC rates as the table holds them now: a rate another station changed
+// between two calculations of one run is read anew.
+TEST_F(LeaoPassTest, SelicRatesFollowTheTable) {
+  {
+    auto t = store::Table::Create(mem, "/inst/UFIRM.DBF", store::FindTable(51)->layout,
+                                  store::Sharing::kExclusive);
+    D_ASSERT_OK(t.status());
+    for (int m = 1; m <= 3; ++m) {
+      store::Record r = (*t)->BlankRecord();
+      D_ASSERT_OK(r.PutText("ANOMES", *store::AnoMes(2020, m)));
+      D_ASSERT_OK(r.PutNumber("TJM", *core::Decimal::Parse("0.30")));
+      D_ASSERT_OK((*t)->Append(r).status());
+    }
+  }
+  auto rates = [&] {
+    std::string out;
+    auto rows = ReadSelicRows(st.ctx, st.areas);
+    EXPECT_TRUE(rows.ok()) << rows.status().ToString();
+    if (rows.ok()) {
+      for (const tax::SelicRow& r : *rows) out += r.rate.ToString() + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(rates(), "0.3 0.3 0.3 ");
+  EXPECT_EQ(rates(), "0.3 0.3 0.3 ");
+  // Another station's change, through a table of its own.
+  auto other = store::Table::Open(mem, "/inst/UFIRM.DBF", store::Sharing::kShared);
+  D_ASSERT_OK(other.status());
+  D_ASSERT_OK((*other)->LockRecord(store::RecNo{2}));
+  store::Record second = *(*other)->Read(store::RecNo{2});
+  D_ASSERT_OK(second.PutNumber("TJM", *core::Decimal::Parse("0.45")));
+  D_ASSERT_OK((*other)->Write(store::RecNo{2}, second));
+  (*other)->UnlockRecord(store::RecNo{2});
+  EXPECT_EQ(rates(), "0.3 0.45 0.3 ");
 }
 
 }  // namespace

@@ -126,5 +126,27 @@ TEST_F(CalculationRowsTest, BalancoCalcAndLimdoaOverTheWorkCopies) {
   EXPECT_EQ(AnnualLimdoa(vars, lookup, 2), "0"_dec);
 }
 
+// A row answers as any Variables: names in any case, the types of its fields,
+// and a name or a type its table does not have is the programmer's error.
+TEST_F(CalculationRowsTest, RowsAnswerByTheirTablesFields) {
+  Add(2, {{"I1_1", std::string("J")}, {"I1_4", "100000.00"_dec}});
+  auto rows = CalculationRows::Read(lookup);
+  ASSERT_TRUE(rows.ok()) << rows.status().ToString();
+  ASSERT_EQ(rows->view().income.size(), 1u);
+  const core::Variables& row = *rows->view().income[0];
+  EXPECT_TRUE(row.Has("i1_4"));
+  EXPECT_EQ(row.Type("I1_4"), core::ValueType::kNumber);
+  EXPECT_EQ(row.Number("i1_4"), "100000.00"_dec);
+  EXPECT_EQ(row.Text("I1_1").substr(0, 1), "J");
+  EXPECT_FALSE(row.Has("NOSUCHFIELD"));
+  EXPECT_FALSE(row.Has("A_NAME_LONGER_THAN_ANY_FIELD"));
+  EXPECT_THROW(row.Get("NOSUCHFIELD"), std::logic_error);
+  EXPECT_THROW(row.Text("I1_4"), std::logic_error);
+  core::Variables& writable = const_cast<core::Variables&>(row);
+  EXPECT_THROW(writable.SetText("I1_4", "1"), std::logic_error);
+  writable.SetNumber("i1_4", "5.00"_dec);
+  EXPECT_EQ(row.Number("I1_4"), "5.00"_dec);
+}
+
 }  // namespace
 }  // namespace dodu::declaration

@@ -245,5 +245,41 @@ TEST(DbfFileTest, RecordWithoutDeletionFlagIsCorrupt) {
   EXPECT_EQ((*f)->ReadRecord(RecNo{1}).status().code(), StatusCode::kCorrupt);
 }
 
+// A header whose field descriptors the process has met before is trusted for
+// them only: damage in its first bytes is still found.
+TEST(DbfFileTest, DamagedFirstBytesAreFoundWhenTheFieldsAreKnown) {
+  platform::MemoryEnv env;
+  {
+    auto t = Table::Create(env, "/T.DBF", {C("CPF", 11), N("V", 12, 2)}, Sharing::kExclusive);
+    ASSERT_OK(t);
+    ASSERT_OK((*t)->AppendBlank());
+  }
+  ASSERT_OK(DbfFile::Open(env, "/T.DBF", false));  // its descriptors decoded once
+  const std::string good = *platform::ReadWholeFile(env, "/T.DBF");
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"unknown version", 0, 0x42},
+      {"record length disagrees", dbf::kOffRecordLength, 99},
+      {"header length too small", dbf::kOffHeaderLength, 40},
+  };
+  for (const Case& c : cases) {
+    std::string b = good;
+    b[c.offset] = static_cast<char>(c.value);
+    ASSERT_OK(platform::WriteFileAtomic(env, "/D.DBF", b));
+    EXPECT_EQ(DbfFile::Open(env, "/D.DBF", false).status().code(), StatusCode::kCorrupt) << c.what;
+  }
+  // Undamaged, it opens with the fields its header names.
+  ASSERT_OK(platform::WriteFileAtomic(env, "/D.DBF", good));
+  auto f = DbfFile::Open(env, "/D.DBF", false);
+  ASSERT_OK(f);
+  ASSERT_EQ((*f)->header().fields.size(), 2u);
+  EXPECT_EQ((*f)->header().fields[1].decimals, 2);
+  EXPECT_EQ((*f)->record_count(), 1u);
+}
+
 }  // namespace
 }  // namespace dodu::store
