@@ -38,7 +38,9 @@ Status BatchStation::Start(const BatchOptions& o) {
   so.complete_interrupted_changes = false;  // RunVerb's first step, told on the error stream
   declaration::StartFrontEnd none;
   DODU_RETURN_IF_ERROR(declaration::StartStation(st, so, none));
-  if (o.verb == "calc") KeepWorkFolderInMemory("");
+  // The work copies of the declarations calculated (an import calculates the
+  // ones it replaced) are scratch no one reads after the run.
+  if (o.verb == "calc" || o.verb == "import") KeepWorkFolderInMemory("");
   if (o.verb == "handover") KeepWorkFolderInMemory(o.irpf);
   return Status::Ok();
 }

@@ -2073,7 +2073,8 @@ std::string IncomeDeclaration(const std::string& cpf, const std::string& name,
 
 // Fault: an import over a calculated declaration kept the old calculation's
 // figures: `list` showed the old file's refund beside the new file's debt
-// until somebody ran calc. The import now calculates it again.
+// until somebody ran calc. The import now calculates it again, its work
+// copies in memory (their syncs cost a re-import ten syncs a declaration).
 TEST_F(BatchTest, ImportOverACalculatedDeclarationCalculatesItAgain) {
   Init();
   const std::string cpf = "11144477735";
@@ -2090,6 +2091,10 @@ TEST_F(BatchTest, ImportOverACalculatedDeclarationCalculatesItAgain) {
   Outcome imported = Batch("import " + Folders() + " '" + debt + "'");
   ASSERT_EQ(imported.rc, 0) << imported.err;
   EXPECT_EQ(imported.out, cpf + "\tconvertido\n");
+  // Its work copies stayed in memory, as a calc's do.
+  for (const auto& e : std::filesystem::directory_iterator(inst_ + "/TRAB99")) {
+    EXPECT_NE(e.path().filename().string().rfind("TMP_", 0), 0u) << e.path() << " left on disk";
+  }
 
   // What list shows right after the import is what a calc finds.
   const core::Decimal listed = RegisterNumber(cpf, "IMPPGRE");
