@@ -412,9 +412,35 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, c
   size_t level = path.size() - 1;
   uint32_t off = path[level].off;
   for (;; page = nullptr) {
+    // A node that fits its page is written as it is, and the level above at
+    // most takes its new last key (most changes: nothing split, nothing
+    // allocated but the page).
+    std::optional<std::string> encoded;
+    if (page == nullptr) {
+      encoded = cdx::EncodeNode(node, off == root, key_length, pad);
+      if (encoded) page = &*encoded;
+    }
+    if (page != nullptr) {
+      if (off == root) return WriteEncoded(off, *page, std::move(node));
+      --level;
+      const size_t idx = path[level].idx;
+      const Entry& last = node.entries.back();
+      {
+        const Entry& pe = path[level].node->entries[idx];
+        if (pe.key == last.key && pe.recno == last.recno) return WriteEncoded(off, *page, std::move(node));
+      }
+      Node parent = TakeNode(path[level]);
+      append = append && idx + 1 == parent.entries.size();
+      parent.entries[idx].key = last.key;
+      parent.entries[idx].recno = last.recno;
+      DODU_RETURN_IF_ERROR(WriteEncoded(off, *page, std::move(node)));
+      node = std::move(parent);
+      off = path[level].off;
+      continue;
+    }
+    // Too big for one page: split.
     const std::vector<size_t> cuts =
-        page != nullptr ? std::vector<size_t>{0, node.entries.size()}
-                        : SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+        SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
     const size_t pieces = cuts.size() - 1;
     std::vector<uint32_t> offs{off};
     for (size_t i = 1; i < pieces; ++i) {
@@ -447,8 +473,7 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, c
         piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i])),
                              std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])));
       }
-      DODU_RETURN_IF_ERROR(page != nullptr ? WriteEncoded(offs[i], *page, std::move(piece))
-                                           : Write(offs[i], std::move(piece)));
+      DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
     }
     if (pieces > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
