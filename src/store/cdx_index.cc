@@ -204,7 +204,7 @@ bool CdxIndex::Impl::CacheCurrent() {
 
 Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   auto it = cache.find(off);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end() && it->second != nullptr) return it->second;
   if (cache_only) return Status::NotFound(Where(off) + ": not held");
   if (off % cdx::kPageSize != 0 || off < cdx::kFirstNode || off + cdx::kPageSize > file_size) {
     return Status::Corrupt(Where(off) + ": index damaged: node outside the file");
@@ -232,7 +232,13 @@ Status CdxIndex::Impl::WriteEncoded(uint32_t off, std::string_view page, Node no
     leaf_page.assign(page);
     leaf_page_off = off;
   }
-  cache[off] = std::make_shared<Node>(std::move(node));
+  std::shared_ptr<const Node>& held = cache[off];
+  if (spare != nullptr && spare.use_count() == 1) {
+    const_cast<Node&>(*spare) = std::move(node);
+    held = std::move(spare);
+  } else {
+    held = std::make_shared<Node>(std::move(node));
+  }
   return Status::Ok();
 }
 
@@ -515,11 +521,15 @@ Node CdxIndex::Impl::TakeNode(Step& step) {
   // The node is about to change: the cache gives it up, and when nothing else
   // holds it (no path but this one), its entries move out instead of being
   // copied. Every change that fails afterwards forgets the whole cache.
+  // Its slot in the cache stays (empty) for the node written there next,
+  // and a node only this path held lends its block to that node (spare).
   auto it = cache.find(step.off);
-  if (it != cache.end() && it->second == step.node) cache.erase(it);
+  if (it != cache.end() && it->second == step.node) it->second.reset();
   std::shared_ptr<const Node> held = std::move(step.node);
-  if (held.use_count() == 1) return std::move(const_cast<Node&>(*held));
-  return *held;
+  if (held.use_count() != 1) return *held;
+  Node taken = std::move(const_cast<Node&>(*held));
+  spare = std::move(held);
+  return taken;
 }
 
 Status CdxIndex::Impl::Shrink(std::vector<Step>& path, Node node) {

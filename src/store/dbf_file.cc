@@ -188,10 +188,12 @@ Status DbfFile::WriteRecord(RecNo n, std::string_view bytes) {
 Status DbfFile::WriteNewRecord(std::string_view bytes) {
   if (bytes.size() != header_.record_length)
     return Status::Invalid(path_ + ": record of wrong length");
-  std::string buf(bytes);
-  buf.push_back(static_cast<char>(dbf::kEndOfFile));
+  // The record and the end-of-file mark in one write, through a buffer kept
+  // from one append to the next.
+  new_record_.assign(bytes);
+  new_record_.push_back(static_cast<char>(dbf::kEndOfFile));
   size_agrees_ = false;
-  DODU_RETURN_IF_ERROR(file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(buf))));
+  DODU_RETURN_IF_ERROR(file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(new_record_))));
   new_record_written_ = true;
   return Status::Ok();
 }

@@ -111,6 +111,7 @@ class DbfFile {
   // The file held exactly count_ records (and perhaps the end-of-file mark)
   // with the header counting them, when this open last measured or wrote it.
   bool size_agrees_ = false;
+  std::string new_record_;  // WriteNewRecord's buffer
 };
 
 }  // namespace dodu::store
