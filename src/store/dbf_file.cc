@@ -193,7 +193,8 @@ Status DbfFile::WriteNewRecord(std::string_view bytes) {
   new_record_.assign(bytes);
   new_record_.push_back(static_cast<char>(dbf::kEndOfFile));
   size_agrees_ = false;
-  DODU_RETURN_IF_ERROR(file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(new_record_))));
+  DODU_RETURN_IF_ERROR(
+      file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(new_record_))));
   new_record_written_ = true;
   return Status::Ok();
 }
