@@ -82,7 +82,7 @@ BENCHMARK(BM_AppendWithIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 // orders live; the Env counts the system calls each append costs.
 void BM_AppendWithThreeIndexes(benchmark::State& state) {
   constexpr uint32_t kAppends = 10000;
-  double syncs = 0, reads = 0, writes = 0, locks = 0;
+  double syncs = 0, reads = 0, writes = 0, locks = 0, sizes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Folder folder;
@@ -120,6 +120,7 @@ void BM_AppendWithThreeIndexes(benchmark::State& state) {
     state.PauseTiming();
     syncs += env.count(platform::FaultEnv::Op::kSync);
     reads += env.count(platform::FaultEnv::Op::kRead);
+    sizes += env.count(platform::FaultEnv::Op::kSize);
     writes += env.count(platform::FaultEnv::Op::kWrite);
     locks += env.count(platform::FaultEnv::Op::kLock) + env.count(platform::FaultEnv::Op::kUnlock);
     for (auto& o : orders) table->DetachIndex(*o);
@@ -132,6 +133,7 @@ void BM_AppendWithThreeIndexes(benchmark::State& state) {
   state.counters["writes/append"] = writes / done;
   state.counters["locks/append"] = locks / done;
   state.counters["syncs/append"] = syncs / done;
+  state.counters["sizes/append"] = sizes / done;
 }
 BENCHMARK(BM_AppendWithThreeIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 

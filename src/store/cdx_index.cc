@@ -204,7 +204,7 @@ bool CdxIndex::Impl::CacheCurrent() {
 
 Result<std::shared_ptr<const Node>> CdxIndex::Impl::Read(uint32_t off) {
   auto it = cache.find(off);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end() && it->second != nullptr) return it->second;
   if (cache_only) return Status::NotFound(Where(off) + ": not held");
   if (off % cdx::kPageSize != 0 || off < cdx::kFirstNode || off + cdx::kPageSize > file_size) {
     return Status::Corrupt(Where(off) + ": index damaged: node outside the file");
@@ -232,7 +232,13 @@ Status CdxIndex::Impl::WriteEncoded(uint32_t off, std::string_view page, Node no
     leaf_page.assign(page);
     leaf_page_off = off;
   }
-  cache[off] = std::make_shared<Node>(std::move(node));
+  std::shared_ptr<const Node>& held = cache[off];
+  if (spare != nullptr && spare.use_count() == 1) {
+    const_cast<Node&>(*spare) = std::move(node);
+    held = std::move(spare);
+  } else {
+    held = std::make_shared<Node>(std::move(node));
+  }
   return Status::Ok();
 }
 
@@ -412,9 +418,35 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, c
   size_t level = path.size() - 1;
   uint32_t off = path[level].off;
   for (;; page = nullptr) {
+    // A node that fits its page is written as it is, and the level above at
+    // most takes its new last key (most changes: nothing split, nothing
+    // allocated but the page).
+    std::optional<std::string> encoded;
+    if (page == nullptr) {
+      encoded = cdx::EncodeNode(node, off == root, key_length, pad);
+      if (encoded) page = &*encoded;
+    }
+    if (page != nullptr) {
+      if (off == root) return WriteEncoded(off, *page, std::move(node));
+      --level;
+      const size_t idx = path[level].idx;
+      const Entry& last = node.entries.back();
+      {
+        const Entry& pe = path[level].node->entries[idx];
+        if (pe.key == last.key && pe.recno == last.recno) return WriteEncoded(off, *page, std::move(node));
+      }
+      Node parent = TakeNode(path[level]);
+      append = append && idx + 1 == parent.entries.size();
+      parent.entries[idx].key = last.key;
+      parent.entries[idx].recno = last.recno;
+      DODU_RETURN_IF_ERROR(WriteEncoded(off, *page, std::move(node)));
+      node = std::move(parent);
+      off = path[level].off;
+      continue;
+    }
+    // Too big for one page: split.
     const std::vector<size_t> cuts =
-        page != nullptr ? std::vector<size_t>{0, node.entries.size()}
-                        : SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
+        SplitPoints(node.entries, node.leaf, key_length, pad, append && node.right == cdx::kNoPage);
     const size_t pieces = cuts.size() - 1;
     std::vector<uint32_t> offs{off};
     for (size_t i = 1; i < pieces; ++i) {
@@ -447,8 +479,7 @@ Status CdxIndex::Impl::Settle(std::vector<Step>& path, Node node, bool append, c
         piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i])),
                              std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])));
       }
-      DODU_RETURN_IF_ERROR(page != nullptr ? WriteEncoded(offs[i], *page, std::move(piece))
-                                           : Write(offs[i], std::move(piece)));
+      DODU_RETURN_IF_ERROR(Write(offs[i], std::move(piece)));
     }
     if (pieces > 1 && old_right != cdx::kNoPage) {
       DODU_ASSIGN_OR_RETURN(auto nb, Read(old_right));
@@ -490,11 +521,15 @@ Node CdxIndex::Impl::TakeNode(Step& step) {
   // The node is about to change: the cache gives it up, and when nothing else
   // holds it (no path but this one), its entries move out instead of being
   // copied. Every change that fails afterwards forgets the whole cache.
+  // Its slot in the cache stays (empty) for the node written there next,
+  // and a node only this path held lends its block to that node (spare).
   auto it = cache.find(step.off);
-  if (it != cache.end() && it->second == step.node) cache.erase(it);
+  if (it != cache.end() && it->second == step.node) it->second.reset();
   std::shared_ptr<const Node> held = std::move(step.node);
-  if (held.use_count() == 1) return std::move(const_cast<Node&>(*held));
-  return *held;
+  if (held.use_count() != 1) return *held;
+  Node taken = std::move(const_cast<Node&>(*held));
+  spare = std::move(held);
+  return taken;
 }
 
 Status CdxIndex::Impl::Shrink(std::vector<Step>& path, Node node) {

@@ -178,19 +178,24 @@ bool EncodeLeafInto(char* page, std::span<const std::string_view> keys, std::spa
 }
 
 std::optional<std::string> EncodeNode(const Node& node, bool root, int key_length, char pad) {
-  std::string page(kPageSize, '\0');
-  std::vector<std::string_view> keys;
-  std::vector<uint32_t> recnos, children;
-  keys.reserve(node.entries.size());
-  recnos.reserve(node.entries.size());
-  for (const Entry& e : node.entries) {
-    keys.emplace_back(e.key);
-    recnos.push_back(e.recno);
-    if (!node.leaf) children.push_back(e.child);
+  // No node holds more entries than a leaf has bytes (interior ones far
+  // fewer): the views of them fit on the stack, as in EncodeLeafInto.
+  const size_t n = node.entries.size();
+  if (n > kLeafSpace) return std::nullopt;
+  std::array<std::string_view, kLeafSpace> keys;
+  std::array<uint32_t, kLeafSpace> recnos, children;
+  for (size_t i = 0; i < n; ++i) {
+    const Entry& e = node.entries[i];
+    keys[i] = e.key;
+    recnos[i] = e.recno;
+    children[i] = e.child;
   }
-  const bool fits = node.leaf ? EncodeLeafInto(page.data(), keys, recnos, root, key_length, pad, node.left, node.right)
-                              : EncodeInteriorInto(page.data(), keys, recnos, children, root, key_length, node.left,
-                                                   node.right);
+  std::string page(kPageSize, '\0');
+  const std::span<const std::string_view> ks(keys.data(), n);
+  const std::span<const uint32_t> rs(recnos.data(), n);
+  const bool fits = node.leaf ? EncodeLeafInto(page.data(), ks, rs, root, key_length, pad, node.left, node.right)
+                              : EncodeInteriorInto(page.data(), ks, rs, std::span<const uint32_t>(children.data(), n),
+                                                   root, key_length, node.left, node.right);
   if (!fits) return std::nullopt;
   return page;
 }

@@ -121,19 +121,38 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Create(platform::Env& env, const std::
   return dbf;
 }
 
-Status DbfFile::Refresh() {
-  new_record_written_ = false;
+Result<uint32_t> DbfFile::ReadHeaderCount() {
   std::string count_bytes(4, '\0');
   DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(dbf::kOffRecordCount, AsBytes(count_bytes)));
   if (got != 4) return Status::Corrupt(path_ + ": header cut short");
+  return *internal::GetLe32(count_bytes, 0);
+}
+
+Status DbfFile::Refresh() {
+  DODU_ASSIGN_OR_RETURN(uint32_t on_file, ReadHeaderCount());
+  return Measure(on_file);
+}
+
+Status DbfFile::RefreshForAppend() {
+  if (!size_agrees_) return Refresh();
+  DODU_ASSIGN_OR_RETURN(uint32_t on_file, ReadHeaderCount());
+  if (on_file != count_) return Measure(on_file);
+  new_record_written_ = false;
+  return Status::Ok();
+}
+
+Status DbfFile::Measure(uint32_t on_file) {
+  new_record_written_ = false;
+  size_agrees_ = false;
   DODU_ASSIGN_OR_RETURN(uint64_t size, file_->Size());
   if (size < header_.header_length) return Status::Corrupt(path_ + ": header cut short");
-  header_.record_count = *internal::GetLe32(count_bytes, 0);
+  header_.record_count = on_file;
   uint64_t whole = (size - header_.header_length) / header_.record_length;
   count_ = static_cast<uint32_t>(std::min<uint64_t>(header_.record_count, whole));
   uint64_t expected = RecordOffset(count_);
   // The end-of-file mark is optional on reading; other tools leave it out.
   needs_repair_ = count_ != header_.record_count || (size != expected && size != expected + 1);
+  size_agrees_ = !needs_repair_;
   return Status::Ok();
 }
 
@@ -190,9 +209,13 @@ Status DbfFile::WriteRecord(RecNo n, std::string_view bytes) {
 Status DbfFile::WriteNewRecord(std::string_view bytes) {
   if (bytes.size() != header_.record_length)
     return Status::Invalid(path_ + ": record of wrong length");
-  std::string buf(bytes);
-  buf.push_back(static_cast<char>(dbf::kEndOfFile));
-  DODU_RETURN_IF_ERROR(file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(buf))));
+  // The record and the end-of-file mark in one write, through a buffer kept
+  // from one append to the next.
+  new_record_.assign(bytes);
+  new_record_.push_back(static_cast<char>(dbf::kEndOfFile));
+  size_agrees_ = false;
+  DODU_RETURN_IF_ERROR(
+      file_->WriteAt(RecordOffset(count_), AsBytes(std::string_view(new_record_))));
   new_record_written_ = true;
   return Status::Ok();
 }
@@ -220,6 +243,7 @@ Status DbfFile::CommitCount(uint32_t count, const platform::CivilTime& today) {
   // the header lock: the file holds exactly the new count.
   count_ = count;
   needs_repair_ = false;
+  size_agrees_ = true;
   return Status::Ok();
 }
 

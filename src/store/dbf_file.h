@@ -52,6 +52,15 @@ class DbfFile {
   // Re-reads the header's count and the file size. kCorrupt when the header
   // can no longer be read.
   Status Refresh();
+  // Refresh for an append, under the header lock. When the header still
+  // counts what this open last saw the file hold exactly (read or written by
+  // itself), the size is not asked for: between two such looks the count only
+  // grows (an append that committed), and what a station killed inside its
+  // append leaves past the count is one record and its end-of-file mark at
+  // most, which the next record and mark written there cover exactly. A new
+  // count, or a file this open saw disagree with its count, is measured as
+  // Refresh does.
+  Status RefreshForAppend();
   // Makes the file agree with record_count(). The caller excludes appends.
   Status Repair();
 
@@ -86,6 +95,9 @@ class DbfFile {
     return header_.header_length + static_cast<uint64_t>(index0) * header_.record_length;
   }
   Status WriteHeaderBlock();
+  Result<uint32_t> ReadHeaderCount();
+  // Adopts the header's count `on_file` and measures the file against it.
+  Status Measure(uint32_t on_file);
 
   std::string path_;
   std::unique_ptr<platform::File> file_;
@@ -96,6 +108,10 @@ class DbfFile {
   bool needs_repair_ = false;
   // WriteNewRecord wrote record count_ + 1 and nothing was re-read since.
   bool new_record_written_ = false;
+  // The file held exactly count_ records (and perhaps the end-of-file mark)
+  // with the header counting them, when this open last measured or wrote it.
+  bool size_agrees_ = false;
+  std::string new_record_;  // WriteNewRecord's buffer
 };
 
 }  // namespace dodu::store

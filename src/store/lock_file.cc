@@ -1,5 +1,8 @@
 #include "store/lock_file.h"
 
+#include <array>
+#include <span>
+
 #include "platform/paths.h"
 #include "store/internal/dbf_bytes.h"
 
@@ -172,7 +175,7 @@ bool LockFile::OthersHoldExclusive() {
 
 namespace {
 
-uint64_t Le64At(const std::string& buf, size_t at) {
+uint64_t Le64At(std::string_view buf, size_t at) {
   uint64_t lo = *internal::GetLe32(buf, at), hi = *internal::GetLe32(buf, at + 4);
   return lo | (hi << 32);
 }
@@ -182,8 +185,10 @@ uint64_t Le64At(const std::string& buf, size_t at) {
 Result<uint64_t> LockFile::ReadChangeWord() {
   // Both words in one read: an append holds the index lock when it looks.
   const bool feed = index_lock_.held() && !index_lock_.word_known_ && !index_lock_.exclusive_open_;
-  std::string buf(feed ? 16 : 8, '\0');
-  DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(kChangeWord, internal::AsBytes(buf)));
+  std::array<char, 16> bytes{};
+  const std::span<std::byte> into(reinterpret_cast<std::byte*>(bytes.data()), feed ? 16 : 8);
+  DODU_ASSIGN_OR_RETURN(size_t got, file_->ReadAt(kChangeWord, into));
+  const std::string_view buf(bytes.data(), bytes.size());
   if (feed) index_lock_.Found(got >= 16 ? Le64At(buf, 8) : 0);
   if (got < 8) return uint64_t{0};
   return Le64At(buf, 0);

@@ -251,7 +251,8 @@ Result<RecNo> Table::Append(const Record& record) {
   TableIndexHold indexes(lock_->index_lock());
   if (!hooks_.empty() && !joined) DODU_RETURN_IF_ERROR(indexes.Take());
 
-  DODU_RETURN_IF_ERROR(AfterLock());
+  DODU_RETURN_IF_ERROR(ReopenIfReplaced());
+  DODU_RETURN_IF_ERROR(dbf_->RefreshForAppend());
   // Under the header lock no append is running anywhere: a size that disagrees
   // with the count is what a crash left.
   if (dbf_->NeedsRepair()) DODU_RETURN_IF_ERROR(dbf_->Repair());

@@ -20,7 +20,9 @@
 //
 // Crash recovery. An exclusive open (and every append, under the header lock)
 // repairs a file whose size disagrees with its header count (dbf_file.h says
-// which count wins); a shared open without the header lock only clamps.
+// which count wins); a shared open without the header lock only clamps. An
+// append that finds the count where this open last saw the file agree with it
+// does not measure the file again (DbfFile::RefreshForAppend).
 #ifndef DODU_STORE_TABLE_H_
 #define DODU_STORE_TABLE_H_
 

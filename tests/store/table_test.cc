@@ -216,6 +216,48 @@ TEST_F(TableTest, RecordCountAfterACrash) {
   EXPECT_EQ(repaired.substr(4, 4), good.substr(4, 4));
 }
 
+// A station that appends again after its own append takes the file's size
+// from what it wrote; what other stations did meanwhile must still count: an
+// append they committed, and the record (whole or torn) of one killed before
+// its header.
+TEST_F(TableTest, AppendsAfterOwnAppendSeeWhatOtherStationsLeft) {
+  auto a = Make();
+  Add(*a, "AAA");
+  auto b = Table::Open(env, "/T.DBF", Sharing::kShared);
+  ASSERT_OK(b);
+  const size_t header = 32 + 64 + 1, reclen = 9;
+  struct Case {
+    const char* what;
+    std::string left;  // written past the last record by a killed station
+  };
+  const Case cases[] = {
+      {"nothing left", ""},
+      {"a whole record and its mark", " XXX 9.00\x1A"},
+      {"a torn record", " XX"},
+  };
+  std::vector<std::string> want = {"AAA"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Another station's append, then this one's.
+    Add(**b, "BBB");
+    Add(*a, "CCC");
+    want.insert(want.end(), {"BBB", "CCC"});
+    // A station dies inside its append: the count stays where this one left it.
+    if (!c.left.empty()) {
+      auto raw = env.Open("/T.DBF", platform::OpenMode::kReadWrite);
+      ASSERT_OK(raw);
+      const std::string_view left = c.left;
+      ASSERT_OK((*raw)->WriteAt(header + want.size() * reclen,
+                                {reinterpret_cast<const std::byte*>(left.data()), left.size()}));
+    }
+    EXPECT_EQ(Add(*a, "DDD").value, want.size() + 1);
+    want.push_back("DDD");
+    EXPECT_EQ(Cpfs(**b), want);
+    // The file is exactly its records and the end-of-file mark.
+    EXPECT_EQ(platform::ReadWholeFile(env, "/T.DBF")->size(), header + want.size() * reclen + 1);
+  }
+}
+
 TEST_F(TableTest, PackAndZapRewriteUnderNewGeneration) {
   auto t = Make({C("CPF", 3), N("V", 5, 2)}, Sharing::kExclusive);
   RecordingHook hook(env, "/T.CDX");

@@ -92,7 +92,11 @@ struct CdxIndex::Impl {
   uint32_t free_head = cdx::kNoPage;
   uint64_t file_size = 0;
   bool root_changed = false, free_changed = false;
+  // Nodes by offset; an empty pointer is a node given up for a change.
   std::unordered_map<uint32_t, std::shared_ptr<const cdx::Node>> cache;
+  // A node block TakeNode emptied, held by nothing else: the next node
+  // written takes it instead of a new one.
+  std::shared_ptr<const cdx::Node> spare;
   // The leaf this open wrote last, as written (leaf_page_off 0: none held):
   // the next append after its last key patches this page instead of
   // encoding the whole leaf again. Dropped with the cache, and when the
