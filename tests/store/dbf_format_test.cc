@@ -2,6 +2,9 @@
 // field values as the file stores them, and damaged files.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "dbf_testutil.h"
 #include "platform/memory_env.h"
 #include "store/dbf_file.h"
@@ -83,24 +86,30 @@ TEST(DbfHeaderTest, RefusesLayoutsItCannotStore) {
   }
 }
 
+// One byte of a header of {C("CPF", 11), N("V", 12, 2)} damaged.
+struct HeaderDamage {
+  const char* what;
+  size_t offset;
+  uint8_t value;
+};
+// In its first 32 bytes.
+constexpr HeaderDamage kFirstBytesDamage[] = {
+    {"unknown version", 0, 0x42},
+    {"record length disagrees", dbf::kOffRecordLength, 99},
+    {"header length too small", dbf::kOffHeaderLength, 40},
+};
+
 TEST(DbfHeaderTest, DecoderRejectsDamagedHeaders) {
   DbfHeader h;
   h.fields = {C("CPF", 11), N("V", 12, 2)};
   std::string good = *EncodeDbfHeader(h);
-  struct Case {
-    const char* what;
-    size_t offset;
-    uint8_t value;
-  };
-  const Case cases[] = {
-      {"unknown version", 0, 0x42},
-      {"record length disagrees", dbf::kOffRecordLength, 99},
-      {"header length too small", dbf::kOffHeaderLength, 40},
-      {"unknown field type", 32 + dbf::kDescType, 'X'},
-      {"terminator missing", 32 + 64, 'Z'},
-      {"numeric width out of range", 64 + dbf::kDescLength, 30},
-  };
-  for (const Case& c : cases) {
+  std::vector<HeaderDamage> cases(std::begin(kFirstBytesDamage), std::end(kFirstBytesDamage));
+  cases.insert(cases.end(), {
+                                {"unknown field type", 32 + dbf::kDescType, 'X'},
+                                {"terminator missing", 32 + 64, 'Z'},
+                                {"numeric width out of range", 64 + dbf::kDescLength, 30},
+                            });
+  for (const HeaderDamage& c : cases) {
     std::string b = good;
     b[c.offset] = static_cast<char>(c.value);
     EXPECT_EQ(DecodeDbfHeader(b, "T.DBF").status().code(), StatusCode::kCorrupt) << c.what;
@@ -256,17 +265,7 @@ TEST(DbfFileTest, DamagedFirstBytesAreFoundWhenTheFieldsAreKnown) {
   }
   ASSERT_OK(DbfFile::Open(env, "/T.DBF", false));  // its descriptors decoded once
   const std::string good = *platform::ReadWholeFile(env, "/T.DBF");
-  struct Case {
-    const char* what;
-    size_t offset;
-    uint8_t value;
-  };
-  const Case cases[] = {
-      {"unknown version", 0, 0x42},
-      {"record length disagrees", dbf::kOffRecordLength, 99},
-      {"header length too small", dbf::kOffHeaderLength, 40},
-  };
-  for (const Case& c : cases) {
+  for (const HeaderDamage& c : kFirstBytesDamage) {
     std::string b = good;
     b[c.offset] = static_cast<char>(c.value);
     ASSERT_OK(platform::WriteFileAtomic(env, "/D.DBF", b));
