@@ -25,13 +25,23 @@ Status CheckEntry(Table& table, OrderIndex& order, uint32_t recno) {
                          " does not have (reindex)");
 }
 
+// Two versions of one file with the same bytes; whether each was settled when
+// taken is not part of it.
+bool SameVersion(const platform::FileVersion& a, const platform::FileVersion& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.changed_ns == b.changed_ns;
+}
+
 // An order found whole and right against its table, as the files were then.
 struct ComparedOrder {
   platform::FileVersion table;
   platform::FileVersion index;
   uint32_t counter = 0;  // the index's change counter
   uint32_t records = 0;  // the table's record count
-  bool operator==(const ComparedOrder&) const = default;
+  bool operator==(const ComparedOrder& o) const {
+    return SameVersion(table, o.table) && SameVersion(index, o.index) && counter == o.counter &&
+           records == o.records;
+  }
 };
 
 // The orders of the process found whole and right, by table and index file,
@@ -41,6 +51,10 @@ struct ComparedOrder {
 // files compared, unchanged since (their versions, settled when kept), and the
 // index counts the same changes and records: a write of any station or of
 // another program to either file, or a rewrite renamed in, is a new version.
+// An open that compared an order and then changed the table only through its
+// own updates of the order keeps the files as it leaves them (see
+// ~WorkArea), settled or not: its own writes are no damage, and any station's
+// write through the store moves the index's change counter.
 class ComparedOrders {
  public:
   bool Holds(const std::string& key, const ComparedOrder& now) {
@@ -76,8 +90,41 @@ WorkArea::WorkArea(WorkAreaId id, std::string alias, std::unique_ptr<Table> tabl
 
 WorkArea::~WorkArea() {
   if (table_) {
+    KeepOwnComparisons();
     table_->UnlockAll();
     for (auto& o : orders_) table_->DetachIndex(*o);
+  }
+}
+
+std::string WorkArea::OrderKey(size_t o) const {
+  return table_->path() + '\n' + orders_[o]->path();
+}
+
+// An order compared whole by this open, every change of its index since this
+// open's own, is still right as this open leaves the files: kept for the next
+// open of the process, the files' versions taken before the index's counter is
+// read again (a write of another station in between moves the counter).
+void WorkArea::KeepOwnComparisons() {
+  for (size_t o = 0; o < whole_checked_.size() && o < orders_.size(); ++o) {
+    const WholeCheck& w = whole_checked_[o];
+    if (!w.done) continue;
+    OrderIndex& order = *orders_[o];
+    Result<platform::FileVersion> table_version = table_->file().Version();
+    Result<platform::FileVersion> index_version = order.index().Version();
+    if (!table_version.ok() || !index_version.ok() || !order.index().Refresh().ok()) continue;
+    uint32_t records = table_->file().record_count();
+    if (table_->sharing() != Sharing::kExclusive) {
+      Result<uint32_t> count = table_->RefreshCount();
+      if (!count.ok()) continue;
+      records = *count;
+    }
+    const CdxStamp& stamp = order.index().stamp();
+    if (stamp.interrupted || stamp.record_count != records ||
+        order.index().change_counter() - w.counter != order.own_changes() - w.own) {
+      continue;
+    }
+    OrdersComparedWhole().Keep(OrderKey(o), ComparedOrder{*table_version, *index_version,
+                                                          order.index().change_counter(), records});
   }
 }
 
@@ -239,18 +286,18 @@ Status WorkArea::VerifyOrderFor(std::string_view key) {
     std::optional<ComparedOrder> now;
     Result<platform::FileVersion> table_version = table_->file().Version();
     Result<platform::FileVersion> index_version = order.index().Version();
-    if (table_version.ok() && index_version.ok() && table_version->settled &&
-        index_version->settled && !order.index().stamp().interrupted) {
+    if (table_version.ok() && index_version.ok() && !order.index().stamp().interrupted) {
       now = ComparedOrder{*table_version, *index_version, order.index().change_counter(), records};
     }
-    const std::string key = table_->path() + '\n' + order.path();
+    const bool settled = now && table_version->settled && index_version->settled;
+    const std::string key = OrderKey(o);
     if (now && OrdersComparedWhole().Holds(key, *now)) {
       w = {true, order.index().change_counter(), order.own_changes()};
       return Status::Ok();
     }
     if (CompareWholeOrderWithRecords().ok()) {
       w = {true, order.index().change_counter(), order.own_changes()};
-      if (now) OrdersComparedWhole().Keep(key, *now);
+      if (settled) OrdersComparedWhole().Keep(key, *now);
       return Status::Ok();
     }
     // Damage somewhere, or another station's change caught half-way: the

@@ -69,7 +69,8 @@ class WorkArea {
   // over the records), and later calls rely on that while every change of the
   // index since went through this open's own updates of it. The process keeps
   // such a comparison across opens too, while neither the table's file nor the
-  // index's has changed since (platform::FileVersion, settled ones only).
+  // index's has changed since (platform::FileVersion, settled ones only, or as
+  // an open that found the order whole left them after its own changes).
   Status VerifyOrderFor(std::string_view key);
 
   // The current record (kNotFound at eof).
@@ -89,6 +90,11 @@ class WorkArea {
   // nothing else (kCorrupt "index damaged" otherwise).
   Status CompareWholeOrderWithRecords();
   Status Step(bool forward);
+  // The key of order `o` among the orders the process found whole.
+  std::string OrderKey(size_t o) const;
+  // At close: the orders found whole whose indexes changed since only by this
+  // open are kept as found whole, as the files are now.
+  void KeepOwnComparisons();
 
   WorkAreaId id_;
   std::string alias_;

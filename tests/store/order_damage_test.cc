@@ -208,7 +208,10 @@ TEST_F(LargeOrderDamageTest, SharedOpenComparesTheWholeOrderOnceWhileOnlyItsOwnA
 // touched read whole again for every taxpayer. The process now keeps a whole
 // comparison across opens while neither the table's file nor the index's
 // changed since; a change of either, by another station through the store or
-// by a program that leaves the index alone, brings the comparison back.
+// by a program that leaves the index alone, brings the comparison back. An
+// open that compared the order itself and then changed the table through the
+// store leaves it compared as it leaves the files (each taxpayer's save wrote
+// the tables the next load and save compared whole again).
 TEST_F(LargeOrderDamageTest, WholeComparisonHoldsAcrossOpensUntilEitherFileChanges) {
   auto append = [](WorkArea& a) {
     Record r = a.table().BlankRecord();
@@ -241,6 +244,7 @@ TEST_F(LargeOrderDamageTest, WholeComparisonHoldsAcrossOpensUntilEitherFileChang
     std::function<void(WorkArea&)> change;
     bool compared_again;
     const char* damaged_key;  // the key the order is then damaged for, or null
+    bool changer_compares_first = false;
   };
   const Case cases[] = {
       {"nothing", [](WorkArea&) {}, false, nullptr},
@@ -248,6 +252,10 @@ TEST_F(LargeOrderDamageTest, WholeComparisonHoldsAcrossOpensUntilEitherFileChang
       {"another station's write of a field outside the key", write_name, true, nullptr},
       {"another program's change of a key, the index left alone", raw_key, true, "99998"},
       {"another program's append past the index", raw_append, true, "90200"},
+      {"an append through the index by an open that compared the order", append, false, nullptr,
+       true},
+      {"a write outside the key by an open that compared the order", write_name, false, nullptr,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.between);
@@ -262,6 +270,10 @@ TEST_F(LargeOrderDamageTest, WholeComparisonHoldsAcrossOpensUntilEitherFileChang
 
     std::unique_ptr<WorkArea> other;
     OpenShared(other);
+    if (c.changer_compares_first) {
+      ASSERT_OK(other->Seek("99999", true));
+      ASSERT_OK(other->VerifyOrderFor("99999"));
+    }
     c.change(*other);
     other.reset();
 
