@@ -184,6 +184,14 @@ class Env {
   // A program started with another cwd needs the paths it is given made whole
   // from here.
   virtual std::string CurrentFolder() { return "/"; }
+
+  // This Env among every Env the process makes, live or gone: what is learnt
+  // of one (a folder whose locks were found to work) is kept by it.
+  uint64_t instance() const { return instance_; }
+
+ private:
+  static uint64_t NextInstance();
+  uint64_t instance_ = NextInstance();
 };
 
 // The real operating system.

@@ -98,4 +98,9 @@ Status CopyFile(Env& env, const std::string& from, const std::string& to) {
   });
 }
 
+uint64_t Env::NextInstance() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
 }  // namespace dodu::platform

@@ -1,6 +1,8 @@
 #include "store/lock_file.h"
 
 #include <array>
+#include <mutex>
+#include <set>
 #include <span>
 
 #include "platform/paths.h"
@@ -40,13 +42,51 @@ Result<std::unique_ptr<platform::File>> ProbeConflict(platform::Env& env, const 
                          "between stations");
 }
 
+// The folders whose locks were found to conflict, by Env: the file system
+// under a folder does not change while the process runs, so each is probed at
+// the first lock file opened there, not at every open of every table.
+class ProbedFolders {
+ public:
+  bool Has(const platform::Env& env, const std::string& folder) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return folders_.count({env.instance(), folder}) != 0;
+  }
+  void Add(const platform::Env& env, const std::string& folder) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (folders_.size() >= kMostFolders) folders_.clear();
+    folders_.insert({env.instance(), folder});
+  }
+
+ private:
+  static constexpr size_t kMostFolders = 256;
+  std::mutex mutex_;
+  std::set<std::pair<uint64_t, std::string>> folders_;
+};
+
+ProbedFolders& FoldersProbed() {
+  static ProbedFolders* folders = new ProbedFolders();
+  return *folders;
+}
+
 }  // namespace
 
 std::string LockFilePath(const std::string& table_path) { return table_path + ".LCK"; }
 
 Result<std::unique_ptr<LockFile>> LockFile::Open(platform::Env& env, const std::string& table_path) {
   std::string lock_path = LockFilePath(table_path);
-  DODU_ASSIGN_OR_RETURN(std::unique_ptr<platform::File> f, ProbeConflict(env, lock_path, FolderOf(table_path)));
+  const std::string folder = FolderOf(table_path);
+  std::unique_ptr<platform::File> f;
+  if (FoldersProbed().Has(env, folder)) {
+    auto opened = env.Open(lock_path, platform::OpenMode::kCreate);
+    if (!opened.ok()) {
+      return Status::IoError("folder " + folder +
+                             ": cannot create lock file: " + opened.status().message());
+    }
+    f = std::move(opened).value();
+  } else {
+    DODU_ASSIGN_OR_RETURN(f, ProbeConflict(env, lock_path, folder));
+    FoldersProbed().Add(env, folder);
+  }
   return std::unique_ptr<LockFile>(new LockFile(std::move(f), env.clock()));
 }
 

@@ -228,6 +228,32 @@ TEST(LockCheckTest, RefusesAFolderWhereLocksDoNothing) {
   EXPECT_EQ(Table::Open(env, "/share/T.DBF", Sharing::kShared).status().code(), StatusCode::kIoError);
 }
 
+// Every open of a table probed its folder's locks with a second open of the
+// lock file and three lock calls. A folder is probed at its first table now,
+// once per Env: a folder of another Env (another mount) is probed anew.
+TEST(LockCheckTest, EachFolderIsProbedOnceByEachEnv) {
+  platform::MemoryEnv mem;
+  ASSERT_OK(mem.CreateDir("/share"));
+  for (const char* t : {"/share/A.DBF", "/share/B.DBF"}) {
+    ASSERT_OK(Table::Create(mem, t, {testing::C("CPF", 11)}, Sharing::kExclusive).status());
+  }
+  platform::FaultEnv env(mem);
+  auto opens = [&](const char* table) {
+    env.ResetCounts();
+    EXPECT_OK(Table::Open(env, table, Sharing::kShared).status());
+    return env.count(platform::FaultEnv::Op::kOpen);
+  };
+  const int first = opens("/share/A.DBF");
+  EXPECT_EQ(opens("/share/B.DBF"), first - 1);
+  EXPECT_EQ(opens("/share/A.DBF"), first - 1);
+
+  LocksDoNothingEnv nothing;
+  ASSERT_OK(nothing.CreateDir("/share"));
+  ASSERT_OK(platform::WriteFileAtomic(nothing.base, "/share/A.DBF", "x"));
+  EXPECT_EQ(Table::Open(nothing, "/share/A.DBF", Sharing::kShared).status().code(),
+            StatusCode::kIoError);
+}
+
 // Runs `body` in a child process that reports "ready" through a pipe and then
 // waits to be killed. Answers the child's pid once it is ready.
 template <typename F>
