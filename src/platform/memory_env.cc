@@ -33,8 +33,24 @@ struct Inode {
   std::vector<LockRecord> locks;
 };
 
+// Whether `path` is in the form below already (the common case: paths the
+// program made itself).
+bool IsNormal(std::string_view path) {
+  if (path.empty() || path.front() != '/') return false;
+  if (path.size() == 1) return true;
+  for (size_t i = 1; i <= path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view part = path.substr(i, j - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
 // "/a/b" form: absolute, single separators, no trailing '/', "." and ".." resolved.
 std::string Normalize(std::string_view path) {
+  if (IsNormal(path)) return std::string(path);
   std::vector<std::string> parts;
   size_t i = 0;
   while (i < path.size()) {

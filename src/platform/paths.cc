@@ -286,6 +286,19 @@ Result<std::string> ResolveExisting(Env& env, std::string_view native) {
   if (native.empty()) return Status::NotFound("empty file name");
   std::string path = TidyPosix(native);
   if (env.Exists(path)) return path;
+  // The folder exists as named: only the name in it may differ in case (a
+  // file about to be made is looked for this way, once per folder level
+  // otherwise).
+  if (const size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
+    const std::string folder = path.substr(0, slash);
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    if (!name.empty() && name != "." && name != ".." && env.IsDirectory(folder)) {
+      auto found = FindVariant(env, folder, name);
+      if (!found.ok() && !found.status().IsNotFound()) return found.status();
+      if (!found.ok() || !found->has_value()) return Status::NotFound(path + ": not found");
+      return JoinPath(folder, **found);
+    }
+  }
 
   std::string cur = path.front() == '/' ? "/" : "";
   size_t i = 0;
