@@ -193,9 +193,12 @@ class DeclarationLoader {
       DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
           ctx, s_.areas_, n, area, internal::WaitKind::kLoad, s_.settings_.save_ask_after_ms));
       Result<std::vector<Record>> got = internal::TaxpayerRecords(*s_.areas_.Get(area), req_.cpf);
+      DeclarationSession::StoredImage stored{s_.areas_.Get(area)->table().shared_layout(), {}};
       s_.areas_.Close(area);
       DODU_RETURN_IF_ERROR(got.status());
       records = std::move(got).value();
+      for (const Record& r : records) stored.records.push_back(r.bytes());
+      s_.stored_[n] = std::move(stored);
     }
     return internal::WriteWorkCopy(ctx, s_.areas_, n, records);
   }
@@ -249,6 +252,7 @@ class DeclarationLoader {
     store::OpenerContext& ctx = s.ctx_;
     s.open_ = false;
     s.rural_loaded_ = false;
+    s.stored_.clear();
     s.cpf_ = req_.cpf;
     s.new_taxpayer_ = fresh();
     s.menu_option_ = req_.menu_option;

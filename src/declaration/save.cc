@@ -255,8 +255,25 @@ class DeclarationSaver {
     return out;
   }
 
+  // The live records of work copy `w` as the taxpayer's records of a shared
+  // table of `layout`.
+  Result<std::vector<std::string>> CopyRecords(
+      WorkArea& w, const std::shared_ptr<const store::RecordLayout>& layout) {
+    std::vector<std::string> records;
+    DODU_ASSIGN_OR_RETURN(auto live, store::NumberedLiveRecords(w.table()));
+    for (const auto& [recno, r] : live) {
+      Record c = internal::ConvertRecord(r, layout);
+      // Every line of the copy belongs to the taxpayer, whatever a screen left in it.
+      DODU_RETURN_IF_ERROR(c.PutText("CPF", s_.cpf_));
+      records.push_back(c.bytes());
+    }
+    return records;
+  }
+
   // SALVA_PARC(n), its first half: shared table n had exclusively, the
-  // taxpayer's records of it now and the live records of its work copy.
+  // taxpayer's records of it now and the live records of its work copy. A
+  // copy that makes the records the table held at the load (or the last save)
+  // leaves the table alone: it is not had, and nothing of it is written.
   Status PrepareTable(int n, Had& had, import::DeclarationImage& after,
                       import::DeclarationImage& before) {
     store::OpenerContext& ctx = s_.ctx_;
@@ -265,28 +282,34 @@ class DeclarationSaver {
     const RecNo at = w->recno();
     DODU_RETURN_IF_ERROR(Prepare(n, *w));
     w = s_.areas_.Get(store::WorkCopyArea(n));  // a renumbering reopens the copy
+    auto back = [&] {
+      if (at.value != 0) {
+        (void)w->GoTo(at);
+      } else {
+        (void)w->Top();
+      }
+    };
+    if (auto stored = s_.stored_.find(n); stored != s_.stored_.end()) {
+      DODU_ASSIGN_OR_RETURN(std::vector<std::string> records,
+                            CopyRecords(*w, stored->second.layout));
+      if (records == stored->second.records) {
+        back();
+        return Status::Ok();
+      }
+    }
     const store::WorkAreaId area = AreaOf(n);
     s_.display_.StatusText("Salvando IMP" + Mm(n));
     DODU_RETURN_IF_ERROR(internal::OpenDeclarationTableWaiting(
         ctx, s_.areas_, n, area, internal::WaitKind::kSave, s_.settings_.save_ask_after_ms));
     had.opened.push_back(area);
     WorkArea& shared = *s_.areas_.Get(area);
-    std::vector<Record> records;
-    DODU_ASSIGN_OR_RETURN(auto live, store::NumberedLiveRecords(w->table()));
-    for (const auto& [recno, r] : live) {
-      Record c = internal::ConvertRecord(r, shared.table().shared_layout());
-      // Every line of the copy belongs to the taxpayer, whatever a screen left in it.
-      DODU_RETURN_IF_ERROR(c.PutText("CPF", s_.cpf_));
-      records.push_back(std::move(c));
-    }
+    DODU_ASSIGN_OR_RETURN(std::vector<std::string> records,
+                          CopyRecords(*w, shared.table().shared_layout()));
     DODU_ASSIGN_OR_RETURN(std::vector<Record> old, internal::TaxpayerRecords(shared, s_.cpf_));
-    after.tables.push_back({n, false, BytesOf(records)});
+    written_[n] = {shared.table().shared_layout(), records};
+    after.tables.push_back({n, false, std::move(records)});
     before.tables.push_back({n, false, BytesOf(old)});
-    if (at.value != 0) {
-      (void)w->GoTo(at);
-    } else {
-      (void)w->Top();
-    }
+    back();
     return Status::Ok();
   }
 
@@ -364,11 +387,21 @@ class DeclarationSaver {
     DODU_RETURN_IF_ERROR(PrepareRegister(had, after, before));
     s_.display_.StatusText("Salvando IMP09");
     KeepChangedOnly(after, before);
+    // What the tables had hold once the change is written (or when there is
+    // none); a change that failed may have left anything.
+    auto settle = [&](const Status& st) {
+      if (!st.ok()) {
+        s_.stored_.clear();
+        return st;
+      }
+      for (auto& [n, image] : written_) s_.stored_[n] = std::move(image);
+      return st;
+    };
     if (after.tables.empty()) {
       // Nothing differs from what the tables hold: no log, no write, no sync.
       s_.display_.ProgressAdd(static_cast<int>(todo.size()));
       s_.display_.StatusText("");
-      return Status::Ok();
+      return settle(Status::Ok());
     }
     import::LoggedChange change;
     change.after = {std::move(after)};
@@ -379,7 +412,7 @@ class DeclarationSaver {
     Status st = import::WriteLoggedChange(s_.ctx_, change);
     s_.display_.ProgressAdd(static_cast<int>(todo.size()));
     s_.display_.StatusText("");
-    return st;
+    return settle(st);
   }
 
   Status Steps(SaveReport& report) {
@@ -448,6 +481,8 @@ class DeclarationSaver {
 
   DeclarationSession& s_;
   bool final_;
+  // The tables had by this save, as it leaves them once written.
+  std::map<int, DeclarationSession::StoredImage> written_;
 };
 
 SaveReport DeclarationSession::SaveAll(SaveMode mode) {

@@ -39,14 +39,16 @@
 #define DODU_DECLARATION_SESSION_H_
 
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/decimal.h"
-#include "platform/status.h"
 #include "declaration/vars.h"
+#include "platform/status.h"
 #include "store/opener_context.h"
 #include "store/workarea.h"
 
@@ -279,6 +281,16 @@ class DeclarationSession {
   int64_t fim_decla_ = 0;  // `FIM_DECLA`
   std::string sem_salv_;
   bool display_open_ = false;  // the intermediate save's window is shown
+
+  // The taxpayer's records of a shared table as the load copied them (or the
+  // last save left them), in that table's layout. A save leaves a table whose
+  // work copy still makes the same records alone without having it: the
+  // declaration is this terminal's while open, so nobody else wrote them.
+  struct StoredImage {
+    std::shared_ptr<const store::RecordLayout> layout;
+    std::vector<std::string> records;
+  };
+  std::map<int, StoredImage> stored_;
 };
 
 // The work-copy file base name of declaration table n: "TMP_" + nn + terminal.

@@ -1196,7 +1196,7 @@ TEST_F(BatchTest, HandoverSealsTheWholeRunInOneJavaMachine) {
 // An Env over the real one whose opens of one table fail once a run has
 // loaded the declaration (it has read `last_loaded`, the last table a load
 // copies): the save stops at that table as when the disk or another station
-// refuses it.
+// refuses it (a save has only the tables whose records it changes).
 class SaveBreaker final : public platform::Env {
  public:
   SaveBreaker(platform::Env& base, std::string table, std::string last_loaded)
@@ -1247,7 +1247,7 @@ TEST_F(BatchTest, ASaveStoppedMidwayIsReportedAndTheNextRunCompletesIt) {
   ASSERT_EQ(Batch("import " + Folders() + " '" + a + "'").rc, 0);
 
   std::unique_ptr<platform::Env> posix = platform::NewPosixEnv();
-  SaveBreaker env(*posix, data_ + "/IMP0520.DBF", data_ + "/IMP2120.DBF");
+  SaveBreaker env(*posix, data_ + "/IMP0120.DBF", data_ + "/IMP2120.DBF");
   std::ostringstream out, err;
   // The run names its installation in the process environment, as a station
   // finds it; the variable is put back for the tests that follow.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/codepage.h"
-#include "platform/memory_env.h"
 #include "declaration/testutil.h"
+#include "platform/memory_env.h"
 #include "store/catalogue.h"
 
 namespace dodu::declaration {
@@ -370,6 +372,57 @@ TEST_F(DeclarationSessionTest, SaveGivenUpKeepsTheDeclarationOpenAndTheNextSaveC
   ASSERT_TRUE(report.ok()) << report.status.ToString();
   EXPECT_EQ(*RegisterOf(kCpfA).GetText("NUSUAT"), "  ");
   EXPECT_EQ(RecordsOf(mem, "/data", 4, kCpfA).size(), 3u);
+}
+
+// A save has only the tables whose records it changes: one whose work copy
+// still makes the records the load copied (or the last save wrote) is left
+// alone, however long another station holds it.
+TEST_F(DeclarationSessionTest, ASaveHasOnlyTheTablesWhoseRecordsItChanges) {
+  auto s = st.Session();
+  D_ASSERT_OK(s->Load({declaration::LoadKind::kExisting, kCpfA, "ANA", 11}));
+  int asked = 0;
+  st.ctx.confirm = [&](const std::vector<std::string>&) {
+    ++asked;
+    return false;
+  };
+  auto hold = [&](const char* table) {
+    auto t = store::Table::Open(mem, std::string("/data/") + table, store::Sharing::kShared);
+    EXPECT_TRUE(t.ok()) << t.status().ToString();
+    return t.ok() ? std::move(*t) : nullptr;
+  };
+  // ANA has nothing in table 06; her assets are renumbered by the first save.
+  auto other = hold("IMP0620.DBF");
+  declaration::SaveReport report = s->SaveAll(declaration::SaveMode::kPartial);
+  ASSERT_TRUE(report.ok()) << report.status.ToString();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(mem.fake_clock().slept_ms(), 0);
+  const std::vector<std::string> renumbered = RecordsOf(mem, "/data", 4, kCpfA);
+  ASSERT_EQ(renumbered.size(), 3u);
+
+  // The next save finds the assets as the first one left them.
+  other = hold("IMP0420.DBF");
+  report = s->SaveAll(declaration::SaveMode::kPartial);
+  ASSERT_TRUE(report.ok()) << report.status.ToString();
+  EXPECT_EQ(asked, 0);
+
+  // A line changed: the save waits for the table and gives up with it.
+  store::WorkArea* assets = s->WorkCopy(4);
+  D_ASSERT_OK(assets->Top());
+  store::Record r = *assets->Current();
+  D_ASSERT_OK(r.PutText("I7_2", "NOVO"));
+  D_ASSERT_OK(assets->WriteCurrent(r));
+  report = s->SaveAll(declaration::SaveMode::kPartial);
+  EXPECT_EQ(report.status.code(), StatusCode::kCancelled);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(RecordsOf(mem, "/data", 4, kCpfA), renumbered);
+
+  other.reset();
+  report = s->SaveAll(declaration::SaveMode::kFinal);
+  ASSERT_TRUE(report.ok()) << report.status.ToString();
+  const std::vector<std::string> saved = RecordsOf(mem, "/data", 4, kCpfA);
+  EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                          [](const std::string& b) { return b.find("NOVO") != std::string::npos; }),
+            1);
 }
 
 // Fault: a register record whose lock was refused was written all the same.
