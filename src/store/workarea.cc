@@ -54,7 +54,7 @@ struct ComparedOrder {
 // An open that compared an order and then changed the table only through its
 // own updates of the order keeps the files as it leaves them (see
 // ~WorkArea), settled or not: its own writes are no damage, and any station's
-// write through the store moves the index's change counter.
+// append or change of a key through the store moves the index's change counter.
 class ComparedOrders {
  public:
   bool Holds(const std::string& key, const ComparedOrder& now) {
